@@ -1,0 +1,29 @@
+// One row of a job: the scale, its address and port, and its live state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace veltrax {
+
+// Rows a job can hold: ScaleEntries has 257 entries, entry 0 unused, and the
+// job slot array matches it, so every row can get a worker.
+inline constexpr int kMaxScaleRows = 256;
+inline constexpr int kIpTextSize = 16;  // 15 characters and the terminator
+
+struct ScaleEntry {
+  int32_t ScaleNo = 0;
+  char IpText[kIpTextSize] = {};
+  int32_t Port = 0;
+  // Written by the worker's thread, read by the poll on the dialog's thread.
+  std::atomic<int32_t> RowState{0};
+
+  void Clear() {
+    ScaleNo = 0;
+    for (char& c : IpText) c = 0;
+    Port = 0;
+    RowState.store(0, std::memory_order_relaxed);
+  }
+};
+
+}  // namespace veltrax

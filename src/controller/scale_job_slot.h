@@ -1,0 +1,73 @@
+// The 600-byte record the controller fills per row and a worker copies at its
+// start. Its layout is fixed; fields are written and read byte by byte.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "controller/scale_entry.h"
+
+namespace veltrax {
+
+namespace slot_layout {
+inline constexpr size_t kRow = 0;
+inline constexpr size_t kHost = 4;
+inline constexpr size_t kHostSize = 20;
+inline constexpr size_t kPort = 24;
+inline constexpr size_t kFrameCount = 28;
+inline constexpr size_t kLANMode = 32;
+inline constexpr size_t kScaleId = 36;
+inline constexpr size_t kPassword = 40;
+inline constexpr size_t kPasswordSize = 32;
+inline constexpr size_t kFilePath = 72;
+inline constexpr size_t kFilePathSize = 256;
+inline constexpr size_t kDestFileName = 328;
+inline constexpr size_t kDestFileNameSize = 256;
+inline constexpr size_t kFromNo = 584;
+inline constexpr size_t kToNo = 588;
+inline constexpr size_t kDataType = 592;
+inline constexpr size_t kPluName2Off = 596;
+inline constexpr size_t kReserved = 597;
+inline constexpr size_t kSize = 600;
+}  // namespace slot_layout
+
+// The decoded fields of a slot, as the controller fills them and a worker reads them.
+struct ScaleJobFields {
+  int32_t Row = 0;
+  std::string Host;          // at most 20 bytes are stored
+  int32_t Port = 0;
+  int32_t FrameCount = 0;
+  int32_t LANMode = 0;
+  uint32_t ScaleId = 0;
+  std::string Password;      // at most 32 bytes are stored
+  std::string FilePath;      // at most 256 bytes are stored
+  std::string DestFileName;  // at most 256 bytes are stored
+  int32_t FromNo = 0;
+  int32_t ToNo = 0;
+  int32_t DataType = 0;
+  uint8_t PluName2Off = 0;
+};
+
+struct ScaleJobSlot {
+  std::array<uint8_t, slot_layout::kSize> Bytes{};
+
+  void Clear() { Bytes.fill(0); }
+  // Writes every field, cutting texts to their widths; other bytes become zero.
+  void Fill(const ScaleJobFields& fields);
+  // Reads the fields as a worker does: Host up to its first NUL; Password,
+  // FilePath and DestFileName as the whole field with bytes 0..32 removed at
+  // both ends.
+  ScaleJobFields Read() const;
+};
+
+// Slot i belongs to grid row i; slot 0 is never given to a worker.
+inline constexpr int kJobSlotCount = kMaxScaleRows + 1;
+
+// The library-wide slot array, used on the host's calling thread only (a
+// worker copies its slot before anything else).
+std::array<ScaleJobSlot, kJobSlotCount>& JobSlots();
+
+}  // namespace veltrax

@@ -1,0 +1,37 @@
+// Files and folders by UTF-16 path. On POSIX a path is turned into bytes in
+// the system code page, the form the host handed it to us in.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace veltrax::platform {
+
+// The separator that plays the backslash's role in ApplicationPath and tmp.
+#ifdef _WIN32
+inline constexpr char16_t kPathSeparator = u'\\';
+#else
+inline constexpr char16_t kPathSeparator = u'/';
+#endif
+
+bool FileExists(const std::u16string& path);      // a file (not a folder) is there
+bool FolderExists(const std::u16string& path);
+bool CreateFolder(const std::u16string& path);    // true also when it exists already
+bool DeleteFileAt(const std::u16string& path);    // false when nothing was deleted
+bool CopyFileOver(const std::u16string& from, const std::u16string& to);  // replaces `to`
+int64_t FileSizeOf(const std::u16string& path);   // -1 when the file does not open
+
+// fopen with a UTF-16 path; mode as for fopen ("rb", "wb", "ab"...). The
+// caller owns the stream and closes it with fclose.
+std::FILE* OpenFile(const std::u16string& path, const char* mode);
+
+// The whole file's bytes; false when it does not open or a read fails.
+bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+
+// Replaces the file with these bytes through a temporary file in the same
+// folder and a rename, so a crash never leaves it half-written. False when
+// anything failed; the old file is then untouched.
+bool ReplaceFileContents(const std::u16string& path, const std::string& bytes);
+
+}  // namespace veltrax::platform

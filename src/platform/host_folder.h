@@ -1,0 +1,12 @@
+// The folder of the host's executable file.
+#pragma once
+
+#include <string>
+
+namespace veltrax::platform {
+
+// The folder of the running executable, ending with kPathSeparator; empty
+// when it cannot be learned.
+std::u16string HostExecutableFolder();
+
+}  // namespace veltrax::platform

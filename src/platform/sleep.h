@@ -1,0 +1,10 @@
+// Blocking pause of the calling thread.
+#pragma once
+
+#include <cstdint>
+
+namespace veltrax::platform {
+
+void SleepMs(uint32_t milliseconds);
+
+}  // namespace veltrax::platform

@@ -1,0 +1,61 @@
+// ScaleAddress.ini and ScaleAddress_new.ini: scale addresses and ports, the
+// [Scale] LAN/WAN settings, the fixed list, the job log and the results.
+// Owned by the dialog of one call; used on the dialog's thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/profile_ini.h"
+
+namespace veltrax::settings {
+
+struct ScaleSettings {
+  bool LANMode = true;          // [Scale] LANMode, default 1
+  std::string ScalePassword;    // [Scale] Pwd, 8-bit text, default empty
+  uint32_t ScaleId = 0;         // [Scale] ScaleID; 0 when absent or unusable
+  std::string RelayHost;        // [Scale] RelayHost, or the library's built-in name
+};
+
+struct FixScaleList {
+  bool Force = false;           // [FixScaleList] ForceSendToFixScaleList, default 0
+  std::string ScaleNoList;      // [FixScaleList] ScaleNoList, 8-bit text, default empty
+};
+
+struct TransLogEntry {
+  bool LANMode = true;
+  std::string ScaleNoList;      // as the caller passed it (trimmed by WriteTransLog)
+  int32_t DataType = 0;
+  std::string DataFileName;     // as the caller passed it (trimmed by WriteTransLog)
+  int32_t DataFormat = 0;
+};
+
+class AddressBook {
+ public:
+  // new_path empty: ScaleAddress_new.ini is not in use.
+  AddressBook(std::u16string main_path, std::u16string new_path);
+
+  // [System] PluName2Flag, default 1.
+  bool ReadPluName2Flag() const;
+  ScaleSettings LoadScaleSettings() const;
+
+  // The IP text of scale n (1..255) by the lookups in [n], [0n], [00n] of the
+  // main file, then of the second file while still empty; may be empty or
+  // longer than 15 characters.
+  std::string ReadScaleIp(int n) const;
+  // The first PORT in 1..65536 in the same six sections, else 3001.
+  int32_t ReadScalePort(int n) const;
+
+  FixScaleList ReadFixScaleList() const;
+  // Each write returns false when ScaleAddress.ini could not be written.
+  bool WriteFixScaleList(const FixScaleList& list) const;
+  bool WriteTransLog(const TransLogEntry& entry) const;
+  bool WriteResult(int32_t scale_no, int32_t row_state) const;
+
+ private:
+  platform::ProfileIni main_;
+  platform::ProfileIni second_;
+  bool has_second_;
+};
+
+}  // namespace veltrax::settings

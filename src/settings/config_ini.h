@@ -1,0 +1,17 @@
+// config.ini: the host's interface language and sell-by-date mode (read only).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace veltrax::settings {
+
+// [System] ThirdSoftSellByDateMode read through the profile reader, default 1;
+// 1 when config.ini does not exist in app_path.
+bool ReadSellByDateMode(const std::u16string& app_path);
+
+// [System] Language read with the file decoded as UTF-16LE, default 0; values
+// outside 0..2 give 0.
+int32_t ReadLanguageIndex(const std::u16string& app_path);
+
+}  // namespace veltrax::settings
