@@ -32,6 +32,24 @@ inline constexpr size_t kDataType = 592;
 inline constexpr size_t kPluName2Off = 596;
 inline constexpr size_t kReserved = 597;
 inline constexpr size_t kSize = 600;
+
+// Each field starts where the one before it ends, and the record is the
+// 600 bytes the workers expect.
+static_assert(kRow == 0);
+static_assert(kHost == kRow + 4);
+static_assert(kPort == kHost + kHostSize && kPort == 24);
+static_assert(kFrameCount == kPort + 4);
+static_assert(kLANMode == kFrameCount + 4);
+static_assert(kScaleId == kLANMode + 4);
+static_assert(kPassword == kScaleId + 4 && kPassword == 40);
+static_assert(kFilePath == kPassword + kPasswordSize && kFilePath == 72);
+static_assert(kDestFileName == kFilePath + kFilePathSize && kDestFileName == 328);
+static_assert(kFromNo == kDestFileName + kDestFileNameSize && kFromNo == 584);
+static_assert(kToNo == kFromNo + 4);
+static_assert(kDataType == kToNo + 4);
+static_assert(kPluName2Off == kDataType + 4 && kPluName2Off == 596);
+static_assert(kReserved == kPluName2Off + 1);
+static_assert(kReserved + 3 == kSize && kSize == 600);
 }  // namespace slot_layout
 
 // The decoded fields of a slot, as the controller fills them and a worker reads them.
