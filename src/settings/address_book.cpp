@@ -1,0 +1,130 @@
+#include "settings/address_book.h"
+
+#include <string_view>
+
+#include "platform/codepage.h"
+#include "settings/ini_values.h"
+
+#ifndef VELTRAX_DEFAULT_RELAY_HOST
+#define VELTRAX_DEFAULT_RELAY_HOST "relay.example.invalid"
+#endif
+
+namespace veltrax::settings {
+namespace {
+
+// An IP text longer than this does not fit the row's 16-byte field, so the
+// lookup goes on to the next section.
+constexpr size_t kMaxIpChars = 15;
+constexpr int32_t kFirstPort = 1;
+constexpr int32_t kLastPort = 65536;
+constexpr int32_t kDefaultPort = 3001;
+
+std::u16string Decimal(int64_t value) {
+  const std::string text = std::to_string(value);
+  return std::u16string(text.begin(), text.end());
+}
+
+// The sections of scale n: "7", "07", "007".
+std::u16string ScaleSection(int n, int leading_zeros) {
+  return std::u16string(static_cast<size_t>(leading_zeros), u'0') + Decimal(n);
+}
+
+constexpr int kScaleSectionForms = 3;
+
+std::string ReadAnsi(const platform::ProfileIni& ini, const std::u16string& section,
+                     const std::u16string& key) {
+  return platform::Utf16ToAnsi(ini.ReadString(section, key, u""));
+}
+
+// Bytes 0..32 at both ends are dropped before a caller's text goes to the log.
+std::string TrimControlBytes(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+bool ReadBool(const platform::ProfileIni& ini, const std::u16string& section, const std::u16string& key,
+              bool fallback) {
+  return ParseBool(ini.ReadString(section, key, u"")).value_or(fallback);
+}
+
+std::u16string BoolText(bool value) { return value ? u"1" : u"0"; }
+
+}  // namespace
+
+AddressBook::AddressBook(std::u16string main_path, std::u16string new_path)
+    : main_(std::move(main_path)), second_(new_path), has_second_(!new_path.empty()) {}
+
+bool AddressBook::ReadPluName2Flag() const { return ReadBool(main_, u"System", u"PluName2Flag", true); }
+
+ScaleSettings AddressBook::LoadScaleSettings() const {
+  ScaleSettings s;
+  s.LANMode = ReadBool(main_, u"Scale", u"LANMode", true);
+  s.ScalePassword = ReadAnsi(main_, u"Scale", u"Pwd");
+  s.ScaleId = ParseScaleId(main_.ReadString(u"Scale", u"ScaleID", u""));
+  // The key overrides the built-in name whenever it is there, even empty.
+  s.RelayHost = platform::Utf16ToAnsi(
+      main_.ReadString(u"Scale", u"RelayHost", platform::AnsiToUtf16(VELTRAX_DEFAULT_RELAY_HOST)));
+  return s;
+}
+
+std::string AddressBook::ReadScaleIp(int n) const {
+  std::string ip;
+  const auto usable = [&ip] { return !ip.empty() && ip.size() <= kMaxIpChars; };
+  for (int z = 0; z < kScaleSectionForms && !usable(); ++z) {
+    ip = ReadAnsi(main_, ScaleSection(n, z), u"IP");
+  }
+  // The second book is asked only when the first has nothing at all; an
+  // unusable address there is still the scale's address.
+  if (ip.empty() && has_second_) {
+    for (int z = 0; z < kScaleSectionForms && !usable(); ++z) {
+      ip = ReadAnsi(second_, ScaleSection(n, z), u"IP");
+    }
+  }
+  return ip;
+}
+
+int32_t AddressBook::ReadScalePort(int n) const {
+  const platform::ProfileIni* books[] = {&main_, has_second_ ? &second_ : nullptr};
+  for (const platform::ProfileIni* book : books) {
+    if (book == nullptr) continue;
+    for (int z = 0; z < kScaleSectionForms; ++z) {
+      const int32_t port = ParseInt32(book->ReadString(ScaleSection(n, z), u"PORT", u"")).value_or(0);
+      if (port >= kFirstPort && port <= kLastPort) return port;
+    }
+  }
+  return kDefaultPort;
+}
+
+FixScaleList AddressBook::ReadFixScaleList() const {
+  FixScaleList list;
+  list.Force = ReadBool(main_, u"FixScaleList", u"ForceSendToFixScaleList", false);
+  list.ScaleNoList = ReadAnsi(main_, u"FixScaleList", u"ScaleNoList");
+  return list;
+}
+
+// Every write is tried even after one failed: a read-only address book
+// must not stop the job, and what can be written is still worth having.
+bool AddressBook::WriteFixScaleList(const FixScaleList& list) const {
+  bool ok = main_.WriteString(u"FixScaleList", u"ForceSendToFixScaleList", BoolText(list.Force));
+  ok &= main_.WriteString(u"FixScaleList", u"ScaleNoList", platform::AnsiToUtf16(list.ScaleNoList));
+  return ok;
+}
+
+bool AddressBook::WriteTransLog(const TransLogEntry& entry) const {
+  const std::u16string section = u"TransLog";
+  bool ok = main_.WriteString(section, u"LANMode", entry.LANMode ? u"LAN" : u"WAN");
+  ok &= main_.WriteString(section, u"ScaleNoList", platform::AnsiToUtf16(TrimControlBytes(entry.ScaleNoList)));
+  ok &= main_.WriteString(section, u"DataType", Decimal(entry.DataType));
+  ok &= main_.WriteString(section, u"DataFileName", platform::AnsiToUtf16(TrimControlBytes(entry.DataFileName)));
+  ok &= main_.WriteString(section, u"DataFormat", Decimal(entry.DataFormat));
+  return ok;
+}
+
+bool AddressBook::WriteResult(int32_t scale_no, int32_t row_state) const {
+  return main_.WriteString(Decimal(scale_no), u"RESULT", Decimal(row_state));
+}
+
+}  // namespace veltrax::settings

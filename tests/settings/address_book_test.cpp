@@ -1,0 +1,262 @@
+#include "settings/address_book.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/codepage.h"
+#include "platform/profile_ini.h"
+#include "support/temp_dir.h"
+
+namespace veltrax::settings {
+namespace {
+
+using testing::TempDir;
+using testing::Utf16LeBytes;
+
+constexpr char kMainName[] = "ScaleAddress.ini";
+constexpr char kNewName[] = "ScaleAddress_new.ini";
+
+// A folder with the two address books; the second is in use only when given.
+class Books {
+ public:
+  Books(const std::string& main_text, std::optional<std::string> new_text = std::nullopt) {
+    if (!main_text.empty()) dir_.Write(kMainName, main_text);
+    if (new_text) dir_.Write(kNewName, *new_text);
+    has_new_ = new_text.has_value();
+  }
+  AddressBook Book() const {
+    return AddressBook(dir_.Path16() + u"ScaleAddress.ini",
+                       has_new_ ? dir_.Path16() + u"ScaleAddress_new.ini" : u"");
+  }
+  std::u16string Value(const std::u16string& section, const std::u16string& key) const {
+    return platform::ProfileIni(dir_.Path16() + u"ScaleAddress.ini").ReadString(section, key, u"<absent>");
+  }
+  const TempDir& Dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  bool has_new_ = false;
+};
+
+const std::string kLong20 = "192.168.100.100.1234";  // 20 characters
+
+struct IpCase {
+  const char* name;
+  std::string main_text;
+  std::optional<std::string> new_text;
+  int scale;
+  std::string expected;
+};
+
+TEST(AddressBook, ReadScaleIpLooksUpEachSectionFormThenTheSecondBook) {
+  const IpCase cases[] = {
+      {"no files", "", std::nullopt, 5, ""},
+      {"plain section", "[5]\nIP=10.0.0.5\n", std::nullopt, 5, "10.0.0.5"},
+      {"only [005]", "[005]\nIP=10.0.0.5\n", std::nullopt, 5, "10.0.0.5"},
+      {"only [05]", "[05]\nIP=10.0.0.5\n", std::nullopt, 5, "10.0.0.5"},
+      {"[N] wins over [0N]", "[7]\nIP=10.0.0.7\n[07]\nIP=10.0.0.70\n", std::nullopt, 7, "10.0.0.7"},
+      {"three digits", "[0123]\nIP=10.1.2.3\n", std::nullopt, 123, "10.1.2.3"},
+      {"[12] is not scale 1", "[12]\nIP=10.0.0.12\n", std::nullopt, 1, ""},
+      {"20 chars under [N], valid under [0N]", "[7]\nIP=" + kLong20 + "\n[07]\nIP=10.0.0.7\n", std::nullopt, 7,
+       "10.0.0.7"},
+      {"20 chars under [00N] is the value read", "[007]\nIP=" + kLong20 + "\n", "[7]\nIP=10.9.9.9\n", 7, kLong20},
+      {"15 chars stops the lookups", "[7]\nIP=192.168.100.10\n[07]\nIP=10.0.0.7\n", std::nullopt, 7,
+       "192.168.100.10"},
+      // Each lookup replaces the one before, so a long text followed by
+      // nothing leaves nothing, and the second book is asked.
+      {"20 chars then nothing", "[7]\nIP=" + kLong20 + "\n", "[7]\nIP=10.9.9.9\n", 7, "10.9.9.9"},
+      {"unusable but short is not looked up again", "[7]\nIP=192.168.1.255\n[07]\nIP=10.0.0.7\n",
+       "[7]\nIP=10.9.9.9\n", 7, "192.168.1.255"},
+      {"address only in the second book", "[8]\nIP=10.0.0.8\n", "[007]\nIP=10.9.9.7\n", 7, "10.9.9.7"},
+      {"second book without the first file", "", "[07]\nIP=10.9.9.7\n", 7, "10.9.9.7"},
+      {"second book not in use", "", std::nullopt, 7, ""},
+      {"empty value counts as none", "[7]\nIP=\n", "[7]\nIP=10.9.9.9\n", 7, "10.9.9.9"},
+  };
+  for (const IpCase& c : cases) {
+    Books books(c.main_text, c.new_text);
+    EXPECT_EQ(books.Book().ReadScaleIp(c.scale), c.expected) << c.name;
+  }
+}
+
+TEST(AddressBook, SecondBookIsNotReadWhenNotInUse) {
+  TempDir dir;
+  dir.Write(kNewName, "[7]\nIP=10.9.9.7\nPORT=4000\n");
+  const AddressBook book(dir.Path16() + u"ScaleAddress.ini", u"");
+  EXPECT_EQ(book.ReadScaleIp(7), "");
+  EXPECT_EQ(book.ReadScalePort(7), 3001);
+}
+
+struct PortCase {
+  const char* name;
+  std::string main_text;
+  std::optional<std::string> new_text;
+  int32_t expected;
+};
+
+TEST(AddressBook, ReadScalePortTakesTheFirstPortInRange) {
+  const PortCase cases[] = {
+      {"none anywhere", "", std::nullopt, 3001},
+      {"plain", "[5]\nPORT=4001\n", std::nullopt, 4001},
+      {"0 under [N], 5001 under [00N]", "[5]\nPORT=0\n[005]\nPORT=5001\n", std::nullopt, 5001},
+      {"first in range wins", "[5]\nPORT=4001\n[05]\nPORT=4002\n", "[5]\nPORT=4003\n", 4001},
+      {"65536 is accepted", "[5]\nPORT=65536\n", std::nullopt, 65536},
+      {"65537 moves on", "[5]\nPORT=65537\n[05]\nPORT=4002\n", std::nullopt, 4002},
+      {"negative moves on", "[5]\nPORT=-1\n", "[005]\nPORT=4005\n", 4005},
+      {"text moves on", "[5]\nPORT=80a\n", std::nullopt, 3001},
+      {"only the second book", "[5]\nIP=10.0.0.5\n", "[05]\nPORT=4444\n", 4444},
+      // The port does not follow the address: an address in the first book
+      // does not stop the port lookup in the second.
+      {"invalid everywhere", "[5]\nPORT=0\n[05]\nPORT=0\n[005]\nPORT=0\n", "[5]\nPORT=99999\n", 3001},
+  };
+  for (const PortCase& c : cases) {
+    Books books(c.main_text, c.new_text);
+    EXPECT_EQ(books.Book().ReadScalePort(5), c.expected) << c.name;
+  }
+}
+
+struct ScaleCase {
+  const char* name;
+  std::string text;
+  bool lan;
+  std::string password;
+  uint32_t scale_id;
+  std::string relay_host;
+};
+
+TEST(AddressBook, LoadScaleSettings) {
+  const std::string built_in = VELTRAX_DEFAULT_RELAY_HOST;
+  const ScaleCase cases[] = {
+      {"no file", "", true, "", 0, built_in},
+      {"wan", "[Scale]\nLANMode=0\nPwd=secret\nScaleID=123456\n", false, "secret", 123456, built_in},
+      {"names in any case", "[scale]\nlanmode=0\npwd=p\nscaleid=9\n", false, "p", 9, built_in},
+      {"lan mode non-zero", "[Scale]\nLANMode=2\n", true, "", 0, built_in},
+      {"lan mode not a number", "[Scale]\nLANMode=WAN\n", true, "", 0, built_in},
+      {"scale id too big", "[Scale]\nScaleID=4294967296\n", true, "", 0, built_in},
+      {"scale id largest", "[Scale]\nScaleID=4294967295\n", true, "", 4294967295u, built_in},
+      {"scale id -1", "[Scale]\nScaleID=-1\n", true, "", 4294967295u, built_in},
+      {"scale id text", "[Scale]\nScaleID=abc\n", true, "", 0, built_in},
+      {"relay host override", "[Scale]\nRelayHost=relay.test\n", true, "", 0, "relay.test"},
+      {"relay host present but empty", "[Scale]\nRelayHost=\n", true, "", 0, ""},
+      {"keys of another section", "[System]\nLANMode=0\nPwd=x\n", true, "", 0, built_in},
+  };
+  for (const ScaleCase& c : cases) {
+    Books books(c.text);
+    const ScaleSettings s = books.Book().LoadScaleSettings();
+    EXPECT_EQ(s.LANMode, c.lan) << c.name;
+    EXPECT_EQ(s.ScalePassword, c.password) << c.name;
+    EXPECT_EQ(s.ScaleId, c.scale_id) << c.name;
+    EXPECT_EQ(s.RelayHost, c.relay_host) << c.name;
+  }
+}
+
+TEST(AddressBook, PasswordComesInTheSystemCodePage) {
+  platform::SetCodePageForTests("GBK");
+  Books books(Utf16LeBytes(u"[Scale]\r\nPwd=宋体\r\n", true));
+  const std::string password = books.Book().LoadScaleSettings().ScalePassword;
+  platform::SetCodePageForTests("");
+  EXPECT_EQ(password, "\xCB\xCE\xCC\xE5");
+}
+
+TEST(AddressBook, PluName2Flag) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"[System]\nPluName2Flag=0\n", false},
+      {"[System]\nPluName2Flag=1\n", true},
+      {"[System]\nPluName2Flag=no\n", true},
+      {"[Scale]\nPluName2Flag=0\n", true},
+  };
+  for (const auto& [text, expected] : cases) {
+    Books books(text);
+    EXPECT_EQ(books.Book().ReadPluName2Flag(), expected) << text;
+  }
+}
+
+TEST(AddressBook, FixedListReadAndWrittenBack) {
+  Books books("[FixScaleList]\nForceSendToFixScaleList=1\nScaleNoList=3,4\n");
+  const AddressBook book = books.Book();
+  FixScaleList list = book.ReadFixScaleList();
+  EXPECT_TRUE(list.Force);
+  EXPECT_EQ(list.ScaleNoList, "3,4");
+
+  list.Force = false;
+  list.ScaleNoList = "7, 8";
+  ASSERT_TRUE(book.WriteFixScaleList(list));
+  EXPECT_EQ(books.Value(u"FixScaleList", u"ForceSendToFixScaleList"), u"0");
+  EXPECT_EQ(books.Value(u"FixScaleList", u"ScaleNoList"), u"7, 8");
+  list = book.ReadFixScaleList();
+  EXPECT_FALSE(list.Force);
+  EXPECT_EQ(list.ScaleNoList, "7, 8");
+}
+
+TEST(AddressBook, FixedListDefaultsAndWriteIntoAMissingFile) {
+  Books books("");
+  const AddressBook book = books.Book();
+  const FixScaleList list = book.ReadFixScaleList();
+  EXPECT_FALSE(list.Force);
+  EXPECT_EQ(list.ScaleNoList, "");
+  ASSERT_TRUE(book.WriteFixScaleList(FixScaleList{true, ""}));
+  // Both keys exist afterwards, the empty list included.
+  EXPECT_EQ(books.Value(u"FixScaleList", u"ForceSendToFixScaleList"), u"1");
+  EXPECT_EQ(books.Value(u"FixScaleList", u"ScaleNoList"), u"");
+}
+
+TEST(AddressBook, TransLogTrimsTheCallersTexts) {
+  struct LogCase {
+    TransLogEntry entry;
+    std::u16string lan_mode, list, type, file, format;
+  };
+  const LogCase cases[] = {
+      {{true, "1,2,3", 1207, "plu.txt", 0}, u"LAN", u"1,2,3", u"1207", u"plu.txt", u"0"},
+      {{false, " \t1, 2 ,3\x01", 1999, std::string("\x1f\0 /data/my plu.txt\r", 20), 7},
+       u"WAN", u"1, 2 ,3", u"1999", u"/data/my plu.txt", u"7"},
+      {{true, "\r\n", -5, "", -1}, u"LAN", u"", u"-5", u"", u"-1"},
+  };
+  for (const LogCase& c : cases) {
+    Books books("[TransLog]\nLANMode=old\n");
+    ASSERT_TRUE(books.Book().WriteTransLog(c.entry));
+    EXPECT_EQ(books.Value(u"TransLog", u"LANMode"), c.lan_mode);
+    EXPECT_EQ(books.Value(u"TransLog", u"ScaleNoList"), c.list);
+    EXPECT_EQ(books.Value(u"TransLog", u"DataType"), c.type);
+    EXPECT_EQ(books.Value(u"TransLog", u"DataFileName"), c.file);
+    EXPECT_EQ(books.Value(u"TransLog", u"DataFormat"), c.format);
+    // No control byte of the caller's texts reaches the file.
+    const std::string bytes = books.Dir().Read(kMainName);
+    for (char b : {'\x01', '\x1f', '\0'}) EXPECT_EQ(bytes.find(b), std::string::npos);
+  }
+}
+
+TEST(AddressBook, ResultGoesToThePlainSectionAndKeepsAUtf16File) {
+  const std::u16string host_text = u"; scales\r\n[007]\r\nIP=10.0.0.7\r\nPORT=3001\r\n";
+  Books books(Utf16LeBytes(host_text, true));
+  const AddressBook book = books.Book();
+  ASSERT_TRUE(book.WriteResult(7, 4));
+  ASSERT_TRUE(book.WriteResult(12, 0));
+  ASSERT_TRUE(book.WriteResult(7, 0));
+
+  EXPECT_EQ(books.Value(u"7", u"RESULT"), u"0");
+  EXPECT_EQ(books.Value(u"12", u"RESULT"), u"0");
+  EXPECT_EQ(books.Value(u"007", u"RESULT"), u"<absent>");
+  EXPECT_EQ(book.ReadScaleIp(7), "10.0.0.7");
+
+  const std::string bytes = books.Dir().Read(kMainName);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(bytes.find("RESULT"), std::string::npos);  // only as UTF-16LE
+  EXPECT_NE(bytes.find(Utf16LeBytes(u"RESULT=0", false)), std::string::npos);
+  EXPECT_EQ(bytes.substr(0, 2 + host_text.size() * 2), Utf16LeBytes(host_text, true));
+}
+
+TEST(AddressBook, WritesThatCannotBeDoneReturnFalse) {
+  TempDir dir;
+  // The folder does not exist, so nothing can be written there.
+  const AddressBook book(dir.Path16() + u"missing/ScaleAddress.ini", u"");
+  EXPECT_FALSE(book.WriteResult(1, 0));
+  EXPECT_FALSE(book.WriteTransLog(TransLogEntry{}));
+  EXPECT_FALSE(book.WriteFixScaleList(FixScaleList{}));
+  EXPECT_EQ(book.ReadScaleIp(1), "");
+  EXPECT_TRUE(book.LoadScaleSettings().LANMode);
+}
+
+}  // namespace
+}  // namespace veltrax::settings
