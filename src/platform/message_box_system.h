@@ -1,0 +1,10 @@
+// The platform's own message box, behind the test hook of message_box.h.
+#pragma once
+
+#include <string>
+
+namespace veltrax::platform {
+
+void ShowSystemMessageBox(const std::u16string& caption, const std::u16string& text);
+
+}  // namespace veltrax::platform

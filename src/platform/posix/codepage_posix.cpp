@@ -1,0 +1,164 @@
+// The system code page on POSIX: the code set of the locale the environment
+// names, converted with iconv.
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "platform/codepage.h"
+
+namespace veltrax::platform {
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// The code set is read through a private locale object: the host owns the
+// global locale and other threads may be using it.
+std::string SystemCodeSet() {
+  std::string name = "UTF-8";
+  locale_t env = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+  if (env == static_cast<locale_t>(0)) env = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  if (env != static_cast<locale_t>(0)) {
+    const char* set = nl_langinfo_l(CODESET, env);
+    if (set != nullptr && *set != '\0') name = set;
+    freelocale(env);
+  }
+  // Hosts in the C locale still pass UTF-8, and ASCII loses nothing as UTF-8.
+  if (name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII") name = "UTF-8";
+  return name;
+}
+
+struct Converters {
+  iconv_t to_utf16 = kNoConverter;
+  iconv_t from_utf16 = kNoConverter;
+};
+
+// iconv_t keeps shift state and is not safe to share between threads, so
+// every conversion runs under this lock. Converters are opened once per code
+// page and kept for the life of the process.
+std::mutex lock;
+std::string test_code_page;
+std::map<std::string, Converters> converters;
+
+const std::string& SystemName() {
+  static const std::string name = SystemCodeSet();
+  return name;
+}
+
+const std::string& NameLocked() { return test_code_page.empty() ? SystemName() : test_code_page; }
+
+Converters& ConvertersLocked() {
+  const std::string& name = NameLocked();
+  auto found = converters.find(name);
+  if (found != converters.end()) return found->second;
+  Converters opened;
+  opened.to_utf16 = iconv_open("UTF-16LE", name.c_str());
+  opened.from_utf16 = iconv_open(name.c_str(), "UTF-16LE");
+  return converters.emplace(name, opened).first->second;
+}
+
+void Reset(iconv_t cd) { iconv(cd, nullptr, nullptr, nullptr, nullptr); }
+
+}  // namespace
+
+std::u16string AnsiToUtf16(std::string_view ansi) {
+  std::u16string out;
+  if (ansi.empty()) return out;
+  std::lock_guard<std::mutex> hold(lock);
+  iconv_t cd = ConvertersLocked().to_utf16;
+  if (cd == kNoConverter) {
+    // An unknown code set: keep ASCII, mark the rest.
+    for (char c : ansi) out.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'\xFFFD');
+    return out;
+  }
+  Reset(cd);
+  char* in = const_cast<char*>(ansi.data());
+  size_t in_left = ansi.size();
+  char buffer[1024];
+  while (in_left > 0) {
+    char* dst = buffer;
+    size_t dst_left = sizeof(buffer);
+    const size_t r = iconv(cd, &in, &in_left, &dst, &dst_left);
+    const int error = r == static_cast<size_t>(-1) ? errno : 0;
+    for (char* p = buffer; p + 1 < dst; p += 2) {
+      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8));
+    }
+    if (error == EILSEQ) {
+      out.push_back(u'\xFFFD');
+      ++in, --in_left;
+      Reset(cd);
+    } else if (error == EINVAL) {
+      out.push_back(u'\xFFFD');  // a sequence cut off by the end of the text
+      break;
+    } else if (error != 0 && error != E2BIG) {
+      break;
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+  std::string out;
+  if (text.empty()) return out;
+  std::string le;
+  le.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    le.push_back(static_cast<char>(c & 0xFF));
+    le.push_back(static_cast<char>(c >> 8));
+  }
+  std::lock_guard<std::mutex> hold(lock);
+  iconv_t cd = ConvertersLocked().from_utf16;
+  if (cd == kNoConverter) {
+    for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+  }
+  Reset(cd);
+  char* in = &le[0];
+  size_t in_left = le.size();
+  char buffer[1024];
+  while (in_left > 0) {
+    char* dst = buffer;
+    size_t dst_left = sizeof(buffer);
+    const size_t r = iconv(cd, &in, &in_left, &dst, &dst_left);
+    const int error = r == static_cast<size_t>(-1) ? errno : 0;
+    out.append(buffer, static_cast<size_t>(dst - buffer));
+    if (error == EILSEQ || error == EINVAL) {
+      // A character the code page lacks, or a lone surrogate: one '?' each;
+      // a whole pair the code page lacks is one character.
+      const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
+                                                  static_cast<unsigned char>(in[1]) << 8);
+      size_t skip = 2;
+      if (unit >= 0xD800 && unit <= 0xDBFF && in_left >= 4) {
+        const char16_t next = static_cast<char16_t>(static_cast<unsigned char>(in[2]) |
+                                                    static_cast<unsigned char>(in[3]) << 8);
+        if (next >= 0xDC00 && next <= 0xDFFF) skip = 4;
+      }
+      out.push_back('?');
+      in += skip, in_left -= skip;
+      Reset(cd);
+    } else if (error != 0 && error != E2BIG) {
+      break;
+    }
+  }
+  // Stateful code pages end in their initial shift state.
+  char* dst = buffer;
+  size_t dst_left = sizeof(buffer);
+  iconv(cd, nullptr, nullptr, &dst, &dst_left);
+  out.append(buffer, static_cast<size_t>(dst - buffer));
+  return out;
+}
+
+std::string CodePageName() {
+  std::lock_guard<std::mutex> hold(lock);
+  return NameLocked();
+}
+
+void SetCodePageForTests(const std::string& name) {
+  std::lock_guard<std::mutex> hold(lock);
+  test_code_page = name;
+}
+
+}  // namespace veltrax::platform

@@ -1,0 +1,121 @@
+// Files by UTF-16 path on POSIX: the path is turned back into the bytes of the
+// system code page, the form the host named it in.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace veltrax::platform {
+namespace {
+
+std::string Native(const std::u16string& path) { return Utf16ToAnsi(path); }
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A name beside the target that no other writer in this or another process
+// picks at the same moment.
+std::string TempNameFor(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return target + ".~" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+bool FileExists(const std::u16string& path) {
+  struct stat info {};
+  return stat(Native(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FolderExists(const std::u16string& path) {
+  struct stat info {};
+  return stat(Native(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool CreateFolder(const std::u16string& path) {
+  const std::string native = Native(path);
+  if (mkdir(native.c_str(), 0777) == 0) return true;
+  struct stat info {};
+  return errno == EEXIST && stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool DeleteFileAt(const std::u16string& path) { return unlink(Native(path).c_str()) == 0; }
+
+bool CopyFileOver(const std::u16string& from, const std::u16string& to) {
+  const int in = open(Native(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = open(Native(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool ok = out >= 0;
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(in, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = WriteAll(out, buffer, static_cast<size_t>(n));
+  }
+  close(in);
+  if (out >= 0 && close(out) != 0) ok = false;
+  return ok;
+}
+
+int64_t FileSizeOf(const std::u16string& path) {
+  struct stat info {};
+  if (stat(Native(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+std::FILE* OpenFile(const std::u16string& path, const char* mode) { return std::fopen(Native(path).c_str(), mode); }
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  bytes.clear();
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, n);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
+bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
+  const std::string target = Native(path);
+  // A read-only file stays as it is, as on Windows; the rename alone would
+  // replace it since only the folder's permissions govern a rename.
+  struct stat old {};
+  const bool existed = stat(target.c_str(), &old) == 0;
+  if (existed && access(target.c_str(), W_OK) != 0) return false;
+
+  const std::string temp = TempNameFor(target);
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  if (ok && existed) ok = fchmod(fd, old.st_mode & 07777) == 0;
+  // Flushed before the rename, so a crash leaves the old file or the new one.
+  if (ok) ok = fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace veltrax::platform

@@ -1,0 +1,235 @@
+// Lines are found and edited on the raw bytes, so bytes that do not decode
+// in the code page survive a rewrite untouched; only names and values are
+// decoded. In 8-bit files the bytes we split at (CR, LF, blank, tab, '=')
+// never occur inside a multi-byte character of the code pages hosts use.
+#include "platform/profile_ini_text.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace veltrax::platform::profile_text {
+namespace {
+
+constexpr size_t kMaxValueUnits = 2047;  // the system's 2048-unit buffer less its terminator
+
+// The file as a sequence of units: bytes of 8-bit text, or UTF-16LE units
+// behind the byte-order mark.
+class Units {
+ public:
+  explicit Units(const std::string& file)
+      : file_(file), wide_(file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
+    begin_ = wide_ ? 2 : 0;
+    count_ = wide_ ? (file.size() - 2) / 2 : file.size();
+  }
+
+  bool Wide() const { return wide_; }
+  size_t Count() const { return count_; }
+  char16_t At(size_t i) const {
+    if (!wide_) return static_cast<unsigned char>(file_[i]);
+    const size_t b = begin_ + 2 * i;
+    return static_cast<char16_t>(static_cast<unsigned char>(file_[b]) | static_cast<unsigned char>(file_[b + 1]) << 8);
+  }
+  size_t ByteOffset(size_t unit) const { return begin_ + (wide_ ? 2 * unit : unit); }
+
+  std::u16string Decode(size_t from, size_t to) const {
+    if (!wide_) return AnsiToUtf16(std::string_view(file_).substr(from, to - from));
+    std::u16string out;
+    out.reserve(to - from);
+    for (size_t i = from; i < to; ++i) out.push_back(At(i));
+    return out;
+  }
+
+  std::string Encode(const std::u16string& text) const {
+    if (!wide_) return Utf16ToAnsi(text);
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+      out.push_back(static_cast<char>(c & 0xFF));
+      out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+  }
+
+ private:
+  const std::string& file_;
+  bool wide_;
+  size_t begin_;
+  size_t count_;
+};
+
+enum class LineKind { Blank, Comment, Section, Key };
+
+// One line, in units: [begin, content_end) is its text, [content_end, end)
+// its line end. A key's name spans [key_begin, key_end).
+struct Line {
+  size_t begin = 0;
+  size_t content_end = 0;
+  size_t end = 0;
+  LineKind kind = LineKind::Blank;
+  std::u16string name;  // section or key name
+  size_t key_begin = 0;
+  size_t key_end = 0;
+  size_t value_begin = 0;  // first unit after '='; content_end when there is none
+};
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+bool SameName(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+void Classify(const Units& units, Line& line) {
+  size_t first = line.begin;
+  size_t last = line.content_end;
+  while (first < last && IsBlank(units.At(first))) ++first;
+  while (last > first && IsBlank(units.At(last - 1))) --last;
+  if (first == last) return;
+  const char16_t lead = units.At(first);
+  if (lead == u';') {
+    line.kind = LineKind::Comment;
+    return;
+  }
+  if (lead == u'[') {
+    const std::u16string text = units.Decode(first, last);
+    const size_t close = text.rfind(u']');
+    if (close != std::u16string::npos) {
+      line.kind = LineKind::Section;
+      line.name = text.substr(1, close - 1);
+      return;
+    }
+  }
+  line.kind = LineKind::Key;
+  size_t eq = first;
+  while (eq < last && units.At(eq) != u'=') ++eq;
+  size_t key_end = eq;
+  while (key_end > first && IsBlank(units.At(key_end - 1))) --key_end;
+  line.key_begin = first;
+  line.key_end = key_end;
+  line.value_begin = eq < last ? eq + 1 : line.content_end;
+  line.name = units.Decode(first, key_end);
+}
+
+std::vector<Line> SplitLines(const Units& units) {
+  std::vector<Line> lines;
+  size_t i = 0;
+  const size_t n = units.Count();
+  while (i < n) {
+    Line line;
+    line.begin = i;
+    while (i < n && units.At(i) != u'\r' && units.At(i) != u'\n') ++i;
+    line.content_end = i;
+    if (i < n) {
+      if (units.At(i) == u'\r' && i + 1 < n && units.At(i + 1) == u'\n') ++i;
+      ++i;
+    }
+    line.end = i;
+    Classify(units, line);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// The index of the first section header with this name, or lines.size().
+size_t FindSection(const std::vector<Line>& lines, const std::u16string& section) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == LineKind::Section && SameName(lines[i].name, section)) return i;
+  }
+  return lines.size();
+}
+
+size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
+  size_t i = header + 1;
+  while (i < lines.size() && lines[i].kind != LineKind::Section) ++i;
+  return i;
+}
+
+size_t FindKey(const std::vector<Line>& lines, size_t header, size_t end, const std::u16string& key) {
+  for (size_t i = header + 1; i < end; ++i) {
+    if (lines[i].kind == LineKind::Key && SameName(lines[i].name, key)) return i;
+  }
+  return end;
+}
+
+std::u16string FirstLineEnd(const Units& units, const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
+    if (line.end > line.content_end) return units.Decode(line.content_end, line.end);
+  }
+  return u"\r\n";
+}
+
+std::u16string Trimmed(const std::u16string& text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace
+
+bool FindValue(const std::string& file, const std::u16string& section, const std::u16string& key,
+               std::u16string& value) {
+  const Units units(file);
+  const std::vector<Line> lines = SplitLines(units);
+  const size_t header = FindSection(lines, section);
+  if (header == lines.size()) return false;
+  const size_t end = SectionEnd(lines, header);
+  const size_t found = FindKey(lines, header, end, key);
+  if (found == end) return false;
+  const Line& line = lines[found];
+  value = Trimmed(units.Decode(line.value_begin, line.content_end));
+  if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0]) {
+    value = value.substr(1, value.size() - 2);
+  }
+  if (value.size() > kMaxValueUnits) value.resize(kMaxValueUnits);
+  return true;
+}
+
+std::string WithValue(const std::string& file, const std::u16string& section, const std::u16string& key,
+                      const std::u16string& value) {
+  const Units units(file);
+  const std::vector<Line> lines = SplitLines(units);
+  const std::u16string line_end = FirstLineEnd(units, lines);
+  const std::string entry = units.Encode(key + u"=" + value + line_end);
+
+  const size_t header = FindSection(lines, section);
+  if (header < lines.size()) {
+    const size_t end = SectionEnd(lines, header);
+    const size_t found = FindKey(lines, header, end, key);
+    if (found < end) {
+      // The key keeps its spelling and indentation, the line its line end.
+      const Line& line = lines[found];
+      const size_t from = units.ByteOffset(line.key_end);
+      const size_t to = units.ByteOffset(line.content_end);
+      return file.substr(0, from) + units.Encode(u"=" + value) + file.substr(to);
+    }
+    size_t last = header;
+    for (size_t i = header + 1; i < end; ++i) {
+      if (lines[i].kind != LineKind::Blank) last = i;
+    }
+    const Line& after = lines[last];
+    const size_t at = units.ByteOffset(after.end);
+    // The last line of the file may lack its line end.
+    const std::string lead = after.end == after.content_end ? units.Encode(line_end) : std::string();
+    return file.substr(0, at) + lead + entry + file.substr(at);
+  }
+
+  // A new section goes at the end; in a UTF-16 file an odd last byte stays last.
+  const size_t at = units.ByteOffset(units.Count());
+  std::string tail;
+  if (units.Count() > 0 && units.At(units.Count() - 1) != u'\n' && units.At(units.Count() - 1) != u'\r') {
+    tail = units.Encode(line_end);
+  }
+  tail += units.Encode(u"[" + section + u"]" + line_end) + entry;
+  return file.substr(0, at) + tail + file.substr(at);
+}
+
+}  // namespace veltrax::platform::profile_text

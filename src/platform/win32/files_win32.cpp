@@ -1,0 +1,92 @@
+// Files by UTF-16 path with the system's wide-character calls.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/files.h"
+
+namespace veltrax::platform {
+namespace {
+
+LPCWSTR Wide(const std::u16string& path) { return reinterpret_cast<LPCWSTR>(path.c_str()); }
+
+DWORD AttributesOf(const std::u16string& path) { return GetFileAttributesW(Wide(path)); }
+
+// A name beside the target that no other writer in this or another process
+// picks at the same moment.
+std::u16string TempNameFor(const std::u16string& target) {
+  static std::atomic<unsigned> counter{0};
+  const std::string suffix = ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+  return target + std::u16string(suffix.begin(), suffix.end());
+}
+
+}  // namespace
+
+bool FileExists(const std::u16string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::u16string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool CreateFolder(const std::u16string& path) {
+  return CreateDirectoryW(Wide(path), nullptr) != 0 || FolderExists(path);
+}
+
+bool DeleteFileAt(const std::u16string& path) { return DeleteFileW(Wide(path)) != 0; }
+
+bool CopyFileOver(const std::u16string& from, const std::u16string& to) {
+  return CopyFileW(Wide(from), Wide(to), FALSE) != 0;
+}
+
+int64_t FileSizeOf(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data)) return -1;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+std::FILE* OpenFile(const std::u16string& path, const char* mode) {
+  std::wstring wide_mode;
+  for (const char* p = mode; *p != '\0'; ++p) wide_mode.push_back(static_cast<wchar_t>(*p));
+  return _wfopen(Wide(path), wide_mode.c_str());
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  bytes.clear();
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, n);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
+bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
+  const std::u16string temp = TempNameFor(path);
+  HANDLE file = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(bytes.size() - done > 65536 ? 65536 : bytes.size() - done);
+    ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) != 0 && written == chunk;
+    done += written;
+  }
+  // On disk before the move, so a crash leaves the old file or the new one.
+  if (ok) ok = FlushFileBuffers(file) != 0;
+  if (!CloseHandle(file)) ok = false;
+  // A read-only target makes the move fail, and the file stays as it was.
+  if (ok) ok = MoveFileExW(Wide(temp), Wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileW(Wide(temp));
+  return ok;
+}
+
+}  // namespace veltrax::platform
