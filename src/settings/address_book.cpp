@@ -37,12 +37,18 @@ std::string ReadAnsi(const platform::ProfileIni& ini, const std::u16string& sect
 }
 
 // Bytes 0..32 at both ends are dropped before a caller's text goes to the log.
-std::string TrimControlBytes(std::string_view text) {
+// A line break inside it becomes a blank: written as it is, it would end the
+// key's line and let the caller's text add sections and keys to the file.
+std::string LogText(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return std::string(text.substr(begin, end - begin));
+  std::string kept(text.substr(begin, end - begin));
+  for (char& c : kept) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return kept;
 }
 
 bool ReadBool(const platform::ProfileIni& ini, const std::u16string& section, const std::u16string& key,
@@ -116,9 +122,9 @@ bool AddressBook::WriteFixScaleList(const FixScaleList& list) const {
 bool AddressBook::WriteTransLog(const TransLogEntry& entry) const {
   const std::u16string section = u"TransLog";
   bool ok = main_.WriteString(section, u"LANMode", entry.LANMode ? u"LAN" : u"WAN");
-  ok &= main_.WriteString(section, u"ScaleNoList", platform::AnsiToUtf16(TrimControlBytes(entry.ScaleNoList)));
+  ok &= main_.WriteString(section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.ScaleNoList)));
   ok &= main_.WriteString(section, u"DataType", Decimal(entry.DataType));
-  ok &= main_.WriteString(section, u"DataFileName", platform::AnsiToUtf16(TrimControlBytes(entry.DataFileName)));
+  ok &= main_.WriteString(section, u"DataFileName", platform::AnsiToUtf16(LogText(entry.DataFileName)));
   ok &= main_.WriteString(section, u"DataFormat", Decimal(entry.DataFormat));
   return ok;
 }

@@ -211,6 +211,9 @@ TEST(AddressBook, TransLogTrimsTheCallersTexts) {
       {{false, " \t1, 2 ,3\x01", 1999, std::string("\x1f\0 /data/my plu.txt\r", 20), 7},
        u"WAN", u"1, 2 ,3", u"1999", u"/data/my plu.txt", u"7"},
       {{true, "\r\n", -5, "", -1}, u"LAN", u"", u"-5", u"", u"-1"},
+      // A line break inside a caller's text must not add keys to the file.
+      {{true, "1\r\n[1]\r\nIP=6.6.6.6", 1207, "a\nb.txt", 0}, u"LAN", u"1  [1]  IP=6.6.6.6",
+       u"1207", u"a b.txt", u"0"},
   };
   for (const LogCase& c : cases) {
     Books books("[TransLog]\nLANMode=old\n");
@@ -223,6 +226,7 @@ TEST(AddressBook, TransLogTrimsTheCallersTexts) {
     // No control byte of the caller's texts reaches the file.
     const std::string bytes = books.Dir().Read(kMainName);
     for (char b : {'\x01', '\x1f', '\0'}) EXPECT_EQ(bytes.find(b), std::string::npos);
+    EXPECT_EQ(books.Value(u"1", u"IP"), u"");
   }
 }
 
