@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the Windows DLL, the Linux library and the sanitizer build, and runs
+# every test of the two Linux builds. A failed step does not hide the others:
+# every step runs whose inputs were built, and the script exits non-zero if
+# any step failed. The win32 build comes first: the native export tests read
+# build/win32/Veltrax.dll.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root" || exit 1
+source scripts/lib/common.sh
+
+jobs=$(veltrax_jobs)
+failed=()
+
+veltrax_section "Build tools"
+veltrax_install_missing "${VELTRAX_NATIVE_PACKAGES[@]}" "${VELTRAX_WIN32_PACKAGES[@]}" || exit 1
+
+built=()
+for preset in win32 native sanitize; do
+  veltrax_section "Configure $preset"
+  if ! cmake --preset "$preset"; then
+    failed+=("configure $preset")
+    continue
+  fi
+  veltrax_section "Build $preset"
+  if cmake --build --preset "$preset" -j "$jobs"; then
+    built+=("$preset")
+  else
+    failed+=("build $preset")
+  fi
+done
+
+for preset in native sanitize; do
+  [[ " ${built[*]} " == *" $preset "* ]] || continue
+  veltrax_section "Test $preset"
+  ctest --preset "$preset" -j "$jobs" --output-on-failure --no-tests=error || failed+=("test $preset")
+done
+
+if ((${#failed[@]} > 0)); then
+  veltrax_section "FAILED: ${failed[*]}"
+  exit 1
+fi
+veltrax_section "All builds and tests passed"

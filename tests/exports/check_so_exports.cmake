@@ -1,0 +1,57 @@
+# Checks that the Linux library shows exactly the twelve functions: every
+# global symbol it defines in its dynamic table must be one of them, as a
+# function, and each of them must be there.
+# Run with: cmake -DNM=<nm> -DLIBRARY=<libveltrax.so> -P check_so_exports.cmake
+cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/export_table.cmake)
+
+if(NOT EXISTS "${LIBRARY}")
+  message(FATAL_ERROR "The library is missing: ${LIBRARY}")
+endif()
+execute_process(COMMAND ${NM} -D --defined-only "${LIBRARY}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${errors}")
+endif()
+
+# Lines are "<value> <type> <name>"; an upper-case type (and i, u) is global.
+# Absolute symbols (A) are version nodes, not code or data, and are left out.
+set(functions "")
+set(others "")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) ([^ ]+)$")
+    set(type "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    if(type STREQUAL "T")
+      list(APPEND functions "${name}")
+    elseif(type MATCHES "^[BDGRSVWiu]$")
+      list(APPEND others "${type} ${name}")
+    endif()
+  elseif(NOT line STREQUAL "")
+    message(FATAL_ERROR "Unexpected nm line: '${line}'")
+  endif()
+endforeach()
+
+set(problems "")
+foreach(name IN LISTS VELTRAX_EXPORTS)
+  if(NOT name IN_LIST functions)
+    string(APPEND problems "  missing function: ${name}\n")
+  endif()
+endforeach()
+foreach(name IN LISTS functions)
+  if(NOT name IN_LIST VELTRAX_EXPORTS)
+    string(APPEND problems "  extra function: ${name}\n")
+  endif()
+endforeach()
+list(LENGTH functions count)
+if(NOT count EQUAL 12)
+  string(APPEND problems "  ${count} function entries instead of 12\n")
+endif()
+foreach(entry IN LISTS others)
+  string(APPEND problems "  extra symbol: ${entry}\n")
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${LIBRARY} exports the wrong symbols:\n${problems}nm -D --defined-only:\n${listing}")
+endif()
+message(STATUS "${LIBRARY} exports exactly the twelve functions")
