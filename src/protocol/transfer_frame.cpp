@@ -1,0 +1,78 @@
+#include "protocol/transfer_frame.h"
+
+namespace veltrax {
+namespace {
+
+constexpr uint16_t kCrcPolynomial = 0x1021;
+
+constexpr std::array<uint16_t, 256> MakeCrcTable() {
+  std::array<uint16_t, 256> table{};
+  for (unsigned index = 0; index < 256; ++index) {
+    unsigned value = index << 8;
+    for (int bit = 0; bit < 8; ++bit) {
+      value = (value & 0x8000) ? (value << 1) ^ kCrcPolynomial : value << 1;
+    }
+    table[index] = static_cast<uint16_t>(value);
+  }
+  return table;
+}
+
+constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
+static_assert(kCrcTable[1] == 0x1021 && kCrcTable[255] == 0x1EF0);
+
+// Whether the header's fields describe a frame: start mark and the relation
+// between Length and the payload, the product taken in 32 bits.
+bool HeaderIsConsistent(const uint8_t* frame) {
+  const uint32_t payload =
+      static_cast<uint32_t>(FrameRecordCount(frame)) * static_cast<uint32_t>(FrameRecordSize(frame));
+  return frame[frame_layout::kStartMark] == kStartMark &&
+         payload + frame_layout::kLengthBias == FrameLength(frame);
+}
+
+}  // namespace
+
+const std::array<uint16_t, 256>& FrameCrcTable() { return kCrcTable; }
+
+uint16_t FrameCrc16(const uint8_t* bytes, uint16_t count) {
+  uint16_t crc = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    crc = static_cast<uint16_t>(kCrcTable[((crc >> 8) ^ bytes[i]) & 0xFF] ^ (crc << 8));
+  }
+  return crc;
+}
+
+void BuildFrameHeader(uint8_t* frame, uint16_t command, uint16_t recordSize, uint16_t operation,
+                      uint16_t recordCount) {
+  for (size_t i = 0; i < frame_layout::kHeaderSize; ++i) frame[i] = 0;
+  frame[frame_layout::kStartMark] = kStartMark;
+  const uint32_t payload = static_cast<uint32_t>(recordCount) * recordSize;
+  PutU16Le(frame + frame_layout::kLength, static_cast<uint16_t>(payload + frame_layout::kLengthBias));
+  PutU16Le(frame + frame_layout::kRecordCount, recordCount);
+  PutU16Le(frame + frame_layout::kRecordSize, recordSize);
+  PutU16Le(frame + frame_layout::kCommand, command);
+  PutU16Le(frame + frame_layout::kOperation, static_cast<uint16_t>(kOperationBase + operation));
+}
+
+bool SealFrame(uint8_t* frame, size_t capacity) {
+  if (!IsValidFrame(frame, capacity)) return false;
+  const size_t crcAt = frame_layout::kPayload + (FrameLength(frame) - frame_layout::kLengthBias);
+  const size_t covered = crcAt - frame_layout::kCrcFrom;
+  const uint16_t crc = FrameCrc16(frame + frame_layout::kCrcFrom, static_cast<uint16_t>(covered));
+  frame[crcAt] = static_cast<uint8_t>(crc >> 8);
+  frame[crcAt + 1] = static_cast<uint8_t>(crc);
+  return true;
+}
+
+bool IsValidFrame(const uint8_t* frame, size_t size) {
+  if (size < frame_layout::kHeaderSize) return false;
+  return HeaderIsConsistent(frame) && FrameWireSize(frame) <= size;
+}
+
+bool IsValidReply(const uint8_t* reply, size_t received) {
+  if (received < reply_layout::kMinimumSize || reply[reply_layout::kReplyMark] != kReplyMark) {
+    return false;
+  }
+  return IsValidFrame(reply + reply_layout::kFrame, received - reply_layout::kFrame);
+}
+
+}  // namespace veltrax
