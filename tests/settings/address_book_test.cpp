@@ -226,7 +226,7 @@ TEST(AddressBook, TransLogTrimsTheCallersTexts) {
     // No control byte of the caller's texts reaches the file.
     const std::string bytes = books.Dir().Read(kMainName);
     for (char b : {'\x01', '\x1f', '\0'}) EXPECT_EQ(bytes.find(b), std::string::npos);
-    EXPECT_EQ(books.Value(u"1", u"IP"), u"");
+    EXPECT_EQ(books.Value(u"1", u"IP"), u"<absent>");
   }
 }
 
