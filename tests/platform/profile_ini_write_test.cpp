@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "platform/profile_ini.h"
+#include "platform/utf.h"
+#include "support/code_page_guard.h"
+#include "support/temp_dir.h"
+
+namespace veltrax::platform {
+namespace {
+
+using veltrax::testing::TempDir;
+using veltrax::testing::Utf16LeBytes;
+
+// One write and what it does to the file: the text `before` (empty: the end
+// of the file) becomes `after`; every other byte stays.
+struct RewriteCase {
+  const char16_t* section;
+  const char16_t* key;
+  const char16_t* value;
+  std::u16string before;
+  std::u16string after;
+};
+
+std::u16string Rewritten(std::u16string text, const RewriteCase& c) {
+  if (c.before.empty()) return text + c.after;
+  const size_t at = text.find(c.before);
+  EXPECT_NE(at, std::u16string::npos) << Utf16ToUtf8(c.before);
+  return text.replace(at, c.before.size(), c.after);
+}
+
+void CheckRewrites(const std::u16string& original, bool utf16, const RewriteCase* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const RewriteCase& c = cases[i];
+    TempDir dir;
+    const auto bytes = [utf16](const std::u16string& text) {
+      return utf16 ? Utf16LeBytes(text, true) : Utf16ToUtf8(text);
+    };
+    dir.Write("host.ini", bytes(original));
+    const ProfileIni ini(dir.Path16() + u"host.ini");
+    ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
+    EXPECT_EQ(dir.Read("host.ini"), bytes(Rewritten(original, c)))
+        << "[" << Utf16ToUtf8(c.section) << "] " << Utf16ToUtf8(c.key) << "=" << Utf16ToUtf8(c.value);
+    EXPECT_EQ(ini.ReadString(c.section, c.key, u"<absent>"), c.value);
+  }
+}
+
+TEST(ProfileIniWrite, Utf16HostFileKeepsEveryOtherByte) {
+  const std::u16string original =
+      u"; 秤的地址\r\n"
+      u"\r\n"
+      u"[Scale]\r\n"
+      u"  LANMode = 1   \r\n"
+      u"Pwd=abc\r\n"
+      u"\r\n"
+      u"\r\n"
+      u"[1]\r\n"
+      u"IP=192.168.0.10\r\n"
+      u"\t PORT\t=\t3001\r\n"
+      u"\r\n";
+  const RewriteCase cases[] = {
+      {u"scale", u"lanmode", u"0", u"  LANMode = 1   \r\n", u"  LANMode=0\r\n"},
+      {u"Scale", u"ScaleID", u"42", u"Pwd=abc\r\n", u"Pwd=abc\r\nScaleID=42\r\n"},
+      {u"1", u"PORT", u"3002", u"\t PORT\t=\t3001\r\n", u"\t PORT=3002\r\n"},
+      {u"1", u"RESULT", u"0", u"3001\r\n", u"3001\r\nRESULT=0\r\n"},
+      {u"2", u"RESULT", u"4", u"", u"[2]\r\nRESULT=4\r\n"},
+      {u"Scale", u"Pwd", u"口令", u"Pwd=abc", u"Pwd=口令"},
+  };
+  CheckRewrites(original, true, cases, std::size(cases));
+}
+
+TEST(ProfileIniWrite, EightBitFileWithLfKeepsEveryOtherByte) {
+  // The comment holds a byte that is no UTF-8; it must survive untouched.
+  const std::string original =
+      "[Scale]\n"
+      "LANMode=1\n"
+      ";note \xFF\n"
+      "NoEquals\n"
+      "\n"
+      "[1]\n"
+      "IP=10.0.0.1\n"
+      "PORT=3001";
+  struct Case {
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {u"Scale", u"LANMode", u"0", "LANMode=1\n", "LANMode=0\n"},
+      {u"Scale", u"noequals", u"v", "NoEquals\n", "NoEquals=v\n"},
+      {u"Scale", u"Pwd", u"x", "NoEquals\n", "NoEquals\nPwd=x\n"},
+      {u"1", u"RESULT", u"0", "PORT=3001", "PORT=3001\nRESULT=0\n"},
+      {u"2", u"RESULT", u"4", "PORT=3001", "PORT=3001\n[2]\nRESULT=4\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("host.ini", original);
+    const ProfileIni ini(dir.Path16() + u"host.ini");
+    ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
+    std::string expected = original;
+    expected.replace(expected.find(c.before), c.before.size(), c.after);
+    EXPECT_EQ(dir.Read("host.ini"), expected) << Utf16ToUtf8(c.key);
+  }
+}
+
+TEST(ProfileIniWrite, EightBitValuesAreWrittenInTheSystemCodePage) {
+  testing::CodePageGuard gbk("GBK");
+  TempDir dir;
+  dir.Write("gbk.ini", "[\xB3\xD3]\r\n");
+  const ProfileIni ini(dir.Path16() + u"gbk.ini");
+  ASSERT_TRUE(ini.WriteString(u"秤", u"字体", u"宋体"));
+  EXPECT_EQ(dir.Read("gbk.ini"), "[\xB3\xD3]\r\n\xD7\xD6\xCC\xE5=\xCB\xCE\xCC\xE5\r\n");
+}
+
+TEST(ProfileIniWrite, FirstLineEndIsUsedForNewLines) {
+  const struct {
+    std::string original;
+    std::string expected;
+  } cases[] = {
+      {"", "[S]\r\nK=v\r\n"},  // an empty file has none: CRLF
+      {"[A]\rX=1\r", "[A]\rX=1\r[S]\rK=v\r"},
+      {"[A]\nX=1", "[A]\nX=1\n[S]\nK=v\n"},
+      {"; c\r\nX=1\n", "; c\r\nX=1\n[S]\r\nK=v\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("le.ini", c.original);
+    ASSERT_TRUE(ProfileIni(dir.Path16() + u"le.ini").WriteString(u"S", u"K", u"v"));
+    EXPECT_EQ(dir.Read("le.ini"), c.expected) << ::testing::PrintToString(c.original);
+  }
+}
+
+TEST(ProfileIniWrite, OnlyTheFirstMatchingSectionAndKeyChange) {
+  TempDir dir;
+  dir.Write("dup.ini", "[1]\r\nRESULT=9\r\nresult=8\r\n[1]\r\nRESULT=7\r\n");
+  ASSERT_TRUE(ProfileIni(dir.Path16() + u"dup.ini").WriteString(u"1", u"Result", u"0"));
+  EXPECT_EQ(dir.Read("dup.ini"), "[1]\r\nRESULT=0\r\nresult=8\r\n[1]\r\nRESULT=7\r\n");
+}
+
+TEST(ProfileIniWrite, MissingFileIsCreatedAsEightBitText) {
+  TempDir dir;
+  const ProfileIni ini(dir.Path16() + u"ScaleAddress.ini");
+  ASSERT_TRUE(ini.WriteString(u"TransLog", u"LANMode", u"LAN"));
+  ASSERT_TRUE(ini.WriteString(u"TransLog", u"DataType", u"1207"));
+  ASSERT_TRUE(ini.WriteString(u"1", u"RESULT", u"0"));
+  EXPECT_EQ(dir.Read("ScaleAddress.ini"), "[TransLog]\r\nLANMode=LAN\r\nDataType=1207\r\n[1]\r\nRESULT=0\r\n");
+}
+
+TEST(ProfileIniWrite, FailedWriteReturnsFalseAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  // A folder where the file should be: the rename over it must fail.
+  dir.Write("taken.ini/keep", "x");
+  EXPECT_FALSE(ProfileIni(dir.Path16() + u"taken.ini").WriteString(u"S", u"K", u"v"));
+  EXPECT_EQ(dir.Read("taken.ini/keep"), "x");
+  EXPECT_FALSE(ProfileIni(dir.Path16() + u"no-such-folder/a.ini").WriteString(u"S", u"K", u"v"));
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    EXPECT_EQ(entry.path().filename(), "taken.ini");
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+}
+
+#ifndef _WIN32
+TEST(ProfileIniWrite, ReadOnlyFolderOrFileRefusesTheWrite) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+  TempDir dir;
+  dir.Write("locked/a.ini", "[S]\r\nK=1\r\n");
+  dir.Write("b.ini", "[S]\r\nK=1\r\n");
+  ASSERT_EQ(chmod(dir.File("locked").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.File("b.ini").c_str(), 0444), 0);
+  EXPECT_FALSE(ProfileIni(dir.Path16() + u"locked/a.ini").WriteString(u"S", u"K", u"2"));
+  EXPECT_FALSE(ProfileIni(dir.Path16() + u"b.ini").WriteString(u"S", u"K", u"2"));
+  EXPECT_EQ(dir.Read("locked/a.ini"), "[S]\r\nK=1\r\n");
+  EXPECT_EQ(dir.Read("b.ini"), "[S]\r\nK=1\r\n");
+  chmod(dir.File("locked").c_str(), 0755);  // so the folder can be removed
+}
+#endif
+
+}  // namespace
+}  // namespace veltrax::platform
