@@ -1,0 +1,82 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/host_folder.h"
+#include "support/temp_dir.h"
+
+namespace veltrax::platform {
+namespace {
+
+using veltrax::testing::TempDir;
+
+TEST(Files, ExistenceCreationCopyAndDelete) {
+  TempDir dir;
+  const std::u16string root = dir.Path16();
+  const std::u16string tmp = root + u"tmp";
+  EXPECT_FALSE(FolderExists(tmp));
+  EXPECT_TRUE(CreateFolder(tmp));
+  EXPECT_TRUE(CreateFolder(tmp));  // already there
+  EXPECT_TRUE(FolderExists(tmp));
+  EXPECT_FALSE(FileExists(tmp));
+
+  dir.Write("a.txt", std::string("ab\0c", 4));
+  dir.Write("b.txt", "much longer old contents");
+  EXPECT_TRUE(FileExists(root + u"a.txt"));
+  EXPECT_FALSE(FolderExists(root + u"a.txt"));
+  EXPECT_FALSE(CreateFolder(root + u"a.txt"));  // a file holds the name
+  EXPECT_EQ(FileSizeOf(root + u"a.txt"), 4);
+  EXPECT_EQ(FileSizeOf(root + u"none"), -1);
+
+  EXPECT_TRUE(CopyFileOver(root + u"a.txt", root + u"b.txt"));
+  EXPECT_EQ(dir.Read("b.txt"), std::string("ab\0c", 4));
+  EXPECT_FALSE(CopyFileOver(root + u"none", root + u"c.txt"));
+  EXPECT_FALSE(FileExists(root + u"c.txt"));
+
+  EXPECT_TRUE(DeleteFileAt(root + u"a.txt"));
+  EXPECT_FALSE(DeleteFileAt(root + u"a.txt"));
+  EXPECT_FALSE(FileExists(root + u"a.txt"));
+}
+
+TEST(Files, StreamsAndWholeFiles) {
+  TempDir dir;
+  const std::u16string path = dir.Path16() + u"frames.tmp";
+  std::FILE* out = OpenFile(path, "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("12", out);
+  std::fclose(out);
+  out = OpenFile(path, "ab");
+  ASSERT_NE(out, nullptr);
+  std::fputs("3", out);
+  std::fclose(out);
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "123");
+  EXPECT_FALSE(ReadWholeFile(dir.Path16() + u"none", bytes));
+  EXPECT_EQ(OpenFile(dir.Path16() + u"none", "rb"), nullptr);
+}
+
+TEST(Files, ReplaceFileContentsSwapsTheWholeFile) {
+  TempDir dir;
+  const std::u16string path = dir.Path16() + u"ScaleAddress.ini";
+  ASSERT_TRUE(ReplaceFileContents(path, "first, longer"));
+  EXPECT_EQ(dir.Read("ScaleAddress.ini"), "first, longer");
+  ASSERT_TRUE(ReplaceFileContents(path, "2nd"));
+  EXPECT_EQ(dir.Read("ScaleAddress.ini"), "2nd");
+  EXPECT_FALSE(ReplaceFileContents(dir.Path16() + u"missing/x.ini", "x"));
+}
+
+TEST(HostFolder, IsTheFolderOfTheTestProgram) {
+  const std::u16string folder = HostExecutableFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), kPathSeparator);
+  EXPECT_TRUE(FolderExists(folder));
+#ifdef _WIN32
+  EXPECT_TRUE(FileExists(folder + u"veltrax_tests.exe"));
+#else
+  EXPECT_TRUE(FileExists(folder + u"veltrax_tests"));
+#endif
+}
+
+}  // namespace
+}  // namespace veltrax::platform
