@@ -1,0 +1,161 @@
+// BSD sockets. Waits use poll, which has no limit on descriptor numbers (a
+// host process may hold more than FD_SETSIZE descriptors); sends never raise
+// SIGPIPE in the host when a scale has closed the connection.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/socket.h"
+
+namespace veltrax::platform {
+namespace {
+
+#ifdef MSG_NOSIGNAL
+constexpr int kSendFlags = MSG_NOSIGNAL;
+#else
+constexpr int kSendFlags = 0;
+#endif
+
+thread_local int gExchangeError = 0;
+
+int Fd(SocketHandle socket) { return static_cast<int>(socket); }
+
+bool SetTimeoutOption(SocketHandle socket, int option, uint32_t milliseconds) {
+  timeval value{};
+  value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  value.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+  return setsockopt(Fd(socket), SOL_SOCKET, option, &value, sizeof value) == 0;
+}
+
+int Wait(SocketHandle socket, short events, uint32_t milliseconds) {
+  pollfd entry{};
+  entry.fd = Fd(socket);
+  entry.events = events;
+  int result;
+  do {
+    result = poll(&entry, 1, static_cast<int>(milliseconds));
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return -1;
+  if (result > 0 && (entry.revents & POLLNVAL)) return -1;
+  return result;
+}
+
+}  // namespace
+
+bool StartSocketLibrary() { return true; }
+void StopSocketLibrary() {}
+
+SocketHandle CreateTcpSocket() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  return fd < 0 ? kNoSocket : fd;
+}
+
+void CloseSocket(SocketHandle socket) {
+  if (socket != kNoSocket) close(Fd(socket));
+}
+
+bool SetSendTimeout(SocketHandle socket, uint32_t milliseconds) {
+  return SetTimeoutOption(socket, SO_SNDTIMEO, milliseconds);
+}
+
+bool SetReceiveTimeout(SocketHandle socket, uint32_t milliseconds) {
+  return SetTimeoutOption(socket, SO_RCVTIMEO, milliseconds);
+}
+
+bool SetNonBlocking(SocketHandle socket, bool nonBlocking) {
+  const int flags = fcntl(Fd(socket), F_GETFL, 0);
+  if (flags < 0) return false;
+  const int wanted = nonBlocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+  return fcntl(Fd(socket), F_SETFL, wanted) == 0;
+}
+
+bool ConnectTryNeedsFreshSocket() { return true; }
+
+ConnectStart StartConnect(SocketHandle socket, const Ipv4Address& address, uint16_t port) {
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(port);
+  std::memcpy(&peer.sin_addr, address.octets, 4);
+  if (connect(Fd(socket), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+    return ConnectStart::Connected;
+  }
+  if (errno == EINPROGRESS || errno == EINTR || errno == EALREADY) return ConnectStart::Pending;
+  return ConnectStart::Failed;
+}
+
+int WaitWritable(SocketHandle socket, uint32_t milliseconds) {
+  return Wait(socket, POLLOUT, milliseconds);
+}
+
+int WaitReadable(SocketHandle socket, uint32_t milliseconds) {
+  return Wait(socket, POLLIN, milliseconds);
+}
+
+bool HasPendingError(SocketHandle socket) {
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (getsockopt(Fd(socket), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return true;
+  return error != 0;
+}
+
+int Send(SocketHandle socket, const uint8_t* bytes, int count) {
+  ssize_t sent;
+  do {
+    sent = send(Fd(socket), bytes, static_cast<size_t>(count), kSendFlags);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) {
+    gExchangeError = errno;
+    return -1;
+  }
+  return static_cast<int>(sent);
+}
+
+int Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
+  ssize_t received;
+  do {
+    received = recv(Fd(socket), buffer, static_cast<size_t>(capacity), 0);
+  } while (received < 0 && errno == EINTR);
+  if (received < 0) {
+    gExchangeError = errno;
+    return -1;
+  }
+  return static_cast<int>(received);
+}
+
+void ResetExchangeError() { gExchangeError = 0; }
+int ExchangeError() { return gExchangeError; }
+
+bool ParseDottedIpv4(const char* text, Ipv4Address* address) {
+  in_addr parsed{};
+  if (text == nullptr || inet_pton(AF_INET, text, &parsed) != 1) return false;
+  std::memcpy(address->octets, &parsed, 4);
+  return true;
+}
+
+bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first) {
+  *found = false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (name == nullptr || getaddrinfo(name, nullptr, &hints, &list) != 0) return false;
+  for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+    if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+    std::memcpy(first->octets, &ipv4->sin_addr, 4);
+    *found = true;
+    break;
+  }
+  freeaddrinfo(list);
+  return true;
+}
+
+}  // namespace veltrax::platform

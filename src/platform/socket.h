@@ -1,0 +1,74 @@
+// A thin IPv4 TCP client socket layer: the calls TMyTcpSocket and the
+// connection steps need, with every system error turned into a plain result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace veltrax::platform {
+
+// A socket of the system; kNoSocket when there is none.
+using SocketHandle = intptr_t;
+inline constexpr SocketHandle kNoSocket = -1;
+
+struct Ipv4Address {
+  uint8_t octets[4] = {0, 0, 0, 0};
+};
+
+// Starts the system's socket library for one user (Winsock 2.0 on Windows;
+// nothing elsewhere). Each successful start is paired with one
+// StopSocketLibrary. Safe on many threads at once.
+bool StartSocketLibrary();
+void StopSocketLibrary();
+
+// A new IPv4 TCP stream socket in blocking mode, or kNoSocket.
+SocketHandle CreateTcpSocket();
+void CloseSocket(SocketHandle socket);
+
+bool SetSendTimeout(SocketHandle socket, uint32_t milliseconds);
+bool SetReceiveTimeout(SocketHandle socket, uint32_t milliseconds);
+bool SetNonBlocking(SocketHandle socket, bool nonBlocking);
+
+// Whether a connect try must use a fresh socket: BSD sockets refuse a second
+// connect on a socket whose first attempt failed; Winsock takes it on the same
+// socket.
+bool ConnectTryNeedsFreshSocket();
+
+enum class ConnectStart { Connected, Pending, Failed };
+// Starts a connect on a non-blocking socket. Failed means the system already
+// knows it cannot succeed (e.g. refused at once).
+ConnectStart StartConnect(SocketHandle socket, const Ipv4Address& address, uint16_t port);
+
+// Waits for the socket to become writable (connect finished) or readable
+// (data or a close by the peer): positive when it did, 0 when the time-out
+// passed, negative on an error.
+int WaitWritable(SocketHandle socket, uint32_t milliseconds);
+int WaitReadable(SocketHandle socket, uint32_t milliseconds);
+
+// Whether the socket holds a pending error, e.g. the refusal of a connect
+// whose wait reported the socket writable.
+bool HasPendingError(SocketHandle socket);
+
+// One send or receive call: the bytes it moved, 0 when the peer closed (receive
+// only), -1 on an error. A failure is kept as this thread's exchange error.
+int Send(SocketHandle socket, const uint8_t* bytes, int count);
+int Receive(SocketHandle socket, uint8_t* buffer, int capacity);
+
+// The error of this thread's sends and receives since the last reset (0 for
+// none). On Windows this is the thread's last socket error, as the system
+// keeps it; elsewhere only a failed Send or Receive sets it.
+void ResetExchangeError();
+int ExchangeError();
+
+// Parses a dotted IPv4 address ("192.168.1.10"); names and partial forms fail.
+bool ParseDottedIpv4(const char* text, Ipv4Address* address);
+
+// Looks an IPv4 host name up; safe on many threads at once. Returns false when
+// the lookup failed; found tells whether it listed any address, first holds
+// the first one.
+bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first);
+
+// "%d.%d.%d.%d" of an address.
+std::string FormatDottedIpv4(const Ipv4Address& address);
+
+}  // namespace veltrax::platform

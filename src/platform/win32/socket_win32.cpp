@@ -1,0 +1,141 @@
+// Winsock 2. The library is started per user (each socket object and each
+// host lookup) and stopped again, which Winsock counts, so many threads may
+// start and stop it at once.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstring>
+
+#include "platform/socket.h"
+
+namespace veltrax::platform {
+namespace {
+
+SOCKET Sock(SocketHandle socket) { return static_cast<SOCKET>(socket); }
+
+timeval TimeValue(uint32_t milliseconds) {
+  timeval value{};
+  value.tv_sec = static_cast<long>(milliseconds / 1000);
+  value.tv_usec = static_cast<long>((milliseconds % 1000) * 1000);
+  return value;
+}
+
+bool SetTimeoutOption(SocketHandle socket, int option, uint32_t milliseconds) {
+  const DWORD value = milliseconds;
+  return setsockopt(Sock(socket), SOL_SOCKET, option, reinterpret_cast<const char*>(&value),
+                    sizeof value) == 0;
+}
+
+}  // namespace
+
+bool StartSocketLibrary() {
+  WSADATA data;
+  return WSAStartup(MAKEWORD(2, 0), &data) == 0;
+}
+
+void StopSocketLibrary() { WSACleanup(); }
+
+SocketHandle CreateTcpSocket() {
+  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  return s == INVALID_SOCKET ? kNoSocket : static_cast<SocketHandle>(s);
+}
+
+void CloseSocket(SocketHandle socket) {
+  if (socket != kNoSocket) closesocket(Sock(socket));
+}
+
+bool SetSendTimeout(SocketHandle socket, uint32_t milliseconds) {
+  return SetTimeoutOption(socket, SO_SNDTIMEO, milliseconds);
+}
+
+bool SetReceiveTimeout(SocketHandle socket, uint32_t milliseconds) {
+  return SetTimeoutOption(socket, SO_RCVTIMEO, milliseconds);
+}
+
+bool SetNonBlocking(SocketHandle socket, bool nonBlocking) {
+  u_long mode = nonBlocking ? 1 : 0;
+  return ioctlsocket(Sock(socket), FIONBIO, &mode) == 0;
+}
+
+bool ConnectTryNeedsFreshSocket() { return false; }
+
+// Winsock answers a repeated connect on the same socket with "already" or
+// "in progress" codes; the wait that follows decides, so only an established
+// connection is reported at once.
+ConnectStart StartConnect(SocketHandle socket, const Ipv4Address& address, uint16_t port) {
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(port);
+  std::memcpy(&peer.sin_addr, address.octets, 4);
+  if (connect(Sock(socket), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+    return ConnectStart::Connected;
+  }
+  return WSAGetLastError() == WSAEISCONN ? ConnectStart::Connected : ConnectStart::Pending;
+}
+
+int WaitWritable(SocketHandle socket, uint32_t milliseconds) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(Sock(socket), &set);
+  timeval value = TimeValue(milliseconds);
+  const int result = select(0, nullptr, &set, nullptr, &value);
+  return result == SOCKET_ERROR ? -1 : result;
+}
+
+int WaitReadable(SocketHandle socket, uint32_t milliseconds) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(Sock(socket), &set);
+  timeval value = TimeValue(milliseconds);
+  const int result = select(static_cast<int>(Sock(socket) + 1), &set, nullptr, nullptr, &value);
+  return result == SOCKET_ERROR ? -1 : result;
+}
+
+bool HasPendingError(SocketHandle socket) {
+  int error = 0;
+  int size = sizeof error;
+  if (getsockopt(Sock(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) {
+    return true;
+  }
+  return error != 0;
+}
+
+int Send(SocketHandle socket, const uint8_t* bytes, int count) {
+  const int sent = send(Sock(socket), reinterpret_cast<const char*>(bytes), count, 0);
+  return sent == SOCKET_ERROR ? -1 : sent;
+}
+
+int Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
+  const int received = recv(Sock(socket), reinterpret_cast<char*>(buffer), capacity, 0);
+  return received == SOCKET_ERROR ? -1 : received;
+}
+
+void ResetExchangeError() { WSASetLastError(0); }
+int ExchangeError() { return WSAGetLastError(); }
+
+bool ParseDottedIpv4(const char* text, Ipv4Address* address) {
+  IN_ADDR parsed{};
+  if (text == nullptr || inet_pton(AF_INET, text, &parsed) != 1) return false;
+  std::memcpy(address->octets, &parsed, 4);
+  return true;
+}
+
+bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first) {
+  *found = false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (name == nullptr || getaddrinfo(name, nullptr, &hints, &list) != 0) return false;
+  for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+    if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+    std::memcpy(first->octets, &ipv4->sin_addr, 4);
+    *found = true;
+    break;
+  }
+  freeaddrinfo(list);
+  return true;
+}
+
+}  // namespace veltrax::platform

@@ -1,0 +1,169 @@
+#include "transport/Unit_mytcpsocket.h"
+
+#include "platform/sleep.h"
+#include "platform/ticks.h"
+#include "transport/reply_extent.h"
+
+namespace veltrax {
+namespace {
+
+// Tick differences are taken as unsigned 32-bit numbers, so a counter that
+// wraps during an exchange does not end it early or late.
+uint32_t Since(uint32_t start) { return static_cast<uint32_t>(platform::TickCount() - start); }
+
+// Callers look at the first bytes of a buffer to tell a reply from leftovers
+// of an earlier one, so those bytes are cleared before every receive.
+void ClearHead(uint8_t* buffer, int capacity) {
+  for (int i = 0; i < 4 && i < capacity; ++i) buffer[i] = 0;
+}
+
+}  // namespace
+
+TMyTcpSocket::TMyTcpSocket() : libraryStarted_(platform::StartSocketLibrary()) {}
+
+TMyTcpSocket::~TMyTcpSocket() {
+  if (libraryStarted_) platform::StopSocketLibrary();
+}
+
+int TMyTcpSocket::OpenConfigured() {
+  socket_ = platform::CreateTcpSocket();
+  if (socket_ == platform::kNoSocket) return kNoSocket;
+  if (!platform::SetSendTimeout(socket_, kSendTimeoutMs)) {
+    Drop();
+    return kNoSocket;
+  }
+  if (!platform::SetReceiveTimeout(socket_, kReceiveTimeoutMs)) {
+    Drop();
+    return kReceiveTimeoutFailed;
+  }
+  if (!platform::SetNonBlocking(socket_, true)) {
+    Drop();
+    return kNonBlockingModeFailed;
+  }
+  return kConnected;
+}
+
+void TMyTcpSocket::Drop() {
+  platform::CloseSocket(socket_);
+  socket_ = platform::kNoSocket;
+}
+
+bool TMyTcpSocket::TryConnect(const platform::Ipv4Address& address, uint16_t port,
+                              uint32_t timeoutMs) {
+  switch (platform::StartConnect(socket_, address, port)) {
+    case platform::ConnectStart::Connected:
+      return true;
+    case platform::ConnectStart::Failed:
+      return false;
+    case platform::ConnectStart::Pending:
+      break;
+  }
+  // A refused connect also makes the socket writable; only a socket without
+  // a pending error is connected.
+  return platform::WaitWritable(socket_, timeoutMs) > 0 && !platform::HasPendingError(socket_);
+}
+
+int TMyTcpSocket::Connect(const char* host, int port, uint32_t timeoutMs) {
+  // A socket still open from an earlier connection would otherwise be lost.
+  Close();
+  int result = OpenConfigured();
+  if (result != kConnected) return result;
+
+  platform::Ipv4Address address;
+  if (!platform::ParseDottedIpv4(host, &address)) {
+    Drop();
+    return kNotDottedAddress;
+  }
+
+  const uint16_t wirePort = static_cast<uint16_t>(port);
+  bool connected = false;
+  for (int attempt = 0; attempt < kConnectTries && !connected; ++attempt) {
+    if (attempt > 0 && platform::ConnectTryNeedsFreshSocket()) {
+      Drop();
+      result = OpenConfigured();
+      if (result != kConnected) return result;
+    }
+    connected = TryConnect(address, wirePort, timeoutMs);
+    if (!connected) platform::SleepMs(kConnectRetryPauseMs);
+  }
+  if (!connected) {
+    Drop();
+    return kNoConnection;
+  }
+  if (!platform::SetNonBlocking(socket_, false)) {
+    Drop();
+    return kBlockingModeFailed;
+  }
+  return kConnected;
+}
+
+void TMyTcpSocket::Close() {
+  if (socket_ != platform::kNoSocket) Drop();
+}
+
+int TMyTcpSocket::WaitReadable(uint32_t timeoutMs) {
+  if (socket_ == platform::kNoSocket) return -1;
+  return platform::WaitReadable(socket_, timeoutMs);
+}
+
+// Returns the size of the whole reply, -1 when the time-out passed before it
+// was whole, 0 when the peer closed or the receive failed in the middle.
+int TMyTcpSocket::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
+                              uint32_t timeoutMs) {
+  while (received < ReplyExtent(reply, received, capacity)) {
+    const uint32_t elapsed = Since(start);
+    if (elapsed > timeoutMs) return -1;
+    if (WaitReadable(timeoutMs - elapsed) <= 0) {
+      platform::SleepMs(kReplyPollPauseMs);
+      continue;
+    }
+    const int more = platform::Receive(socket_, reply + received, capacity - received);
+    if (more <= 0) return 0;
+    received += more;
+  }
+  return received;
+}
+
+int TMyTcpSocket::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
+                                 uint32_t timeoutMs) {
+  const uint32_t start = platform::TickCount();
+  while (Since(start) <= timeoutMs) {
+    if (platform::Send(socket_, message, length) != length) {
+      platform::SleepMs(kPartialSendPauseMs);
+      continue;
+    }
+    if (capacity <= 0) return 0;
+
+    // Each wait may itself last the whole time-out, so an exchange can take
+    // up to about twice it.
+    for (;;) {
+      if (Since(start) > timeoutMs) return -1;
+      if (IsReadable(timeoutMs)) break;
+      platform::SleepMs(kReplyPollPauseMs);
+    }
+
+    ClearHead(reply, capacity);
+    const int received = platform::Receive(socket_, reply, capacity);
+    if (received <= 0) continue;  // closed or failed: send again
+    const int whole = GatherReply(reply, received, capacity, start, timeoutMs);
+    if (whole != 0) return whole;
+  }
+  return -1;
+}
+
+int TMyTcpSocket::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t timeoutMs) {
+  uint32_t start = platform::TickCount();
+  for (;;) {
+    if (Since(start) > timeoutMs) return -1;
+    if (capacity <= 0 || !IsReadable(timeoutMs)) {
+      platform::SleepMs(kDrainPollPauseMs);
+      continue;
+    }
+    ClearHead(buffer, capacity);
+    const int received = platform::Receive(socket_, buffer, capacity);
+    if (received <= 0) return received;
+    start = platform::TickCount();  // the quiet period begins again
+  }
+}
+
+}  // namespace veltrax

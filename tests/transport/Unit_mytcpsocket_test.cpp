@@ -1,0 +1,273 @@
+#ifndef _WIN32
+
+#include "transport/Unit_mytcpsocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "protocol/transfer_frame.h"
+#include "support/loopback_peer.h"
+
+namespace veltrax {
+namespace {
+
+using testing::Bytes;
+using testing::LoopbackPeer;
+using testing::PeerLink;
+using testing::RefusingPort;
+
+class Stopwatch {
+ public:
+  int64_t Ms() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// A scale's reply: ReplyMark and a frame of count records of size bytes.
+Bytes ScaleReply(uint16_t count, uint16_t size, uint8_t fill) {
+  Bytes frame(kFrameBlockSize, fill);
+  BuildFrameHeader(frame.data(), 1207, size, OpReadRecord, count);
+  SealFrame(frame.data());
+  Bytes reply = {kReplyMark};
+  reply.insert(reply.end(), frame.begin(), frame.begin() + FrameWireSize(frame.data()));
+  return reply;
+}
+
+const Bytes kRequest = {2, 8, 0, 0, 0, 0, 0, 0, 0xB7, 0x04, 0xE3, 0x0D, 0, 0, 0, 0x11, 0x22};
+
+// What the peer received, shared with the test thread.
+class Inbox {
+ public:
+  void Add(const Bytes& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  }
+  Bytes Get() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  Bytes bytes_;
+};
+
+TEST(TMyTcpSocket, ConnectTakesDottedAddressesOnly) {
+  LoopbackPeer peer([](PeerLink&) {});
+  const std::string withPort = "127.0.0.1:" + std::to_string(peer.Port());
+  for (const char* host : {"localhost", "scale-one", "1.2.3", "256.1.1.1", "127.0.0.1 ", "",
+                           withPort.c_str()}) {
+    TMyTcpSocket socket;
+    Stopwatch watch;
+    EXPECT_EQ(socket.Connect(host, peer.Port(), 1000), TMyTcpSocket::kNotDottedAddress) << host;
+    EXPECT_LT(watch.Ms(), 250) << host << ": no tries, no pauses";
+    EXPECT_FALSE(socket.IsOpen());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(peer.Accepted(), 0) << "a name is never resolved here";
+}
+
+TEST(TMyTcpSocket, RefusedPortFailsAfterThreeTries) {
+  RefusingPort refusing;
+  TMyTcpSocket socket;
+  Stopwatch watch;
+  EXPECT_EQ(socket.Connect("127.0.0.1", refusing.Port(), 1000), TMyTcpSocket::kNoConnection);
+  EXPECT_GE(watch.Ms(), 880) << "three 300 ms pauses";
+  EXPECT_LT(watch.Ms(), 5000);
+  EXPECT_FALSE(socket.IsOpen());
+}
+
+TEST(TMyTcpSocket, ConnectCloseAndConnectAgain) {
+  LoopbackPeer peer([](PeerLink& link) { link.Receive(1, 2000); });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), TMyTcpSocket::kConnected);
+  EXPECT_TRUE(socket.IsOpen());
+  socket.Close();
+  EXPECT_FALSE(socket.IsOpen());
+  socket.Close();
+  EXPECT_FALSE(socket.IsOpen());
+  EXPECT_LT(socket.WaitReadable(10), 0) << "no socket to wait on";
+
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), TMyTcpSocket::kConnected);
+  socket.Close();
+  for (int i = 0; i < 100 && peer.Accepted() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(peer.Accepted(), 2);
+}
+
+TEST(TMyTcpSocket, SilentPeerTimesOutAfterTheMessageWentOut) {
+  Inbox inbox;
+  LoopbackPeer peer([&](PeerLink& link) { inbox.Add(link.ReceiveUntilQuiet(3000)); });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t reply[kFrameBlockSize];
+  Stopwatch watch;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 400), -1);
+  EXPECT_GE(watch.Ms(), 400);
+  EXPECT_LT(watch.Ms(), 2000);
+  socket.Close();
+  for (int i = 0; i < 200 && inbox.Get().size() < 17; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const Bytes got = inbox.Get();
+  ASSERT_GE(got.size(), 17u);
+  EXPECT_EQ(Bytes(got.begin(), got.begin() + 17), kRequest);
+}
+
+TEST(TMyTcpSocket, PeerThatClosesMakesTheExchangeResendUntilTheTimeOut) {
+  LoopbackPeer peer([](PeerLink& link) { link.Receive(17, 2000); });  // then closes
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t reply[kFrameBlockSize];
+  Stopwatch watch;
+  // Sending to a closed connection must neither kill the process nor pass for a reply.
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 400), -1);
+  EXPECT_GE(watch.Ms(), 400);
+  socket.Close();
+}
+
+TEST(TMyTcpSocket, CapacityZeroReturnsOnceSent) {
+  Inbox inbox;
+  LoopbackPeer peer([&](PeerLink& link) { inbox.Add(link.Receive(17, 3000)); });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t reply[4] = {9, 9, 9, 9};
+  Stopwatch watch;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, 0, 1000), 0);
+  EXPECT_LT(watch.Ms(), 500);
+  for (int i = 0; i < 200 && inbox.Get().size() < 17; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(inbox.Get(), kRequest);
+  socket.Close();
+}
+
+struct Piece {
+  Bytes bytes;
+  int pauseAfterMs;
+};
+
+struct GatherCase {
+  const char* what;
+  std::vector<Piece> pieces;
+  int capacity;
+  int expected;  // result of SendAndReceive
+  bool prompt;   // returns well before the time-out
+};
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
+  return Bytes(bytes.begin() + from, bytes.begin() + to);
+}
+
+// The peer reads the request, then answers with the case's pieces and pauses.
+TEST(TMyTcpSocket, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
+  const Bytes reply = ScaleReply(1, 20, 0x5A);                        // 38 bytes
+  Bytes login(kFrameBlockSize, 0);
+  BuildFrameHeader(login.data(), kLoginCommand, 24, OpWrite, 1);
+  SealFrame(login.data());
+  login.resize(41);
+  const Bytes odd = {0x55, 1, 2, 3, 4};
+  const uint32_t timeoutMs = 700;
+
+  const GatherCase cases[] = {
+      {"whole at once", {{reply, 0}}, 1500, 38, true},
+      {"two pieces", {{Slice(reply, 0, 5), 150}, {Slice(reply, 5, 38), 0}}, 1500, 38, true},
+      {"three pieces, the first before the Length",
+       {{Slice(reply, 0, 1), 100}, {Slice(reply, 1, 4), 100}, {Slice(reply, 4, 38), 0}},
+       1500, 38, true},
+      {"login answer in two pieces", {{Slice(login, 0, 20), 150}, {Slice(login, 20, 41), 0}},
+       1500, 41, true},
+      {"announced frame never completes", {{Slice(reply, 0, 5), 0}}, 1500, -1, false},
+      {"short reply of another kind as it is", {{odd, 0}}, 1500, 5, true},
+      {"larger than the buffer: what fits", {{Slice(reply, 0, 10), 100}, {Slice(reply, 10, 38), 0}},
+       20, 20, true},
+  };
+  for (const GatherCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes sent;
+    for (const Piece& piece : c.pieces) sent.insert(sent.end(), piece.bytes.begin(), piece.bytes.end());
+    LoopbackPeer peer([&](PeerLink& link) {
+      link.Receive(17, 3000);
+      for (const Piece& piece : c.pieces) {
+        link.Send(piece.bytes);
+        link.Pause(piece.pauseAfterMs);
+      }
+      link.ReceiveUntilQuiet(1500);
+    });
+    TMyTcpSocket socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    Bytes buffer(kFrameBlockSize + 1, 0xEE);
+    Stopwatch watch;
+    const int result = socket.SendAndReceive(kRequest.data(), 17, buffer.data(), c.capacity, timeoutMs);
+    EXPECT_EQ(result, c.expected);
+    if (result > 0) {
+      const size_t size = static_cast<size_t>(result);
+      EXPECT_EQ(Slice(buffer, 0, size), Slice(sent, 0, size));
+    }
+    if (c.prompt) {
+      EXPECT_LT(watch.Ms(), timeoutMs);
+    } else {
+      EXPECT_GE(watch.Ms(), timeoutMs);
+    }
+    EXPECT_EQ(buffer[c.capacity], 0xEE) << "nothing written beyond the capacity";
+    socket.Close();
+  }
+}
+
+TEST(TMyTcpSocket, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
+  const Bytes staleA = ScaleReply(1, 4, 0xA1);
+  const Bytes staleB = ScaleReply(1, 4, 0xB2);
+  const Bytes fresh = ScaleReply(1, 8, 0xC3);
+  LoopbackPeer peer([&](PeerLink& link) {
+    link.Receive(17, 3000);
+    link.Send(staleA);
+    link.Pause(150);
+    link.Send(staleB);
+    link.Receive(17, 5000);
+    link.Send(fresh);
+    link.ReceiveUntilQuiet(1000);
+  });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t buffer[kFrameBlockSize];
+  ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, 0, 1000), 0);
+
+  Stopwatch watch;
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300), -1);
+  EXPECT_GE(watch.Ms(), 150 + 300) << "the quiet period starts again after the second reply";
+  EXPECT_LT(watch.Ms(), 3000);
+
+  const int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
+  ASSERT_EQ(got, static_cast<int>(fresh.size()));
+  EXPECT_EQ(Bytes(buffer, buffer + got), fresh) << "both stale replies were drained";
+  socket.Close();
+}
+
+TEST(TMyTcpSocket, DrainEndsWhenThePeerCloses) {
+  LoopbackPeer peer([](PeerLink& link) {
+    link.Send(ScaleReply(0, 0, 0));
+    link.Pause(100);
+  });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t buffer[kFrameBlockSize];
+  Stopwatch watch;
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 2000), 0);
+  EXPECT_LT(watch.Ms(), 1500);
+  socket.Close();
+}
+
+}  // namespace
+}  // namespace veltrax
+
+#endif  // _WIN32
