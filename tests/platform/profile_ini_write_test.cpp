@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -152,6 +154,25 @@ TEST(ProfileIniWrite, MissingFileIsCreatedAsEightBitText) {
   ASSERT_TRUE(ini.WriteString(u"TransLog", u"DataType", u"1207"));
   ASSERT_TRUE(ini.WriteString(u"1", u"RESULT", u"0"));
   EXPECT_EQ(dir.Read("ScaleAddress.ini"), "[TransLog]\r\nLANMode=LAN\r\nDataType=1207\r\n[1]\r\nRESULT=0\r\n");
+}
+
+TEST(ProfileIniWrite, WritesFromManyThreadsAreNotLost) {
+  TempDir dir;
+  const ProfileIni ini(dir.Path16() + u"ScaleAddress.ini");
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 8; ++t) {
+    writers.emplace_back([&ini, t] {
+      for (int k = 0; k < 10; ++k) {
+        const std::string n = std::to_string(t * 10 + k);
+        ini.WriteString(Utf8ToUtf16(n), u"RESULT", Utf8ToUtf16(n));
+      }
+    });
+  }
+  for (std::thread& w : writers) w.join();
+  for (int n = 0; n < 80; ++n) {
+    const std::u16string text = Utf8ToUtf16(std::to_string(n));
+    EXPECT_EQ(ini.ReadString(text, u"RESULT", u"<absent>"), text);
+  }
 }
 
 TEST(ProfileIniWrite, FailedWriteReturnsFalseAndLeavesNoTemporaryFile) {
