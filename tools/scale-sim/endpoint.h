@@ -1,0 +1,99 @@
+// One listening port of the simulator: a scale, or the relay server. It owns
+// the listening socket, one thread per connection, its faults and counters.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "faults.h"
+#include "net.h"
+#include "sim_frame.h"
+#include "sim_tables.h"
+
+namespace veltrax::sim {
+
+// A scale known to the relay server, with its own tables.
+struct RelayAccount {
+  std::string password;
+  std::unique_ptr<Tables> tables;
+};
+using AccountMap = std::map<uint32_t, RelayAccount>;
+
+struct Counters {
+  uint64_t connections = 0;
+  uint64_t frames = 0;           // frames with a good header and CRC
+  uint64_t bad_frames = 0;       // bad StartMark, Length or CRC: never answered
+  uint64_t replies = 0;          // replies sent, whatever faults did to them
+  uint64_t logins = 0;           // login frames received by the relay
+  uint64_t logins_accepted = 0;
+  std::vector<Bytes> first_frames;   // the first frame of each connection, as received
+  std::vector<Bytes> recent_frames;  // the last good frames, oldest first
+};
+
+// Thread-safe. Sessions call the Note* operations from their own threads.
+class Endpoint {
+ public:
+  // tables: the scale's tables (null for the relay); accounts: the relay's
+  // accounts (null for a scale). Both outlive the endpoint.
+  Endpoint(std::string bind_address, Tables* tables, const AccountMap* accounts, Faults faults);
+  ~Endpoint();
+  Endpoint(const Endpoint&) = delete;
+  Endpoint& operator=(const Endpoint&) = delete;
+
+  // Binds the port (0: the system chooses); 0 or -1.
+  int Open(uint16_t port);
+  void Run();   // starts the accept thread
+  void Stop();  // closes the port and every connection, joins all threads
+
+  uint16_t Port() const { return port_; }
+  bool IsRelay() const { return accounts_ != nullptr; }
+  Faults GetFaults() const;
+  // Takes effect with the next frame; "refuse" opens or closes the port
+  // before returning.
+  void SetFaults(const Faults& faults);
+  Counters GetCounters() const;
+
+  // For the sessions.
+  bool Stopping() const { return stopping_.load(); }
+  Tables* ScaleTables() const { return tables_; }
+  const RelayAccount* FindAccount(uint32_t scale_id) const;
+  void NoteConnection();
+  void NoteFrame(const Bytes& raw, bool good, bool first_on_connection);
+  void NoteLogin(bool accepted);
+  void NoteReply();
+
+ private:
+  void AcceptLoop();
+  void ApplyRefuseLocked(bool refuse);
+
+  static constexpr size_t kRecentFrames = 4096;
+
+  const std::string bind_address_;
+  Tables* const tables_;
+  const AccountMap* const accounts_;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+
+  mutable std::mutex state_mutex_;  // faults and counters
+  Faults faults_;
+  Counters counters_;
+
+  std::mutex listener_mutex_;  // the listening socket, held while polling it
+  net::Socket listener_ = net::kNoSocket;
+
+  std::mutex threads_mutex_;
+  std::thread accept_thread_;
+  std::vector<std::thread> sessions_;
+};
+
+// Serves one accepted connection until it closes or the endpoint stops;
+// closes the socket.
+void ServeConnection(Endpoint& endpoint, net::Socket socket);
+
+}  // namespace veltrax::sim

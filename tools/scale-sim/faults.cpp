@@ -1,0 +1,70 @@
+// Parsing of fault texts.
+#include "faults.h"
+
+namespace veltrax::sim {
+namespace {
+
+// Decimal digits only, no sign, no locale.
+bool ParseCount(const std::string& text, int* out) {
+  if (text.empty() || text.size() > 9) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+bool ApplyFault(const std::string& text, Faults* f) {
+  const size_t eq = text.find('=');
+  const std::string name = text.substr(0, eq);
+  const bool has_value = eq != std::string::npos;
+  const std::string value = has_value ? text.substr(eq + 1) : std::string();
+  int n = 0;
+  if (!has_value) {
+    if (name == "silent") return f->silent = true;
+    if (name == "split") return f->split = true;
+    if (name == "stale") return f->stale = true;
+    if (name == "bad-mark") return f->bad_mark = true;
+    if (name == "refuse") return f->refuse = true;
+    if (name == "short") return f->short_reply = true;
+    return false;
+  }
+  if (!ParseCount(value, &n)) return false;
+  if (name == "late") {
+    f->late_ms = n;
+    return true;
+  }
+  if (name == "close-after") {
+    f->close_after = n;
+    return true;
+  }
+  if (name == "reject" && (n == 1 || n == 2)) {
+    f->reject = n;
+    return true;
+  }
+  if (name == "login" && n >= 0 && n <= 15) {
+    f->login = n;
+    return true;
+  }
+  return false;
+}
+
+const char* FaultHelp() {
+  return "  silent         read frames but never answer\n"
+         "  late=MS        answer each frame MS milliseconds late\n"
+         "  close-after=N  close each connection after answering N frames (0: at once)\n"
+         "  split          send each reply in pieces with short pauses\n"
+         "  reject=1|2     answer write, delete and clear frames with that status\n"
+         "  stale          answer a read first with a record numbered below the request\n"
+         "                 (once per request), then with the right one\n"
+         "  bad-mark       replies open with 2 instead of 102; login replies gain a 102\n"
+         "  refuse         do not listen: connects are refused\n"
+         "  login=R        relay: answer every login with LoginResult R (e.g. 4, 5, 6)\n"
+         "  short          send only the first 14 bytes of each reply\n";
+}
+
+}  // namespace veltrax::sim

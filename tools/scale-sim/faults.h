@@ -1,0 +1,29 @@
+// Misbehaviours a simulated scale or relay can be switched to, one set per
+// listening port, changeable while it runs.
+#pragma once
+
+#include <string>
+
+namespace veltrax::sim {
+
+struct Faults {
+  bool silent = false;       // read frames, never answer
+  int late_ms = 0;           // answer after this many milliseconds
+  int close_after = -1;      // close a connection once it has had this many frames answered
+  bool split = false;        // send each reply in pieces with short pauses
+  int reject = 0;            // 1 or 2: answer write, delete and clear frames with this status
+  bool stale = false;        // answer a read first with a record numbered below the request
+  bool bad_mark = false;     // replies open with 2 instead of 102 (login replies gain a 102)
+  bool refuse = false;       // stop listening, so connects are refused
+  int login = 0;             // relay: answer every login with this LoginResult
+  bool short_reply = false;  // send only the first 14 bytes of each reply
+};
+
+// Switches one fault on from "NAME" or "NAME=VALUE" (the program's --fault
+// texts). Returns false for an unknown name or a bad value.
+bool ApplyFault(const std::string& text, Faults* faults);
+
+// The fault names and values, one per line, for --help.
+const char* FaultHelp();
+
+}  // namespace veltrax::sim

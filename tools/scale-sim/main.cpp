@@ -1,0 +1,189 @@
+// scale-sim: simulated label scales and a simulated relay server on
+// loopback ports, for demos and end-to-end tests.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scale_sim.h"
+
+namespace {
+
+using veltrax::sim::Account;
+using veltrax::sim::ApplyFault;
+using veltrax::sim::Faults;
+using veltrax::sim::ScaleSim;
+using veltrax::sim::SimConfig;
+
+constexpr uint16_t kRelayPort = 56666;
+
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void OnSignal(int) { g_stop = 1; }
+
+void PrintHelp() {
+  std::printf(
+      "usage: scale-sim [options]\n"
+      "  --port P               one scale on port P (0: the system chooses); with --relay, the relay's port\n"
+      "  --scales N             N scales on consecutive ports from --base-port\n"
+      "  --base-port P          first port of --scales (0: each scale's port is chosen by the system)\n"
+      "  --bind ADDRESS         loopback address to listen on (default 127.0.0.1)\n"
+      "  --relay                run a relay server (default port %u) instead of plain scales;\n"
+      "                         with --scales the scales run beside it\n"
+      "  --account ID:PASSWORD  a scale the relay accepts (repeatable)\n"
+      "  --fault SPEC           switch a fault on (repeatable). SPEC is NAME or NAME=VALUE,\n"
+      "                         optionally followed by @K for scale K only or @relay for the relay;\n"
+      "                         without @ it applies to every scale and the relay. Faults:\n"
+      "%s"
+      "  --dump DIR             on stop, write each scale's tables to DIR, one file per scale and table\n"
+      "  --load DIR             start with the tables of an earlier --dump\n"
+      "  --help                 this text\n"
+      "Prints one line per listening port and runs until SIGINT or SIGTERM.\n",
+      unsigned(kRelayPort), veltrax::sim::FaultHelp());
+}
+
+bool ParsePort(const std::string& text, uint16_t* out) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + unsigned(c - '0');
+  }
+  if (v > 65535) return false;
+  *out = uint16_t(v);
+  return true;
+}
+
+bool ParseUnsigned(const std::string& text, uint32_t* out) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  if (v > 0xFFFFFFFFu) return false;
+  *out = uint32_t(v);
+  return true;
+}
+
+struct FaultSpec {
+  std::string fault;
+  std::string target;  // empty: all; "relay"; or a scale number
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SimConfig config;
+  bool have_port = false, relay = false;
+  uint16_t port = 0, base_port = 0;
+  uint32_t scale_count = 0;
+  std::string dump_dir;
+  std::vector<FaultSpec> faults;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    const std::string value = has_value ? argv[i + 1] : "";
+    auto need = [&]() {
+      if (!has_value) std::fprintf(stderr, "scale-sim: %s needs a value\n", arg.c_str());
+      ++i;
+      return has_value;
+    };
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (arg == "--relay") {
+      relay = true;
+    } else if (arg == "--port") {
+      if (!need() || !ParsePort(value, &port)) return std::fprintf(stderr, "scale-sim: bad --port\n"), 2;
+      have_port = true;
+    } else if (arg == "--base-port") {
+      if (!need() || !ParsePort(value, &base_port)) return std::fprintf(stderr, "scale-sim: bad --base-port\n"), 2;
+    } else if (arg == "--scales") {
+      if (!need() || !ParseUnsigned(value, &scale_count) || scale_count == 0 || scale_count > 255)
+        return std::fprintf(stderr, "scale-sim: --scales takes 1 to 255\n"), 2;
+    } else if (arg == "--bind") {
+      if (!need()) return 2;
+      config.bind_address = value;
+    } else if (arg == "--account") {
+      // The value holds a password: error messages never repeat it.
+      Account a;
+      const size_t colon = value.find(':');
+      if (!need() || colon == std::string::npos || !ParseUnsigned(value.substr(0, colon), &a.scale_id))
+        return std::fprintf(stderr, "scale-sim: --account takes ID:PASSWORD\n"), 2;
+      a.password = value.substr(colon + 1);
+      config.accounts.push_back(a);
+    } else if (arg == "--fault") {
+      if (!need()) return 2;
+      const size_t at = value.rfind('@');
+      faults.push_back({value.substr(0, at), at == std::string::npos ? "" : value.substr(at + 1)});
+    } else if (arg == "--dump") {
+      if (!need()) return 2;
+      dump_dir = value;
+    } else if (arg == "--load") {
+      if (!need()) return 2;
+      config.load_dir = value;
+    } else {
+      std::fprintf(stderr, "scale-sim: unknown option %s (see --help)\n", arg.c_str());
+      return 2;
+    }
+  }
+
+  if (relay) {
+    config.relay = true;
+    config.relay_port = have_port ? port : kRelayPort;
+  } else if (scale_count == 0) {
+    scale_count = 1;
+    base_port = port;
+  }
+  for (uint32_t k = 0; k < scale_count; ++k) {
+    // Consecutive ports from the base; base 0 lets the system choose each.
+    const uint32_t p = base_port == 0 ? 0 : base_port + k;
+    if (p > 65535) return std::fprintf(stderr, "scale-sim: ports run past 65535\n"), 2;
+    config.scale_ports.push_back(uint16_t(p));
+  }
+  config.scale_faults.assign(scale_count, Faults{});
+  for (const FaultSpec& spec : faults) {
+    bool ok = true;
+    uint32_t k = 0;
+    if (spec.target.empty()) {
+      for (Faults& f : config.scale_faults) ok = ok && ApplyFault(spec.fault, &f);
+      ok = ok && ApplyFault(spec.fault, &config.relay_faults);
+    } else if (spec.target == "relay") {
+      ok = relay && ApplyFault(spec.fault, &config.relay_faults);
+    } else {
+      ok = ParseUnsigned(spec.target, &k) && k >= 1 && k <= scale_count &&
+           ApplyFault(spec.fault, &config.scale_faults[k - 1]);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "scale-sim: bad --fault %s (see --help)\n", spec.fault.c_str());
+      return 2;
+    }
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  ScaleSim sim;
+  if (sim.Start(config) != 0) {
+    std::fprintf(stderr, "scale-sim: could not listen on the ports asked for%s\n",
+                 config.load_dir.empty() ? "" : " or load the tables");
+    return 1;
+  }
+  for (int k = 1; k <= sim.ScaleCount(); ++k)
+    std::printf("scale %d listening on %s:%u\n", k, config.bind_address.c_str(), unsigned(sim.ScalePort(k)));
+  if (sim.Relay())
+    std::printf("relay listening on %s:%u (%zu accounts)\n", config.bind_address.c_str(),
+                unsigned(sim.RelayPort()), config.accounts.size());
+  std::fflush(stdout);
+
+  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  sim.Stop();
+  if (!dump_dir.empty() && sim.Dump(dump_dir) < 0) {
+    std::fprintf(stderr, "scale-sim: could not write the dump\n");
+    return 1;
+  }
+  return 0;
+}

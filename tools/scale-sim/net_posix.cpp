@@ -1,0 +1,108 @@
+// BSD sockets for the simulator (Linux only).
+#include "net.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace veltrax::sim::net {
+namespace {
+
+bool MakeAddress(const std::string& address, uint16_t port, sockaddr_in* out) {
+  *out = sockaddr_in{};
+  out->sin_family = AF_INET;
+  out->sin_port = htons(port);
+  return inet_pton(AF_INET, address.c_str(), &out->sin_addr) == 1;
+}
+
+}  // namespace
+
+Socket Listen(const std::string& address, uint16_t port, uint16_t* bound) {
+  sockaddr_in addr;
+  if (!MakeAddress(address, port, &addr)) return kNoSocket;
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return kNoSocket;
+  // A scale switched back from "refuse" binds its old port again at once.
+  const int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  socklen_t len = sizeof addr;
+  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 64) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(s);
+    return kNoSocket;
+  }
+  if (bound) *bound = ntohs(addr.sin_port);
+  return s;
+}
+
+Socket Connect(const std::string& address, uint16_t port, int timeout_ms) {
+  sockaddr_in addr;
+  if (!MakeAddress(address, port, &addr)) return kNoSocket;
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return kNoSocket;
+  const int flags = fcntl(s, F_GETFL, 0);
+  fcntl(s, F_SETFL, flags | O_NONBLOCK);
+  int rc = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  if (rc != 0 && errno == EINPROGRESS) {
+    pollfd p{s, POLLOUT, 0};
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (poll(&p, 1, timeout_ms) == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+      rc = 0;
+  }
+  if (rc != 0) {
+    close(s);
+    return kNoSocket;
+  }
+  fcntl(s, F_SETFL, flags);
+  const int one = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return s;
+}
+
+Wait WaitReadable(Socket s, int timeout_ms) {
+  pollfd p{s, POLLIN, 0};
+  const int rc = poll(&p, 1, timeout_ms);
+  if (rc < 0) return errno == EINTR ? Wait::kTimeout : Wait::kError;
+  return rc == 0 ? Wait::kTimeout : Wait::kReady;
+}
+
+Socket Accept(Socket listener) {
+  const int s = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  if (s < 0) return kNoSocket;
+  // Replies go out at once; the split fault relies on each piece leaving
+  // as its own segment.
+  const int one = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return s;
+}
+
+long Receive(Socket s, uint8_t* buffer, size_t capacity) {
+  for (;;) {
+    const ssize_t n = recv(s, buffer, capacity, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return long(n);
+  }
+}
+
+bool SendAll(Socket s, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = send(s, bytes, count, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= size_t(n);
+  }
+  return true;
+}
+
+void Close(Socket s) {
+  if (s != kNoSocket) close(s);
+}
+
+}  // namespace veltrax::sim::net

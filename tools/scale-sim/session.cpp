@@ -1,0 +1,177 @@
+// One connection to a simulated scale or to the relay: gather frames, answer
+// them from the tables, and misbehave as the endpoint's faults say.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "endpoint.h"
+
+namespace veltrax::sim {
+namespace {
+
+constexpr int kPollMs = 20;
+constexpr size_t kShortReply = 14;
+constexpr int kSplitPieces = 3;
+constexpr int kSplitPauseMs = 30;
+// Between a stale answer and the right one, so that they tend to arrive as
+// two separate reads.
+constexpr int kStalePauseMs = 20;
+
+// Login record, offsets within the record.
+constexpr size_t kLoginScaleId = 0;
+constexpr size_t kLoginPassword = 4;
+constexpr size_t kLoginPasswordSize = 12;
+constexpr size_t kLoginResult = 16;
+constexpr size_t kLoginRecordSize = 24;
+static_assert(kLoginScaleId + 4 == kLoginPassword);
+static_assert(kLoginPassword + kLoginPasswordSize == kLoginResult);
+static_assert(kLoginResult + 4 + 4 == kLoginRecordSize);
+
+constexpr uint32_t kLoginAccepted = 3;
+constexpr uint32_t kLoginUnknownScale = 4;
+constexpr uint32_t kLoginWrongPassword = 5;
+
+bool IsChange(uint16_t op) {
+  return op == kOpWrite || op == kOpDelete || op == kOpClear || op == kOpDeleteAll;
+}
+bool IsRead(uint16_t op) { return op == kOpReadBlock || op == kOpReadRecord || op == kOpReadNamed; }
+
+class Session {
+ public:
+  Session(Endpoint& endpoint, net::Socket socket)
+      : ep_(endpoint), socket_(socket), tables_(endpoint.IsRelay() ? nullptr : endpoint.ScaleTables()) {}
+
+  void Run() {
+    ep_.NoteConnection();
+    if (ep_.GetFaults().close_after == 0) return;
+    uint8_t buffer[4096];
+    while (!ep_.Stopping()) {
+      const net::Wait w = net::WaitReadable(socket_, kPollMs);
+      if (w == net::Wait::kTimeout) continue;
+      if (w == net::Wait::kError) return;
+      const long n = net::Receive(socket_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      gatherer_.Append(buffer, size_t(n));
+      Frame frame;
+      for (;;) {
+        const FrameGatherer::Result r = gatherer_.Next(&frame);
+        if (r == FrameGatherer::Result::kNeedMore) break;
+        ep_.NoteFrame(frame.raw, r == FrameGatherer::Result::kFrame, first_);
+        first_ = false;
+        if (r == FrameGatherer::Result::kBad) continue;
+        const Faults faults = ep_.GetFaults();
+        if (!Handle(frame, faults)) return;
+        ++handled_;
+        if (faults.close_after > 0 && handled_ >= faults.close_after) return;
+      }
+    }
+  }
+
+ private:
+  // False when the connection is to be dropped.
+  bool Handle(const Frame& f, const Faults& faults) {
+    if (faults.silent) return true;
+    if (ep_.IsRelay() && f.command == kLoginCommand) return Login(f, faults);
+    // A relay serves tables only to a logged-in scale; anything else before
+    // the login goes unanswered.
+    if (!tables_) return true;
+
+    const uint16_t op = f.OpCode();
+    TableAnswer answer;
+    if (faults.reject && IsChange(op))
+      answer.status = uint8_t(faults.reject);
+    else
+      answer = tables_->Apply(f);
+
+    if (faults.stale && IsRead(op) && answer.status == kStatusOk && !answer.record.empty() &&
+        f.command != kKeyedTable && f.command != kNamedTable && f.PayloadSize() >= 4) {
+      const uint32_t asked = Get32(f.Payload());
+      // Once per request: the reader resends the same request after a stale
+      // answer, and then gets the right one only.
+      if (asked > 0 && !(stale_command_ == f.command && stale_number_ == asked)) {
+        stale_command_ = f.command;
+        stale_number_ = asked;
+        Bytes old = answer.record;
+        Put32(old.data(), asked - 1);
+        if (!Send(DataReply(f, kStatusOk, old), faults, false)) return false;
+        Pause(kStalePauseMs);
+      }
+    }
+    return Send(DataReply(f, answer.status, answer.record), faults, false);
+  }
+
+  bool Login(const Frame& f, const Faults& faults) {
+    if (f.record_count != 1 || f.record_size < kLoginRecordSize) return true;
+    Bytes record(f.Payload(), f.Payload() + f.record_size);
+    const uint32_t scale_id = Get32(&record[kLoginScaleId]);
+    const uint8_t* sent = &record[kLoginPassword];
+    const std::string password(reinterpret_cast<const char*>(sent),
+                               std::find(sent, sent + kLoginPasswordSize, 0) - sent);
+    const RelayAccount* account = ep_.FindAccount(scale_id);
+    uint32_t result = kLoginAccepted;
+    if (!account)
+      result = kLoginUnknownScale;
+    else if (account->password.substr(0, kLoginPasswordSize) != password)
+      result = kLoginWrongPassword;
+    if (faults.login) result = uint32_t(faults.login);
+    ep_.NoteLogin(result == kLoginAccepted);
+    if (result == kLoginAccepted) tables_ = account ? account->tables.get() : nullptr;
+    Put32(&record[kLoginResult], result);
+    // The login answer is a plain frame, without the reply mark.
+    return Send(BuildFrame(kLoginCommand, kOperationBase, 1, f.record_size, record.data()), faults, true);
+  }
+
+  static Bytes DataReply(const Frame& f, uint8_t status, const Bytes& record) {
+    const uint16_t operation = uint16_t((f.operation & 0x0FFF) | (status << 12));
+    Bytes frame = BuildFrame(f.command, operation, record.empty() ? 0 : 1, uint16_t(record.size()),
+                             record.data());
+    Bytes reply{kReplyMarkValue};
+    reply.insert(reply.end(), frame.begin(), frame.end());
+    return reply;
+  }
+
+  bool Send(Bytes reply, const Faults& faults, bool plain) {
+    if (faults.late_ms > 0) Pause(faults.late_ms);
+    if (faults.bad_mark) {
+      if (plain)
+        reply.insert(reply.begin(), kReplyMarkValue);
+      else
+        reply[0] = kStartMarkValue;
+    }
+    if (faults.short_reply && reply.size() > kShortReply) reply.resize(kShortReply);
+    ep_.NoteReply();
+    if (!faults.split) return net::SendAll(socket_, reply.data(), reply.size());
+    const size_t piece = (reply.size() + kSplitPieces - 1) / kSplitPieces;
+    for (size_t at = 0; at < reply.size(); at += piece) {
+      if (at > 0) Pause(kSplitPauseMs);
+      if (!net::SendAll(socket_, reply.data() + at, std::min(piece, reply.size() - at))) return false;
+    }
+    return true;
+  }
+
+  // Sleeps in slices so that Stop() is not held up by a long "late" fault.
+  void Pause(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!ep_.Stopping() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          std::chrono::milliseconds(kPollMs), until - std::chrono::steady_clock::now()));
+  }
+
+  Endpoint& ep_;
+  net::Socket socket_;
+  Tables* tables_;
+  FrameGatherer gatherer_;
+  bool first_ = true;
+  int handled_ = 0;
+  uint16_t stale_command_ = 0;
+  uint32_t stale_number_ = 0;
+};
+
+}  // namespace
+
+void ServeConnection(Endpoint& endpoint, net::Socket socket) {
+  Session(endpoint, socket).Run();
+  net::Close(socket);
+}
+
+}  // namespace veltrax::sim
