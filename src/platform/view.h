@@ -47,6 +47,7 @@ class View {
   // Grid: rows include the heading row 0.
   virtual void SetRowCount(int rows) = 0;
   virtual void SetColumnWidths(const int (&widths)[kGridColumns]) = 0;
+  virtual void SetRowHeight(int pixels) = 0;
   virtual void SetCell(int column, int row, const std::u16string& text) = 0;
   // Hands a cell text to the view's thread, which applies it when it next
   // processes events. A post for a row the grid does not have is dropped.

@@ -1,0 +1,59 @@
+// The scriptable view of the tests: the headless view, plus the history of
+// button captions and of visibility, and presses of the button and the close
+// box that run on the dialog's thread at the moment a test chooses.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/headless_view.h"
+
+namespace veltrax::testing {
+
+class RecorderView : public platform::HeadlessView {
+ public:
+  void SetButtonCaption(const std::u16string& text) override;
+
+  // Every caption the button was given, in order. Any thread.
+  std::vector<std::u16string> CaptionHistory() const;
+  // Every change of visibility (true shown, false hidden), in order. Any thread.
+  std::vector<bool> VisibilityHistory() const;
+
+  // Posted into the event loop; any thread.
+  void PressButton();
+  void PressCloseBox();
+
+ protected:
+  void VisibilityChanged(bool visible) override;
+
+ private:
+  mutable std::mutex history_mutex_;
+  std::vector<std::u16string> captions_;
+  std::vector<bool> visibility_;
+};
+
+// Polls predicate until it holds or timeout passes; returns its last value.
+bool WaitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Makes every dialog created during its life use one recorder.
+class ScopedRecorder {
+ public:
+  ScopedRecorder();
+  ~ScopedRecorder();
+  ScopedRecorder(const ScopedRecorder&) = delete;
+  ScopedRecorder& operator=(const ScopedRecorder&) = delete;
+
+  RecorderView& operator*() const { return *view_; }
+  RecorderView* operator->() const { return view_.get(); }
+  const std::shared_ptr<RecorderView>& Ptr() const { return view_; }
+
+ private:
+  std::shared_ptr<RecorderView> view_;
+};
+
+}  // namespace veltrax::testing
