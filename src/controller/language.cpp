@@ -1,0 +1,76 @@
+#include "controller/language.h"
+
+#include "settings/config_ini.h"
+
+namespace veltrax {
+namespace {
+
+constexpr char16_t kLanguageFileName[] = u"Language.ini";
+
+const char16_t* SectionOf(int32_t index) {
+  switch (index) {
+    case kLanguageEnglish: return u"EN";
+    case kLanguageRussian: return u"RUS";
+    default: return u"CN";
+  }
+}
+
+// Blanks and control characters, the bytes a hand-edited entry gathers at
+// its ends.
+bool IsTrimmed(char16_t c) { return c <= u' '; }
+
+std::u16string Trim(const std::u16string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsTrimmed(text[begin])) ++begin;
+  while (end > begin && IsTrimmed(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+platform::ViewFont LanguageFont(int32_t index) {
+  switch (index) {
+    case kLanguageEnglish: return {u"Arial", 1};           // DEFAULT_CHARSET
+    case kLanguageRussian: return {u"Segoe UI", 204};      // RUSSIAN_CHARSET
+    default: return {u"宋体", 134};                        // GB2312_CHARSET
+  }
+}
+
+void Language::Load(const std::u16string& app_path) {
+  const int32_t index = settings::ReadLanguageIndex(app_path);
+  std::lock_guard<std::mutex> lock(mutex_);
+  index_ = index;
+  path_ = app_path + kLanguageFileName;
+  ini_.LoadFromFile(path_);
+}
+
+void Language::Release() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ini_ = platform::MemIniUtf16();
+  path_.clear();
+}
+
+std::u16string Language::Translate(std::u16string_view source_view) {
+  if (source_view.empty()) return {};
+  const std::u16string source(source_view);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::u16string section = SectionOf(index_);
+  if (index_ != kLanguageChinese) return ini_.ReadString(section, source, source);
+
+  std::u16string text = Trim(ini_.ReadString(section, source, u""));
+  if (!text.empty()) return text;
+  // The Chinese setting builds the list of texts to translate by itself.
+  ini_.WriteString(section, source, source);
+  if (!path_.empty()) (void)ini_.SaveToFile(path_);
+  return source;
+}
+
+int32_t Language::Index() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return index_;
+}
+
+platform::ViewFont Language::Font() const { return LanguageFont(Index()); }
+
+}  // namespace veltrax

@@ -1,0 +1,47 @@
+// The interface language: the dialog's font and the translation of every
+// Chinese interface text through Language.ini, which in the Chinese setting
+// learns each text it meets.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/mem_ini_utf16.h"
+#include "platform/view.h"
+
+namespace veltrax {
+
+inline constexpr int32_t kLanguageChinese = 0;
+inline constexpr int32_t kLanguageEnglish = 1;
+inline constexpr int32_t kLanguageRussian = 2;
+
+class Language {
+ public:
+  // Reads config.ini's language from app_path, picks the font, and loads
+  // app_path + "Language.ini" (a missing file gives no entries), replacing
+  // what was loaded before. Dialog's thread, before any worker runs.
+  void Load(const std::u16string& app_path);
+  // Forgets the loaded file without saving it.
+  void Release();
+
+  // The text to show for a Chinese source text. Any thread; every call is
+  // serialised with the others, learning and saving included. A save that
+  // fails is ignored: the text is still shown.
+  std::u16string Translate(std::u16string_view source);
+
+  int32_t Index() const;
+  platform::ViewFont Font() const;
+
+ private:
+  mutable std::mutex mutex_;
+  int32_t index_ = kLanguageChinese;
+  std::u16string path_;
+  platform::MemIniUtf16 ini_;
+};
+
+// The font of a language index (0 Chinese, 1 English, 2 Russian).
+platform::ViewFont LanguageFont(int32_t index);
+
+}  // namespace veltrax
