@@ -1,0 +1,131 @@
+// TFrmTransfer: the progress dialog of one transfer call and all controller
+// state of its job: the settings files, the scale rows, the settings the
+// converters read, the frame file, the poll and the end rules.
+//
+// Threads: everything here runs on the dialog's thread (the host's calling
+// thread), except Translate, StopRequested and the rows' RowState, which
+// workers reach through ReportWorkerState.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "controller/language.h"
+#include "controller/scale_entry.h"
+#include "platform/view.h"
+#include "settings/address_book.h"
+
+namespace veltrax {
+
+// How the converters replace escape marks in host texts.
+enum class EscapeReplaceMode {
+  ReplaceAllIgnoreCase,  // every occurrence, letter case ignored (the default)
+  ReplaceAll,
+  ReplaceFirstIgnoreCase,
+  ReplaceFirst,
+};
+
+// Grid columns of a scale row.
+inline constexpr int kColumnScaleNo = 0;
+inline constexpr int kColumnAddress = 1;
+inline constexpr int kColumnPort = 2;
+inline constexpr int kColumnStatus = 3;
+
+inline constexpr int kPortWhenNone = 3001;
+inline constexpr int kRelayPort = 56666;
+
+class TFrmTransfer final : public platform::ViewEvents {
+ public:
+  // The dialog draws through view (which must not be null). Once built it is
+  // the dialog that worker reports reach.
+  explicit TFrmTransfer(std::shared_ptr<platform::View> view);
+  // Detaches from the reports first (a late report then finds no dialog),
+  // then closes the address files, deletes TempFilePath and releases
+  // Language.ini.
+  ~TFrmTransfer();
+  TFrmTransfer(const TFrmTransfer&) = delete;
+  TFrmTransfer& operator=(const TFrmTransfer&) = delete;
+
+  bool ShowDialog = true;
+  std::u16string ApplicationPath;
+  int32_t ScaleCount = 0;
+  std::array<ScaleEntry, kMaxScaleRows + 1> ScaleEntries{};
+  bool LANMode = true;
+  uint32_t ScaleId = 0;
+  std::string ScalePassword;
+  std::string RelayHost;
+  std::u16string TempFilePath;
+  int32_t FrameCount = 0;
+  int32_t PriceDecimals = 2;
+  bool SellByDateMode = true;
+  bool PluName2Off = false;
+  EscapeReplaceMode EscapeReplace = EscapeReplaceMode::ReplaceAllIgnoreCase;
+  std::atomic<bool> StopRequested{false};
+  bool AllFinished = false;
+  int32_t FinalResult = 0;
+
+  // Language and fonts from ApplicationPath (config.ini, Language.ini).
+  void LoadLanguage();
+  int32_t LanguageIndex() const { return language_.Index(); }
+  // Opens ScaleAddress.ini (main_path) and, when new_path is not empty,
+  // ScaleAddress_new.ini; reads PluName2Flag into PluName2Off.
+  void OpenAddressFiles(std::u16string main_path, std::u16string new_path);
+  // Null before OpenAddressFiles.
+  settings::AddressBook* Addresses() { return addresses_.get(); }
+  // config.ini [System] ThirdSoftSellByDateMode into SellByDateMode.
+  void ReadSellByDateMode();
+
+  // Builds the LAN rows from the caller's list (list not null) or single
+  // scale number, or from the forced fixed list; writes the fixed list's
+  // keys back; restarts the poll timer. Returns ScaleCount.
+  int32_t LoadScaleList(const std::string* list, int32_t single);
+  // The one row of a WAN job: the relay server.
+  void SetUpWanRow();
+  // Stores state into the row and shows Translate(source_text) as its status.
+  void SetRowStatus(int row, int32_t state, const std::u16string& source_text);
+
+  // Lets the view run what is pending (posted texts, due timers, clicks).
+  void ProcessPendingEvents();
+  // Runs the dialog modally until it ends with OK or Cancel.
+  platform::ModalResult ShowModal();
+
+  // Any thread.
+  std::u16string Translate(std::u16string_view source);
+
+  // Handlers; the view calls them on the dialog's thread.
+  void FormShow();
+  void TimerTimer();
+  void TimerAutoCloseTimer();
+  void TimerAutoHideTimer();
+  void btnBreakClick();
+  bool FormCloseQuery();
+
+  // For reports: hands a status text to the dialog's thread. Any thread.
+  void PostStatus(int row, std::u16string text);
+
+ private:
+  void OnShow() override { FormShow(); }
+  void OnTimer(platform::TimerId timer) override;
+  void OnButtonClick() override { btnBreakClick(); }
+  bool OnCloseQuery() override { return FormCloseQuery(); }
+
+  void EndOfJob();
+  void FormDestroy();
+  // Fills entry `row` for scale n and gives the address text as read; false
+  // when the scale has no usable address.
+  bool AddScaleRow(int row, int n, std::string& ip);
+
+  std::shared_ptr<platform::View> view_;
+  Language language_;
+  std::unique_ptr<settings::AddressBook> addresses_;
+  bool socket_library_started_ = false;
+  bool close_refused_ = true;   // on until the job ends
+  bool finished_mark_ = false;  // the button has become the close button
+  int32_t auto_close_countdown_ = 0;
+};
+
+}  // namespace veltrax

@@ -1,0 +1,71 @@
+// The poll that decides when a job is over, the end of a job (results into
+// ScaleAddress.ini, the close button) and the self-close about 2.5 s later.
+#include "controller/Unit_FrmTransfer.h"
+#include "controller/worker_state.h"
+#include "platform/sleep.h"
+
+namespace veltrax {
+namespace {
+
+constexpr unsigned kPollIntervalMs = 200;
+// The last status texts are left on screen for a moment before the
+// results are written and the countdown starts.
+constexpr uint32_t kEndPauseMs = 500;
+constexpr unsigned kAutoCloseIntervalMs = 500;
+constexpr int32_t kAutoCloseTicks = 4;
+
+constexpr int32_t kResultFailed = -1;
+constexpr int32_t kResultStillRunning = 99;
+
+}  // namespace
+
+void TFrmTransfer::TimerTimer() {
+  view_->StopTimer(platform::TimerId::Poll);
+  FinalResult = 0;
+  AllFinished = true;
+  for (int row = 1; row <= ScaleCount; ++row) {
+    const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
+    if (IsRunningState(state)) {
+      FinalResult = kResultStillRunning;
+      AllFinished = false;
+      break;
+    }
+    if (IsFailedState(state)) FinalResult = kResultFailed;
+  }
+  if (AllFinished || StopRequested.load() || ScaleCount == 0) {
+    EndOfJob();
+    return;
+  }
+  view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
+}
+
+void TFrmTransfer::EndOfJob() {
+  close_refused_ = false;
+  platform::SleepMs(kEndPauseMs);
+  if (addresses_ != nullptr) {
+    for (int row = 1; row <= ScaleCount; ++row) {
+      // A result that cannot be written does not change the job's outcome.
+      (void)addresses_->WriteResult(ScaleEntries[row].ScaleNo,
+                                    ScaleEntries[row].RowState.load(std::memory_order_relaxed));
+    }
+  }
+  if (FinalResult != 0) {
+    finished_mark_ = true;
+    view_->SetButtonCaption(Translate(u"完成"));
+  }
+  auto_close_countdown_ = kAutoCloseTicks;
+  view_->StartTimer(platform::TimerId::AutoClose, kAutoCloseIntervalMs);
+}
+
+void TFrmTransfer::TimerAutoCloseTimer() {
+  if (--auto_close_countdown_ > 0) return;
+  view_->StopTimer(platform::TimerId::AutoClose);
+  if (FinalResult != 0) {
+    // The close refusal is off by now, so this ends the dialog with Cancel.
+    view_->Close();
+  } else {
+    view_->EndModal(platform::ModalResult::Ok);
+  }
+}
+
+}  // namespace veltrax

@@ -1,0 +1,31 @@
+// The one way a worker talks to the dialog: it stores its row's state, hands
+// a status text to the dialog's thread and learns whether it must stop.
+#pragma once
+
+#include <cstdint>
+
+namespace veltrax {
+
+class TFrmTransfer;
+
+// The four worker kinds; they differ only in their status texts.
+enum class ReportKind { Send, SendOrDelete, Receive, Delete };
+
+// Called from worker threads. Returns 1 when the report was applied and the
+// worker may go on; 0 (changing nothing) when there is no dialog, Stop was
+// pressed, or the row is not one of the job's rows. Never waits for the
+// dialog's thread.
+//   progress: per-mille of the frames done (shown as a whole percent)
+//   start_tick: platform::TickCount() when the worker started
+//   count: records, delete frames or (table 1999 receive) 1024-byte blocks
+//   data_type: the receive job's table code (1999 picks the kilobyte texts)
+int ReportWorkerState(ReportKind kind, int32_t state, int32_t progress, int32_t row,
+                      uint32_t start_tick, int32_t count, int32_t data_type);
+
+// The dialog that reports reach. Attach is called by a new dialog; Detach
+// clears the reference under the report lock (only if it is still this
+// dialog), so that once it returns no report touches the dialog any more.
+void AttachReportDialog(TFrmTransfer* dialog);
+void DetachReportDialog(TFrmTransfer* dialog);
+
+}  // namespace veltrax

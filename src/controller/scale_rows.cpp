@@ -1,0 +1,111 @@
+// The job's rows: from the caller's scale list or single scale number (or the
+// forced fixed list) in LAN mode, the one relay row in WAN mode.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controller/Unit_FrmTransfer.h"
+#include "controller/scale_list_tokens.h"
+#include "controller/worker_state.h"
+#include "platform/codepage.h"
+
+namespace veltrax {
+namespace {
+
+constexpr unsigned kPollIntervalMs = 200;
+constexpr int kMaxIpTextLength = kIpTextSize - 1;
+// Row state of a scale the address files give no usable address for; the
+// job start turns it into an unusable-address failure.
+constexpr int32_t kRowStateNoAddress = 3;
+
+std::u16string Decimal(int value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+bool TFrmTransfer::AddScaleRow(int row, int n, std::string& ip) {
+  ScaleEntry& entry = ScaleEntries[row];
+  ip = addresses_ != nullptr ? addresses_->ReadScaleIp(n) : std::string();
+  const int32_t port = addresses_ != nullptr ? addresses_->ReadScalePort(n) : kPortWhenNone;
+  // A value too long for IpText is no address at all rather than a cut one,
+  // which could name another host.
+  const bool usable = !ip.empty() && ip.size() <= static_cast<size_t>(kMaxIpTextLength);
+  entry.ScaleNo = n;
+  std::memset(entry.IpText, 0, sizeof entry.IpText);
+  if (usable) std::memcpy(entry.IpText, ip.data(), ip.size());
+  entry.Port = port;
+  entry.RowState.store(usable ? Connecting : kRowStateNoAddress, std::memory_order_relaxed);
+  return usable;
+}
+
+int32_t TFrmTransfer::LoadScaleList(const std::string* list, int32_t single) {
+  ScaleCount = 0;
+  for (ScaleEntry& entry : ScaleEntries) entry.Clear();
+  view_->StopTimer(platform::TimerId::Poll);
+
+  settings::FixScaleList fixed;
+  if (addresses_ != nullptr) fixed = addresses_->ReadFixScaleList();
+  if (fixed.Force && fixed.ScaleNoList.empty()) fixed.Force = false;
+  // Both keys exist after every LAN job start; a failed write does not stop
+  // the job.
+  if (addresses_ != nullptr) (void)addresses_->WriteFixScaleList(fixed);
+
+  const std::string* used_list = fixed.Force ? &fixed.ScaleNoList : list;
+  std::vector<int> numbers;
+  if (used_list != nullptr) {
+    numbers = ParseScaleNoList(*used_list);
+  } else if (single >= 1 && single <= 255) {
+    numbers.push_back(single);
+  }
+
+  std::vector<std::string> address_texts;
+  for (int n : numbers) {
+    if (ScaleCount >= kMaxScaleRows) break;
+    const int row = ScaleCount + 1;
+    // The grid shows the address as read, also one too long to be used.
+    address_texts.emplace_back();
+    const bool usable = AddScaleRow(row, n, address_texts.back());
+    ScaleCount = row;
+    // A receive from one scale without an address has no row at all.
+    if (used_list == nullptr && !usable) {
+      ScaleEntries[row].Clear();
+      ScaleCount = 0;
+    }
+  }
+
+  view_->SetRowCount(ScaleCount + 1);
+  for (int row = 1; row <= ScaleCount; ++row) {
+    const ScaleEntry& entry = ScaleEntries[row];
+    view_->SetCell(kColumnScaleNo, row, Decimal(entry.ScaleNo));
+    view_->SetCell(kColumnAddress, row, platform::AnsiToUtf16(address_texts[row - 1]));
+    view_->SetCell(kColumnPort, row, Decimal(entry.Port));
+    const bool usable = entry.RowState.load(std::memory_order_relaxed) == Connecting;
+    view_->SetCell(kColumnStatus, row, Translate(usable ? u"初始化..." : u"忽略"));
+  }
+  view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
+  return ScaleCount;
+}
+
+void TFrmTransfer::SetUpWanRow() {
+  ScaleCount = 0;
+  for (ScaleEntry& entry : ScaleEntries) entry.Clear();
+  ScaleEntries[1].ScaleNo = 1;
+  ScaleEntries[1].Port = kRelayPort;
+  ScaleEntries[1].RowState.store(Connecting, std::memory_order_relaxed);
+  ScaleCount = 1;
+  view_->SetRowCount(2);
+  view_->SetCell(kColumnScaleNo, 1, u"***");
+  view_->SetCell(kColumnAddress, 1, Translate(u"远程"));
+  view_->SetCell(kColumnPort, 1, Decimal(kRelayPort));
+  view_->SetCell(kColumnStatus, 1, Translate(u"初始化..."));
+}
+
+void TFrmTransfer::SetRowStatus(int row, int32_t state, const std::u16string& source_text) {
+  if (row < 1 || row > ScaleCount) return;
+  ScaleEntries[row].RowState.store(state, std::memory_order_relaxed);
+  view_->SetCell(kColumnStatus, row, Translate(source_text));
+}
+
+}  // namespace veltrax
