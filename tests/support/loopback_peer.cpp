@@ -114,7 +114,17 @@ void LoopbackPeer::Run() {
     PeerLink link(fd, stopping_);
     script_(link);
     link.Close();
+    ++finished_;
   }
+}
+
+bool LoopbackPeer::WaitFinished(int count, int timeoutMs) const {
+  const int64_t end = NowMs() + timeoutMs;
+  while (finished_.load() < count) {
+    if (NowMs() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 RefusingPort::RefusingPort() { fd_ = BoundSocket(&port_); }

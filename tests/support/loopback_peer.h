@@ -47,6 +47,8 @@ class LoopbackPeer {
 
   int Port() const { return port_; }
   int Accepted() const { return accepted_.load(); }
+  // Waits until count scripts have returned; false when timeoutMs passed first.
+  bool WaitFinished(int count, int timeoutMs = 5000) const;
 
  private:
   void Run();
@@ -56,6 +58,7 @@ class LoopbackPeer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> accepted_{0};
+  std::atomic<int> finished_{0};
   std::thread thread_;
 };
 

@@ -1,0 +1,117 @@
+#include "protocol/connection.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controller/worker_state.h"
+#include "platform/codepage.h"
+#include "platform/sleep.h"
+#include "platform/socket.h"
+#include "platform/ticks.h"
+#include "protocol/login.h"
+
+namespace veltrax {
+namespace {
+
+void Tell(const StateReport& report, WorkerState state) {
+  if (report) report(state);
+}
+
+// The one line this library ever prints, in the system's code page like every
+// other 8-bit text it produces.
+void SayNoSocket() {
+  const std::string line = platform::Utf16ToAnsi(u"建立访问socket套接字失败!") + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool ConnectWithin(TMyTcpSocket& socket, const char* host, int port, int calls) {
+  for (int call = 0; call < calls; ++call) {
+    if (socket.Connect(host, port, kConnectTimeoutMs) == TMyTcpSocket::kConnected) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ResolveHost(const char* hostName, char (&address)[kResolvedAddressSize]) {
+  address[0] = '\0';
+  // A socket proves that the socket layer works before any name is looked up.
+  const bool started = platform::StartSocketLibrary();
+  const platform::SocketHandle probe = platform::CreateTcpSocket();
+  if (probe == platform::kNoSocket) {
+    SayNoSocket();
+    if (started) platform::StopSocketLibrary();
+    return false;
+  }
+  platform::CloseSocket(probe);
+
+  bool found = false;
+  platform::Ipv4Address first;
+  const bool looked = platform::LookupIpv4Host(hostName, &found, &first);
+  if (started) platform::StopSocketLibrary();
+  if (!looked) return false;
+  if (found) {
+    const std::string text = platform::FormatDottedIpv4(first);
+    std::memcpy(address, text.c_str(), text.size() + 1);
+  }
+  return true;
+}
+
+bool OpenConnection(TMyTcpSocket& socket, const char* host, int port, const StateReport& report) {
+  if (ConnectWithin(socket, host, port, kOpenConnectionCalls)) return true;
+  Tell(report, ConnectError);
+  return false;
+}
+
+bool RelayLogin(TMyTcpSocket& socket, uint32_t scaleId, std::string_view password, int attempts,
+                const StateReport& report) {
+  std::vector<uint8_t> request(kFrameBlockSize);
+  std::vector<uint8_t> reply(kFrameBlockSize);
+  const uint32_t start = platform::TickCount();
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::fill(request.begin(), request.end(), 0);
+    std::fill(reply.begin(), reply.end(), 0);
+    if (static_cast<uint32_t>(platform::TickCount() - start) > kLoginLimitMs) {
+      Tell(report, Timeout);
+      return false;
+    }
+    const size_t size = BuildLoginFrame(scaleId, password, request.data());
+    // Only an error of this exchange counts, never one left from the
+    // non-blocking connect before it.
+    platform::ResetExchangeError();
+    const int received = socket.SendAndReceive(request.data(), static_cast<int>(size), reply.data(),
+                                               static_cast<int>(reply.size()),
+                                               kLoginExchangeTimeoutMs);
+    if (received < 0 || platform::ExchangeError() != 0) {
+      // The relay is not answering; asking again would only repeat the wait.
+      Tell(report, CommError);
+      return false;
+    }
+    const std::optional<int32_t> result = LoginResultOf(reply.data(), static_cast<size_t>(received));
+    if (result == kLoginNotRegistered) {
+      Tell(report, NotRegistered);
+      return false;
+    }
+    if (result == kLoginWrongPassword) {
+      Tell(report, WrongPassword);
+      return false;
+    }
+    if (result == kLoginAccepted) return true;
+    platform::SleepMs(kLoginPauseMs);
+  }
+  Tell(report, ConnectError);
+  return false;
+}
+
+bool Reconnect(TMyTcpSocket& socket, const char* host, int port, int connectCalls, int& budget) {
+  socket.Close();
+  const bool connected = ConnectWithin(socket, host, port, connectCalls);
+  --budget;
+  return connected;
+}
+
+}  // namespace veltrax

@@ -1,0 +1,63 @@
+// The steps a worker runs before its transfer: resolving the relay's name,
+// connecting with retries, the relay login, and the LAN reconnection after a
+// scale stopped answering. They run on the worker's thread with the worker's
+// own socket and tell the worker's row what failed through a report callback.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "transport/Unit_mytcpsocket.h"
+
+namespace veltrax {
+
+// Receives the WorkerState that ends the worker; the worker hands it on to its
+// row (with progress 0 and count 0). May be empty.
+using StateReport = std::function<void(int32_t state)>;
+
+inline constexpr uint32_t kConnectTimeoutMs = 1000;
+inline constexpr int kOpenConnectionCalls = 3;
+
+// Login attempts per worker: send and send-or-delete, receive, delete.
+inline constexpr int kSendLoginAttempts = 5;
+inline constexpr int kReceiveLoginAttempts = 3;
+inline constexpr int kDeleteLoginAttempts = 3;
+inline constexpr uint32_t kLoginExchangeTimeoutMs = 1000;
+inline constexpr uint32_t kLoginPauseMs = 200;
+inline constexpr uint32_t kLoginLimitMs = 10000;
+
+// Connect calls of one Reconnect, and the budget of reconnections a transfer
+// starts with and gets back after every valid reply (LAN only).
+inline constexpr int kSendReconnectCalls = 3;
+inline constexpr int kReceiveReconnectCalls = 4;
+inline constexpr int kReconnectBudgetStart = 5;
+inline constexpr int kReconnectBudgetRestored = 10;
+
+// Dotted decimal text of an IPv4 address with its terminator.
+inline constexpr size_t kResolvedAddressSize = 16;
+
+// Resolves the relay server's host name to the dotted text of its first IPv4
+// address. Returns false when no socket can be created (a line saying so goes
+// to standard output) or the lookup fails; true with address empty when the
+// name has no IPv4 address. Safe on many threads at once.
+bool ResolveHost(const char* hostName, char (&address)[kResolvedAddressSize]);
+
+// Up to three Connect calls of 1000 ms. Returns true once one succeeded;
+// otherwise reports ConnectError and returns false.
+bool OpenConnection(TMyTcpSocket& socket, const char* host, int port, const StateReport& report);
+
+// Logs the scale in at the relay server over the connected socket. Returns
+// true when the relay accepted; otherwise reports the state that ends the
+// worker (Timeout, CommError, NotRegistered, WrongPassword or ConnectError)
+// and returns false. password is the slot's 8-bit text, untrimmed.
+bool RelayLogin(TMyTcpSocket& socket, uint32_t scaleId, std::string_view password, int attempts,
+                const StateReport& report);
+
+// Closes the connection and makes up to connectCalls Connect calls; takes one
+// unit off budget whatever the outcome. Reports nothing; returns whether a
+// connection came back.
+bool Reconnect(TMyTcpSocket& socket, const char* host, int port, int connectCalls, int& budget);
+
+}  // namespace veltrax

@@ -1,0 +1,260 @@
+#ifndef _WIN32
+
+#include "protocol/connection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "controller/worker_state.h"
+#include "platform/ticks.h"
+#include "protocol/login.h"
+#include "support/loopback_peer.h"
+
+namespace veltrax {
+namespace {
+
+using testing::Bytes;
+using testing::LoopbackPeer;
+using testing::PeerLink;
+using testing::RefusingPort;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The states a step reported, in order.
+struct Reports {
+  std::vector<int32_t> states;
+  StateReport Callback() {
+    return [this](int32_t state) { states.push_back(state); };
+  }
+};
+
+TEST(OpenConnection, RefusedPortReportsConnectErrorAfterThreeCalls) {
+  RefusingPort refusing;
+  TMyTcpSocket socket;
+  Reports reports;
+  const int64_t start = NowMs();
+  EXPECT_FALSE(OpenConnection(socket, "127.0.0.1", refusing.Port(), reports.Callback()));
+  EXPECT_GE(NowMs() - start, 3 * 880) << "three Connect calls of three tries each";
+  EXPECT_EQ(reports.states, std::vector<int32_t>{ConnectError});
+  EXPECT_FALSE(socket.IsOpen());
+}
+
+TEST(OpenConnection, ConnectsWithoutReportingAndEmptyHostFails) {
+  LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(2000); });
+  TMyTcpSocket socket;
+  Reports reports;
+  EXPECT_TRUE(OpenConnection(socket, "127.0.0.1", peer.Port(), reports.Callback()));
+  EXPECT_TRUE(socket.IsOpen());
+  EXPECT_TRUE(reports.states.empty());
+  socket.Close();
+
+  // A relay name without an IPv4 address leaves the host empty.
+  EXPECT_FALSE(OpenConnection(socket, "", peer.Port(), reports.Callback()));
+  EXPECT_EQ(reports.states, std::vector<int32_t>{ConnectError});
+}
+
+TEST(Reconnect, ClosesConnectsAgainAndSpendsOneUnit) {
+  LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(2000); });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  int budget = kReconnectBudgetStart;
+  EXPECT_TRUE(Reconnect(socket, "127.0.0.1", peer.Port(), kSendReconnectCalls, budget));
+  EXPECT_EQ(budget, kReconnectBudgetStart - 1);
+  EXPECT_TRUE(socket.IsOpen());
+  socket.Close();
+  EXPECT_TRUE(peer.WaitFinished(2)) << "the first connection was closed, a second one made";
+  EXPECT_EQ(peer.Accepted(), 2);
+
+  RefusingPort refusing;
+  const int64_t start = NowMs();
+  EXPECT_FALSE(Reconnect(socket, "127.0.0.1", refusing.Port(), 2, budget));
+  EXPECT_GE(NowMs() - start, 2 * 880) << "two Connect calls";
+  EXPECT_EQ(budget, kReconnectBudgetStart - 2);
+  EXPECT_FALSE(socket.IsOpen());
+}
+
+TEST(ResolveHost, FirstIpv4AddressInDottedForm) {
+  const struct {
+    const char* name;
+    bool resolves;
+    const char* address;
+  } cases[] = {
+      {"localhost", true, "127.0.0.1"},
+      {"127.0.0.1", true, "127.0.0.1"},
+      {"relay.no-such-name.invalid", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    char address[kResolvedAddressSize];
+    std::memset(address, 'x', sizeof address);
+    EXPECT_EQ(ResolveHost(c.name, address), c.resolves) << c.name;
+    EXPECT_STREQ(address, c.address) << c.name;
+  }
+}
+
+// The relay's answer to a login: a plain frame with the given LoginResult.
+Bytes Answer(int32_t result) {
+  Bytes frame(kFrameBlockSize, 0);
+  BuildLoginFrame(0, "", frame.data());
+  PutI32Le(&frame[31], result);
+  SealFrame(frame.data());
+  frame.resize(41);
+  return frame;
+}
+
+// Fourteen bytes that form a whole frame (Length 5) but no usable answer.
+Bytes FourteenByteFrame() {
+  Bytes frame(14, 0);
+  frame[0] = 2;
+  frame[1] = 5;
+  return frame;
+}
+
+// A silent attempt: the relay reads the login and never answers.
+const Bytes kSilence;
+
+// A relay that reads one 41-byte login per scripted answer and sends the
+// answer; afterwards it keeps whatever else arrives, so extra attempts show.
+class ScriptedRelay {
+ public:
+  explicit ScriptedRelay(std::vector<Bytes> answers)
+      : answers_(std::move(answers)), peer_([this](PeerLink& link) { Play(link); }) {}
+
+  int Port() const { return peer_.Port(); }
+  // Every byte the relay received, once the client has closed.
+  Bytes Received() {
+    EXPECT_TRUE(peer_.WaitFinished(1));
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  void Play(PeerLink& link) {
+    for (const Bytes& answer : answers_) {
+      Keep(link.Receive(41));
+      if (answer.empty()) break;
+      link.Send(answer);
+    }
+    Keep(link.ReceiveUntilQuiet(4000));
+  }
+  void Keep(const Bytes& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.insert(received_.end(), bytes.begin(), bytes.end());
+  }
+
+  std::vector<Bytes> answers_;
+  std::mutex mutex_;
+  Bytes received_;
+  LoopbackPeer peer_;
+};
+
+TEST(RelayLogin, OutcomesOfScriptedRelays) {
+  Bytes marked = {kReplyMark};
+  const Bytes accepted = Answer(kLoginAccepted);
+  marked.insert(marked.end(), accepted.begin(), accepted.end());
+
+  const struct {
+    const char* what;
+    std::vector<Bytes> answers;
+    int attempts;
+    bool loggedIn;
+    std::vector<int32_t> reports;
+    size_t loginsSent;
+    int64_t atLeastMs;
+  } cases[] = {
+      {"accepted at once", {Answer(3)}, 5, true, {}, 1, 0},
+      {"two 14-byte replies, then accepted",
+       {FourteenByteFrame(), Bytes(14, 0), Answer(3)}, 5, true, {}, 3, 2 * 200},
+      {"an answer with ReplyMark is no login answer", {marked, Answer(3)}, 3, true, {}, 2, 200},
+      {"not registered", {Answer(4)}, 3, false, {NotRegistered}, 1, 0},
+      {"wrong password", {Answer(5)}, 5, false, {WrongPassword}, 1, 0},
+      {"result 6 on every attempt of a receive job",
+       {Answer(6), Answer(6), Answer(6)}, kReceiveLoginAttempts, false, {ConnectError}, 3, 3 * 200},
+      {"result 0 on every attempt of a send job",
+       {Answer(0), Answer(0), Answer(0), Answer(0), Answer(0)}, kSendLoginAttempts, false,
+       {ConnectError}, 5, 5 * 200},
+      {"no answer ends the login at once", {kSilence}, 5, false, {CommError}, 1, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRelay relay(c.answers);
+    TMyTcpSocket socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
+    Reports reports;
+    const int64_t start = NowMs();
+    EXPECT_EQ(RelayLogin(socket, 0x00ABCDEF, "  pw-of-scale7 ", c.attempts, reports.Callback()),
+              c.loggedIn);
+    EXPECT_GE(NowMs() - start, c.atLeastMs);
+    EXPECT_EQ(reports.states, c.reports);
+    socket.Close();
+
+    uint8_t expected[41];
+    BuildLoginFrame(0x00ABCDEF, "pw-of-scale7", expected);
+    const Bytes received = relay.Received();
+    ASSERT_EQ(received.size(), 41 * c.loginsSent) << "one login frame per attempt, nothing else";
+    for (size_t i = 0; i < c.loginsSent; ++i) {
+      EXPECT_EQ(Bytes(received.begin() + 41 * i, received.begin() + 41 * (i + 1)),
+                Bytes(expected, expected + 41));
+    }
+  }
+}
+
+TEST(RelayLogin, TransferGoesOnOverTheLoggedInConnection) {
+  const Bytes request = {2, 8, 0, 0, 0, 0, 0, 0, 0xB7, 0x04, 0xE3, 0x0D, 0, 0, 0, 0x12, 0x34};
+  const Bytes ack = {kReplyMark, 2, 8, 0, 0, 0, 0, 0, 0, 0xB7, 0x04, 0xE0, 0x4D, 0, 0, 0, 0, 0};
+  Bytes afterLogin;
+  LoopbackPeer peer([&](PeerLink& link) {
+    link.Receive(41);
+    link.Send(Answer(kLoginAccepted));
+    afterLogin = link.Receive(request.size());
+    link.Send(ack);
+    link.ReceiveUntilQuiet(2000);
+  });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  ASSERT_TRUE(RelayLogin(socket, 7, "pw", kSendLoginAttempts, nullptr));
+  uint8_t reply[kFrameBlockSize];
+  ASSERT_EQ(socket.SendAndReceive(request.data(), 17, reply, sizeof reply, 1000), 18);
+  EXPECT_TRUE(IsValidReply(reply, 18));
+  socket.Close();
+  ASSERT_TRUE(peer.WaitFinished(1));
+  EXPECT_EQ(afterLogin, request);
+}
+
+// Restores the system's tick counter when a test ends.
+struct TickOverride {
+  explicit TickOverride(std::function<uint32_t()> source) {
+    platform::SetTickSourceForTests(std::move(source));
+  }
+  ~TickOverride() { platform::SetTickSourceForTests({}); }
+};
+
+TEST(RelayLogin, NoAttemptStartsOnceTheOverallLimitHasPassed) {
+  ScriptedRelay relay({Answer(kLoginAccepted)});
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
+  Reports reports;
+  {
+    // Every reading of the counter finds 10.5 s more gone by.
+    uint32_t now = 0xFFFFF000u;  // and the counter wraps on the way
+    TickOverride ticks([&now] { return now += 10500; });
+    EXPECT_FALSE(RelayLogin(socket, 7, "pw", kSendLoginAttempts, reports.Callback()));
+  }
+  EXPECT_EQ(reports.states, std::vector<int32_t>{Timeout});
+  socket.Close();
+  EXPECT_TRUE(relay.Received().empty());
+}
+
+}  // namespace
+}  // namespace veltrax
+
+#endif  // _WIN32
