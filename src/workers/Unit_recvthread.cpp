@@ -1,0 +1,203 @@
+// Receive worker: connection phase, then one request per record with five
+// attempts each, stale replies drained, and LAN reconnections within a budget.
+#include "workers/Unit_recvthread.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "controller/worker_state.h"
+#include "platform/ticks.h"
+#include "protocol/connection.h"
+#include "protocol/transfer_frame.h"
+#include "records/receive_registry.h"
+#include "workers/recv_output.h"
+#include "workers/recv_walk.h"
+#include "workers/worker_link.h"
+
+namespace veltrax {
+namespace {
+
+inline constexpr int kAttemptsPerRequest = 5;
+inline constexpr uint32_t kReplyTimeoutMs = 500;
+// A late reply may be followed by more; wait for a second of quiet before
+// asking again, so the next answer belongs to the next request.
+inline constexpr uint32_t kDrainQuietMs = 1000;
+inline constexpr int32_t kReportEveryLines = 5;
+inline constexpr int32_t kReportEveryBlocks = 15;
+
+inline constexpr uint8_t kStatusEndOfTable = 1;
+inline constexpr uint8_t kStatusNoRecord = 4;
+
+const int32_t kReceivedTables[] = {1204, 1207, 1208, 1209, 1214, 1215, 1216,
+                                   1217, 1218, 1230, 1231, 1992, 1999};
+
+// The minimum record sizes are the worker's own rule; table modules add only
+// their line writers.
+void RegisterReceiveMinimums() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int32_t table : kReceivedTables) {
+      records::RegisterMinimumRecordSize(table, MinimumReceiveRecordSize(table));
+    }
+  });
+}
+
+// How the walk ended, and what one request brought.
+enum class WalkEnd { EndOfTable, PassedBound, TooShort, NoReply, Stopped };
+enum class Answer { Record, Skipped, EndOfTable, TooShort, NoReply };
+
+class RecvJob {
+ public:
+  RecvJob(const ScaleJobFields& fields, const WorkerReport& report)
+      : fields_(fields),
+        report_(report),
+        table_(records::LookupReceiveTable(fields.DataType)),
+        walk_(fields.DataType, fields.FromNo, fields.ToNo) {}
+
+  int32_t Run() {
+    const bool blocks = walk_.Kind() == WalkKind::Blocks;
+    if (!out_.Create(fields_.DestFileName, !blocks)) return Final(FileOpenError);
+    report_(Connecting, 0, 0);
+    if (!link_.Open(fields_, kReceiveLoginAttempts, report_)) return link_.FailureState();
+    stop_ = report_(Transferring, 0, 0) == 0;
+    budget_ = kReconnectBudgetStart;
+    if (blocks) store_.assign(static_cast<size_t>(kBlockStoreBlocks) * kBlockDataSize, 0);
+    return Finish(Walk());
+  }
+
+ private:
+  int32_t Final(int32_t state) {
+    report_(state, 0, count_);
+    return state;
+  }
+
+  WalkEnd Walk() {
+    while (!walk_.PassedBound()) {
+      if (stop_) return WalkEnd::Stopped;
+      switch (Request()) {
+        case Answer::Record:
+        case Answer::Skipped:
+          break;
+        case Answer::EndOfTable:
+          return WalkEnd::EndOfTable;
+        case Answer::TooShort:
+          return WalkEnd::TooShort;
+        case Answer::NoReply:
+          return WalkEnd::NoReply;
+      }
+      walk_.Step();
+    }
+    return WalkEnd::PassedBound;
+  }
+
+  int32_t Finish(WalkEnd end) {
+    switch (end) {
+      case WalkEnd::Stopped:
+        return Final(UserStopped);
+      case WalkEnd::TooShort:
+      case WalkEnd::NoReply:
+        return Final(TransferFailed);
+      case WalkEnd::EndOfTable:
+      case WalkEnd::PassedBound:
+        break;
+    }
+    // Blocks are kept also when the walk ends on the upper bound: they were
+    // received, and the job reports them as done.
+    if (walk_.Kind() == WalkKind::Blocks) {
+      size_t kept = std::min<size_t>(static_cast<size_t>(count_), kBlockStoreBlocks);
+      out_.WriteBytes(store_.data(), kept * kBlockDataSize);
+    }
+    return Final(Done);
+  }
+
+  // One request with its attempts and reconnections.
+  Answer Request() {
+    const size_t size = walk_.BuildRequest(request_.data());
+    for (;;) {
+      for (int attempt = 0; attempt < kAttemptsPerRequest; ++attempt) {
+        reply_.fill(0);
+        int got = link_.Exchange(request_.data(), size, reply_.data(), reply_.size(),
+                                 kReplyTimeoutMs);
+        if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
+        budget_ = kReconnectBudgetRestored;
+        const uint8_t status = ReplyStatus(reply_.data());
+        if (status == kStatusEndOfTable) return Answer::EndOfTable;
+        if (status == kStatusNoRecord) return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
+        const uint8_t* record = reply_.data() + reply_layout::kPayload;
+        const size_t record_size = GetU16Le(reply_.data() + reply_layout::kRecordSize);
+        if (walk_.IsStale(record, record_size)) {
+          link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs);
+          continue;
+        }
+        if (record_size < table_.MinimumRecordSize) return Answer::TooShort;
+        TakeRecord(record, record_size);
+        return Answer::Record;
+      }
+      if (!link_.LanMode() || budget_ <= 0) return Answer::NoReply;
+      link_.Reconnect(kReceiveReconnectCalls, budget_);
+    }
+  }
+
+  void TakeRecord(const uint8_t* record, size_t size) {
+    if (walk_.Kind() == WalkKind::Blocks) {
+      walk_.TakeRecord(record, size);
+      const uint32_t block = walk_.Current();
+      if (block < kBlockStoreBlocks && size > kBlockNumberSize) {
+        // Only the bytes that arrived; the rest of the block stays zero.
+        size_t data = std::min(size - kBlockNumberSize, kBlockDataSize);
+        std::memcpy(store_.data() + static_cast<size_t>(block) * kBlockDataSize,
+                    record + kBlockNumberSize, data);
+      }
+      ++count_;
+      if (count_ % kReportEveryBlocks == 0 && report_(Transferring, 0, count_) == 0) stop_ = true;
+      return;
+    }
+    const bool has_line = static_cast<bool>(table_.Writer);
+    std::u16string line;
+    if (has_line) line = table_.Writer(record, size, fields_.PluName2Off != 0);
+    walk_.TakeRecord(record, size);
+    if (!has_line) return;
+    out_.WriteLine(line);
+    ++count_;
+    if (count_ % kReportEveryLines == 0 && report_(Transferring, 0, count_) == 0) stop_ = true;
+  }
+
+  const ScaleJobFields fields_;
+  const WorkerReport& report_;
+  const records::ReceiveTable table_;
+  ReceiveWalk walk_;
+  RecvOutput out_;
+  WorkerLink link_;
+  std::array<uint8_t, kFrameBlockSize> request_{};
+  std::array<uint8_t, kFrameBlockSize> reply_{};
+  std::vector<uint8_t> store_;
+  int32_t count_ = 0;
+  int budget_ = 0;
+  bool stop_ = false;
+};
+
+}  // namespace
+
+int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
+  RegisterReceiveMinimums();
+  RecvJob job(slot.Read(), report);
+  return job.Run();
+}
+
+void RecvThreadMain(const ScaleJobSlot& slot) {
+  try {
+    const ScaleJobSlot own = slot;
+    const uint32_t start_tick = platform::TickCount();
+    const ScaleJobFields fields = own.Read();
+    RunRecvWorker(own, BindWorkerReport(ReportKind::Receive, fields.Row, start_tick,
+                                        fields.DataType));
+  } catch (...) {
+    // Nobody can take an exception from a worker thread (e.g. the 4 MB block
+    // store not allocated); the row keeps its last reported state.
+  }
+}
+
+}  // namespace veltrax

@@ -1,0 +1,22 @@
+// The receive worker: walks one table on one scale, a record (or a 1024-byte
+// block for table 1999) per request, and writes what comes back to the
+// caller's file.
+#pragma once
+
+#include <cstdint>
+
+#include "controller/scale_job_slot.h"
+#include "workers/worker_report.h"
+
+namespace veltrax {
+
+// Runs the whole receive job of one slot and returns the final WorkerState it
+// reported. Lines come from the table's writer in records/receive_registry.h.
+// Blocks the calling thread.
+int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report);
+
+// Thread body: copies the slot first, reports through ReportWorkerState of
+// the receive kind. Nothing is thrown out of it.
+void RecvThreadMain(const ScaleJobSlot& slot);
+
+}  // namespace veltrax

@@ -1,0 +1,12 @@
+// Thread entry of the send-or-delete worker.
+#include "workers/Unit_sendordeletethread.h"
+
+#include "workers/Unit_sendthread.h"
+
+namespace veltrax {
+
+void SendOrDeleteThreadMain(const ScaleJobSlot& slot) {
+  RunSendThread(slot, ReportKind::SendOrDelete);
+}
+
+}  // namespace veltrax

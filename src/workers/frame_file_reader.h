@@ -1,0 +1,35 @@
+// Reads a frame file block by block for the send and delete workers: each
+// 1500-byte block holds one frame, zero-filled behind it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace veltrax {
+
+enum class BlockRead {
+  Frame,    // a whole block holding a valid frame
+  Invalid,  // a whole block that holds no valid frame: passed over
+  End,      // end of the file
+  Partial,  // 1 to 1499 bytes left at the end: the file is broken
+};
+
+class FrameFileReader {
+ public:
+  FrameFileReader() = default;
+  ~FrameFileReader();
+  FrameFileReader(const FrameFileReader&) = delete;
+  FrameFileReader& operator=(const FrameFileReader&) = delete;
+
+  // Opens the file named by 8-bit text in the system code page.
+  bool Open(const std::string& path_ansi);
+
+  // Reads the next block into block (at least 1500 bytes).
+  BlockRead Next(uint8_t* block);
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace veltrax

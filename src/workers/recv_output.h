@@ -1,0 +1,32 @@
+// The receive worker's destination file: UTF-16LE lines behind a byte-order
+// mark, or the raw blocks of table 1999. Every line is flushed at once so the
+// lines received before a failure stay in the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace veltrax {
+
+class RecvOutput {
+ public:
+  RecvOutput() = default;
+  ~RecvOutput();
+  RecvOutput(const RecvOutput&) = delete;
+  RecvOutput& operator=(const RecvOutput&) = delete;
+
+  // Creates the file (an existing one is replaced), named by 8-bit text in
+  // the system code page; with_bom writes the UTF-16LE byte-order mark.
+  bool Create(const std::string& path_ansi, bool with_bom);
+
+  // The line's characters, little-endian, then CR LF; flushed.
+  void WriteLine(const std::u16string& line);
+  void WriteBytes(const uint8_t* bytes, size_t count);
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace veltrax

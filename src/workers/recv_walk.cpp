@@ -1,0 +1,167 @@
+// Request and reply rules of each received table.
+#include "workers/recv_walk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "protocol/byte_order.h"
+#include "protocol/frame_codes.h"
+#include "protocol/transfer_frame.h"
+
+namespace veltrax {
+namespace {
+
+inline constexpr uint32_t kDefaultUpperBound = 99999999;
+inline constexpr uint32_t kUpperBound1204 = 4294967295u;
+
+// Table 1216 keys walk (first, second, third) from (0,1,1): the third up to
+// 11, the second up to 7, the first 0 then 1. After the last key the number
+// jumps past the default bound so the walk ends after that record.
+inline constexpr uint32_t kThirdKeyLimit = 11;
+inline constexpr uint32_t kSecondKeyLimit = 7;
+inline constexpr uint32_t kPastLastKey = 999999999;
+inline constexpr size_t kKeySize = 12;
+
+// Table 1992 is asked for by the first 30 bytes of the record before.
+inline constexpr size_t kNameSize = 30;
+inline constexpr uint16_t kNamedRequestSize = 140;
+inline constexpr uint16_t kNumberRequestSize = 4;
+
+// A field of a received record; bytes that did not arrive count as zero.
+uint32_t NumberAt(const uint8_t* record, size_t size, size_t offset) {
+  uint8_t bytes[4] = {};
+  for (size_t i = 0; i < 4 && offset + i < size; ++i) bytes[i] = record[offset + i];
+  return GetU32Le(bytes);
+}
+
+std::string TrimmedName(const uint8_t* record, size_t size) {
+  size_t end = std::min(size, kNameSize);
+  size_t begin = 0;
+  while (begin < end && record[begin] <= 32) ++begin;
+  while (end > begin && record[end - 1] <= 32) --end;
+  return std::string(reinterpret_cast<const char*>(record) + begin, end - begin);
+}
+
+}  // namespace
+
+WalkKind WalkKindOf(int32_t data_type) {
+  switch (data_type) {
+    case kTable1216: return WalkKind::KeyTriple;
+    case kTable1992: return WalkKind::Named;
+    case kTable1999: return WalkKind::Blocks;
+    default: return WalkKind::RecordNumber;
+  }
+}
+
+uint16_t MinimumReceiveRecordSize(int32_t data_type) {
+  switch (data_type) {
+    case 1204: return 52;
+    case 1207: return 480;
+    case 1208: return 868;
+    case 1214: return 1012;
+    case 1215: return 8;
+    case 1216: return 112;
+    case 1217: return 32;
+    case 1218: return 72;
+    case 1230: return 88;
+    case 1231: return 260;
+    case 1992: return 140;
+    default: return 0;  // 1209 and 1999 take any size
+  }
+}
+
+ReceiveWalk::ReceiveWalk(int32_t data_type, int32_t from_no, int32_t to_no)
+    : data_type_(data_type),
+      kind_(WalkKindOf(data_type)),
+      current_(static_cast<uint32_t>(from_no)),
+      upper_(static_cast<uint32_t>(to_no)) {
+  if (from_no == 0 && to_no == 0) {
+    upper_ = data_type == kTable1204 ? kUpperBound1204 : kDefaultUpperBound;
+  }
+}
+
+size_t ReceiveWalk::BuildRequest(uint8_t* frame) const {
+  uint8_t* record = frame + frame_layout::kPayload;
+  const uint16_t command = static_cast<uint16_t>(data_type_);
+  switch (kind_) {
+    case WalkKind::KeyTriple:
+      BuildFrameHeader(frame, command, kKeySize, OpReadRecord, 1);
+      for (size_t i = 0; i < 3; ++i) PutU32Le(record + 4 * i, key_[i]);
+      break;
+    case WalkKind::Named:
+      BuildFrameHeader(frame, command, kNamedRequestSize, OpReadNamed, 1);
+      std::memset(record, 0, kNamedRequestSize);
+      std::memcpy(record, last_name_.data(), std::min(last_name_.size(), kNameSize));
+      break;
+    case WalkKind::Blocks:
+      BuildFrameHeader(frame, command, kNumberRequestSize, OpReadBlock, 1);
+      PutU32Le(record, current_);
+      break;
+    case WalkKind::RecordNumber:
+      BuildFrameHeader(frame, command, kNumberRequestSize, OpReadRecord, 1);
+      PutU32Le(record, current_);
+      break;
+  }
+  SealFrame(frame);
+  return FrameWireSize(frame);
+}
+
+bool ReceiveWalk::IsStale(const uint8_t* record, size_t size) const {
+  switch (kind_) {
+    case WalkKind::KeyTriple:
+      for (size_t i = 0; i < 3; ++i) {
+        if (NumberAt(record, size, 4 * i) != key_[i]) return true;
+      }
+      return false;
+    case WalkKind::Named:
+      return false;
+    case WalkKind::Blocks:
+    case WalkKind::RecordNumber:
+      return NumberAt(record, size, 0) < current_;
+  }
+  return false;
+}
+
+bool ReceiveWalk::SkipGroup() {
+  if (kind_ != WalkKind::KeyTriple) return false;
+  if (key_[1] < kSecondKeyLimit) {
+    key_[1] += 1;
+    key_[2] = 1;
+    return true;
+  }
+  if (key_[0] == 0) {
+    key_[0] = 1;
+    key_[1] = 1;
+    key_[2] = 1;
+    return true;
+  }
+  return false;
+}
+
+void ReceiveWalk::TakeRecord(const uint8_t* record, size_t size) {
+  switch (kind_) {
+    case WalkKind::KeyTriple:
+      if (key_[2] < kThirdKeyLimit) {
+        key_[2] += 1;
+      } else if (key_[1] < kSecondKeyLimit) {
+        key_[1] += 1;
+        key_[2] = 1;
+      } else if (key_[0] == 0) {
+        key_[0] = 1;
+        key_[1] = 1;
+        key_[2] = 1;
+      } else {
+        current_ = kPastLastKey;
+      }
+      break;
+    case WalkKind::Named:
+      last_name_ = TrimmedName(record, size);
+      break;
+    case WalkKind::Blocks:
+    case WalkKind::RecordNumber:
+      current_ = NumberAt(record, size, 0);
+      break;
+  }
+}
+
+}  // namespace veltrax

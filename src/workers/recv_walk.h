@@ -1,0 +1,78 @@
+// How the receive worker walks a table on the scale: which request it sends
+// next, which reply is stale, and how a returned record moves the walk on.
+// Record-number tables are asked for by number, table 1216 by a three-part
+// key, table 1992 by the name of the record before, table 1999 by block
+// number. Pure logic on byte buffers, no I/O.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace veltrax {
+
+inline constexpr int32_t kTable1204 = 1204;
+inline constexpr int32_t kTable1216 = 1216;
+inline constexpr int32_t kTable1992 = 1992;
+inline constexpr int32_t kTable1999 = 1999;
+
+// Table 1999 arrives as numbered 1024-byte blocks, each behind its 4-byte
+// block number in the returned record.
+inline constexpr size_t kBlockNumberSize = 4;
+inline constexpr size_t kBlockDataSize = 1024;
+inline constexpr uint32_t kBlockStoreBlocks = 4096;
+
+enum class WalkKind { RecordNumber, KeyTriple, Named, Blocks };
+
+WalkKind WalkKindOf(int32_t data_type);
+
+// The smallest RecordSize a table accepts in a reply, 0 for none.
+uint16_t MinimumReceiveRecordSize(int32_t data_type);
+
+class ReceiveWalk {
+ public:
+  // The walk starts at from_no; with from_no and to_no both 0 it runs to
+  // 99999999 (table 1204: to the largest 32-bit number).
+  ReceiveWalk(int32_t data_type, int32_t from_no, int32_t to_no);
+
+  int32_t DataType() const { return data_type_; }
+  WalkKind Kind() const { return kind_; }
+  uint32_t Current() const { return current_; }
+  uint32_t UpperBound() const { return upper_; }
+  bool PassedBound() const { return wrapped_ || current_ > upper_; }
+
+  // Builds and seals the request for the current position into frame (at
+  // least 1500 bytes) and returns its size on the wire.
+  size_t BuildRequest(uint8_t* frame) const;
+
+  // A record present in the reply answers an earlier request (the scale was
+  // late) rather than this one. record holds the size bytes that arrived;
+  // bytes missing from a short record count as zero.
+  bool IsStale(const uint8_t* record, size_t size) const;
+
+  // The scale has no record at this position (status 4). Table 1216 skips to
+  // the next key group and returns true while groups remain; every other
+  // table has reached its end (false).
+  bool SkipGroup();
+
+  // A record was accepted: take the returned number, name or key step.
+  void TakeRecord(const uint8_t* record, size_t size);
+
+  // The number step that follows every accepted record or skipped group. A
+  // step past the largest number ends the walk instead of starting it over.
+  void Step() {
+    if (current_ == UINT32_MAX) wrapped_ = true;
+    ++current_;
+  }
+
+ private:
+  int32_t data_type_;
+  WalkKind kind_;
+  uint32_t current_;
+  uint32_t upper_;
+  uint32_t key_[3] = {0, 1, 1};
+  std::string last_name_;
+  bool wrapped_ = false;
+};
+
+}  // namespace veltrax

@@ -1,0 +1,110 @@
+// The delete worker against a scripted scale on 127.0.0.1.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controller/worker_state.h"
+#include "support/temp_dir.h"
+#include "workers/Unit_deletethread.h"
+#include "workers/worker_scale.h"
+
+namespace veltrax::testing {
+namespace {
+
+constexpr uint16_t kItems = 1207;
+
+class DeleteWorker : public ::testing::Test {
+ protected:
+  // A delete list of one-record OpDelete frames.
+  ScaleJobFields Fields(int port, int frames, int32_t frame_count) {
+    std::string file;
+    for (int i = 0; i < frames; ++i) file += FrameBlock(kItems, 4, 1, OpDelete);
+    dir.Write("delete.tmp", file);
+    ScaleJobFields fields = LanFields(port);
+    fields.FrameCount = frame_count;
+    fields.FilePath = dir.File("delete.tmp");
+    return fields;
+  }
+  TempDir dir;
+  ReportLog log;
+};
+
+// Every valid reply acknowledges, a refusing status included.
+TEST_F(DeleteWorker, CountsEveryAnsweredFrame) {
+  ScriptedScale scale([](const Bytes& frame, size_t index) {
+    return std::vector<Bytes>{Reply(CommandOf(frame), index == 2 || index == 7 ? 2 : 1)};
+  });
+
+  EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 12, 12)), log.Reporter()), Done);
+
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
+                                            {Transferring, 0, 5}, {Transferring, 0, 10},
+                                            {Done, 0, 12}}));
+  std::vector<ScriptedScale::Received> got = scale.Frames();
+  ASSERT_EQ(got.size(), 12u);
+  EXPECT_EQ(OperationOf(got[0].frame), kOperationBase + OpDelete);
+}
+
+TEST_F(DeleteWorker, OtherNumberOfFramesThanCountedFails) {
+  ScriptedScale scale([](const Bytes& frame, size_t) {
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
+  });
+
+  EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 3, 2)), log.Reporter()), TransferFailed);
+
+  EXPECT_EQ(scale.Frames().size(), 3u);
+  EXPECT_EQ(log.All().back(), (Report{TransferFailed, 0, 3}));
+}
+
+TEST_F(DeleteWorker, SilentScaleFailsAfterThreeAttempts) {
+  ScriptedScale scale([](const Bytes&, size_t) { return std::vector<Bytes>{}; });
+
+  EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 4, 4)), log.Reporter()), TransferFailed);
+
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
+                                            {TransferFailed, 0, 0}}));
+  EXPECT_EQ(scale.Frames().size(), 3u);
+  EXPECT_EQ(scale.Connections(), 1) << "no reconnection";
+}
+
+TEST_F(DeleteWorker, StopSeenAtTheFifthFrameReport) {
+  ScriptedScale scale([](const Bytes& frame, size_t) {
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
+  });
+  log.answer = [](const Report& r) { return r.count >= 7 ? 0 : 1; };
+
+  EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 12, 12)), log.Reporter()), UserStopped);
+
+  EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 10}));
+  EXPECT_EQ(scale.Frames().size(), 10u);
+}
+
+TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
+  struct Case {
+    int32_t login_result;
+    int32_t final_state;
+  };
+  for (Case c : {Case{4, NotRegistered}, Case{5, WrongPassword}}) {
+    ScriptedScale relay([c](const Bytes&, size_t) {
+      return std::vector<Bytes>{LoginAnswer(c.login_result)};
+    });
+    ScaleJobFields fields = Fields(relay.Port(), 2, 2);
+    fields.LANMode = 0;
+    ReportLog one;
+
+    EXPECT_EQ(RunDeleteWorker(MakeSlot(fields), one.Reporter()), c.final_state);
+
+    EXPECT_EQ(one.All(), (std::vector<Report>{{Connecting, 0, 0}, {c.final_state, 0, 0}}));
+    std::vector<ScriptedScale::Received> got = relay.Frames();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(CommandOf(got[0].frame), kLoginCommand);
+  }
+}
+
+}  // namespace
+}  // namespace veltrax::testing
+
+#endif  // _WIN32

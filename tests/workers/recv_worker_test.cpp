@@ -1,0 +1,332 @@
+// The receive worker against a scripted scale on 127.0.0.1: record walks and
+// bounds, short and stale records, table 1216's key groups, table 1992's
+// names, table 1999's blocks, stop and reconnection.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controller/worker_state.h"
+#include "records/receive_registry.h"
+#include "support/temp_dir.h"
+#include "workers/Unit_recvthread.h"
+#include "workers/worker_scale.h"
+
+namespace veltrax::testing {
+namespace {
+
+constexpr uint16_t kItems = 1207;
+
+// Installs a line writer for one table for the test and puts back the one
+// before.
+class WriterGuard {
+ public:
+  WriterGuard(int32_t table, records::LineWriter writer)
+      : table_(table), before_(records::RegisterLineWriter(table, std::move(writer))) {}
+  ~WriterGuard() { records::RegisterLineWriter(table_, std::move(before_)); }
+
+ private:
+  int32_t table_;
+  records::LineWriter before_;
+};
+
+// "n<number>", or "n<number>+" when plu_name2_off is set.
+std::u16string NumberLine(const uint8_t* record, size_t, bool plu_name2_off) {
+  std::string text = "n" + std::to_string(GetU32Le(record)) + (plu_name2_off ? "+" : "");
+  return std::u16string(text.begin(), text.end());
+}
+
+std::string FileOfLines(const std::vector<std::string>& lines) {
+  std::u16string text;
+  for (const std::string& l : lines) text += std::u16string(l.begin(), l.end()) + u"\r\n";
+  return Utf16LeBytes(text, true);
+}
+
+// A scale holding numbered records that answers a request for n with the
+// first record at or above n, and status 1 when there is none.
+ScriptedScale::Handler NumberedTable(std::map<uint32_t, size_t> records) {
+  return [records](const Bytes& frame, size_t) {
+    auto it = records.lower_bound(RequestNumber(frame));
+    if (it == records.end()) return std::vector<Bytes>{Reply(CommandOf(frame), 1)};
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0, NumberedRecord(it->first, it->second))};
+  };
+}
+
+std::vector<uint32_t> RequestedNumbers(ScriptedScale& scale) {
+  std::vector<uint32_t> numbers;
+  for (const auto& r : scale.Frames()) numbers.push_back(RequestNumber(r.frame));
+  return numbers;
+}
+
+class RecvWorker : public ::testing::Test {
+ protected:
+  ScaleJobFields Fields(int port, int32_t table, int32_t from = 0, int32_t to = 0) {
+    ScaleJobFields fields = LanFields(port);
+    fields.DataType = table;
+    fields.FromNo = from;
+    fields.ToNo = to;
+    fields.DestFileName = dir.File("out.txt");
+    return fields;
+  }
+  TempDir dir;
+  ReportLog log;
+  WriterGuard items{kItems, NumberLine};
+};
+
+struct RangeCase {
+  const char* name;
+  int32_t from, to;
+  std::vector<uint32_t> requests;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class RecvRanges : public RecvWorker, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RecvRanges, AsksForTheNextNumberAfterEachRecord) {
+  const RangeCase& c = GetParam();
+  ScriptedScale scale(NumberedTable({{3, 480}, {8, 480}, {20, 480}}));
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems, c.from, c.to)), log.Reporter()),
+            Done);
+
+  EXPECT_EQ(RequestedNumbers(scale), c.requests);
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines(c.lines));
+  EXPECT_EQ(log.All().back(), (Report{Done, 0, int32_t(c.lines.size())}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RecvRanges,
+    ::testing::Values(RangeCase{"WholeTable", 0, 0, {0, 4, 9, 21}, {"n3", "n8", "n20"}},
+                      RangeCase{"FiveToTen", 5, 10, {5, 9}, {"n8", "n20"}},
+                      RangeCase{"EmptyRange", 10, 5, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecvWorker, RequestsAreReadRecordFramesOfTheTable) {
+  ScriptedScale scale(NumberedTable({}));
+  ScaleJobFields fields = Fields(scale.Port(), kItems);
+  fields.PluName2Off = 1;
+  RunRecvWorker(MakeSlot(fields), log.Reporter());
+  std::vector<ScriptedScale::Received> got = scale.Frames();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].frame.size(), 21u);
+  EXPECT_EQ(CommandOf(got[0].frame), kItems);
+  EXPECT_EQ(OperationOf(got[0].frame), kOperationBase + OpReadRecord);
+  EXPECT_TRUE(IsValidFrame(got[0].frame.data(), got[0].frame.size()));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0}, {Done, 0, 0}}));
+}
+
+TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
+  ScriptedScale scale(NumberedTable({{3, 480}, {8, 200}, {20, 480}}));
+  ScaleJobFields fields = Fields(scale.Port(), kItems);
+  fields.PluName2Off = 1;
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(fields), log.Reporter()), TransferFailed);
+
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n3+"}));
+  EXPECT_EQ(log.All().back(), (Report{TransferFailed, 0, 1}));
+}
+
+TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
+  ScriptedScale scale([](const Bytes& frame, size_t index) {
+    uint32_t asked = RequestNumber(frame);
+    if (asked == 9 && index == 1) return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(7, 480))};
+    if (asked > 20) return std::vector<Bytes>{Reply(kItems, 1)};
+    return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(asked < 9 ? 8 : 20, 480))};
+  });
+  auto start = std::chrono::steady_clock::now();
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), Done);
+
+  EXPECT_GE(SecondsSince(start), 0.9) << "a second of quiet before asking again";
+  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 9, 9, 21}));
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8", "n20"}));
+}
+
+TEST_F(RecvWorker, TableWithoutWriterWalksOnWritingNothing) {
+  WriterGuard none(1218, nullptr);
+  ScriptedScale scale(NumberedTable({{1, 72}, {2, 72}}));
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1218)), log.Reporter()), Done);
+
+  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 2, 3}));
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
+}
+
+// Keys (first, second, third) of table 1216; the scale has groups (0,1) and
+// (0,2) full, nothing at (0,3,1), and ends the table at (0,4,1).
+TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
+  WriterGuard keys(1216, [](const uint8_t* r, size_t, bool) {
+    std::string t = std::to_string(GetU32Le(r)) + "," + std::to_string(GetU32Le(r + 4)) + "," +
+                    std::to_string(GetU32Le(r + 8));
+    return std::u16string(t.begin(), t.end());
+  });
+  ScriptedScale scale([](const Bytes& frame, size_t) {
+    uint32_t second = RequestNumber(frame, 4);
+    if (second <= 2) {
+      Bytes record(112, 0);
+      std::copy(frame.begin() + 15, frame.begin() + 27, record.begin());
+      return std::vector<Bytes>{Reply(1216, 0, record)};
+    }
+    return std::vector<Bytes>{Reply(1216, second == 3 ? 4 : 1)};
+  });
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1216)), log.Reporter()), Done);
+
+  std::vector<std::string> expected_keys;
+  for (int second = 1; second <= 2; ++second) {
+    for (int third = 1; third <= 11; ++third) {
+      expected_keys.push_back("0," + std::to_string(second) + "," + std::to_string(third));
+    }
+  }
+  std::vector<std::string> requested;
+  for (const auto& r : scale.Frames()) {
+    EXPECT_EQ(r.frame.size(), 29u);
+    requested.push_back(std::to_string(RequestNumber(r.frame)) + "," +
+                        std::to_string(RequestNumber(r.frame, 4)) + "," +
+                        std::to_string(RequestNumber(r.frame, 8)));
+  }
+  std::vector<std::string> all = expected_keys;
+  all.push_back("0,3,1");
+  all.push_back("0,4,1");
+  EXPECT_EQ(requested, all);
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines(expected_keys));
+  EXPECT_EQ(log.All().back(), (Report{Done, 0, 22}));
+}
+
+// Table 1992 is asked for by the name of the record before: first empty, then
+// the first 30 bytes of the last record, trimmed.
+TEST_F(RecvWorker, Table1992AsksByTheLastName) {
+  WriterGuard names(1992, [](const uint8_t* r, size_t, bool) {
+    return std::u16string(r, r + 5);
+  });
+  const std::vector<std::string> stored = {"  alpha  ", std::string(40, 'b')};
+  ScriptedScale scale([stored](const Bytes& frame, size_t index) {
+    if (index >= stored.size()) return std::vector<Bytes>{Reply(1992, 1)};
+    Bytes record(140, 0);
+    std::copy(stored[index].begin(), stored[index].end(), record.begin());
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0, record)};
+  });
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1992)), log.Reporter()), Done);
+
+  std::vector<ScriptedScale::Received> got = scale.Frames();
+  ASSERT_EQ(got.size(), 3u);
+  std::vector<std::string> asked;
+  for (const auto& r : got) {
+    EXPECT_EQ(r.frame.size(), 157u);
+    EXPECT_EQ(OperationOf(r.frame), kOperationBase + OpReadNamed);
+    asked.push_back(std::string(r.frame.begin() + 15, r.frame.begin() + 15 + 140));
+  }
+  auto padded = [](std::string s) { s.resize(140, '\0'); return s; };
+  EXPECT_EQ(asked, (std::vector<std::string>{padded(""), padded("alpha"), padded(std::string(30, 'b'))}));
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"  alp", "bbbbb"}));
+}
+
+Bytes Block(uint32_t number) {
+  Bytes record(4 + 1024, static_cast<uint8_t>('A' + number));
+  PutU32Le(record.data(), number);
+  return record;
+}
+
+struct BlockCase {
+  const char* name;
+  int32_t from, to;
+  size_t blocks_written;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+class RecvBlocks : public RecvWorker, public ::testing::WithParamInterface<BlockCase> {};
+
+// The file holds the raw blocks, no byte-order mark; blocks are kept whether
+// the walk ends on the end-of-table reply or on the upper bound.
+TEST_P(RecvBlocks, WritesTheBlocksReceived) {
+  const BlockCase& c = GetParam();
+  ScriptedScale scale([](const Bytes& frame, size_t) {
+    uint32_t asked = RequestNumber(frame);
+    if (asked > 2) return std::vector<Bytes>{Reply(1999, 1)};
+    return std::vector<Bytes>{Reply(1999, 0, Block(asked))};
+  });
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1999, c.from, c.to)), log.Reporter()), Done);
+
+  std::string expected;
+  for (uint32_t b = 0; b < c.blocks_written; ++b) expected += std::string(1024, char('A' + b));
+  EXPECT_EQ(dir.Read("out.txt"), expected);
+  EXPECT_EQ(log.All().back(), (Report{Done, 0, int32_t(c.blocks_written)}));
+  EXPECT_EQ(OperationOf(scale.Frames()[0].frame), kOperationBase + OpReadBlock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RecvBlocks,
+                         ::testing::Values(BlockCase{"EndOfTable", 0, 0, 3},
+                                           BlockCase{"UpperBound", 0, 1, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecvWorker, StopIsSeenAtTheNextFifthRecord) {
+  ScriptedScale scale([](const Bytes& frame, size_t) {
+    return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(RequestNumber(frame), 480))};
+  });
+  log.answer = [](const Report& r) { return r.count >= 12 ? 0 : 1; };
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), UserStopped);
+
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
+                                            {Transferring, 0, 5}, {Transferring, 0, 10},
+                                            {Transferring, 0, 15}, {UserStopped, 0, 15}}));
+  std::vector<std::string> lines;
+  for (int i = 0; i < 15; ++i) lines.push_back("n" + std::to_string(i));
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines(lines));
+  EXPECT_EQ(scale.Frames().size(), 15u);
+}
+
+// Replies without ReplyMark are no replies: after five of them the LAN worker
+// reconnects with the same request. No valid reply ever leaves the starting
+// budget of 5 reconnections.
+TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
+  ScriptedScale scale([](const Bytes& frame, size_t index) {
+    Bytes answer = RequestNumber(frame) == 0 ? Reply(kItems, 0, NumberedRecord(0, 480))
+                                             : Reply(kItems, 1);
+    if (index < 5) answer.erase(answer.begin());
+    return std::vector<Bytes>{answer};
+  });
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), Done);
+  std::vector<ScriptedScale::Received> got = scale.Frames();
+  ASSERT_EQ(got.size(), 7u);
+  EXPECT_EQ(got[4].connection, 1);
+  EXPECT_EQ(got[5].connection, 2);
+  EXPECT_EQ(RequestNumber(got[5].frame), 0u);
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n0"}));
+
+  ScriptedScale broken([](const Bytes& frame, size_t) {
+    Bytes answer = Reply(CommandOf(frame), 0, NumberedRecord(0, 480));
+    answer.erase(answer.begin());
+    return std::vector<Bytes>{answer};
+  });
+  ReportLog failed;
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(broken.Port(), kItems)), failed.Reporter()),
+            TransferFailed);
+  EXPECT_EQ(broken.Connections(), 6);
+  EXPECT_EQ(broken.Frames().size(), 30u);
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
+}
+
+TEST_F(RecvWorker, UncreatableFileFailsBeforeAnyConnection) {
+  ScriptedScale scale(NumberedTable({}));
+  ScaleJobFields fields = Fields(scale.Port(), kItems);
+  fields.DestFileName = dir.File("no-such-folder/out.txt");
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(fields), log.Reporter()), FileOpenError);
+
+  EXPECT_EQ(log.All(), (std::vector<Report>{{FileOpenError, 0, 0}}));
+  EXPECT_EQ(scale.Connections(), 0);
+}
+
+}  // namespace
+}  // namespace veltrax::testing
+
+#endif  // _WIN32

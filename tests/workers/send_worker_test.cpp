@@ -1,0 +1,208 @@
+// The send worker against a scripted scale on 127.0.0.1: report sequences,
+// passed-over and partial blocks, rejections, stop, reconnection and login.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controller/worker_state.h"
+#include "support/temp_dir.h"
+#include "workers/Unit_sendthread.h"
+#include "workers/worker_scale.h"
+
+namespace veltrax::testing {
+namespace {
+
+constexpr uint16_t kItems = 1207;
+
+// The 7/7/3 file of 200-byte item records.
+std::string SevenSevenThree() {
+  return FrameBlock(kItems, 200, 7) + FrameBlock(kItems, 200, 7) + FrameBlock(kItems, 200, 3);
+}
+
+std::string BadBlock() {
+  std::string block = FrameBlock(kItems, 200, 7);
+  block[0] = 1;  // no StartMark
+  return block;
+}
+
+ScriptedScale::Handler AckAll() {
+  return [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; };
+}
+
+struct FileCase {
+  const char* name;
+  std::string file;
+  int32_t frame_count;
+  std::vector<Report> reports;
+  size_t frames_sent;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class SendFileCases : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SendFileCases, ReportsAndSendsTheValidFrames) {
+  const FileCase& c = GetParam();
+  TempDir dir;
+  dir.Write("frames.tmp", c.file);
+  ScriptedScale scale(AckAll());
+  ScaleJobFields fields = LanFields(scale.Port());
+  fields.FrameCount = c.frame_count;
+  fields.FilePath = dir.File("frames.tmp");
+  ReportLog log;
+
+  RunSendWorker(MakeSlot(fields), log.Reporter());
+
+  EXPECT_EQ(log.All(), c.reports);
+  std::vector<ScriptedScale::Received> got = scale.Frames();
+  ASSERT_EQ(got.size(), c.frames_sent);
+  // Each frame goes out as exactly its Length + 9 bytes; in LAN mode the
+  // first thing the scale sees is data, never a login.
+  for (const auto& r : got) {
+    EXPECT_EQ(CommandOf(r.frame), kItems);
+    EXPECT_EQ(r.frame.size(), FrameWireSize(r.frame.data()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SendFileCases,
+    ::testing::Values(
+        FileCase{"AllAcknowledged", SevenSevenThree(), 3,
+                 {{Connecting, 0, 0}, {Transferring, 0, 0}, {Transferring, 333, 7},
+                  {Transferring, 666, 14}, {Transferring, 1000, 17}, {Done, 1000, 17}},
+                 3},
+        FileCase{"FewerFramesThanCounted", SevenSevenThree(), 4,
+                 {{Connecting, 0, 0}, {Transferring, 0, 0}, {Transferring, 250, 7},
+                  {Transferring, 500, 14}, {Transferring, 750, 17}, {TransferFailed, 750, 17}},
+                 3},
+        FileCase{"BadBlockPassedOver",
+                 FrameBlock(kItems, 200, 7) + BadBlock() + FrameBlock(kItems, 200, 3), 3,
+                 {{Connecting, 0, 0}, {Transferring, 0, 0}, {Transferring, 333, 7},
+                  {Transferring, 666, 10}, {TransferFailed, 666, 10}},
+                 2},
+        FileCase{"PartialBlockAtTheEnd",
+                 FrameBlock(kItems, 200, 7) + FrameBlock(kItems, 200, 7) + std::string(100, '\2'), 3,
+                 {{Connecting, 0, 0}, {Transferring, 0, 0}, {Transferring, 333, 7},
+                  {Transferring, 666, 14}, {TransferFailed, 666, 14}},
+                 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SendWorker : public ::testing::Test {
+ protected:
+  ScaleJobFields Fields(int port) {
+    dir.Write("frames.tmp", SevenSevenThree());
+    ScaleJobFields fields = LanFields(port);
+    fields.FrameCount = 3;
+    fields.FilePath = dir.File("frames.tmp");
+    return fields;
+  }
+  TempDir dir;
+  ReportLog log;
+};
+
+TEST_F(SendWorker, RejectedFrameFailsAtOnce) {
+  for (uint8_t status : {1, 2}) {
+    ScriptedScale scale([status](const Bytes& frame, size_t index) {
+      return std::vector<Bytes>{Reply(CommandOf(frame), index == 1 ? status : 4)};
+    });
+    ReportLog one;
+    EXPECT_EQ(RunSendWorker(MakeSlot(Fields(scale.Port())), one.Reporter()), TransferFailed);
+    EXPECT_EQ(one.All().back(), (Report{TransferFailed, 333, 7})) << int(status);
+    EXPECT_EQ(scale.Frames().size(), 2u) << "no frame after the rejected one";
+  }
+}
+
+TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
+  ScriptedScale scale(AckAll());
+  log.answer = [](const Report& r) { return r.progress == 333 ? 0 : 1; };
+
+  EXPECT_EQ(RunSendWorker(MakeSlot(Fields(scale.Port())), log.Reporter()), UserStopped);
+
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
+                                            {Transferring, 333, 7}, {UserStopped, 333, 7}}));
+  EXPECT_EQ(scale.Frames().size(), 1u);
+}
+
+TEST_F(SendWorker, UnopenableFileFailsBeforeAnyConnection) {
+  ScriptedScale scale(AckAll());
+  ScaleJobFields fields = Fields(scale.Port());
+  fields.FilePath = dir.File("missing.tmp");
+
+  EXPECT_EQ(RunSendWorker(MakeSlot(fields), log.Reporter()), FileOpenError);
+
+  EXPECT_EQ(log.All(), (std::vector<Report>{{FileOpenError, 0, 0}}));
+  EXPECT_EQ(scale.Connections(), 0);
+}
+
+// A reply without ReplyMark is no reply. In LAN mode five of them make the
+// worker reconnect and start the same frame again.
+TEST_F(SendWorker, LanReconnectsAfterFiveAttemptsAndResendsTheFrame) {
+  ScriptedScale scale([](const Bytes& frame, size_t index) {
+    Bytes ack = Reply(CommandOf(frame), 0);
+    if (index >= 1 && index <= 5) ack.erase(ack.begin());  // plain frame, first byte 2
+    return std::vector<Bytes>{ack};
+  });
+
+  EXPECT_EQ(RunSendWorker(MakeSlot(Fields(scale.Port())), log.Reporter()), Done);
+
+  std::vector<ScriptedScale::Received> got = scale.Frames();
+  ASSERT_EQ(got.size(), 8u);
+  EXPECT_EQ(got[5].connection, 1);
+  EXPECT_EQ(got[6].connection, 2);
+  EXPECT_EQ(got[6].frame, got[1].frame) << "the same frame is started again";
+  EXPECT_EQ(log.All().back(), (Report{Done, 1000, 17}));
+}
+
+// The budget starts at 5 and each valid reply sets it back to 10.
+TEST_F(SendWorker, ReconnectBudgetRunsOut) {
+  struct Case {
+    size_t acknowledged_first;
+    int connections;
+  };
+  for (Case c : {Case{0, 6}, Case{1, 11}}) {
+    ScriptedScale scale([c](const Bytes& frame, size_t index) {
+      Bytes ack = Reply(CommandOf(frame), 0);
+      if (index >= c.acknowledged_first) ack.erase(ack.begin());
+      return std::vector<Bytes>{ack};
+    });
+    ReportLog one;
+    EXPECT_EQ(RunSendWorker(MakeSlot(Fields(scale.Port())), one.Reporter()), TransferFailed);
+    EXPECT_EQ(scale.Connections(), c.connections);
+    EXPECT_EQ(scale.Frames().size(), c.acknowledged_first + 5u * c.connections);
+  }
+}
+
+TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
+  ScriptedScale relay([](const Bytes& frame, size_t) {
+    if (CommandOf(frame) == kLoginCommand) return std::vector<Bytes>{LoginAnswer(3)};
+    Bytes plain = Reply(CommandOf(frame), 0);
+    plain.erase(plain.begin());
+    return std::vector<Bytes>{plain};
+  });
+  ScaleJobFields fields = Fields(relay.Port());
+  fields.LANMode = 0;
+  fields.ScaleId = 4711;
+  fields.Password = "  secret ";
+
+  EXPECT_EQ(RunSendWorker(MakeSlot(fields), log.Reporter()), TransferFailed);
+
+  std::vector<ScriptedScale::Received> got = relay.Frames();
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(got[0].frame.size(), 41u);
+  EXPECT_EQ(CommandOf(got[0].frame), kLoginCommand);
+  EXPECT_EQ(GetU32Le(got[0].frame.data() + 15), 4711u);
+  EXPECT_EQ(std::string(got[0].frame.begin() + 19, got[0].frame.begin() + 31),
+            std::string("secret\0\0\0\0\0\0", 12));
+  for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(CommandOf(got[i].frame), kItems);
+  EXPECT_EQ(relay.Connections(), 1);
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
+                                            {TransferFailed, 0, 0}}));
+}
+
+}  // namespace
+}  // namespace veltrax::testing
+
+#endif  // _WIN32

@@ -1,0 +1,185 @@
+// Test fixtures of the worker tests: a scripted scale on 127.0.0.1 that reads
+// whole frames and answers each through a handler, reply and frame-file
+// builders, slots, and a recorder of the (state, progress, count) reports.
+#pragma once
+
+#ifndef _WIN32
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "controller/scale_job_slot.h"
+#include "protocol/byte_order.h"
+#include "protocol/transfer_frame.h"
+#include "support/loopback_peer.h"
+#include "workers/worker_report.h"
+
+namespace veltrax::testing {
+
+struct Report {
+  int32_t state;
+  int32_t progress;
+  int32_t count;
+  bool operator==(const Report& o) const {
+    return std::tie(state, progress, count) == std::tie(o.state, o.progress, o.count);
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Report& r) {
+  return os << "{" << r.state << ", " << r.progress << ", " << r.count << "}";
+}
+
+// Records every report; answer decides what each returns (1 by default).
+class ReportLog {
+ public:
+  std::function<int(const Report&)> answer = [](const Report&) { return 1; };
+
+  WorkerReport Reporter() {
+    return [this](int32_t state, int32_t progress, int32_t count) {
+      Report r{state, progress, count};
+      std::lock_guard<std::mutex> guard(lock_);
+      reports_.push_back(r);
+      return answer(r);
+    };
+  }
+  std::vector<Report> All() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return reports_;
+  }
+  std::vector<int32_t> States() {
+    std::vector<int32_t> states;
+    for (const Report& r : All()) states.push_back(r.state);
+    return states;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<Report> reports_;
+};
+
+// A reply: ReplyMark, then a frame of one record (none when record is empty)
+// whose Operation carries status in its top four bits.
+inline Bytes Reply(uint16_t command, uint8_t status, const Bytes& record = {}) {
+  Bytes frame(kFrameBlockSize + 1, 0);
+  uint8_t* f = frame.data() + 1;
+  frame[0] = kReplyMark;
+  const uint16_t count = record.empty() ? 0 : 1;
+  BuildFrameHeader(f, command, static_cast<uint16_t>(record.size()), OpWrite, count);
+  PutU16Le(f + frame_layout::kOperation, static_cast<uint16_t>((status << 12) | kOperationBase));
+  std::copy(record.begin(), record.end(), f + frame_layout::kPayload);
+  SealFrame(f);
+  frame.resize(1 + FrameWireSize(f));
+  return frame;
+}
+
+// A record of size bytes whose first four bytes hold number.
+inline Bytes NumberedRecord(uint32_t number, size_t size) {
+  Bytes record(size, 0);
+  PutU32Le(record.data(), number);
+  return record;
+}
+
+// One 1500-byte frame-file block: a frame of count records of size bytes.
+inline std::string FrameBlock(uint16_t command, uint16_t size, uint16_t count,
+                              uint16_t operation = OpWrite) {
+  std::string block(kFrameBlockSize, '\0');
+  uint8_t* f = reinterpret_cast<uint8_t*>(block.data());
+  BuildFrameHeader(f, command, size, operation, count);
+  for (size_t i = 0; i < size_t{size} * count; ++i) f[frame_layout::kPayload + i] = uint8_t(i);
+  SealFrame(f);
+  return block;
+}
+
+inline ScaleJobSlot MakeSlot(const ScaleJobFields& fields) {
+  ScaleJobSlot slot;
+  slot.Fill(fields);
+  return slot;
+}
+
+inline ScaleJobFields LanFields(int port) {
+  ScaleJobFields f;
+  f.Row = 1;
+  f.Host = "127.0.0.1";
+  f.Port = port;
+  f.LANMode = 1;
+  return f;
+}
+
+// The relay's plain answer to a login: LoginResult at frame offset 31.
+inline Bytes LoginAnswer(int32_t result) {
+  Bytes frame(41, 0);
+  BuildFrameHeader(frame.data(), kLoginCommand, 24, OpWrite, 1);
+  PutI32Le(frame.data() + 31, result);
+  SealFrame(frame.data());
+  return frame;
+}
+
+// A scale that reads whole frames and answers each with what the handler
+// returns (nothing: no answer). Every frame it got is kept, with the number
+// of the connection it came on (from 1).
+class ScriptedScale {
+ public:
+  struct Received {
+    int connection;
+    Bytes frame;
+  };
+  using Handler = std::function<std::vector<Bytes>(const Bytes& frame, size_t index)>;
+
+  explicit ScriptedScale(Handler handler)
+      : handler_(std::move(handler)), peer_([this](PeerLink& link) { Serve(link); }) {}
+
+  int Port() const { return peer_.Port(); }
+  int Connections() const { return peer_.Accepted(); }
+  std::vector<Received> Frames() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return frames_;
+  }
+
+ private:
+  void Serve(PeerLink& link) {
+    const int connection = peer_.Accepted();
+    for (;;) {
+      Bytes frame = link.Receive(3, 30000);
+      if (frame.size() < 3) return;
+      const size_t rest = GetU16Le(frame.data() + 1) + 6u;
+      Bytes tail = link.Receive(rest, 5000);
+      if (tail.size() < rest) return;
+      frame.insert(frame.end(), tail.begin(), tail.end());
+      size_t index;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        index = frames_.size();
+        frames_.push_back({connection, frame});
+      }
+      for (const Bytes& answer : handler_(frame, index)) link.Send(answer);
+    }
+  }
+
+  Handler handler_;
+  std::mutex lock_;
+  std::vector<Received> frames_;
+  LoopbackPeer peer_;  // last: its thread must stop before the rest goes
+};
+
+// Fields of a request frame.
+inline uint16_t CommandOf(const Bytes& frame) { return GetU16Le(frame.data() + frame_layout::kCommand); }
+inline uint16_t OperationOf(const Bytes& frame) {
+  return GetU16Le(frame.data() + frame_layout::kOperation);
+}
+inline uint32_t RequestNumber(const Bytes& frame, size_t at = 0) {
+  return GetU32Le(frame.data() + frame_layout::kPayload + at);
+}
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace veltrax::testing
+
+#endif  // _WIN32
