@@ -38,10 +38,15 @@ struct Converters {
 
 // iconv_t keeps shift state and is not safe to share between threads, so
 // every conversion runs under this lock. Converters are opened once per code
-// page and kept for the life of the process.
+// page and kept for the life of the process; the cache is never destroyed,
+// since detached workers may still convert while the process exits.
 std::mutex lock;
 std::string test_code_page;
-std::map<std::string, Converters> converters;
+
+std::map<std::string, Converters>& Cache() {
+  static auto* converters = new std::map<std::string, Converters>();
+  return *converters;
+}
 
 const std::string& SystemName() {
   static const std::string name = SystemCodeSet();
@@ -52,6 +57,7 @@ const std::string& NameLocked() { return test_code_page.empty() ? SystemName() :
 
 Converters& ConvertersLocked() {
   const std::string& name = NameLocked();
+  std::map<std::string, Converters>& converters = Cache();
   auto found = converters.find(name);
   if (found != converters.end()) return found->second;
   Converters opened;
