@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "scale_sim.h"
+#include "scale-sim/scale_sim.h"
 
 namespace {
 
