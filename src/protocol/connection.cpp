@@ -83,15 +83,16 @@ bool RelayLogin(TMyTcpSocket& socket, uint32_t scaleId, std::string_view passwor
     // Only an error of this exchange counts, never one left from the
     // non-blocking connect before it.
     platform::ResetExchangeError();
-    const int received = socket.SendAndReceive(request.data(), static_cast<int>(size), reply.data(),
-                                               static_cast<int>(reply.size()),
-                                               kLoginExchangeTimeoutMs);
+    const int received =
+        socket.SendAndReceive(request.data(), static_cast<int>(size), reply.data(),
+                              static_cast<int>(reply.size()), kLoginExchangeTimeoutMs);
     if (received < 0 || platform::ExchangeError() != 0) {
       // The relay is not answering; asking again would only repeat the wait.
       Tell(report, CommError);
       return false;
     }
-    const std::optional<int32_t> result = LoginResultOf(reply.data(), static_cast<size_t>(received));
+    const std::optional<int32_t> result =
+        LoginResultOf(reply.data(), static_cast<size_t>(received));
     if (result == kLoginNotRegistered) {
       Tell(report, NotRegistered);
       return false;

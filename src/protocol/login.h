@@ -13,8 +13,8 @@ namespace veltrax {
 
 // Offsets inside the LoginRecord; the record starts at frame offset 15.
 namespace login_layout {
-inline constexpr size_t kScaleId = 0;       // 4 bytes
-inline constexpr size_t kPassword = 4;      // 12 bytes of 8-bit text, zero-filled
+inline constexpr size_t kScaleId = 0;   // 4 bytes
+inline constexpr size_t kPassword = 4;  // 12 bytes of 8-bit text, zero-filled
 inline constexpr size_t kPasswordSize = 12;
 inline constexpr size_t kLoginResult = 16;  // 4 bytes, 0 in the request
 inline constexpr size_t kReserved = 20;     // 4 bytes

@@ -23,8 +23,8 @@ static_assert(kCrcTable[1] == 0x1021 && kCrcTable[255] == 0x1EF0);
 // Whether the header's fields describe a frame: start mark and the relation
 // between Length and the payload, the product taken in 32 bits.
 bool HeaderIsConsistent(const uint8_t* frame) {
-  const uint32_t payload =
-      static_cast<uint32_t>(FrameRecordCount(frame)) * static_cast<uint32_t>(FrameRecordSize(frame));
+  const uint32_t payload = static_cast<uint32_t>(FrameRecordCount(frame)) *
+                           static_cast<uint32_t>(FrameRecordSize(frame));
   return frame[frame_layout::kStartMark] == kStartMark &&
          payload + frame_layout::kLengthBias == FrameLength(frame);
 }
@@ -46,7 +46,8 @@ void BuildFrameHeader(uint8_t* frame, uint16_t command, uint16_t recordSize, uin
   for (size_t i = 0; i < frame_layout::kHeaderSize; ++i) frame[i] = 0;
   frame[frame_layout::kStartMark] = kStartMark;
   const uint32_t payload = static_cast<uint32_t>(recordCount) * recordSize;
-  PutU16Le(frame + frame_layout::kLength, static_cast<uint16_t>(payload + frame_layout::kLengthBias));
+  PutU16Le(frame + frame_layout::kLength,
+           static_cast<uint16_t>(payload + frame_layout::kLengthBias));
   PutU16Le(frame + frame_layout::kRecordCount, recordCount);
   PutU16Le(frame + frame_layout::kRecordSize, recordSize);
   PutU16Le(frame + frame_layout::kCommand, command);

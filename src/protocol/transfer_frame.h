@@ -14,8 +14,8 @@ namespace veltrax {
 
 // Offsets from the first byte of a frame. Integers are little-endian.
 namespace frame_layout {
-inline constexpr size_t kStartMark = 0;    // 1 byte, always 2
-inline constexpr size_t kLength = 1;       // 2 bytes, counts from kCounted to the end of the payload
+inline constexpr size_t kStartMark = 0;  // 1 byte, always 2
+inline constexpr size_t kLength = 1;     // 2 bytes, counts from kCounted to the end of the payload
 inline constexpr size_t kRecordCount = 3;  // 2 bytes
 inline constexpr size_t kRecordSize = 5;   // 2 bytes
 inline constexpr size_t kCounted = 7;      // first byte that Length counts; 1 reserved byte
@@ -85,14 +85,18 @@ void BuildFrameHeader(uint8_t* frame, uint16_t command, uint16_t recordSize, uin
 bool SealFrame(uint8_t* frame, size_t capacity = kFrameBlockSize);
 
 // Header fields of a frame (at least kHeaderSize bytes must be readable).
-inline uint16_t FrameLength(const uint8_t* frame) { return GetU16Le(frame + frame_layout::kLength); }
+inline uint16_t FrameLength(const uint8_t* frame) {
+  return GetU16Le(frame + frame_layout::kLength);
+}
 inline uint16_t FrameRecordCount(const uint8_t* frame) {
   return GetU16Le(frame + frame_layout::kRecordCount);
 }
 inline uint16_t FrameRecordSize(const uint8_t* frame) {
   return GetU16Le(frame + frame_layout::kRecordSize);
 }
-inline uint16_t FrameCommand(const uint8_t* frame) { return GetU16Le(frame + frame_layout::kCommand); }
+inline uint16_t FrameCommand(const uint8_t* frame) {
+  return GetU16Le(frame + frame_layout::kCommand);
+}
 inline uint16_t FrameOperation(const uint8_t* frame) {
   return GetU16Le(frame + frame_layout::kOperation);
 }

@@ -13,10 +13,10 @@ class TMyTcpSocket {
  public:
   // Connect results; callers only tell 0 from the rest.
   static constexpr int kConnected = 0;
-  static constexpr int kNoSocket = -1;            // not created, or its send time-out not set
+  static constexpr int kNoSocket = -1;  // not created, or its send time-out not set
   static constexpr int kReceiveTimeoutFailed = -2;
-  static constexpr int kNotDottedAddress = -3;    // no name resolution happens here
-  static constexpr int kNoConnection = -4;        // no try got through
+  static constexpr int kNotDottedAddress = -3;  // no name resolution happens here
+  static constexpr int kNoConnection = -4;      // no try got through
   static constexpr int kBlockingModeFailed = -5;
   static constexpr int kNonBlockingModeFailed = -6;
 

@@ -13,8 +13,8 @@ using Bytes = std::vector<uint8_t>;
 TEST(LoginFrame, ExactBytes) {
   Bytes frame(kFrameBlockSize, 0xEE);
   ASSERT_EQ(BuildLoginFrame(0x01020304, "abc", frame.data()), 41u);
-  Bytes expected = {0x02, 0x20, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x03, 0x0D, 0xE0, 0x0D, 0, 0, 0,
-                    0x04, 0x03, 0x02, 0x01, 'a', 'b', 'c'};
+  Bytes expected = {0x02, 0x20, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x03, 0x0D, 0xE0,
+                    0x0D, 0,    0,    0,    0x04, 0x03, 0x02, 0x01, 'a',  'b',  'c'};
   expected.resize(39, 0);
   expected.push_back(0x73);  // CRC over bytes 1..38, high byte first
   expected.push_back(0xFE);
@@ -35,7 +35,7 @@ TEST(LoginFrame, PasswordIsTrimmedThenCutToTwelveBytes) {
       {"  \t ", ""},
       {" \tpass word\r\n", "pass word"},
       {"   123456789012345  ", "123456789012"},
-      {std::string("pw\0\0\0\0", 6), "pw"},  // a zero-filled slot field
+      {std::string("pw\0\0\0\0", 6), "pw"},      // a zero-filled slot field
       {"\xC3\xDC\xC2\xEB", "\xC3\xDC\xC2\xEB"},  // 8-bit text stays as it is
   };
   for (const auto& c : cases) {

@@ -50,7 +50,8 @@ Bytes PeerLink::Receive(size_t count, int timeoutMs) {
   while (bytes.size() < count && NowMs() < end && !stopping_) {
     if (!Readable(fd_, kSliceMs)) continue;
     uint8_t buffer[4096];
-    const size_t wanted = count - bytes.size() < sizeof buffer ? count - bytes.size() : sizeof buffer;
+    const size_t wanted =
+        count - bytes.size() < sizeof buffer ? count - bytes.size() : sizeof buffer;
     const ssize_t got = recv(fd_, buffer, wanted, 0);
     if (got <= 0) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
@@ -84,7 +85,8 @@ void PeerLink::Send(const Bytes& bytes) {
 void PeerLink::Pause(int milliseconds) {
   const int64_t end = NowMs() + milliseconds;
   while (NowMs() < end && !stopping_) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds < kSliceMs ? milliseconds : kSliceMs));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(milliseconds < kSliceMs ? milliseconds : kSliceMs));
   }
 }
 

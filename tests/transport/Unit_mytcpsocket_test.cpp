@@ -64,8 +64,8 @@ class Inbox {
 TEST(TMyTcpSocket, ConnectTakesDottedAddressesOnly) {
   LoopbackPeer peer([](PeerLink&) {});
   const std::string withPort = "127.0.0.1:" + std::to_string(peer.Port());
-  for (const char* host : {"localhost", "scale-one", "1.2.3", "256.1.1.1", "127.0.0.1 ", "",
-                           withPort.c_str()}) {
+  for (const char* host :
+       {"localhost", "scale-one", "1.2.3", "256.1.1.1", "127.0.0.1 ", "", withPort.c_str()}) {
     TMyTcpSocket socket;
     Stopwatch watch;
     EXPECT_EQ(socket.Connect(host, peer.Port(), 1000), TMyTcpSocket::kNotDottedAddress) << host;
@@ -171,7 +171,7 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
 
 // The peer reads the request, then answers with the case's pieces and pauses.
 TEST(TMyTcpSocket, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
-  const Bytes reply = ScaleReply(1, 20, 0x5A);                        // 38 bytes
+  const Bytes reply = ScaleReply(1, 20, 0x5A);  // 38 bytes
   Bytes login(kFrameBlockSize, 0);
   BuildFrameHeader(login.data(), kLoginCommand, 24, OpWrite, 1);
   SealFrame(login.data());
@@ -184,18 +184,27 @@ TEST(TMyTcpSocket, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
       {"two pieces", {{Slice(reply, 0, 5), 150}, {Slice(reply, 5, 38), 0}}, 1500, 38, true},
       {"three pieces, the first before the Length",
        {{Slice(reply, 0, 1), 100}, {Slice(reply, 1, 4), 100}, {Slice(reply, 4, 38), 0}},
-       1500, 38, true},
-      {"login answer in two pieces", {{Slice(login, 0, 20), 150}, {Slice(login, 20, 41), 0}},
-       1500, 41, true},
+       1500,
+       38,
+       true},
+      {"login answer in two pieces",
+       {{Slice(login, 0, 20), 150}, {Slice(login, 20, 41), 0}},
+       1500,
+       41,
+       true},
       {"announced frame never completes", {{Slice(reply, 0, 5), 0}}, 1500, -1, false},
       {"short reply of another kind as it is", {{odd, 0}}, 1500, 5, true},
-      {"larger than the buffer: what fits", {{Slice(reply, 0, 10), 100}, {Slice(reply, 10, 38), 0}},
-       20, 20, true},
+      {"larger than the buffer: what fits",
+       {{Slice(reply, 0, 10), 100}, {Slice(reply, 10, 38), 0}},
+       20,
+       20,
+       true},
   };
   for (const GatherCase& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes sent;
-    for (const Piece& piece : c.pieces) sent.insert(sent.end(), piece.bytes.begin(), piece.bytes.end());
+    for (const Piece& piece : c.pieces)
+      sent.insert(sent.end(), piece.bytes.begin(), piece.bytes.end());
     LoopbackPeer peer([&](PeerLink& link) {
       link.Receive(17, 3000);
       for (const Piece& piece : c.pieces) {
@@ -208,7 +217,8 @@ TEST(TMyTcpSocket, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
     ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
     Bytes buffer(kFrameBlockSize + 1, 0xEE);
     Stopwatch watch;
-    const int result = socket.SendAndReceive(kRequest.data(), 17, buffer.data(), c.capacity, timeoutMs);
+    const int result =
+        socket.SendAndReceive(kRequest.data(), 17, buffer.data(), c.capacity, timeoutMs);
     EXPECT_EQ(result, c.expected);
     if (result > 0) {
       const size_t size = static_cast<size_t>(result);
