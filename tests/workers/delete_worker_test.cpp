@@ -104,6 +104,25 @@ TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
   }
 }
 
+// Failures before the transfer end the worker with their own state; the
+// frame file has no say.
+TEST_F(DeleteWorker, ConnectionFailuresAreTheFinalState) {
+  RefusingPort refusing;
+  ScaleJobFields lan = Fields(refusing.Port(), 1, 1);
+  ScaleJobFields wan = lan;
+  wan.LANMode = 0;
+  wan.Host = "no-such-relay.invalid";
+  struct Case {
+    ScaleJobFields fields;
+    int32_t final_state;
+  };
+  for (const Case& c : {Case{lan, ConnectError}, Case{wan, HostLookupFailed}}) {
+    ReportLog one;
+    EXPECT_EQ(RunDeleteWorker(MakeSlot(c.fields), one.Reporter()), c.final_state);
+    EXPECT_EQ(one.All(), (std::vector<Report>{{Connecting, 0, 0}, {c.final_state, 0, 0}}));
+  }
+}
+
 }  // namespace
 }  // namespace veltrax::testing
 
