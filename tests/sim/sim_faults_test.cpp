@@ -1,0 +1,158 @@
+// Faults of the simulated scale and relay, switched while it runs.
+#include <chrono>
+
+#include "sim/sim_fixture.h"
+
+namespace veltrax::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SimFaultsTest : public SimTest {
+ protected:
+  void SetUp() override {
+    StartSim({{1001, "secret"}});
+    ConnectScale();
+    Tables().Put(1204, NumberedRecord(52, 3, 0x33));
+    Tables().Put(1204, NumberedRecord(52, 8, 0x88));
+  }
+  Bytes ReadFrame(uint32_t n) { return MakeFrame(1204, kOpReadRecord, 4, Le32(n)); }
+  Bytes WriteFrame(uint32_t n) { return MakeFrame(1204, kOpWrite, 52, NumberedRecord(52, n, 0x44)); }
+};
+
+TEST_F(SimFaultsTest, SilentNeverAnswersUntilSwitchedOff) {
+  SetFault("silent");
+  ASSERT_TRUE(client_.Send(WriteFrame(20)));
+  EXPECT_TRUE(client_.ReceiveFor(300).empty());
+  EXPECT_EQ(Scale().GetCounters().frames, 1u);
+  EXPECT_FALSE(Tables().Record(1204, 20).has_value());
+  Scale().SetFaults({});
+  EXPECT_TRUE(Read(1204, 0).ok);
+}
+
+TEST_F(SimFaultsTest, LateAnswersAfterTheDelay) {
+  SetFault("late=300");
+  const auto start = Clock::now();
+  ASSERT_TRUE(client_.Send(ReadFrame(0)));
+  EXPECT_TRUE(client_.ReceiveFor(150).empty());
+  const Reply r = ParseReply(client_.ReceiveOne(), false);
+  EXPECT_TRUE(r.ok);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+}
+
+TEST_F(SimFaultsTest, SplitSendsOneReplyInSeveralPieces) {
+  SetFault("split");
+  ASSERT_TRUE(client_.Send(ReadFrame(0)));
+  const Reply r = ParseReply(client_.ReceiveOne(), false);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.record, NumberedRecord(52, 3, 0x33));
+  EXPECT_GE(client_.LastReads(), 2);
+}
+
+TEST_F(SimFaultsTest, CloseAfterDropsEachConnectionAfterThatManyFrames) {
+  SetFault("close-after=2");
+  for (int connection = 0; connection < 2; ++connection) {
+    ASSERT_TRUE(client_.Connect(sim_.ScalePort(1)));
+    EXPECT_TRUE(Read(1204, 0).ok);
+    EXPECT_TRUE(Read(1204, 4).ok);
+    EXPECT_TRUE(client_.PeerClosed());
+  }
+  SetFault("close-after=0");
+  ASSERT_TRUE(client_.Connect(sim_.ScalePort(1)));
+  EXPECT_TRUE(client_.PeerClosed());
+}
+
+TEST_F(SimFaultsTest, RejectAnswersChangesWithItsStatusAndKeepsTheTable) {
+  for (int status : {1, 2}) {
+    SCOPED_TRACE(status);
+    SetFault("reject=" + std::to_string(status));
+    const Reply w = client_.Exchange(WriteFrame(30));
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.status, status);
+    const Reply d = client_.Exchange(MakeFrame(1204, kOpDeleteAll, 52, Bytes(52, 0)));
+    EXPECT_EQ(d.status, status);
+    EXPECT_EQ(Tables().Records(1204).size(), 2u);
+    // Reads are answered as usual.
+    EXPECT_EQ(Read(1204, 0).status, 0);
+  }
+}
+
+TEST_F(SimFaultsTest, BadMarkOpensRepliesWith2) {
+  SetFault("bad-mark");
+  ASSERT_TRUE(client_.Send(ReadFrame(0)));
+  const Bytes raw = client_.ReceiveFor(300);
+  ASSERT_GT(raw.size(), 17u);
+  EXPECT_EQ(raw[0], 2);
+  EXPECT_FALSE(ParseReply(raw, false).ok);
+  // Behind the wrong mark the frame itself is sound.
+  EXPECT_TRUE(ParseReply(Bytes(raw.begin() + 1, raw.end()), true).ok);
+}
+
+TEST_F(SimFaultsTest, ShortSendsOnly14Bytes) {
+  SetFault("short");
+  ASSERT_TRUE(client_.Send(ReadFrame(0)));
+  const Bytes raw = client_.ReceiveFor(300);
+  ASSERT_EQ(raw.size(), 14u);
+  EXPECT_EQ(raw[0], 102);
+}
+
+TEST_F(SimFaultsTest, StaleAnswersARecordBelowTheRequestFirstOncePerRequest) {
+  SetFault("stale");
+  ASSERT_TRUE(client_.Send(ReadFrame(5)));
+  const Reply stale = ParseReply(client_.ReceiveOne(), false);
+  const Reply right = ParseReply(client_.ReceiveOne(), false);
+  ASSERT_TRUE(stale.ok);
+  ASSERT_TRUE(right.ok);
+  EXPECT_LT(NumberOf(stale.record), 5u);
+  EXPECT_EQ(right.record, NumberedRecord(52, 8, 0x88));
+  // The reader asks again after a stale answer and then gets the right one.
+  ASSERT_TRUE(client_.Send(ReadFrame(5)));
+  const Bytes again = client_.ReceiveFor(300);
+  EXPECT_EQ(ParseReply(again, false).record, NumberedRecord(52, 8, 0x88));
+}
+
+TEST_F(SimFaultsTest, RefuseClosesThePortAndReopensIt) {
+  SetFault("refuse");
+  SimClient other;
+  EXPECT_FALSE(other.Connect(sim_.ScalePort(1)));
+  Scale().SetFaults({});
+  ASSERT_TRUE(other.Connect(sim_.ScalePort(1)));
+  ASSERT_TRUE(other.Send(ReadFrame(0)));
+  EXPECT_TRUE(ParseReply(other.ReceiveOne(), false).ok);
+}
+
+TEST_F(SimFaultsTest, RelayFaultsShapeTheLoginAnswer) {
+  struct Case {
+    const char* fault;
+    int result;       // LoginResult of a valid plain answer, or -1
+    size_t size;      // bytes that arrive
+  } cases[] = {{"login=6", 6, 41}, {"login=4", 4, 41}, {"short", -1, 14}, {"bad-mark", -1, 42}, {"silent", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    sim::Faults f;
+    ASSERT_TRUE(sim::ApplyFault(c.fault, &f));
+    sim_.Relay()->SetFaults(f);
+    ASSERT_TRUE(client_.Connect(sim_.RelayPort()));
+    ASSERT_TRUE(client_.Send(LoginFrame(1001, "secret")));
+    const Bytes raw = client_.ReceiveFor(300);
+    EXPECT_EQ(raw.size(), c.size);
+    EXPECT_EQ(LoginResultOf(ParseReply(raw, true)), c.result);
+  }
+}
+
+TEST(SimFaultTextTest, ParsesNamesAndValuesAndRefusesTheRest) {
+  sim::Faults f;
+  EXPECT_TRUE(sim::ApplyFault("late=250", &f));
+  EXPECT_TRUE(sim::ApplyFault("close-after=3", &f));
+  EXPECT_TRUE(sim::ApplyFault("reject=2", &f));
+  EXPECT_TRUE(sim::ApplyFault("bad-mark", &f));
+  EXPECT_EQ(f.late_ms, 250);
+  EXPECT_EQ(f.close_after, 3);
+  EXPECT_EQ(f.reject, 2);
+  EXPECT_TRUE(f.bad_mark);
+  for (const char* bad : {"reject=3", "late", "late=-1", "late=1x", "loud", "silent=1", "close-after="})
+    EXPECT_FALSE(sim::ApplyFault(bad, &f)) << bad;
+}
+
+}  // namespace
+}  // namespace veltrax::testing
