@@ -1,0 +1,146 @@
+// The twelve exported functions. Nothing is thrown across this edge: every
+// function catches what the layers below might still raise and turns it into
+// a failed result.
+#include "veltrax.h"
+
+#include <string>
+
+#include "controller/job_start.h"
+#include "exports/library_state.h"
+#include "exports/test_messages.h"
+#include "exports/transfer_call.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+
+using namespace veltrax;
+
+namespace {
+
+constexpr int32_t kJobFailed = -1;
+
+std::string Arg(const char* text) { return text ? std::string(text) : std::string(); }
+
+template <typename Body>
+int32_t Guarded(Body body) {
+  try {
+    return body();
+  } catch (...) {
+    return kJobFailed;
+  }
+}
+
+template <typename Body>
+void GuardedVoid(Body body) {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
+int32_t Send(const char* list, int32_t data_type, const char* file, int32_t format,
+             int32_t delete_flag) {
+  return RunTransferCall(true, [&](TFrmTransfer& dialog) {
+    return StartSend(dialog, Arg(list), data_type, Arg(file), format, delete_flag);
+  });
+}
+
+int32_t Recv(int32_t scale_no, int32_t data_type, int32_t from_no, int32_t to_no,
+             const char* dest) {
+  return RunTransferCall(false, [&](TFrmTransfer& dialog) {
+    return StartReceive(dialog, scale_no, data_type, from_no, to_no, Arg(dest));
+  });
+}
+
+int32_t Delete(const char* list, int32_t data_type, int32_t from_no, int32_t to_no) {
+  return RunTransferCall(false, [&](TFrmTransfer& dialog) {
+    return StartDelete(dialog, Arg(list), data_type, from_no, to_no);
+  });
+}
+
+void ShowCurrentPath(const char16_t* caption, size_t limit) {
+  ResolveApplicationPath();
+  platform::ShowMessageBox(caption, CurrentPathText(Library().ApplicationPath, limit));
+}
+
+}  // namespace
+
+extern "C" {
+
+int VELTRAX_CALL TestCallFun(int a, int b, const char* text) {
+  return Guarded([&] {
+    platform::ShowMessageBox(kTestCallFunCaption, TestCallFunText(a, b, text));
+    return 0;
+  });
+}
+
+void VELTRAX_CALL TestShowForm(void) {
+  GuardedVoid([] { RunEmptyDialog(); });
+}
+
+int VELTRAX_CALL RecvDataFromScale(int ScaleNo, int DataType, int FromNo, int ToNo,
+                                   const char* DestFileName) {
+  return Guarded([&] { return Recv(ScaleNo, DataType, FromNo, ToNo, DestFileName); });
+}
+
+int VELTRAX_CALL SendDataToScale(const char* ScaleNoList, int DataType, const char* DataFileName,
+                                 int DataFormat) {
+  return Guarded([&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0); });
+}
+
+int VELTRAX_CALL DeleteDataFromScale(const char* ScaleNoList, int DataType, int FromNo,
+                                     int ToNo) {
+  return Guarded([&] { return Delete(ScaleNoList, DataType, FromNo, ToNo); });
+}
+
+int VELTRAX_CALL RecvDataFromScale_Test(int ScaleNo, int DataType, int FromNo, int ToNo,
+                                        const char* DestFileName) {
+  return Guarded([&] {
+    platform::ShowMessageBox(kRecvTestCaption,
+                             RecvTestText(ScaleNo, DataType, FromNo, ToNo, DestFileName));
+    ShowCurrentPath(kRecvTestCaption, kMessageLimit);
+    return Recv(ScaleNo, DataType, FromNo, ToNo, DestFileName);
+  });
+}
+
+int VELTRAX_CALL SendDataToScale_Test(const char* ScaleNoList, int DataType,
+                                      const char* DataFileName, int DataFormat) {
+  return Guarded([&] {
+    platform::ShowMessageBox(kSendTestCaption,
+                             SendTestText(ScaleNoList, DataType, DataFileName, DataFormat));
+    ShowCurrentPath(kSendTestCaption, kSendMessageLimit);
+    return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0);
+  });
+}
+
+int VELTRAX_CALL DeleteDataFromScale_Test(const char* ScaleNoList, int DataType, int FromNo,
+                                          int ToNo) {
+  return Guarded([&] {
+    platform::ShowMessageBox(kDeleteTestCaption,
+                             DeleteTestText(ScaleNoList, DataType, FromNo, ToNo));
+    return Delete(ScaleNoList, DataType, FromNo, ToNo);
+  });
+}
+
+void VELTRAX_CALL DoNotShowTransferDialog(void) { Library().ShowDialog = false; }
+
+void VELTRAX_CALL ShowTransferDialog(void) { Library().ShowDialog = true; }
+
+void VELTRAX_CALL SetApplicationPath(const char* path) {
+  GuardedVoid([&] {
+    std::u16string folder = platform::AnsiToUtf16(Arg(path));
+    // A folder given without its separator gets one; the folder itself is not checked.
+    if (!folder.empty() && folder.back() != platform::kPathSeparator)
+      folder.push_back(platform::kPathSeparator);
+    Library().ApplicationPath = folder;
+  });
+}
+
+int VELTRAX_CALL SendOrDeleteDataToScale(const char* ScaleNoList, int DataType,
+                                         const char* DataFileName, int DataFormat,
+                                         int DeleteFlag) {
+  return Guarded(
+      [&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, DeleteFlag); });
+}
+
+}  // extern "C"
