@@ -1,0 +1,123 @@
+// The workers against the simulated scale, which reads frames its own way:
+// a table sent is received back line for line, a deleted record is gone, and
+// table 1999 blocks come back byte for byte.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controller/worker_state.h"
+#include "records/receive_registry.h"
+#include "scale-sim/scale_sim.h"
+#include "support/temp_dir.h"
+#include "workers/Unit_deletethread.h"
+#include "workers/Unit_recvthread.h"
+#include "workers/Unit_sendthread.h"
+#include "workers/worker_scale.h"
+
+namespace veltrax::testing {
+namespace {
+
+constexpr uint16_t kTable1208 = 1208;
+constexpr uint16_t kSize1208 = 868;
+
+// A frame-file block holding one record of size bytes numbered number, its
+// other bytes filled with fill.
+std::string OneRecordBlock(uint16_t table, uint16_t size, uint32_t number, uint16_t operation,
+                           uint8_t fill) {
+  std::string block(kFrameBlockSize, '\0');
+  uint8_t* f = reinterpret_cast<uint8_t*>(block.data());
+  BuildFrameHeader(f, table, size, operation, 1);
+  for (size_t i = 4; i < size; ++i) f[frame_layout::kPayload + i] = fill;
+  PutU32Le(f + frame_layout::kPayload, number);
+  SealFrame(f);
+  return block;
+}
+
+class WorkersOnSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::SimConfig config;
+    config.scale_ports = {0};
+    ASSERT_EQ(sim_.Start(config), 0);
+  }
+
+  ScaleJobFields Fields() { return LanFields(sim_.ScalePort(1)); }
+
+  int32_t Send(const std::string& file, int32_t frames) {
+    dir_.Write("frames.tmp", file);
+    ScaleJobFields f = Fields();
+    f.FilePath = dir_.File("frames.tmp");
+    f.FrameCount = frames;
+    ReportLog log;
+    return RunSendWorker(MakeSlot(f), log.Reporter());
+  }
+
+  int32_t Delete(const std::string& file, int32_t frames) {
+    dir_.Write("delete.tmp", file);
+    ScaleJobFields f = Fields();
+    f.FilePath = dir_.File("delete.tmp");
+    f.FrameCount = frames;
+    ReportLog log;
+    return RunDeleteWorker(MakeSlot(f), log.Reporter());
+  }
+
+  // The received file and the final report.
+  std::string Receive(int32_t table, Report* last) {
+    ScaleJobFields f = Fields();
+    f.DataType = table;
+    f.DestFileName = dir_.File("out.txt");
+    ReportLog log;
+    RunRecvWorker(MakeSlot(f), log.Reporter());
+    *last = log.All().back();
+    return dir_.Read("out.txt");
+  }
+
+  sim::ScaleSim sim_;
+  TempDir dir_;
+};
+
+TEST_F(WorkersOnSim, SentRecordsComeBackAndDeletedOnesAreGone) {
+  records::LineWriter before = records::RegisterLineWriter(
+      kTable1208, [](const uint8_t* r, size_t size, bool) {
+        std::string t = std::to_string(GetU32Le(r)) + ":" + std::to_string(size) + ":" +
+                        std::to_string(r[size - 1]);
+        return std::u16string(t.begin(), t.end());
+      });
+  std::string file;
+  for (uint32_t number : {5u, 6u, 9u}) {
+    file += OneRecordBlock(kTable1208, kSize1208, number, OpWrite, uint8_t(number * 3));
+  }
+  ASSERT_EQ(Send(file, 3), Done);
+
+  Report last{};
+  std::u16string lines = u"5:868:15\r\n6:868:18\r\n9:868:27\r\n";
+  EXPECT_EQ(Receive(kTable1208, &last), Utf16LeBytes(lines, true));
+  EXPECT_EQ(last, (Report{Done, 0, 3}));
+
+  ASSERT_EQ(Delete(OneRecordBlock(kTable1208, 4, 6, OpDelete, 0), 1), Done);
+  EXPECT_EQ(Receive(kTable1208, &last), Utf16LeBytes(u"5:868:15\r\n9:868:27\r\n", true));
+  EXPECT_EQ(last, (Report{Done, 0, 2}));
+  records::RegisterLineWriter(kTable1208, std::move(before));
+}
+
+TEST_F(WorkersOnSim, BlocksComeBackByteForByte) {
+  std::string file;
+  std::string expected;
+  for (uint32_t block = 0; block < 20; ++block) {
+    file += OneRecordBlock(1999, 4 + 1024, block, OpWrite, uint8_t(block + 1));
+    expected += std::string(1024, char(block + 1));
+  }
+  ASSERT_EQ(Send(file, 20), Done);
+
+  Report last{};
+  EXPECT_EQ(Receive(1999, &last), expected);
+  EXPECT_EQ(last, (Report{Done, 0, 20}));
+}
+
+}  // namespace
+}  // namespace veltrax::testing
+
+#endif  // _WIN32
