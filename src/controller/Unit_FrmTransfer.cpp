@@ -7,6 +7,7 @@
 
 #include "controller/report_worker_state.h"
 #include "platform/files.h"
+#include "platform/socket.h"
 #include "settings/config_ini.h"
 
 namespace veltrax {
@@ -33,6 +34,8 @@ TFrmTransfer::TFrmTransfer(std::shared_ptr<platform::View> view) : view_(std::mo
   view_->SetColumnWidths(kColumnWidths);
   view_->SetRowCount(1);
   view_->StopTimer(platform::TimerId::Poll);
+  // Each dialog holds one use of the socket library for its workers.
+  socket_library_started_ = platform::StartSocketLibrary();
   AttachReportDialog(this);
 }
 
@@ -50,6 +53,8 @@ void TFrmTransfer::FormDestroy() {
   addresses_.reset();
   if (!TempFilePath.empty()) (void)platform::DeleteFileAt(TempFilePath);
   language_.Release();
+  if (socket_library_started_) platform::StopSocketLibrary();
+  socket_library_started_ = false;
 }
 
 void TFrmTransfer::LoadLanguage() { language_.Load(ApplicationPath); }

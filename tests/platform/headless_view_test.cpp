@@ -1,0 +1,134 @@
+#include "platform/headless_view.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "support/recorder_view.h"
+
+namespace veltrax::platform {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// Handlers a test scripts with lambdas; counts what ran.
+struct ScriptedEvents : ViewEvents {
+  std::function<void()> on_show = [] {};
+  std::function<void(TimerId)> on_timer = [](TimerId) {};
+  std::function<void()> on_click = [] {};
+  bool allow_close = true;
+  int timer_fires[kTimerCount] = {0, 0, 0};
+  int close_queries = 0;
+
+  void OnShow() override { on_show(); }
+  void OnTimer(TimerId timer) override {
+    ++timer_fires[static_cast<int>(timer)];
+    on_timer(timer);
+  }
+  void OnButtonClick() override { on_click(); }
+  bool OnCloseQuery() override {
+    ++close_queries;
+    return allow_close;
+  }
+};
+
+TEST(HeadlessView, TimersRepeatUntilStoppedAndEndModalEndsAfterTheHandler) {
+  HeadlessView view;
+  ScriptedEvents events;
+  view.SetEvents(&events);
+  events.on_show = [&] {
+    view.StartTimer(TimerId::Poll, 20);
+    view.StartTimer(TimerId::AutoHide, 1);
+  };
+  int after_end = 0;
+  events.on_timer = [&](TimerId timer) {
+    if (timer == TimerId::AutoHide) view.StopTimer(TimerId::AutoHide);
+    if (timer == TimerId::Poll && events.timer_fires[0] == 5) {
+      view.EndModal(ModalResult::Ok);
+      ++after_end;  // the handler still runs to its end
+    }
+  };
+  const auto start = Clock::now();
+  EXPECT_EQ(view.RunModal(), ModalResult::Ok);
+  EXPECT_GE(Clock::now() - start, milliseconds(95));
+  EXPECT_EQ(events.timer_fires[0], 5);
+  EXPECT_EQ(events.timer_fires[2], 1);  // stopped in its first event
+  EXPECT_EQ(events.timer_fires[1], 0);  // never started
+  EXPECT_EQ(after_end, 1);
+  EXPECT_FALSE(view.Visible());
+}
+
+TEST(HeadlessView, PostedCellsFromOtherThreadsArriveAndMissingRowsAreDropped) {
+  HeadlessView view;
+  ScriptedEvents events;
+  view.SetEvents(&events);
+  view.SetRowCount(3);
+  std::thread poster;
+  events.on_show = [&] {
+    poster = std::thread([&] {
+      for (int i = 0; i < 200; ++i) view.PostCell(3, 1 + i % 2, u"t" + std::u16string(1, u'0' + i % 10));
+      view.PostCell(3, 3, u"no such row");
+      view.PostCell(4, 1, u"no such column");
+      view.PostCell(0, 2, u"last");
+    });
+  };
+  events.on_timer = [&](TimerId) {
+    if (view.Cell(0, 2) == u"last") view.EndModal(ModalResult::Cancel);
+  };
+  view.StartTimer(TimerId::Poll, 5);
+  EXPECT_EQ(view.RunModal(), ModalResult::Cancel);
+  poster.join();
+  EXPECT_EQ(view.Cell(3, 1), u"t8");
+  EXPECT_EQ(view.Cell(3, 2), u"t9");
+  EXPECT_EQ(view.RowCount(), 3);
+  EXPECT_EQ(view.Cell(3, 3), u"");
+}
+
+TEST(HeadlessView, CloseAsksTheHandlerAndEndsWithCancelOnlyWhenAllowed) {
+  testing::RecorderView view;
+  ScriptedEvents events;
+  view.SetEvents(&events);
+  events.allow_close = false;
+  events.on_show = [&] { view.PressCloseBox(); };
+  events.on_click = [&] {
+    events.allow_close = true;
+    view.PressCloseBox();
+  };
+  events.on_timer = [&](TimerId) {
+    view.StopTimer(TimerId::Poll);
+    EXPECT_EQ(events.close_queries, 1);  // the refused close did not end the run
+    view.PressButton();
+  };
+  view.StartTimer(TimerId::Poll, 50);
+  view.EndModal(ModalResult::Ok);  // before the run: does not end it
+  EXPECT_EQ(view.RunModal(), ModalResult::Cancel);
+  EXPECT_EQ(events.close_queries, 2);
+  EXPECT_EQ(view.VisibilityHistory(), (std::vector<bool>{true, false}));
+}
+
+TEST(HeadlessView, ProcessPendingEventsRunsWhatIsDueWithoutWaiting) {
+  HeadlessView view;
+  ScriptedEvents events;
+  view.SetEvents(&events);
+  view.SetRowCount(2);
+  view.StartTimer(TimerId::Poll, 200);
+  view.PostCell(1, 1, u"posted");
+  const auto start = Clock::now();
+  view.ProcessPendingEvents();
+  EXPECT_LT(Clock::now() - start, milliseconds(150));
+  EXPECT_EQ(view.Cell(1, 1), u"posted");
+  EXPECT_EQ(events.timer_fires[0], 0);  // not due yet
+
+  std::this_thread::sleep_for(milliseconds(250));
+  view.ProcessPendingEvents();
+  EXPECT_EQ(events.timer_fires[0], 1);
+  view.ProcessPendingEvents();
+  EXPECT_EQ(events.timer_fires[0], 1);  // the next interval starts anew
+}
+
+}  // namespace
+}  // namespace veltrax::platform
