@@ -17,17 +17,10 @@
 #include "controller/language.h"
 #include "controller/scale_entry.h"
 #include "platform/view.h"
+#include "records/escape_marks.h"
 #include "settings/address_book.h"
 
 namespace veltrax {
-
-// How the converters replace escape marks in host texts.
-enum class EscapeReplaceMode {
-  ReplaceAllIgnoreCase,  // every occurrence, letter case ignored (the default)
-  ReplaceAll,
-  ReplaceFirstIgnoreCase,
-  ReplaceFirst,
-};
 
 // Grid columns of a scale row.
 inline constexpr int kColumnScaleNo = 0;

@@ -1,0 +1,77 @@
+// Frame files: 1500-byte blocks, one sealed TransferFrame at the start of
+// each, zero behind it. ConvertHostFile is the converter skeleton every
+// text table shares: host data file in, records through the table's line
+// parser, frames of up to N records out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "protocol/frame_codes.h"
+#include "records/host_data_file.h"
+
+namespace veltrax::records {
+
+// Converter results besides a frame count (0 or more).
+inline constexpr int32_t kHostFileNotOpened = -1;
+inline constexpr int32_t kFrameFileFailed = -2;  // not created, or not written whole
+
+// The record buffer a line parser fills: all zero before every line, large
+// enough for any record that fits a frame.
+inline constexpr size_t kRecordBufferSize = kFrameBlockSize;
+
+// Fills the all-zero record from one line; false rejects the line (it is
+// skipped and nothing of it is written). Fields the line does not reach
+// stay zero.
+using LineParser = std::function<bool(const HostLine& line, uint8_t* record)>;
+
+struct PackingPlan {
+  uint16_t Command = 0;          // the job's DataType
+  uint16_t RecordSize = 0;       // bytes of each record copied into the frame
+  uint16_t RecordsPerFrame = 1;  // RecordSize x RecordsPerFrame <= 1483
+  uint16_t Operation = OpWrite;  // operation code (kOperationBase is added)
+};
+
+// Writes whole blocks to a new frame file. A failed write (disk full) or
+// close makes the whole file a failure: Finish then answers
+// kFrameFileFailed, whatever was written before.
+class FrameFileWriter {
+ public:
+  FrameFileWriter() = default;
+  ~FrameFileWriter();  // closes without reporting
+  FrameFileWriter(const FrameFileWriter&) = delete;
+  FrameFileWriter& operator=(const FrameFileWriter&) = delete;
+
+  // Creates (or empties) the file. False when it cannot be created.
+  bool Create(const std::u16string& path);
+  // One block: the sealed frame (FrameWireSize bytes, at most the block),
+  // zero-filled to 1500 bytes. False when the frame does not fit a block or
+  // the write failed.
+  bool WriteFrame(const uint8_t* frame);
+  // Builds, seals and writes a frame of count records of record_size bytes
+  // each, taken back to back from records.
+  bool WriteRecords(uint16_t command, uint16_t record_size, uint16_t operation,
+                    const uint8_t* records, uint16_t count);
+  int32_t BlocksWritten() const { return blocks_; }
+  // Closes the file; the block count, or kFrameFileFailed when any write,
+  // the flush or the close failed (or the file was never created).
+  int32_t Finish();
+
+ private:
+  std::FILE* file_ = nullptr;
+  int32_t blocks_ = 0;
+  bool failed_ = false;
+};
+
+// The whole conversion: opens the host data file (kHostFileNotOpened),
+// creates the frame file (kFrameFileFailed, the host file closed first),
+// gives every line to parse with an all-zero record buffer, packs accepted
+// records per plan and writes the blocks. Returns the block count, or
+// kFrameFileFailed when the frame file was not written whole.
+int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& frame_path,
+                        const PackingPlan& plan, const LineParser& parse);
+
+}  // namespace veltrax::records

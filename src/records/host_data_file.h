@@ -1,0 +1,90 @@
+// The host data file of a send job: its encoding, its lines and the fields of
+// a line. A file that starts with FF FE is UTF-16LE text; any other file is
+// 8-bit text in the system code page from its first byte. Lines end with a
+// line feed, which stays in the line (with a carriage return ahead of it) for
+// trimming to remove. Fields are split at commas the same way in both modes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace veltrax::records {
+
+enum class TextMode : uint8_t {
+  Ansi,   // 8-bit text in the system code page
+  Utf16,  // UTF-16LE text behind the byte-order mark
+};
+
+// Drops every character with the code 32 or lower from both ends.
+std::string_view TrimField(std::string_view text);
+std::u16string_view TrimField(std::u16string_view text);
+
+// One field of a line, viewing the line's text (valid while the line lives).
+// Exactly one of Bytes and Units is used, by Mode.
+struct HostField {
+  TextMode Mode = TextMode::Ansi;
+  bool Present = false;  // false: the line does not reach this field
+  std::string_view Bytes;
+  std::u16string_view Units;
+
+  HostField Trimmed() const;
+  bool Empty() const { return Mode == TextMode::Ansi ? Bytes.empty() : Units.empty(); }
+  // The field's text as it stands (not trimmed), converted where the mode
+  // differs: UTF-16 to the system code page, or 8-bit from it.
+  std::string ToAnsi() const;
+  std::u16string ToUtf16() const;
+};
+
+// One line as read, line feed and carriage return included. Exactly one of
+// Bytes and Units is used, by Mode.
+struct HostLine {
+  TextMode Mode = TextMode::Ansi;
+  std::string Bytes;
+  std::u16string Units;
+
+  static HostLine FromAnsi(std::string bytes);
+  static HostLine FromUtf16(std::u16string units);
+
+  size_t Size() const { return Mode == TextMode::Ansi ? Bytes.size() : Units.size(); }
+  // Commas + 1: every line, even an empty one, has field 1.
+  int FieldCount() const;
+  // Field n, counted from 1: from behind the (n-1)-th comma up to the n-th
+  // comma or the end of the line. A field the line does not reach (or n < 1)
+  // comes back empty with Present false.
+  HostField Field(int n) const;
+  // Everything behind the n-th comma up to the end of the line, commas
+  // included (n >= 1); not Present when the line has fewer commas.
+  HostField RestAfterComma(int n) const;
+};
+
+// Reads a host data file line by line. Not thread-safe; one reader per file.
+class HostDataFile {
+ public:
+  HostDataFile() = default;
+  ~HostDataFile();
+  HostDataFile(const HostDataFile&) = delete;
+  HostDataFile& operator=(const HostDataFile&) = delete;
+
+  // Opens the file for reading and decides its mode from its first two
+  // bytes. False when it does not open.
+  bool Open(const std::u16string& path);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  TextMode Mode() const { return mode_; }
+
+  // The next line, up to and including its line feed, however long it is:
+  // a long line is never cut into pieces, since a piece would be a cut or a
+  // bogus record. False when the end of the file (or a read error) came
+  // before any character of a line.
+  bool ReadLine(HostLine& line);
+
+ private:
+  std::FILE* file_ = nullptr;
+  TextMode mode_ = TextMode::Ansi;
+  bool at_end_ = false;
+};
+
+}  // namespace veltrax::records
