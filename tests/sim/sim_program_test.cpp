@@ -85,6 +85,7 @@ TEST(SimProgramTest, HelpAndBadOptions) {
       {{"--fault", "loud"}, 2},
       {{"--scales", "2", "--fault", "silent@3"}, 2},
       {{"--port", "70000"}, 2},
+      {{"--bind", "0.0.0.0"}, 2},
       {{"--account", "x:Zq9pw"}, 2},
       {{"--frobnicate"}, 2},
   };

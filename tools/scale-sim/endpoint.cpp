@@ -29,19 +29,19 @@ void Endpoint::Run() {
 
 void Endpoint::Stop() {
   stopping_ = true;
-  std::vector<std::thread> threads;
+  std::thread accept;
   {
     std::lock_guard<std::mutex> lock(threads_mutex_);
-    if (accept_thread_.joinable()) threads.push_back(std::move(accept_thread_));
+    accept.swap(accept_thread_);
   }
-  for (auto& t : threads) t.join();
-  threads.clear();
+  if (accept.joinable()) accept.join();
+  std::vector<SessionThread> sessions;
   {
     // The accept thread is gone, so no new session can be added.
     std::lock_guard<std::mutex> lock(threads_mutex_);
-    threads.swap(sessions_);
+    sessions.swap(sessions_);
   }
-  for (auto& t : threads) t.join();
+  for (auto& s : sessions) s.thread.join();
   std::lock_guard<std::mutex> lock(listener_mutex_);
   net::Close(listener_);
   listener_ = net::kNoSocket;
@@ -73,7 +73,20 @@ void Endpoint::AcceptLoop() {
     }
     if (accepted == net::kNoSocket) continue;
     std::lock_guard<std::mutex> lock(threads_mutex_);
-    sessions_.emplace_back([this, accepted] { ServeConnection(*this, accepted); });
+    for (auto s = sessions_.begin(); s != sessions_.end();) {
+      if (s->done->load()) {
+        s->thread.join();
+        s = sessions_.erase(s);
+      } else {
+        ++s;
+      }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    sessions_.push_back({std::thread([this, accepted, done] {
+                           ServeConnection(*this, accepted);
+                           done->store(true);
+                         }),
+                         done});
   }
 }
 

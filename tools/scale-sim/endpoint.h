@@ -87,9 +87,15 @@ class Endpoint {
   std::mutex listener_mutex_;  // the listening socket, held while polling it
   net::Socket listener_ = net::kNoSocket;
 
+  // A session thread with the flag it sets when it is over, so that a
+  // long-running simulator joins finished sessions as it goes.
+  struct SessionThread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
   std::mutex threads_mutex_;
   std::thread accept_thread_;
-  std::vector<std::thread> sessions_;
+  std::vector<SessionThread> sessions_;
 };
 
 // Serves one accepted connection until it closes or the endpoint stops;

@@ -54,14 +54,14 @@ bool ApplyFault(const std::string& text, Faults* f) {
 }
 
 const char* FaultHelp() {
-  return "  silent         read frames but never answer\n"
-         "  late=MS        answer each frame MS milliseconds late\n"
-         "  close-after=N  close each connection after answering N frames (0: at once)\n"
-         "  split          send each reply in pieces with short pauses\n"
-         "  reject=1|2     answer write, delete and clear frames with that status\n"
-         "  stale          answer a read first with a record numbered below the request\n"
-         "                 (once per request), then with the right one\n"
-         "  bad-mark       replies open with 2 instead of 102; login replies gain a 102\n"
+  return "                         silent         read frames but never answer\n"
+         "                         late=MS        answer each frame MS milliseconds late\n"
+         "                         close-after=N  close each connection after N frames (0: at once)\n"
+         "                         split          send each reply in pieces with short pauses\n"
+         "                         reject=1|2     answer write, delete and clear frames with that status\n"
+         "                         stale          answer a read first with a record numbered below the request\n"
+         "                                        (once per request), then with the right one\n"
+         "                         bad-mark       replies open with 2 instead of 102; login replies gain a 102\n"
          "  refuse         do not listen: connects are refused\n"
          "  login=R        relay: answer every login with LoginResult R (e.g. 4, 5, 6)\n"
          "  short          send only the first 14 bytes of each reply\n";

@@ -9,7 +9,7 @@ namespace veltrax::sim {
 struct Faults {
   bool silent = false;       // read frames, never answer
   int late_ms = 0;           // answer after this many milliseconds
-  int close_after = -1;      // close a connection once it has had this many frames answered
+  int close_after = -1;      // close a connection after this many frames (0: at accept)
   bool split = false;        // send each reply in pieces with short pauses
   int reject = 0;            // 1 or 2: answer write, delete and clear frames with this status
   bool stale = false;        // answer a read first with a record numbered below the request

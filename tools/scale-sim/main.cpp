@@ -28,7 +28,7 @@ void PrintHelp() {
       "  --port P               one scale on port P (0: the system chooses); with --relay, the relay's port\n"
       "  --scales N             N scales on consecutive ports from --base-port\n"
       "  --base-port P          first port of --scales (0: each scale's port is chosen by the system)\n"
-      "  --bind ADDRESS         loopback address to listen on (default 127.0.0.1)\n"
+      "  --bind ADDRESS         loopback address (127.x.x.x) to listen on (default 127.0.0.1)\n"
       "  --relay                run a relay server (default port %u) instead of plain scales;\n"
       "                         with --scales the scales run beside it\n"
       "  --account ID:PASSWORD  a scale the relay accepts (repeatable)\n"
@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
       if (!need() || !ParseUnsigned(value, &scale_count) || scale_count == 0 || scale_count > 255)
         return std::fprintf(stderr, "scale-sim: --scales takes 1 to 255\n"), 2;
     } else if (arg == "--bind") {
-      if (!need()) return 2;
+      // A simulated scale has no business on a real network.
+      if (!need() || value.compare(0, 4, "127.") != 0)
+        return std::fprintf(stderr, "scale-sim: --bind takes a loopback address (127.x.x.x)\n"), 2;
       config.bind_address = value;
     } else if (arg == "--account") {
       // The value holds a password: error messages never repeat it.
