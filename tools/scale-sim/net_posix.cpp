@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace veltrax::sim::net {
@@ -79,6 +80,9 @@ Socket Accept(Socket listener) {
   // as its own segment.
   const int one = 1;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  // A peer that stops reading must not hold a session, and so Stop(), forever.
+  const timeval send_limit{2, 0};
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
   return s;
 }
 

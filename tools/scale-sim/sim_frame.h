@@ -60,7 +60,7 @@ uint32_t Get32(const uint8_t* p);
 void Put16(uint8_t* p, uint16_t v);
 void Put32(uint8_t* p, uint32_t v);
 
-// A checked frame taken apart; payload points into the gatherer's copy.
+// A frame cut out of the stream, with its header fields read.
 struct Frame {
   Bytes raw;  // the whole frame, StartMark to CRC
   uint16_t record_count = 0;
