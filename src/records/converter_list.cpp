@@ -2,11 +2,17 @@
 // each. A table module declares its converter in its header and adds its
 // case here.
 #include "records/converter_registry.h"
+#include "records/table_1238.h"
+#include "records/table_1999.h"
 
 namespace veltrax::records {
 
 Converter ListedConverter(int32_t data_type) {
   switch (data_type) {
+    case 1238:
+      return ConvertTable1238;
+    case 1999:
+      return ConvertTable1999;
     default:
       return nullptr;
   }

@@ -49,7 +49,8 @@ class FrameFileWriter {
   bool Create(const std::u16string& path);
   // One block: the sealed frame (FrameWireSize bytes, at most the block),
   // zero-filled to 1500 bytes. False when the frame does not fit a block or
-  // the write failed.
+  // the write failed; either also makes Finish fail, since the file then
+  // lacks a frame.
   bool WriteFrame(const uint8_t* frame);
   // Builds, seals and writes a frame of count records of record_size bytes
   // each, taken back to back from records.

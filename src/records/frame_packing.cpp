@@ -1,0 +1,112 @@
+// Frame files and the conversion loop shared by every text table.
+#include "records/frame_packing.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/files.h"
+#include "protocol/transfer_frame.h"
+
+namespace veltrax::records {
+
+FrameFileWriter::~FrameFileWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool FrameFileWriter::Create(const std::u16string& path) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = platform::OpenFile(path, "wb");
+  blocks_ = 0;
+  failed_ = file_ == nullptr;
+  return file_ != nullptr;
+}
+
+bool FrameFileWriter::WriteFrame(const uint8_t* frame) {
+  if (file_ == nullptr) {
+    failed_ = true;
+    return false;
+  }
+  size_t size = FrameWireSize(frame);
+  if (size > kFrameBlockSize) {
+    failed_ = true;
+    return false;
+  }
+  std::array<uint8_t, kFrameBlockSize> block{};
+  std::memcpy(block.data(), frame, size);
+  if (std::fwrite(block.data(), 1, block.size(), file_) != block.size()) {
+    failed_ = true;
+    return false;
+  }
+  ++blocks_;
+  return true;
+}
+
+bool FrameFileWriter::WriteRecords(uint16_t command, uint16_t record_size, uint16_t operation,
+                                   const uint8_t* records, uint16_t count) {
+  const size_t payload = static_cast<size_t>(record_size) * count;
+  std::array<uint8_t, kFrameBlockSize> frame{};
+  if (payload > frame_layout::kMaxPayload) {
+    failed_ = true;
+    return false;
+  }
+  BuildFrameHeader(frame.data(), command, record_size, operation, count);
+  if (payload > 0) std::memcpy(frame.data() + frame_layout::kPayload, records, payload);
+  if (!SealFrame(frame.data(), frame.size())) {
+    failed_ = true;
+    return false;
+  }
+  return WriteFrame(frame.data());
+}
+
+int32_t FrameFileWriter::Finish() {
+  if (file_ == nullptr) return kFrameFileFailed;
+  // Buffered bytes meet a full disk only here, so the flush and the close
+  // decide as much as the writes did.
+  if (std::fflush(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return failed_ ? kFrameFileFailed : blocks_;
+}
+
+int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& frame_path,
+                        const PackingPlan& plan, const LineParser& parse) {
+  HostDataFile host;
+  if (!host.Open(host_path)) return kHostFileNotOpened;
+  FrameFileWriter writer;
+  if (!writer.Create(frame_path)) {
+    host.Close();
+    return kFrameFileFailed;
+  }
+  const size_t record_size = plan.RecordSize;
+  const size_t per_frame = plan.RecordsPerFrame;
+  // A plan whose frame cannot fit a block writes nothing useful; refuse it
+  // as a frame file that cannot be written.
+  if (per_frame == 0 || record_size * per_frame > frame_layout::kMaxPayload ||
+      record_size > kRecordBufferSize) {
+    writer.Finish();
+    return kFrameFileFailed;
+  }
+  std::array<uint8_t, frame_layout::kMaxPayload> records{};
+  std::array<uint8_t, kRecordBufferSize> record{};
+  uint16_t k = 0;
+  bool ok = true;
+  HostLine line;
+  while (ok && host.ReadLine(line)) {
+    record.fill(0);
+    if (!parse(line, record.data())) continue;
+    std::memcpy(records.data() + k * record_size, record.data(), record_size);
+    ++k;
+    if (k == per_frame) {
+      ok = writer.WriteRecords(plan.Command, plan.RecordSize, plan.Operation, records.data(), k);
+      records.fill(0);
+      k = 0;
+    }
+  }
+  if (ok && k > 0)
+    ok = writer.WriteRecords(plan.Command, plan.RecordSize, plan.Operation, records.data(), k);
+  host.Close();
+  int32_t blocks = writer.Finish();
+  return ok ? blocks : kFrameFileFailed;
+}
+
+}  // namespace veltrax::records

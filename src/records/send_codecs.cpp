@@ -1,0 +1,260 @@
+// The send codecs. Numbers are read without the locale: a host file means the
+// same on every machine, and its fields never hold a comma, so the full stop
+// is the only decimal separator a field can carry.
+#include "records/send_codecs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "platform/ticks.h"
+#include "protocol/byte_order.h"
+
+namespace veltrax::records {
+namespace {
+
+// The trimmed field as 8-bit text. Numbers and dates are ASCII, so a UTF-16
+// field with any unit above 0x7F simply does not read as one (marked by a
+// byte that no number contains).
+std::string AsciiText(const HostField& field) {
+  HostField t = field.Trimmed();
+  if (t.Mode == TextMode::Ansi) return std::string(t.Bytes);
+  std::string out;
+  out.reserve(t.Units.size());
+  for (char16_t u : t.Units) out.push_back(u < 0x80 ? static_cast<char>(u) : '\x80');
+  return out;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An optionally signed string of decimal digits that fits int64.
+std::optional<int64_t> ParseInt64(const std::string& text) {
+  size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  if (at == text.size()) return std::nullopt;
+  // Accumulate toward the negative side, which holds one more value.
+  int64_t value = 0;
+  const int64_t floor = std::numeric_limits<int64_t>::min();
+  for (; at < text.size(); ++at) {
+    if (!IsDigit(text[at])) return std::nullopt;
+    int digit = text[at] - '0';
+    if (value < (floor + digit) / 10) return std::nullopt;
+    value = value * 10 - digit;
+  }
+  if (!negative) {
+    if (value == floor) return std::nullopt;
+    value = -value;
+  }
+  return value;
+}
+
+std::optional<int32_t> ParseInt32(const std::string& text) {
+  std::optional<int64_t> v = ParseInt64(text);
+  if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(*v);
+}
+
+// Optional sign, digits, optionally a full stop and more digits; at least one
+// digit in all.
+std::optional<double> ParseDecimal(const std::string& text) {
+  size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  const size_t number_start = at;
+  size_t digits = 0;
+  while (at < text.size() && IsDigit(text[at])) ++at, ++digits;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && IsDigit(text[at])) ++at, ++digits;
+  }
+  if (digits == 0 || at != text.size()) return std::nullopt;
+  double value = 0;
+  const char* first = text.data() + number_start;
+  const char* last = text.data() + text.size();
+  auto result = std::from_chars(first, last, value, std::chars_format::fixed);
+  if (result.ec != std::errc() || result.ptr != last) return std::nullopt;
+  return negative ? -value : value;
+}
+
+struct Moment {
+  int year, month, day, hour, minute, second;
+};
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+// Reads 1 to max_digits digits at text[at]; advances at.
+bool ReadNumber(const std::string& text, size_t& at, size_t max_digits, int& value) {
+  size_t start = at;
+  value = 0;
+  while (at < text.size() && IsDigit(text[at]) && at - start < max_digits) {
+    value = value * 10 + (text[at] - '0');
+    ++at;
+  }
+  return at > start;
+}
+
+bool Expect(const std::string& text, size_t& at, char c) {
+  if (at >= text.size() || text[at] != c) return false;
+  ++at;
+  return true;
+}
+
+// "hh:nn:ss" or "hh:nn" from at to the end of the text.
+bool ReadTime(const std::string& text, size_t at, Moment& m) {
+  if (!ReadNumber(text, at, 2, m.hour) || !Expect(text, at, ':') ||
+      !ReadNumber(text, at, 2, m.minute))
+    return false;
+  m.second = 0;
+  if (at < text.size() && (!Expect(text, at, ':') || !ReadNumber(text, at, 2, m.second)))
+    return false;
+  return at == text.size() && m.hour <= 23 && m.minute <= 59 && m.second <= 59;
+}
+
+// "yyyy-mm-dd", optionally " hh:nn:ss"; or a time alone, which names a
+// moment before today (the day count zero of a date-time value).
+bool ReadMoment(const std::string& text, Moment& m) {
+  m = Moment{0, 0, 0, 0, 0, 0};
+  if (text.find('-') == std::string::npos) {
+    m.year = 1899, m.month = 12, m.day = 30;
+    return ReadTime(text, 0, m);
+  }
+  size_t at = 0;
+  if (!ReadNumber(text, at, 4, m.year) || at != 4 || !Expect(text, at, '-') ||
+      !ReadNumber(text, at, 2, m.month) || !Expect(text, at, '-') ||
+      !ReadNumber(text, at, 2, m.day))
+    return false;
+  if (m.year < 1 || m.month < 1 || m.month > 12 || m.day < 1 ||
+      m.day > DaysInMonth(m.year, m.month))
+    return false;
+  if (at == text.size()) return true;
+  if (!Expect(text, at, ' ')) return false;
+  return ReadTime(text, at, m);
+}
+
+bool Before(const Moment& a, const Moment& b) {
+  const int ka[6] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+  const int kb[6] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+  return std::lexicographical_compare(ka, ka + 6, kb, kb + 6);
+}
+
+}  // namespace
+
+uint32_t IntegerCodec(const HostField& field) {
+  std::optional<int64_t> v = ParseInt64(AsciiText(field));
+  return v ? static_cast<uint32_t>(static_cast<uint64_t>(*v)) : 0;
+}
+
+uint16_t ShortCodec(const HostField& field) {
+  std::optional<int32_t> v = ParseInt32(AsciiText(field));
+  return v ? static_cast<uint16_t>(static_cast<uint32_t>(*v)) : 0;
+}
+
+uint8_t ByteCodec(const HostField& field) {
+  std::optional<int32_t> v = ParseInt32(AsciiText(field));
+  return v && *v >= 0 && *v <= 255 ? static_cast<uint8_t>(*v) : 0;
+}
+
+uint8_t FlagCodec(const HostField& field) { return AsciiText(field) == "1" ? 1 : 0; }
+
+uint32_t DecimalCodec(const HostField& field, int decimals) {
+  if (decimals < 0 || decimals > kMaxPriceDecimals) return 0;
+  std::optional<double> number = ParseDecimal(AsciiText(field));
+  if (!number) return 0;
+  // Each product is rounded to double on its own; the 0.005 then makes a
+  // fraction of the last place above half a hundredth of it round up.
+  // The volatiles keep every step in double where the FPU holds more bits.
+  volatile double value = *number;
+  for (int i = 0; i < decimals; ++i) value = value * 10.0;
+  volatile double lowered = value - 0.005;
+  double rounded = std::ceil(lowered);
+  // A number whose scaled value leaves the 64-bit range has no low 32 bits
+  // to store; it reads as no number.
+  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) return 0;
+  return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(rounded)));
+}
+
+PackedDateTime DateTimeCodec(const HostField& field) {
+  const platform::LocalDateTime now = platform::LocalNow();
+  Moment value{now.year, now.month, now.day, now.hour, now.minute, now.second};
+  std::string text = AsciiText(field);
+  Moment read{};
+  if (!text.empty() && ReadMoment(text, read)) value = read;
+  const Moment today{now.year, now.month, now.day, 0, 0, 0};
+  if (Before(value, today)) value = today;
+  return PackedDateTime{static_cast<uint8_t>(value.year % 100), static_cast<uint8_t>(value.month),
+                        static_cast<uint8_t>(value.day),        static_cast<uint8_t>(value.hour),
+                        static_cast<uint8_t>(value.minute),     static_cast<uint8_t>(value.second)};
+}
+
+std::string AnsiTextCodec(const HostField& field, size_t width) {
+  std::string text = field.Trimmed().ToAnsi();
+  if (text.size() > width) text.resize(width);
+  return text;
+}
+
+std::u16string Utf16TextCodec(const HostField& field, size_t width) {
+  std::u16string text = field.Trimmed().ToUtf16();
+  if (text.size() > width / 2) text.resize(width / 2);
+  return text;
+}
+
+void StoreInteger(uint8_t* record, size_t offset, const HostField& field) {
+  PutU32Le(record + offset, IntegerCodec(field));
+}
+
+void StoreShort(uint8_t* record, size_t offset, const HostField& field) {
+  PutU16Le(record + offset, ShortCodec(field));
+}
+
+void StoreByte(uint8_t* record, size_t offset, const HostField& field) {
+  record[offset] = ByteCodec(field);
+}
+
+void StoreFlag(uint8_t* record, size_t offset, const HostField& field) {
+  record[offset] = FlagCodec(field);
+}
+
+void StoreDecimal(uint8_t* record, size_t offset, const HostField& field, int decimals) {
+  PutU32Le(record + offset, DecimalCodec(field, decimals));
+}
+
+void StoreDateTime(uint8_t* record, size_t offset, const HostField& field) {
+  PackedDateTime packed = DateTimeCodec(field);
+  std::memcpy(record + offset, packed.data(), packed.size());
+}
+
+void StoreAnsiText(uint8_t* record, size_t offset, size_t width, const HostField& field) {
+  StoreAnsiBytes(record, offset, width, AnsiTextCodec(field, width));
+}
+
+void StoreUtf16Text(uint8_t* record, size_t offset, size_t width, const HostField& field) {
+  StoreUtf16Units(record, offset, width, Utf16TextCodec(field, width));
+}
+
+void StoreAnsiBytes(uint8_t* record, size_t offset, size_t width, std::string_view text) {
+  size_t n = std::min(width, text.size());
+  if (n > 0) std::memcpy(record + offset, text.data(), n);
+}
+
+void StoreUtf16Units(uint8_t* record, size_t offset, size_t width, std::u16string_view text) {
+  size_t n = std::min(width / 2, text.size());
+  for (size_t i = 0; i < n; ++i) PutU16Le(record + offset + 2 * i, text[i]);
+}
+
+}  // namespace veltrax::records

@@ -1,0 +1,28 @@
+#include "records/table_1238.h"
+
+#include <array>
+
+#include "platform/ticks.h"
+#include "records/frame_packing.h"
+
+namespace veltrax::records {
+
+int32_t ConvertTable1238(const ConverterInput& input) {
+  using namespace table1238;
+  FrameFileWriter writer;
+  if (!writer.Create(input.FramePath)) return kFrameFileFailed;
+  // Every scale of the job gets the same moment, however long each takes.
+  const platform::LocalDateTime now = platform::LocalNow();
+  std::array<uint8_t, kRecordSize> record{};
+  record[kDay] = static_cast<uint8_t>(now.day);
+  record[kMonth] = static_cast<uint8_t>(now.month);
+  record[kYearOfCentury] = static_cast<uint8_t>(now.year % 100);
+  record[kHour] = static_cast<uint8_t>(now.hour);
+  record[kMinute] = static_cast<uint8_t>(now.minute);
+  record[kSecond] = static_cast<uint8_t>(now.second);
+  writer.WriteRecords(static_cast<uint16_t>(input.DataType), kRecordSize, OpWrite, record.data(),
+                      1);
+  return writer.Finish();
+}
+
+}  // namespace veltrax::records
