@@ -2,6 +2,8 @@
 // each. A table module declares its converter in its header and adds its
 // case here.
 #include "records/converter_registry.h"
+#include "records/table_1208.h"
+#include "records/table_1216.h"
 #include "records/table_1238.h"
 #include "records/table_1999.h"
 
@@ -9,6 +11,10 @@ namespace veltrax::records {
 
 Converter ListedConverter(int32_t data_type) {
   switch (data_type) {
+    case 1208:
+      return ConvertTable1208;
+    case 1216:
+      return ConvertTable1216;
     case 1238:
       return ConvertTable1238;
     case 1999:

@@ -1,0 +1,99 @@
+// Table 1208: the line parser, the line writer and the converter, and the
+// writer's place in the receive registry.
+#include "records/table_1208.h"
+
+#include <array>
+#include <cstring>
+
+#include "protocol/frame_codes.h"
+#include "records/escape_marks.h"
+#include "records/frame_packing.h"
+#include "records/receive_registry.h"
+#include "records/receive_writers.h"
+#include "records/send_codecs.h"
+
+namespace veltrax::records {
+namespace {
+
+using namespace table1208;
+
+inline constexpr int32_t kDataType = 1208;
+
+// A received text gets a mark for each comma, so that every line keeps its
+// 46 commas.
+std::u16string TextColumn(const uint8_t* field, size_t width) {
+  std::u16string text = ReadUtf16Field(field, width);
+  ApplyRules(text, {{kComma, kCommaMark}});
+  return text;
+}
+
+void AddColumn(std::u16string& line, const std::u16string& column) {
+  line += column;
+  line += u',';
+}
+
+std::u16string LineOf(const uint8_t* record) {
+  std::u16string line;
+  AddColumn(line, WriteInteger(record + kRecordNo, 4));
+  AddColumn(line, TextColumn(record + kText1, kText1Size));
+  AddColumn(line, WriteDecimal(record + kDecimalValue));
+  AddColumn(line, WriteInteger(record + kByteValue, 1, false));
+  AddColumn(line, TextColumn(record + kShortText1, kShortTextSize));
+  AddColumn(line, TextColumn(record + kShortText2, kShortTextSize));
+  for (size_t k = 0; k < kEntryCount; ++k) {
+    const uint8_t* entry = record + EntryAt(k);
+    AddColumn(line, WriteInteger(entry + kEntryValue1, 4));
+    AddColumn(line, WriteInteger(entry + kEntryValue2, 4));
+    AddColumn(line, TextColumn(entry + kEntryText, kEntryTextSize));
+    AddColumn(line, WriteInteger(entry + kEntryValue3, 4));
+  }
+  return line;
+}
+
+const bool kWriterRegistered = [] {
+  RegisterLineWriter(kDataType, [](const uint8_t* record, size_t size, bool) {
+    return WriteTable1208Line(record, size);
+  });
+  return true;
+}();
+
+}  // namespace
+
+bool ParseTable1208Line(const HostLine& line, uint8_t* record) {
+  if (line.FieldCount() < kLineFields) return false;
+  StoreInteger(record, kRecordNo, line.Field(1));
+  StoreUtf16Text(record, kText1, kText1Size, line.Field(2));
+  StoreDecimal(record, kDecimalValue, line.Field(3));
+  // The low 8 bits of the integer, not the byte codec: 300 is kept as 44.
+  record[kByteValue] = static_cast<uint8_t>(IntegerCodec(line.Field(4)));
+  for (size_t k = 0; k < kEntryCount; ++k) {
+    const int first = kFirstEntryField + kFieldsPerEntry * static_cast<int>(k);
+    const size_t entry = EntryAt(k);
+    StoreInteger(record, entry + kEntryValue1, line.Field(first));
+    StoreInteger(record, entry + kEntryValue2, line.Field(first + 1));
+    StoreUtf16Text(record, entry + kEntryText, kEntryTextSize, line.Field(first + 2));
+    StoreInteger(record, entry + kEntryValue3, line.Field(first + 3));
+  }
+  StoreUtf16Text(record, kShortText1, kShortTextSize, line.Field(kShortText1Field));
+  StoreUtf16Text(record, kShortText2, kShortTextSize, line.Field(kShortText2Field));
+  return true;
+}
+
+std::u16string WriteTable1208Line(const uint8_t* record, size_t size) {
+  if (size >= kRecordSize) return LineOf(record);
+  std::array<uint8_t, kRecordSize> padded{};
+  if (size > 0) std::memcpy(padded.data(), record, size);
+  return LineOf(padded.data());
+}
+
+int32_t ConvertTable1208(const ConverterInput& input) {
+  (void)kWriterRegistered;
+  PackingPlan plan;
+  plan.Command = static_cast<uint16_t>(input.DataType);
+  plan.RecordSize = kRecordSize;
+  plan.RecordsPerFrame = 1;
+  plan.Operation = OpWrite;
+  return ConvertHostFile(input.HostDataPath, input.FramePath, plan, ParseTable1208Line);
+}
+
+}  // namespace veltrax::records

@@ -1,0 +1,133 @@
+// Table 1216: the line parser, the line writer and the converter, and the
+// writer's place in the receive registry.
+#include "records/table_1216.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "protocol/byte_order.h"
+#include "protocol/frame_codes.h"
+#include "records/escape_marks.h"
+#include "records/frame_packing.h"
+#include "records/receive_registry.h"
+#include "records/receive_writers.h"
+#include "records/send_codecs.h"
+
+namespace veltrax::records {
+namespace {
+
+using namespace table1216;
+
+inline constexpr int32_t kDataType = 1216;
+
+struct KeyField {
+  int FieldNo;
+  size_t Offset;
+  int32_t Min;
+  int32_t Max;
+};
+
+inline constexpr KeyField kKeyFields[] = {
+    {1, kKey1, 0, 1},
+    {2, kKey2, 1, 7},
+    {3, kKey3, 1, 11},
+    {4, kValue4, 0, 4},
+};
+
+// The key fields are taken as they stand: blanks ahead of the number are
+// allowed, anything behind its digits (a blank included) is not. Digits far
+// beyond any range are cut off early so the value cannot overflow.
+template <typename Char>
+bool ReadKeyNumber(std::basic_string_view<Char> text, int32_t min, int32_t max, int32_t& value) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == Char(' ') || text[i] == Char('\t'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == Char('+') || text[i] == Char('-'))) {
+    negative = text[i] == Char('-');
+    ++i;
+  }
+  if (i == text.size()) return false;
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < Char('0') || text[i] > Char('9')) return false;
+    magnitude = magnitude * 10 + (text[i] - Char('0'));
+    if (magnitude > max + int64_t{1}) magnitude = max + int64_t{1};
+  }
+  const int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value < min || signed_value > max) return false;
+  value = static_cast<int32_t>(signed_value);
+  return true;
+}
+
+bool ReadKeyField(const HostField& field, const KeyField& key, int32_t& value) {
+  return field.Mode == TextMode::Ansi ? ReadKeyNumber(field.Bytes, key.Min, key.Max, value)
+                                      : ReadKeyNumber(field.Units, key.Min, key.Max, value);
+}
+
+// A received text gets marks for the characters that would split its column
+// or its line.
+std::u16string Escaped(std::u16string text) {
+  ApplyRules(text, {{kComma, kCommaMark}, {kLineFeed, kLineFeedMark}});
+  return text;
+}
+
+std::u16string LineOf(const uint8_t* record) {
+  std::u16string line;
+  for (const KeyField& key : kKeyFields) {
+    line += WriteInteger(record + key.Offset, 4);
+    line += u',';
+  }
+  line += Escaped(ReadAnsiField(record + kText5, kText5Size));
+  line += u',';
+  line += Escaped(ReadUtf16Field(record + kText6, kText6Size));
+  return line;
+}
+
+const bool kWriterRegistered = [] {
+  RegisterLineWriter(kDataType, [](const uint8_t* record, size_t size, bool) {
+    return WriteTable1216Line(record, size);
+  });
+  return true;
+}();
+
+}  // namespace
+
+bool ParseTable1216Line(const HostLine& line, uint8_t* record) {
+  // Fields 1 to 5 each end at a comma; field 6 is the rest behind the fifth.
+  if (line.FieldCount() < 6) return false;
+  for (const KeyField& key : kKeyFields) {
+    int32_t value = 0;
+    if (!ReadKeyField(line.Field(key.FieldNo), key, value)) return false;
+    PutI32Le(record + key.Offset, value);
+  }
+  StoreAnsiBytes(record, kText5, kText5Size, line.Field(5).ToAnsi());
+  StoreUtf16Text(record, kText6, kText6Size, line.RestAfterComma(5));
+  return true;
+}
+
+std::u16string WriteTable1216Line(const uint8_t* record, size_t size) {
+  if (size >= kRecordSize) return LineOf(record);
+  std::array<uint8_t, kRecordSize> padded{};
+  if (size > 0) std::memcpy(padded.data(), record, size);
+  return LineOf(padded.data());
+}
+
+int32_t ConvertTable1216(const ConverterInput& input) {
+  (void)kWriterRegistered;
+  PackingPlan plan;
+  plan.Command = static_cast<uint16_t>(input.DataType);
+  plan.RecordSize = kRecordSize;
+  plan.RecordsPerFrame = kRecordsPerFrame;
+  plan.Operation = OpWrite;
+  const int32_t frames =
+      ConvertHostFile(input.HostDataPath, input.FramePath, plan, ParseTable1216Line);
+  if (frames != kHostFileNotOpened) return frames;
+  // A host data file that does not open is an empty table here, not a
+  // failure of its own: the frame file is still made, with no frames in it.
+  FrameFileWriter writer;
+  if (!writer.Create(input.FramePath)) return kFrameFileFailed;
+  return writer.Finish();
+}
+
+}  // namespace veltrax::records
