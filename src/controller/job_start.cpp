@@ -1,25 +1,244 @@
-// The job start needs the workers and the table converters, which this build
-// does not have yet: every start refuses as a job without a usable scale, so
-// a host gets a clear failure at once instead of a dialog that never ends.
+// The job start of the four transfer calls: the [Scale] settings and the job
+// log, the rows, the frame file in tmp, and one worker per usable row.
 #include "controller/job_start.h"
 
+#include <functional>
+
+#include "controller/normalize_ip.h"
+#include "controller/scale_job_slot.h"
+#include "controller/worker_state.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/sleep.h"
+#include "platform/thread.h"
+#include "platform/ticks.h"
+#include "records/converter_registry.h"
+#include "records/delete_request_list.h"
+#include "workers/Unit_deletethread.h"
+#include "workers/Unit_recvthread.h"
+#include "workers/Unit_sendordeletethread.h"
+#include "workers/Unit_sendthread.h"
+
 namespace veltrax {
-
 namespace {
+
 constexpr int32_t kNoUsableScale = -1;
+constexpr int32_t kBadDataFormat = -2;
+constexpr int32_t kNoDataFileOrTable = -3;
+constexpr int32_t kNoConverterOrRange = -4;
+constexpr int32_t kNothingConverted = -5;
+
+constexpr int32_t kDateTimeTable = 1238;
+constexpr int32_t kBlockTable = 1999;
+constexpr int32_t kPrebuiltBlockSize = 1500;
+// The copied frame file settles before the workers open it.
+constexpr uint32_t kPrebuiltCopyPauseMs = 200;
+// Workers start a little apart, so their first connects do not all coincide.
+constexpr uint32_t kWorkerStartPauseMs = 5;
+// The relay host travels in the slot's 20-byte Host field with its terminator.
+constexpr size_t kMaxRelayHostLength = slot_layout::kHostSize - 1;
+
+using WorkerEntry = void (*)(const ScaleJobSlot&);
+
+bool IsReceivable(int32_t data_type) {
+  switch (data_type) {
+    case 1204: case 1207: case 1208: case 1209: case 1214: case 1215: case 1216:
+    case 1217: case 1218: case 1230: case 1231: case 1992: case 1999:
+      return true;
+    default:
+      return false;
+  }
 }
 
-int32_t StartSend(TFrmTransfer&, const std::string&, int32_t, const std::string&, int32_t,
-                  int32_t) {
-  return kNoUsableScale;
+// Reads [Scale] into the dialog. False when ScaleAddress.ini is not open.
+void LoadScaleSettings(TFrmTransfer& dialog) {
+  settings::ScaleSettings scale;
+  if (dialog.Addresses() != nullptr) scale = dialog.Addresses()->LoadScaleSettings();
+  dialog.LANMode = scale.LANMode;
+  dialog.ScalePassword = scale.ScalePassword;
+  dialog.ScaleId = scale.ScaleId;
+  dialog.RelayHost = scale.RelayHost;
 }
 
-int32_t StartReceive(TFrmTransfer&, int32_t, int32_t, int32_t, int32_t, const std::string&) {
-  return kNoUsableScale;
+// The rows of the job: the LAN list, or the relay row. kNoUsableScale when
+// there is none (for a receive: when there is not exactly one).
+int32_t SettleRows(TFrmTransfer& dialog, const std::string* list, int32_t single,
+                   bool exactly_one) {
+  for (ScaleEntry& entry : dialog.ScaleEntries) entry.Clear();
+  if (dialog.LANMode) {
+    const int32_t rows = dialog.LoadScaleList(list, single);
+    if (exactly_one ? rows != 1 : rows < 1) return kNoUsableScale;
+    // No WAN credentials reach a LAN worker.
+    dialog.ScaleId = 0;
+    dialog.ScalePassword.clear();
+    return 0;
+  }
+  if (dialog.ScaleId == 0 || dialog.ScalePassword.empty()) return kNoUsableScale;
+  dialog.SetUpWanRow();
+  return 0;
 }
 
-int32_t StartDelete(TFrmTransfer&, const std::string&, int32_t, int32_t, int32_t) {
-  return kNoUsableScale;
+void PrepareTempFile(TFrmTransfer& dialog) {
+  const std::u16string folder = dialog.ApplicationPath + u"tmp";
+  // A folder that cannot be made is not reported here: the frame file then
+  // fails to open and the start fails with its own code.
+  platform::CreateFolder(folder);
+  const std::string tick = std::to_string(platform::TickCount());
+  dialog.TempFilePath = folder + platform::kPathSeparator +
+                        platform::AnsiToUtf16(tick) + u".dat";
+  dialog.FrameCount = 0;
+}
+
+std::u16string FailedText(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::Send: return u"下发失败";
+    case ReportKind::Receive: return u"回收失败";
+    default: return u"删除失败";
+  }
+}
+
+// Starts one worker per row with a usable address and port, each with its
+// own copy of the row's slot.
+void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
+               const std::function<void(ScaleJobFields&)>& add_job_fields,
+               bool process_events) {
+  auto& slots = JobSlots();
+  for (int row = 1; row <= dialog.ScaleCount; ++row) {
+    ScaleEntry& scale = dialog.ScaleEntries[row];
+    std::string host;
+    if (dialog.LANMode) {
+      host = NormalizeIp(scale.IpText);
+    } else {
+      scale.Port = kRelayPort;
+      if (dialog.RelayHost.size() <= kMaxRelayHostLength) host = dialog.RelayHost;
+    }
+    // The port lookup admits 65535 and 65536; neither is a port to connect to.
+    if (!host.empty() && scale.Port > 0 && scale.Port < 65535) {
+      dialog.SetRowStatus(row, Connecting, u"线程初始化...");
+      ScaleJobFields fields;
+      fields.Row = row;
+      fields.Host = host;
+      fields.Port = scale.Port;
+      fields.FrameCount = dialog.FrameCount;
+      fields.LANMode = dialog.LANMode ? 1 : 0;
+      fields.ScaleId = dialog.ScaleId;
+      fields.Password = dialog.ScalePassword;
+      fields.FilePath = platform::Utf16ToAnsi(dialog.TempFilePath);
+      if (add_job_fields) add_job_fields(fields);
+      slots[row].Fill(fields);
+      const ScaleJobSlot slot = slots[row];
+      if (!platform::StartDetachedThread([entry, slot] { entry(slot); })) {
+        // No thread, no worker: the row must not wait for one forever.
+        dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
+      }
+      platform::SleepMs(kWorkerStartPauseMs);
+    } else {
+      dialog.SetRowStatus(row, TransferFailed, host.empty() ? u"秤地址有误!" : u"端口有误!");
+    }
+    if (process_events) dialog.ProcessPendingEvents();
+  }
+}
+
+// The frame file of a send; its frame count, or a start code.
+int32_t MakeSendFrames(TFrmTransfer& dialog, int32_t data_type,
+                       const std::u16string& data_file, int32_t data_format,
+                       int32_t delete_flag) {
+  const bool converts = data_format == 0 || data_type == kDateTimeTable ||
+                        data_type == kBlockTable;
+  if (!converts) {
+    // A prebuilt frame file is sent as it stands: whole 1500-byte blocks.
+    const int64_t size = platform::FileSizeOf(data_file);
+    platform::CopyFileOver(data_file, dialog.TempFilePath);
+    platform::SleepMs(kPrebuiltCopyPauseMs);
+    return size < 0 ? 0 : static_cast<int32_t>(size / kPrebuiltBlockSize);
+  }
+  const records::Converter convert = records::FindConverter(data_type);
+  if (convert == nullptr) return kNoConverterOrRange;
+  records::ConverterInput input;
+  input.HostDataPath = data_file;
+  input.FramePath = dialog.TempFilePath;
+  input.DataType = data_type;
+  input.DeleteFlag = delete_flag;
+  input.PriceDecimals = dialog.PriceDecimals;
+  input.SellByDateMode = dialog.SellByDateMode;
+  input.PluName2Off = dialog.PluName2Off;
+  input.EscapeReplace = dialog.EscapeReplace;
+  return convert(input);
+}
+
+}  // namespace
+
+int32_t StartSend(TFrmTransfer& dialog, const std::string& scale_no_list, int32_t data_type,
+                  const std::string& data_file_name, int32_t data_format, int32_t delete_flag) {
+  for (ScaleJobSlot& slot : JobSlots()) slot.Clear();
+  LoadScaleSettings(dialog);
+  if (dialog.Addresses() != nullptr) {
+    settings::TransLogEntry log;
+    log.LANMode = dialog.LANMode;
+    log.ScaleNoList = scale_no_list;
+    log.DataType = data_type;
+    log.DataFileName = data_file_name;
+    log.DataFormat = data_format;
+    // A log that cannot be written does not stop the job.
+    dialog.Addresses()->WriteTransLog(log);
+  }
+  if (int32_t refused = SettleRows(dialog, &scale_no_list, 0, false); refused != 0) return refused;
+  if (data_format != 0 && data_format != 1) return kBadDataFormat;
+  PrepareTempFile(dialog);
+  const std::u16string data_file = platform::AnsiToUtf16(data_file_name);
+  if (data_type != kDateTimeTable && !platform::FileExists(data_file)) return kNoDataFileOrTable;
+
+  const int32_t frames = MakeSendFrames(dialog, data_type, data_file, data_format, delete_flag);
+  if (frames == kNoConverterOrRange) return kNoConverterOrRange;
+  if (frames <= 0) return kNothingConverted;
+  dialog.FrameCount = frames;
+
+  if (delete_flag == 0) {
+    StartRows(dialog, ReportKind::Send, &SendThreadMain, nullptr, true);
+  } else {
+    StartRows(dialog, ReportKind::SendOrDelete, &SendOrDeleteThreadMain, nullptr, true);
+  }
+  return 0;
+}
+
+int32_t StartReceive(TFrmTransfer& dialog, int32_t scale_no, int32_t data_type, int32_t from_no,
+                     int32_t to_no, const std::string& dest_file_name) {
+  for (ScaleJobSlot& slot : JobSlots()) slot.Clear();
+  LoadScaleSettings(dialog);
+  if (int32_t refused = SettleRows(dialog, nullptr, scale_no, true); refused != 0) return refused;
+  PrepareTempFile(dialog);
+  if (!IsReceivable(data_type)) return kNoDataFileOrTable;
+  const bool plu_name2_off = dialog.PluName2Off;
+  StartRows(
+      dialog, ReportKind::Receive, &RecvThreadMain,
+      [&](ScaleJobFields& fields) {
+        fields.DestFileName = dest_file_name;
+        fields.FromNo = from_no;
+        fields.ToNo = to_no;
+        fields.DataType = data_type;
+        fields.PluName2Off = plu_name2_off ? 1 : 0;
+      },
+      false);
+  return 0;
+}
+
+int32_t StartDelete(TFrmTransfer& dialog, const std::string& scale_no_list, int32_t data_type,
+                    int32_t from_no, int32_t to_no) {
+  for (ScaleJobSlot& slot : JobSlots()) slot.Clear();
+  LoadScaleSettings(dialog);
+  if (int32_t refused = SettleRows(dialog, &scale_no_list, 0, false); refused != 0) return refused;
+  PrepareTempFile(dialog);
+  const records::DeleteAdmission admission = records::DeleteAdmissionOf(data_type);
+  if (admission == records::DeleteAdmission::No) return kNoDataFileOrTable;
+  if (admission == records::DeleteAdmission::AllOnly && (from_no != 0 || to_no != 0)) {
+    return kNoConverterOrRange;
+  }
+  const int32_t frames =
+      records::WriteDeleteRequestList(dialog.TempFilePath, data_type, from_no, to_no);
+  if (frames <= 0) return kNothingConverted;
+  dialog.FrameCount = frames;
+  StartRows(dialog, ReportKind::Delete, &DeleteThreadMain, nullptr, true);
+  return 0;
 }
 
 }  // namespace veltrax

@@ -2,6 +2,7 @@
 // each. A table module declares its converter in its header and adds its
 // case here.
 #include "records/converter_registry.h"
+#include "records/table_1207.h"
 #include "records/table_1208.h"
 #include "records/table_1216.h"
 #include "records/table_1238.h"
@@ -11,6 +12,8 @@ namespace veltrax::records {
 
 Converter ListedConverter(int32_t data_type) {
   switch (data_type) {
+    case 1207:
+      return ConvertTable1207;
     case 1208:
       return ConvertTable1208;
     case 1216:
