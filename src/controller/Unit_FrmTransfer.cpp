@@ -97,9 +97,15 @@ void TFrmTransfer::FormShow() {
 
 void TFrmTransfer::OnTimer(platform::TimerId timer) {
   switch (timer) {
-    case platform::TimerId::Poll: TimerTimer(); break;
-    case platform::TimerId::AutoClose: TimerAutoCloseTimer(); break;
-    case platform::TimerId::AutoHide: TimerAutoHideTimer(); break;
+    case platform::TimerId::Poll:
+      TimerTimer();
+      break;
+    case platform::TimerId::AutoClose:
+      TimerAutoCloseTimer();
+      break;
+    case platform::TimerId::AutoHide:
+      TimerAutoHideTimer();
+      break;
   }
 }
 

@@ -9,9 +9,12 @@ constexpr char16_t kLanguageFileName[] = u"Language.ini";
 
 const char16_t* SectionOf(int32_t index) {
   switch (index) {
-    case kLanguageEnglish: return u"EN";
-    case kLanguageRussian: return u"RUS";
-    default: return u"CN";
+    case kLanguageEnglish:
+      return u"EN";
+    case kLanguageRussian:
+      return u"RUS";
+    default:
+      return u"CN";
   }
 }
 
@@ -31,9 +34,12 @@ std::u16string Trim(const std::u16string& text) {
 
 platform::ViewFont LanguageFont(int32_t index) {
   switch (index) {
-    case kLanguageEnglish: return {u"Arial", 1};           // DEFAULT_CHARSET
-    case kLanguageRussian: return {u"Segoe UI", 204};      // RUSSIAN_CHARSET
-    default: return {u"宋体", 134};                        // GB2312_CHARSET
+    case kLanguageEnglish:
+      return {u"Arial", 1};  // DEFAULT_CHARSET
+    case kLanguageRussian:
+      return {u"Segoe UI", 204};  // RUSSIAN_CHARSET
+    default:
+      return {u"宋体", 134};  // GB2312_CHARSET
   }
 }
 

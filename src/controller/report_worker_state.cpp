@@ -40,7 +40,8 @@ StatusText SuccessText(ReportKind kind, bool kilobytes) {
     case ReportKind::SendOrDelete:
       return {u"删除成功, %d 条(%ds)！", 2, {Arg::Count, Arg::Seconds}};
     case ReportKind::Receive:
-      return {kilobytes ? u"回收成功!(%dkb,%ds)" : u"回收成功!(%d 条,%ds)", 2,
+      return {kilobytes ? u"回收成功!(%dkb,%ds)" : u"回收成功!(%d 条,%ds)",
+              2,
               {Arg::Count, Arg::Seconds}};
     case ReportKind::Delete:
       return {u"删除成功!(%ds)", 1, {Arg::Seconds}};
@@ -55,7 +56,8 @@ StatusText ProgressText(ReportKind kind, bool kilobytes) {
     case ReportKind::SendOrDelete:
       return {u"删除中,%d%%(已删除 %d 条),%ds...", 3, {Arg::Percent, Arg::Count, Arg::Seconds}};
     case ReportKind::Receive:
-      return {kilobytes ? u"回收中,已回收 %dkb,%ds..." : u"回收中,已回收 %d 条,%ds...", 2,
+      return {kilobytes ? u"回收中,已回收 %dkb,%ds..." : u"回收中,已回收 %d 条,%ds...",
+              2,
               {Arg::Count, Arg::Seconds}};
     case ReportKind::Delete:
       return {u"删除中,已删除 %d 条,%ds...", 2, {Arg::Count, Arg::Seconds}};
@@ -65,10 +67,13 @@ StatusText ProgressText(ReportKind kind, bool kilobytes) {
 
 const char16_t* FailedText(ReportKind kind) {
   switch (kind) {
-    case ReportKind::Send: return u"下发失败";
-    case ReportKind::Receive: return u"回收失败";
+    case ReportKind::Send:
+      return u"下发失败";
+    case ReportKind::Receive:
+      return u"回收失败";
     case ReportKind::SendOrDelete:
-    case ReportKind::Delete: return u"删除失败";
+    case ReportKind::Delete:
+      return u"删除失败";
   }
   return u"未知错误";
 }
@@ -76,27 +81,43 @@ const char16_t* FailedText(ReportKind kind) {
 StatusText TextFor(ReportKind kind, int32_t state, int32_t data_type) {
   const bool kilobytes = kind == ReportKind::Receive && data_type == kBlockTable;
   switch (state) {
-    case Done: return SuccessText(kind, kilobytes);
-    case Connecting: return Plain(u"连接中...");
-    case Transferring: return ProgressText(kind, kilobytes);
-    case FileOpenError: return Plain(u"文件打开异常");
-    case ConnectError: return Plain(u"连接异常");
-    case TransferFailed: return Plain(FailedText(kind));
-    case HostLookupFailed: return Plain(u"域名解析失败");
-    case NotRegistered: return Plain(u"无注册信息");
-    case WrongPassword: return Plain(u"密码错误");
-    case Timeout: return Plain(u"超时");
-    case CommError: return Plain(u"通讯异常");
-    case UserStopped: return Plain(u"人为中止");
-    default: return Plain(u"未知错误");
+    case Done:
+      return SuccessText(kind, kilobytes);
+    case Connecting:
+      return Plain(u"连接中...");
+    case Transferring:
+      return ProgressText(kind, kilobytes);
+    case FileOpenError:
+      return Plain(u"文件打开异常");
+    case ConnectError:
+      return Plain(u"连接异常");
+    case TransferFailed:
+      return Plain(FailedText(kind));
+    case HostLookupFailed:
+      return Plain(u"域名解析失败");
+    case NotRegistered:
+      return Plain(u"无注册信息");
+    case WrongPassword:
+      return Plain(u"密码错误");
+    case Timeout:
+      return Plain(u"超时");
+    case CommError:
+      return Plain(u"通讯异常");
+    case UserStopped:
+      return Plain(u"人为中止");
+    default:
+      return Plain(u"未知错误");
   }
 }
 
 int32_t ArgValue(Arg arg, int32_t progress, int32_t count, uint32_t seconds) {
   switch (arg) {
-    case Arg::Percent: return progress / 10;  // per-mille, truncated toward zero
-    case Arg::Count: return count;
-    case Arg::Seconds: return static_cast<int32_t>(seconds);
+    case Arg::Percent:
+      return progress / 10;  // per-mille, truncated toward zero
+    case Arg::Count:
+      return count;
+    case Arg::Seconds:
+      return static_cast<int32_t>(seconds);
   }
   return 0;
 }
@@ -106,10 +127,14 @@ std::u16string FormatText(const StatusText& text, const std::u16string& format, 
   int32_t v[3] = {0, 0, 0};
   for (int i = 0; i < text.arg_count; ++i) v[i] = ArgValue(text.args[i], progress, count, seconds);
   switch (text.arg_count) {
-    case 0: return FormatStatus(format, {});
-    case 1: return FormatStatus(format, {v[0]});
-    case 2: return FormatStatus(format, {v[0], v[1]});
-    default: return FormatStatus(format, {v[0], v[1], v[2]});
+    case 0:
+      return FormatStatus(format, {});
+    case 1:
+      return FormatStatus(format, {v[0]});
+    case 2:
+      return FormatStatus(format, {v[0], v[1]});
+    default:
+      return FormatStatus(format, {v[0], v[1], v[2]});
   }
 }
 

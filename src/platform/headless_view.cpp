@@ -23,7 +23,8 @@ void HeadlessView::SetRowHeight(int pixels) {
 
 void HeadlessView::SetCell(int column, int row, const std::u16string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (column < 0 || column >= kGridColumns || row < 0 || static_cast<size_t>(row) >= cells_.size()) {
+  if (column < 0 || column >= kGridColumns || row < 0 ||
+      static_cast<size_t>(row) >= cells_.size()) {
     return;
   }
   cells_[row][column] = text;
@@ -205,7 +206,8 @@ void HeadlessView::RunDueEvents() {
 
 std::u16string HeadlessView::Cell(int column, int row) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (column < 0 || column >= kGridColumns || row < 0 || static_cast<size_t>(row) >= cells_.size()) {
+  if (column < 0 || column >= kGridColumns || row < 0 ||
+      static_cast<size_t>(row) >= cells_.size()) {
     return {};
   }
   return cells_[row][column];

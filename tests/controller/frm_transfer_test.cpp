@@ -1,8 +1,6 @@
 // The dialog's end rules, run through the recorder: rows from LoadScaleList,
 // states reported from worker threads, the button and the close box pressed
 // at chosen moments.
-#include "controller/Unit_FrmTransfer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "controller/Unit_FrmTransfer.h"
 #include "controller/report_worker_state.h"
 #include "controller/worker_state.h"
 #include "platform/files.h"
@@ -132,10 +131,10 @@ TEST_F(DialogTest, ShowSetsTheTextsAndFont) {
 
 struct EndCase {
   const char* name;
-  bool stop;              // press Stop while both rows transfer; else row 2 fails
-  bool press_when_done;   // press the "完成" button as soon as it shows
-  int32_t expected;       // the call's result
-  std::u16string result2; // RESULT of row 2
+  bool stop;               // press Stop while both rows transfer; else row 2 fails
+  bool press_when_done;    // press the "完成" button as soon as it shows
+  int32_t expected;        // the call's result
+  std::u16string result2;  // RESULT of row 2
 };
 
 void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
@@ -177,13 +176,14 @@ TEST_P(DialogEndTest, AFailedOrStoppedJobEndsWithTheCloseButton) {
   EXPECT_EQ(dialog_->ScaleEntries[1].RowState.load(), c.stop ? Transferring : Done);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, DialogEndTest,
-    ::testing::Values(EndCase{"FailedPressed", false, true, -1, u"4"},
-                      EndCase{"FailedWaiting", false, false, -1, u"4"},
-                      EndCase{"StoppedPressed", true, true, 99, u"2"},
-                      EndCase{"StoppedWaiting", true, false, -1, u"2"}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ends, DialogEndTest,
+                         ::testing::Values(EndCase{"FailedPressed", false, true, -1, u"4"},
+                                           EndCase{"FailedWaiting", false, false, -1, u"4"},
+                                           EndCase{"StoppedPressed", true, true, 99, u"2"},
+                                           EndCase{"StoppedWaiting", true, false, -1, u"2"}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(DialogTest, TheCloseBoxIsRefusedDuringTheJobOnly) {
   StartWorker([&] {

@@ -94,8 +94,8 @@ TEST(Language, FontFollowsTheLanguage) {
     std::u16string face;
     int charset;
   };
-  const FontCase cases[] = {{0, u"宋体", 134}, {1, u"Arial", 1}, {2, u"Segoe UI", 204},
-                            {3, u"宋体", 134}};
+  const FontCase cases[] = {
+      {0, u"宋体", 134}, {1, u"Arial", 1}, {2, u"Segoe UI", 204}, {3, u"宋体", 134}};
   for (const FontCase& c : cases) {
     SCOPED_TRACE(c.language);
     HostFolder folder;
@@ -114,7 +114,8 @@ TEST(Language, ChineseLearnsUnknownTextsIntoAUtf16FileWithBom) {
   Language language;
   language.Load(folder.Path16());
 
-  EXPECT_EQ(language.Translate(u"下发中,%d%%(已发 %d 条),%ds..."), u"下发中,%d%%(已发 %d 条),%ds...");
+  EXPECT_EQ(language.Translate(u"下发中,%d%%(已发 %d 条),%ds..."),
+            u"下发中,%d%%(已发 %d 条),%ds...");
   EXPECT_EQ(language.Translate(u"超时"), u"超时");  // the blank-only entry is rewritten
   EXPECT_EQ(language.Translate(u"忽略"), u"跳过");  // known: not touched
 

@@ -78,9 +78,8 @@ TEST_F(ReportTest, EveryKindAndStateShowsItsText) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(U8(c.expected));
-    EXPECT_EQ(ReportWorkerState(c.kind, c.state, c.progress, 2, now_.load() - 3500, 12,
-                                c.data_type),
-              1);
+    EXPECT_EQ(
+        ReportWorkerState(c.kind, c.state, c.progress, 2, now_.load() - 3500, 12, c.data_type), 1);
     EXPECT_EQ(Status(2), U8(c.expected));
     EXPECT_EQ(dialog_->ScaleEntries[2].RowState.load(), c.state);
   }
@@ -88,13 +87,20 @@ TEST_F(ReportTest, EveryKindAndStateShowsItsText) {
 
 TEST_F(ReportTest, TextsSharedByAllKinds) {
   const std::pair<int32_t, std::u16string> shared[] = {
-      {Connecting, u"连接中..."},     {FileOpenError, u"文件打开异常"}, {ConnectError, u"连接异常"},
-      {HostLookupFailed, u"域名解析失败"}, {NotRegistered, u"无注册信息"},
-      {WrongPassword, u"密码错误"},    {Timeout, u"超时"},               {CommError, u"通讯异常"},
-      {UserStopped, u"人为中止"},      {12, u"未知错误"},                {-1, u"未知错误"},
+      {Connecting, u"连接中..."},
+      {FileOpenError, u"文件打开异常"},
+      {ConnectError, u"连接异常"},
+      {HostLookupFailed, u"域名解析失败"},
+      {NotRegistered, u"无注册信息"},
+      {WrongPassword, u"密码错误"},
+      {Timeout, u"超时"},
+      {CommError, u"通讯异常"},
+      {UserStopped, u"人为中止"},
+      {12, u"未知错误"},
+      {-1, u"未知错误"},
   };
-  for (ReportKind kind : {ReportKind::Send, ReportKind::SendOrDelete, ReportKind::Receive,
-                          ReportKind::Delete}) {
+  for (ReportKind kind :
+       {ReportKind::Send, ReportKind::SendOrDelete, ReportKind::Receive, ReportKind::Delete}) {
     for (const auto& [state, text] : shared) {
       SCOPED_TRACE(U8(text) + " kind " + std::to_string(static_cast<int>(kind)));
       EXPECT_EQ(ReportWorkerState(kind, state, 0, 1, now_.load(), 0, 1999), 1);
@@ -171,7 +177,8 @@ TEST(ReportWorkerState, ReportsRacingTheDialogsDestructionEndWithZero) {
   std::atomic<bool> refused{false};
   std::thread worker([&] {
     // Stops at the first refusal, as a worker does.
-    while (ReportWorkerState(ReportKind::Receive, Transferring, 0, 1, 0, applied.load(), 1207) == 1) {
+    while (ReportWorkerState(ReportKind::Receive, Transferring, 0, 1, 0, applied.load(), 1207) ==
+           1) {
       ++applied;
     }
     refused = true;

@@ -41,8 +41,8 @@ const std::string kAddresses =
 
 struct RowsCase {
   const char* name;
-  std::string fixed;               // [FixScaleList] lines
-  std::optional<std::string> list; // none: a receive from `single`
+  std::string fixed;                // [FixScaleList] lines
+  std::optional<std::string> list;  // none: a receive from `single`
   int32_t single;
   std::vector<Row> rows;
   std::string force_after, list_after;
@@ -61,14 +61,33 @@ TEST(LoadScaleList, BuildsTheRowsOfTheCallersOrTheFixedList) {
   const RowsCase cases[] = {
       {"caller's list", "", "1,,2", 0, {kRow1, kRow2}, "0", ""},
       {"forced fixed list replaces the caller's", forced34, "1,2", 0, {kRow3, kRow4}, "1", "3,4"},
-      {"forced fixed list replaces a receive's scale", forced34, std::nullopt, 1, {kRow3, kRow4},
-       "1", "3,4"},
-      {"forced one-scale list", "[FixScaleList]\nForceSendToFixScaleList=1\nScaleNoList=3\n",
-       std::nullopt, 1, {kRow3}, "1", "3"},
-      {"forced empty list is switched off", "[FixScaleList]\nForceSendToFixScaleList=1\n", "2", 0,
-       {kRow2}, "0", ""},
+      {"forced fixed list replaces a receive's scale",
+       forced34,
+       std::nullopt,
+       1,
+       {kRow3, kRow4},
+       "1",
+       "3,4"},
+      {"forced one-scale list",
+       "[FixScaleList]\nForceSendToFixScaleList=1\nScaleNoList=3\n",
+       std::nullopt,
+       1,
+       {kRow3},
+       "1",
+       "3"},
+      {"forced empty list is switched off",
+       "[FixScaleList]\nForceSendToFixScaleList=1\n",
+       "2",
+       0,
+       {kRow2},
+       "0",
+       ""},
       {"switch off keeps the stored list",
-       "[FixScaleList]\nForceSendToFixScaleList=0\nScaleNoList=3,4\n", "1", 0, {kRow1}, "0",
+       "[FixScaleList]\nForceSendToFixScaleList=0\nScaleNoList=3,4\n",
+       "1",
+       0,
+       {kRow1},
+       "0",
        "3,4"},
       {"duplicates and odd tokens", "", "5,5, 1x,0,256,abc", 0, {kRow5, kRow5, kRow1}, "0", ""},
       {"no address and a too long address", "", "9,6", 0, {kRow9, kRow6}, "0", ""},

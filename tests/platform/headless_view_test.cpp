@@ -70,7 +70,8 @@ TEST(HeadlessView, PostedCellsFromOtherThreadsArriveAndMissingRowsAreDropped) {
   std::thread poster;
   events.on_show = [&] {
     poster = std::thread([&] {
-      for (int i = 0; i < 200; ++i) view.PostCell(3, 1 + i % 2, u"t" + std::u16string(1, u'0' + i % 10));
+      for (int i = 0; i < 200; ++i)
+        view.PostCell(3, 1 + i % 2, u"t" + std::u16string(1, u'0' + i % 10));
       view.PostCell(3, 3, u"no such row");
       view.PostCell(4, 1, u"no such column");
       view.PostCell(0, 2, u"last");
