@@ -1,0 +1,154 @@
+#include "records/host_data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace veltrax::records {
+namespace {
+
+using veltrax::testing::TempDir;
+using veltrax::testing::Utf16LeBytes;
+
+std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// Every field of an ASCII line, as 8-bit text and as UTF-16 text.
+struct SplitCase {
+  std::string line;
+  std::vector<std::string> fields;
+};
+
+TEST(HostLine, SplitsAtEveryCommaTheSameInBothModes) {
+  const SplitCase cases[] = {
+      {"", {""}},
+      {"1,abc,2.5", {"1", "abc", "2.5"}},
+      {",,", {"", "", ""}},
+      {"a,,b,", {"a", "", "b", ""}},
+      {" 7 ,x\r\n", {" 7 ", "x\r\n"}},
+      {"[<2C>],q", {"[<2C>]", "q"}},
+  };
+  for (const SplitCase& c : cases) {
+    HostLine ansi = HostLine::FromAnsi(c.line);
+    HostLine wide = HostLine::FromUtf16(Widen(c.line));
+    ASSERT_EQ(ansi.FieldCount(), static_cast<int>(c.fields.size())) << c.line;
+    ASSERT_EQ(wide.FieldCount(), static_cast<int>(c.fields.size())) << c.line;
+    for (size_t i = 0; i < c.fields.size(); ++i) {
+      const int n = static_cast<int>(i) + 1;
+      HostField a = ansi.Field(n);
+      HostField w = wide.Field(n);
+      EXPECT_TRUE(a.Present && w.Present) << c.line << " field " << n;
+      EXPECT_EQ(std::string(a.Bytes), c.fields[i]) << c.line << " field " << n;
+      EXPECT_EQ(std::u16string(w.Units), Widen(c.fields[i])) << c.line << " field " << n;
+    }
+    // Beyond the last field, and before the first, nothing is there.
+    const int beyond = static_cast<int>(c.fields.size()) + 1;
+    EXPECT_FALSE(ansi.Field(beyond).Present);
+    EXPECT_FALSE(wide.Field(beyond).Present);
+    EXPECT_FALSE(ansi.Field(0).Present);
+  }
+}
+
+TEST(HostLine, RestOfTheLineKeepsItsCommas) {
+  HostLine ansi = HostLine::FromAnsi("5,title,a,b,,c\r\n");
+  HostLine wide = HostLine::FromUtf16(u"5,title,a,b,,c\r\n");
+  EXPECT_EQ(ansi.RestAfterComma(2).Bytes, "a,b,,c\r\n");
+  EXPECT_EQ(wide.RestAfterComma(2).Units, u"a,b,,c\r\n");
+  EXPECT_EQ(ansi.RestAfterComma(5).Bytes, "c\r\n");
+  EXPECT_TRUE(HostLine::FromAnsi("1,").RestAfterComma(1).Present);
+  EXPECT_TRUE(HostLine::FromAnsi("1,").RestAfterComma(1).Empty());
+  EXPECT_FALSE(ansi.RestAfterComma(6).Present);
+  EXPECT_FALSE(ansi.RestAfterComma(0).Present);
+}
+
+TEST(HostLine, TrimmingDropsCodesUpTo32AtBothEndsOnly) {
+  std::string bytes("\t \0 a\0b \x1f\r\n", 11);
+  EXPECT_EQ(TrimField(bytes), std::string_view("a\0b", 3));
+  std::u16string units(u"\x01 x y\x20\x0a");
+  EXPECT_EQ(TrimField(units), u"x y");
+  EXPECT_EQ(TrimField(std::string_view(" \r\n")), "");
+  // A two-byte character whose bytes lie above 32 is kept whole.
+  EXPECT_EQ(TrimField(std::string_view(" \xB3\xD3 ")), "\xB3\xD3");
+  HostField f = HostLine::FromUtf16(u"  \u79E4 \r\n").Field(1).Trimmed();
+  EXPECT_EQ(f.Units, u"\u79E4");
+}
+
+// The lines a file gives, each as 8-bit bytes (UTF-16 lines narrowed for
+// comparison; test texts are ASCII).
+std::vector<std::string> ReadAll(const TempDir& dir, const std::string& name, const std::string& bytes,
+                                 TextMode* mode = nullptr) {
+  dir.Write(name, bytes);
+  HostDataFile file;
+  EXPECT_TRUE(file.Open(dir.Path16() + Widen(name)));
+  if (mode != nullptr) *mode = file.Mode();
+  std::vector<std::string> lines;
+  HostLine line;
+  while (file.ReadLine(line)) {
+    EXPECT_EQ(line.Mode, file.Mode());
+    lines.push_back(line.Mode == TextMode::Ansi ? line.Bytes
+                                                : std::string(line.Units.begin(), line.Units.end()));
+  }
+  EXPECT_FALSE(file.ReadLine(line));  // the end stays the end
+  return lines;
+}
+
+TEST(HostDataFile, LinesEndAtLineFeedsAndTheLastNeedsNone) {
+  TempDir dir;
+  const std::string text = "1,a\r\n2,b\n\n3,c";
+  using Lines = std::vector<std::string>;
+  const Lines expected = {"1,a\r\n", "2,b\n", "\n", "3,c"};
+  TextMode mode;
+  EXPECT_EQ(ReadAll(dir, "ansi.txt", text, &mode), expected);
+  EXPECT_EQ(mode, TextMode::Ansi);
+  EXPECT_EQ(ReadAll(dir, "wide.txt", Utf16LeBytes(Widen(text), true), &mode), expected);
+  EXPECT_EQ(mode, TextMode::Utf16);
+  // A file ending with a line feed has no extra empty line.
+  EXPECT_EQ(ReadAll(dir, "end.txt", "1\n2\n"), (Lines{"1\n", "2\n"}));
+  EXPECT_EQ(ReadAll(dir, "wend.txt", Utf16LeBytes(u"1\n2\n", true)), (Lines{"1\n", "2\n"}));
+}
+
+TEST(HostDataFile, OnlyFfFeMakesUtf16Mode) {
+  TempDir dir;
+  using Lines = std::vector<std::string>;
+  TextMode mode;
+  // Empty, one byte, and a lone mark: no lines.
+  EXPECT_EQ(ReadAll(dir, "empty.txt", "", &mode), Lines{});
+  EXPECT_EQ(mode, TextMode::Ansi);
+  EXPECT_EQ(ReadAll(dir, "one.txt", "7", &mode), Lines{"7"});
+  EXPECT_EQ(mode, TextMode::Ansi);
+  EXPECT_EQ(ReadAll(dir, "bom.txt", "\xFF\xFE", &mode), Lines{});
+  EXPECT_EQ(mode, TextMode::Utf16);
+  // A UTF-8 mark stays part of the first line's first field.
+  EXPECT_EQ(ReadAll(dir, "utf8.txt", "\xEF\xBB\xBF" "12,x\n", &mode),
+            Lines{"\xEF\xBB\xBF" "12,x\n"});
+  EXPECT_EQ(mode, TextMode::Ansi);
+  // Big-endian UTF-16 is 8-bit text, its zero bytes included.
+  EXPECT_EQ(ReadAll(dir, "be.txt", std::string("\xFE\xFF\0" "1", 4), &mode),
+            Lines{std::string("\xFE\xFF\0" "1", 4)});
+  EXPECT_EQ(mode, TextMode::Ansi);
+  // A lone byte behind the last whole unit is no character.
+  EXPECT_EQ(ReadAll(dir, "odd.txt", Utf16LeBytes(u"ab", true) + "c"), Lines{"ab"});
+}
+
+TEST(HostDataFile, ALongLineComesWholeInEitherMode) {
+  TempDir dir;
+  const std::string long_line = "1," + std::string(2998, 'x');
+  ASSERT_EQ(long_line.size(), 3000u);
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(ReadAll(dir, "long.txt", long_line + "\r\n2\n"), (Lines{long_line + "\r\n", "2\n"}));
+  EXPECT_EQ(ReadAll(dir, "wlong.txt", Utf16LeBytes(Widen(long_line + "\n2"), true)),
+            (Lines{long_line + "\n", "2"}));
+}
+
+TEST(HostDataFile, AMissingFileDoesNotOpen) {
+  TempDir dir;
+  HostDataFile file;
+  EXPECT_FALSE(file.Open(dir.Path16() + u"absent.txt"));
+  HostLine line;
+  EXPECT_FALSE(file.ReadLine(line));
+}
+
+}  // namespace
+}  // namespace veltrax::records
