@@ -1,0 +1,175 @@
+// Whole jobs through the exported functions, as a host calls them, against
+// simulated scales on 127.0.0.1, each test in a fresh application folder.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/ticks.h"
+#include "protocol/byte_order.h"
+#include "protocol/frame_codes.h"
+#include "protocol/transfer_frame.h"
+#include "scale-sim/scale_sim.h"
+#include "support/recorder_view.h"
+#include "support/temp_dir.h"
+#include "veltrax.h"
+
+namespace veltrax {
+namespace {
+
+class TransferJobs : public ::testing::Test {
+ protected:
+  // Starts `scales` simulated scales and writes their addresses; faults[k-1]
+  // are scale k's starting faults.
+  void StartScales(int scales, std::vector<sim::Faults> faults = {}) {
+    sim::SimConfig config;
+    config.scale_ports.assign(static_cast<size_t>(scales), 0);
+    config.scale_faults = std::move(faults);
+    ASSERT_EQ(sim_.Start(config), 0);
+    std::string ini;
+    for (int k = 1; k <= scales; ++k) {
+      ini += "[" + std::to_string(k) + "]\r\nIP=127.0.0.1\r\nPORT=" +
+             std::to_string(sim_.ScalePort(k)) + "\r\n";
+    }
+    dir_.Write("ScaleAddress.ini", ini);
+    SetApplicationPath(dir_.Path().c_str());
+  }
+  void TearDown() override {
+    sim_.Stop();
+    SetApplicationPath("");
+    ShowTransferDialog();
+    platform::SetClockSourceForTests(nullptr);
+  }
+
+  // A prebuilt frame file: one frame of `count` 10-byte records per block,
+  // numbered from `first`.
+  static std::string PrebuiltFile(uint16_t table, uint32_t first, int frames, int per_frame) {
+    std::string file;
+    uint32_t n = first;
+    for (int f = 0; f < frames; ++f) {
+      std::array<uint8_t, kFrameBlockSize> block{};
+      BuildFrameHeader(block.data(), table, 10, OpWrite, static_cast<uint16_t>(per_frame));
+      for (int r = 0; r < per_frame; ++r) {
+        uint8_t* record = block.data() + frame_layout::kPayload + r * 10;
+        PutU32Le(record, n++);
+        record[4] = 0xAB;
+      }
+      SealFrame(block.data());
+      file.append(reinterpret_cast<const char*>(block.data()), block.size());
+    }
+    return file;
+  }
+
+  std::u16string Result(int scale) const {
+    const std::string ini = dir_.Read("ScaleAddress.ini");
+    const std::string head = "[" + std::to_string(scale) + "]";
+    size_t at = ini.find(head);
+    if (at == std::string::npos) return u"<no section>";
+    size_t key = ini.find("RESULT=", at);
+    if (key == std::string::npos) return u"<no key>";
+    size_t end = ini.find_first_of("\r\n", key);
+    std::string value = ini.substr(key + 7, end - key - 7);
+    return std::u16string(value.begin(), value.end());
+  }
+
+  testing::TempDir dir_;
+  sim::ScaleSim sim_;
+};
+
+TEST_F(TransferJobs, PrebuiltFrameFileReachesTwoScales) {
+  StartScales(2);
+  dir_.Write("frames.dat", PrebuiltFile(1210, 1, 3, 5));
+  testing::ScopedRecorder recorder;
+  EXPECT_EQ(SendDataToScale("1,2", 1210, dir_.File("frames.dat").c_str(), 1), 0);
+  for (int k = 1; k <= 2; ++k) {
+    const auto records = sim_.ScaleTables(k).Records(1210);
+    ASSERT_EQ(records.size(), 15u) << "scale " << k;
+    EXPECT_EQ(records.begin()->first, 1u);
+    EXPECT_EQ(records.rbegin()->first, 15u);
+    EXPECT_EQ(Result(k), u"0");
+  }
+  EXPECT_EQ(recorder->Cell(3, 1).substr(0, 11), u"下发成功, 15 条(");
+  for (const std::u16string& caption : recorder->CaptionHistory()) EXPECT_NE(caption, u"完成");
+}
+
+TEST_F(TransferJobs, OneUnreachableScaleFailsTheJob) {
+  sim::Faults refuse;
+  refuse.refuse = true;
+  StartScales(2, {sim::Faults{}, refuse});
+  dir_.Write("frames.dat", PrebuiltFile(1210, 1, 1, 2));
+  testing::ScopedRecorder recorder;
+  EXPECT_EQ(SendDataToScale("1,2", 1210, dir_.File("frames.dat").c_str(), 1), -1);
+  EXPECT_EQ(sim_.ScaleTables(1).Count(1210), 2u);
+  EXPECT_EQ(Result(1), u"0");
+  EXPECT_EQ(Result(2), u"4");
+  EXPECT_EQ(recorder->Cell(3, 2), u"连接异常");
+  EXPECT_EQ(recorder->CaptionHistory().back(), u"完成");
+}
+
+TEST_F(TransferJobs, HiddenJobStillEndsByItself) {
+  StartScales(1);
+  dir_.Write("frames.dat", PrebuiltFile(1210, 7, 1, 1));
+  DoNotShowTransferDialog();
+  testing::ScopedRecorder recorder;
+  EXPECT_EQ(SendDataToScale("1", 1210, dir_.File("frames.dat").c_str(), 1), 0);
+  EXPECT_FALSE(recorder->Visible());
+  EXPECT_EQ(sim_.ScaleTables(1).Count(1210), 1u);
+}
+
+TEST_F(TransferJobs, ClockIsSetWithoutADataFile) {
+  StartScales(2);
+  platform::SetClockSourceForTests([] {
+    platform::LocalDateTime t;
+    t.year = 2026, t.month = 3, t.day = 5, t.hour = 14, t.minute = 7, t.second = 9;
+    return t;
+  });
+  testing::ScopedRecorder recorder;
+  EXPECT_EQ(SendDataToScale("1,2", 1238, "", 0), 0);
+  for (int k = 1; k <= 2; ++k) {
+    const auto clock = sim_.ScaleTables(k).Clock();
+    ASSERT_TRUE(clock.has_value());
+    EXPECT_EQ(clock->day, 5);
+    EXPECT_EQ(clock->month, 3);
+    EXPECT_EQ(clock->year_of_century, 26);
+    EXPECT_EQ(clock->hour, 14);
+    EXPECT_EQ(clock->minute, 7);
+    EXPECT_EQ(clock->second, 9);
+  }
+}
+
+TEST_F(TransferJobs, DeleteARangeThenTheWholeTable) {
+  StartScales(1);
+  for (uint32_t n = 1; n <= 8; ++n) {
+    std::vector<uint8_t> record(868, 0);
+    PutU32Le(record.data(), n);
+    sim_.ScaleTables(1).Put(1208, record);
+  }
+  testing::ScopedRecorder recorder;
+  EXPECT_EQ(DeleteDataFromScale("1", 1208, 3, 5), 0);
+  std::vector<uint32_t> left;
+  for (const auto& [number, record] : sim_.ScaleTables(1).Records(1208)) left.push_back(number);
+  EXPECT_EQ(left, (std::vector<uint32_t>{1, 2, 6, 7, 8}));
+  EXPECT_EQ(recorder->Cell(3, 1).substr(0, 6), u"删除成功!(");
+
+  EXPECT_EQ(DeleteDataFromScale("1", 1208, 0, 0), 0);
+  EXPECT_EQ(sim_.ScaleTables(1).Count(1208), 0u);
+}
+
+TEST_F(TransferJobs, BinaryBlocksTravelBothWays) {
+  StartScales(1);
+  std::string data(3 * 1024 + 100, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  dir_.Write("blob.bin", data);
+  testing::ScopedRecorder recorder;
+  EXPECT_EQ(SendDataToScale("1", 1999, dir_.File("blob.bin").c_str(), 1), 0);
+  EXPECT_EQ(sim_.ScaleTables(1).Blocks().size(), 3u);
+
+  EXPECT_EQ(RecvDataFromScale(1, 1999, 0, 0, dir_.File("back.bin").c_str()), 0);
+  // The rest behind the last whole block is not sent.
+  EXPECT_EQ(dir_.Read("back.bin"), data.substr(0, 3 * 1024));
+  EXPECT_EQ(recorder->Cell(3, 1).substr(0, 10), u"回收成功!(3kb,");
+}
+
+}  // namespace
+}  // namespace veltrax
