@@ -1,0 +1,38 @@
+// The table 1207 converter, and the registration of its line writer.
+#include "records/table_1207.h"
+
+#include "records/frame_packing.h"
+#include "records/receive_registry.h"
+#include "records/table_1207_layout.h"
+
+namespace veltrax::records {
+
+int32_t ConvertTable1207(const ConverterInput& input) {
+  ItemLineOptions options;
+  options.PluName2Off = input.PluName2Off;
+  options.SellByDateMode = input.SellByDateMode;
+  options.PriceDecimals = input.PriceDecimals;
+
+  PackingPlan plan;
+  plan.Command = table1207::kDataType;
+  plan.RecordSize = options.PluName2Off ? table1207::kExtendedSentSize : table1207::kStandardSentSize;
+  plan.RecordsPerFrame = table1207::kRecordsPerFrame;
+  // Only a delete flag of exactly 1 turns a send-or-delete job into deletes.
+  plan.Operation = input.DeleteFlag == 1 ? OpDelete : OpWrite;
+  return ConvertHostFile(input.HostDataPath, input.FramePath, plan,
+                         [&options](const HostLine& line, uint8_t* record) {
+                           return ParseItemLine(line, record, options);
+                         });
+}
+
+void RegisterTable1207Writer() { RegisterLineWriter(table1207::kDataType, WriteItemLine); }
+
+namespace {
+
+// The converter list names ConvertTable1207, so every program that can send
+// this table links this file, and with it this registration of the writer.
+const bool kWriterRegistered = (RegisterTable1207Writer(), true);
+
+}  // namespace
+
+}  // namespace veltrax::records

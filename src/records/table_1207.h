@@ -1,0 +1,42 @@
+// Table 1207, the item table: the host line parser and the converter of a
+// send job, and the line writer of a receive job. The record layout is in
+// records/table_1207_layout.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "records/converter_registry.h"
+#include "records/host_data_file.h"
+#include "records/send_codecs.h"
+
+namespace veltrax::records {
+
+// The controller settings that shape a parsed item record; fixed for a job.
+struct ItemLineOptions {
+  bool PluName2Off = false;     // true: the extended layout (Decimal8 to 12)
+  bool SellByDateMode = true;   // true: Flag24/28/32 forced to 1, Flag25/29/33 to 0
+  int PriceDecimals = kPriceDecimals;
+};
+
+// Fills record (at least 480 bytes, all zero on entry) from one host line in
+// either mode. Rejects a line that ends before field 45. Name2 is stored in
+// the record's tail (offset 180 or 200), which a frame never carries.
+// Any thread; no state.
+bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions& options);
+
+// The received line of 47 columns, UTF-16, without a line end. A record
+// shorter than 480 bytes is read as if zero-filled to 480. Any thread.
+std::u16string WriteItemLine(const uint8_t* record, size_t size, bool plu_name2_off);
+
+// The send converter: seven records of 180 (standard) or 200 (extended)
+// bytes per frame, OpDelete frames when DeleteFlag is exactly 1. Frames
+// written, -1 (host data file not opened) or -2 (frame file failed).
+int32_t ConvertTable1207(const ConverterInput& input);
+
+// Puts WriteItemLine into the receive registry for table 1207. The library
+// does this by itself while its static data is set up.
+void RegisterTable1207Writer();
+
+}  // namespace veltrax::records
