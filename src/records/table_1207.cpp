@@ -15,7 +15,8 @@ int32_t ConvertTable1207(const ConverterInput& input) {
 
   PackingPlan plan;
   plan.Command = table1207::kDataType;
-  plan.RecordSize = options.PluName2Off ? table1207::kExtendedSentSize : table1207::kStandardSentSize;
+  plan.RecordSize =
+      options.PluName2Off ? table1207::kExtendedSentSize : table1207::kStandardSentSize;
   plan.RecordsPerFrame = table1207::kRecordsPerFrame;
   // Only a delete flag of exactly 1 turns a send-or-delete job into deletes.
   plan.Operation = input.DeleteFlag == 1 ? OpDelete : OpWrite;

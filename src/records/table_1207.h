@@ -15,8 +15,8 @@ namespace veltrax::records {
 
 // The controller settings that shape a parsed item record; fixed for a job.
 struct ItemLineOptions {
-  bool PluName2Off = false;     // true: the extended layout (Decimal8 to 12)
-  bool SellByDateMode = true;   // true: Flag24/28/32 forced to 1, Flag25/29/33 to 0
+  bool PluName2Off = false;    // true: the extended layout (Decimal8 to 12)
+  bool SellByDateMode = true;  // true: Flag24/28/32 forced to 1, Flag25/29/33 to 0
   int PriceDecimals = kPriceDecimals;
 };
 

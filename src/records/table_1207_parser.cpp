@@ -102,14 +102,30 @@ class ItemLine {
 
 void Store(uint8_t* record, const FieldSpec& spec, const HostField& field, int decimals) {
   switch (spec.Kind) {
-    case Codec::Integer: StoreInteger(record, spec.Offset, field); break;
-    case Codec::Short: StoreShort(record, spec.Offset, field); break;
-    case Codec::Byte: StoreByte(record, spec.Offset, field); break;
-    case Codec::Flag: StoreFlag(record, spec.Offset, field); break;
-    case Codec::Decimal: StoreDecimal(record, spec.Offset, field, decimals); break;
-    case Codec::DateTime: StoreDateTime(record, spec.Offset, field); break;
-    case Codec::AnsiText: StoreAnsiText(record, spec.Offset, spec.Width, field); break;
-    case Codec::Utf16Text: StoreUtf16Text(record, spec.Offset, spec.Width, field); break;
+    case Codec::Integer:
+      StoreInteger(record, spec.Offset, field);
+      break;
+    case Codec::Short:
+      StoreShort(record, spec.Offset, field);
+      break;
+    case Codec::Byte:
+      StoreByte(record, spec.Offset, field);
+      break;
+    case Codec::Flag:
+      StoreFlag(record, spec.Offset, field);
+      break;
+    case Codec::Decimal:
+      StoreDecimal(record, spec.Offset, field, decimals);
+      break;
+    case Codec::DateTime:
+      StoreDateTime(record, spec.Offset, field);
+      break;
+    case Codec::AnsiText:
+      StoreAnsiText(record, spec.Offset, spec.Width, field);
+      break;
+    case Codec::Utf16Text:
+      StoreUtf16Text(record, spec.Offset, spec.Width, field);
+      break;
   }
 }
 
@@ -131,7 +147,8 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   const int fields = line.FieldCount();
   if (fields < choice_at) return false;
 
-  for (const FieldSpec& spec : kFields) Store(record, spec, item.Field(spec.Number), options.PriceDecimals);
+  for (const FieldSpec& spec : kFields)
+    Store(record, spec, item.Field(spec.Number), options.PriceDecimals);
   if (extended) {
     record[kExtendedMark] = 1;
     for (size_t i = 0; i < kExtraDecimalCount; ++i) {
@@ -148,7 +165,8 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
 
   uint16_t bits = 0;
   for (unsigned i = 0; i < kOptionFlagCount; ++i) {
-    if (FlagCodec(item.Field(kFieldFlag41 + static_cast<int>(i))) == 1) bits |= 1u << (kFlag41Bit + i);
+    if (FlagCodec(item.Field(kFieldFlag41 + static_cast<int>(i))) == 1)
+      bits |= 1u << (kFlag41Bit + i);
   }
   // A line that ends with field 45 carries its second name there.
   const bool choice_given = fields > choice_at;

@@ -61,15 +61,52 @@ std::string Join(const std::vector<std::string>& fields) {
 // Field texts by field number (index 0 is field 1), fields 1 to 46; every
 // value distinct from its neighbours so a shifted field shows.
 std::vector<std::string> ItemFields() {
-  return {"1001", "Text2", "-3", "4", "苹果 Name", "6.5", "7.25",
-          "8.01", "9.01", "10.01", "11.01", "12.01",
-          "13", "14", "15", "16", "17", "18", "19",
-          "20", "-21", "22", "ab",
-          "0", "1", "26", "2030-01-02 03:04:05",
-          "1", "1", "-30", "2031-02-03",
-          "0", "0", "34", "2032-03-04 05:06:07",
-          "36", "37", "2033-01-01", "2034-12-31 23:59:59", "40.4",
-          "1", "0", "1", "0", "2", "第二名称"};
+  return {"1001",
+          "Text2",
+          "-3",
+          "4",
+          "苹果 Name",
+          "6.5",
+          "7.25",
+          "8.01",
+          "9.01",
+          "10.01",
+          "11.01",
+          "12.01",
+          "13",
+          "14",
+          "15",
+          "16",
+          "17",
+          "18",
+          "19",
+          "20",
+          "-21",
+          "22",
+          "ab",
+          "0",
+          "1",
+          "26",
+          "2030-01-02 03:04:05",
+          "1",
+          "1",
+          "-30",
+          "2031-02-03",
+          "0",
+          "0",
+          "34",
+          "2032-03-04 05:06:07",
+          "36",
+          "37",
+          "2033-01-01",
+          "2034-12-31 23:59:59",
+          "40.4",
+          "1",
+          "0",
+          "1",
+          "0",
+          "2",
+          "第二名称"};
 }
 
 // The line of the layout: the standard layout has no fields 8 to 12.
@@ -90,7 +127,8 @@ std::u16string FromUtf8(const std::string& utf8) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     const size_t extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : 2;
     uint32_t unit = extra == 0 ? c : extra == 1 ? (c & 0x1F) : (c & 0x0F);
-    for (size_t k = 1; k <= extra; ++k) unit = (unit << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (size_t k = 1; k <= extra; ++k)
+      unit = (unit << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     out += static_cast<char16_t>(unit);
     i += extra + 1;
   }
@@ -213,12 +251,9 @@ TEST_F(Table1207, LineLengthDecidesWhereTheSecondNameIs) {
     std::u16string name2;
   };
   const Case cases[] = {
-      {kStandard, 41, true, 0x25, u"第二名称"},
-      {kStandard, 40, true, 0x05, u"2"},
-      {kStandard, 39, false, 0, u""},
-      {kStandard, 0, false, 0, u""},
-      {kExtended, 46, true, 0x25, u"第二名称"},
-      {kExtended, 45, true, 0x05, u"2"},
+      {kStandard, 41, true, 0x25, u"第二名称"}, {kStandard, 40, true, 0x05, u"2"},
+      {kStandard, 39, false, 0, u""},           {kStandard, 0, false, 0, u""},
+      {kExtended, 46, true, 0x25, u"第二名称"}, {kExtended, 45, true, 0x05, u"2"},
       {kExtended, 44, false, 0, u""},
   };
   for (const Case& c : cases) {
@@ -226,7 +261,8 @@ TEST_F(Table1207, LineLengthDecidesWhereTheSecondNameIs) {
     fields.resize(c.fields);
     Record r;
     const bool accepted = Parse(GbkLine(Join(fields) + "\r\n"), r, Options(c.extended));
-    SCOPED_TRACE(::testing::Message() << "extended " << c.extended << ", " << c.fields << " fields");
+    SCOPED_TRACE(::testing::Message()
+                 << "extended " << c.extended << ", " << c.fields << " fields");
     ASSERT_EQ(accepted, c.accepted);
     if (!accepted) continue;
     EXPECT_EQ(r[kOptionBits], c.option_byte);
@@ -268,7 +304,7 @@ TEST_F(Table1207, SellByDateModeForcesTheGroupFlags) {
 
 TEST_F(Table1207, TextsAreCutToTheirFields) {
   std::vector<std::string> fields = ItemFields();
-  fields[1] = "ABCDEFGHIJKLMNOPQRST";                    // 20 bytes
+  fields[1] = "ABCDEFGHIJKLMNOPQRST";                                          // 20 bytes
   fields[4] = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十";  // 30 characters
   fields[22] = "wxyz";
   Record r;
@@ -285,8 +321,8 @@ TEST_F(Table1207, Choice45ReadsOneToThree) {
     const char* text;
     uint8_t choice;
   };
-  const Case cases[] = {{"1", 1}, {"2", 2}, {" 3 ", 3}, {"0", 0}, {"4", 0},
-                        {"02", 0}, {"x", 0}, {"", 0}};
+  const Case cases[] = {{"1", 1}, {"2", 2},  {" 3 ", 3}, {"0", 0},
+                        {"4", 0}, {"02", 0}, {"x", 0},   {"", 0}};
   for (const Case& c : cases) {
     std::vector<std::string> fields = ItemFields();
     for (int n = 41; n <= 44; ++n) fields[n - 1] = "0";
@@ -334,8 +370,13 @@ std::vector<Frame> FramesOf(const std::string& file) {
   for (size_t at = 0; at + kFrameBlockSize <= file.size(); at += kFrameBlockSize) {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(file.data() + at);
     EXPECT_TRUE(IsValidFrame(b, kFrameBlockSize));
-    Frame f{FrameCommand(b), FrameRecordCount(b), FrameRecordSize(b), FrameOperation(b),
-            FrameLength(b), FrameWireSize(b), {}};
+    Frame f{FrameCommand(b),
+            FrameRecordCount(b),
+            FrameRecordSize(b),
+            FrameOperation(b),
+            FrameLength(b),
+            FrameWireSize(b),
+            {}};
     f.payload.assign(b + 15, b + 15 + size_t(f.count) * f.size);
     frames.push_back(f);
   }
@@ -563,11 +604,9 @@ TEST_F(Table1207, OptionBitsToColumns41To46) {
     const char16_t* columns;  // 41 to 46
   };
   const Case cases[] = {
-      {0x0000, u"0,0,0,0,0,0"},         {0x000F, u"1,1,1,1,0,0"},
-      {3 << 4, u"0,0,0,0,3,0"},         {5 << 4, u"0,0,0,0,0,0"},
-      {7 << 4, u"0,0,0,0,0,0"},         {11 << 7, u"0,0,0,0,0,11"},
-      {12 << 7, u"0,0,0,0,0,0"},        {31 << 7, u"0,0,0,0,0,0"},
-      {0xF000 | 0x0002, u"0,1,0,0,0,0"},
+      {0x0000, u"0,0,0,0,0,0"},  {0x000F, u"1,1,1,1,0,0"},  {3 << 4, u"0,0,0,0,3,0"},
+      {5 << 4, u"0,0,0,0,0,0"},  {7 << 4, u"0,0,0,0,0,0"},  {11 << 7, u"0,0,0,0,0,11"},
+      {12 << 7, u"0,0,0,0,0,0"}, {31 << 7, u"0,0,0,0,0,0"}, {0xF000 | 0x0002, u"0,1,0,0,0,0"},
   };
   for (const Case& c : cases) {
     Record r{};
