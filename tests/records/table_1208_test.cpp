@@ -27,7 +27,9 @@ using veltrax::testing::Utf16LeBytes;
 
 using Record = std::array<uint8_t, kRecordSize>;
 
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Widen(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 std::string Join(const std::vector<std::string>& fields) {
   std::string line;
@@ -61,7 +63,8 @@ std::u16string Utf16At(const Record& r, size_t offset, size_t width) {
 }
 
 void PutUtf16At(Record& r, size_t offset, size_t width, const std::u16string& text) {
-  for (size_t i = 0; i < text.size() && 2 * i < width; ++i) PutU16Le(r.data() + offset + 2 * i, text[i]);
+  for (size_t i = 0; i < text.size() && 2 * i < width; ++i)
+    PutU16Le(r.data() + offset + 2 * i, text[i]);
 }
 
 bool Parse(const HostLine& line, Record& r) {
@@ -121,13 +124,13 @@ TEST(Table1208Parser, RejectsLinesOfFewerThan46FieldsAndIgnoresFieldsBeyond) {
 
 TEST(Table1208Parser, CodecsTrimCutAndDefault) {
   std::vector<std::string> f = DistinctFields();
-  f[0] = " abc ";                              // not an integer: 0
+  f[0] = " abc ";                               // not an integer: 0
   f[1] = "  abcdefghijklmnopqrstuvwxyz0123  ";  // 30 characters: 28 kept
   f[2] = "19.99";
   f[3] = " 255 ";
   f[6] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";  // exactly 32 units
   f[7] = "4294967295";
-  f[44] = "[<2C>]x";                            // marks are stored as they stand
+  f[44] = "[<2C>]x";  // marks are stored as they stand
   f[45] = "";
   Record r;
   ASSERT_TRUE(Parse(HostLine::FromAnsi(Join(f)), r));
@@ -135,7 +138,8 @@ TEST(Table1208Parser, CodecsTrimCutAndDefault) {
   EXPECT_EQ(Utf16At(r, kText1, kText1Size), u"abcdefghijklmnopqrstuvwxyz01");
   EXPECT_EQ(GetI32Le(r.data() + kDecimalValue), 1999);
   EXPECT_EQ(r[kByteValue], 255);
-  EXPECT_EQ(Utf16At(r, EntryAt(0) + kEntryText, kEntryTextSize), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+  EXPECT_EQ(Utf16At(r, EntryAt(0) + kEntryText, kEntryTextSize),
+            u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
   EXPECT_EQ(GetI32Le(r.data() + EntryAt(0) + kEntryValue3), -1);
   EXPECT_EQ(GetU16Le(r.data() + EntryAt(1)), 11);  // the full text ends right before entry 1
   EXPECT_EQ(Utf16At(r, kShortText1, kShortTextSize), u"[<2C>]x");
@@ -230,7 +234,8 @@ TEST_F(Table1208Converter, OneFramePerAcceptedLine) {
     const uint16_t crc = FrameCrc16(frame + 1, 876 + 6);
     EXPECT_EQ(frame[883], crc >> 8);
     EXPECT_EQ(frame[884], crc & 0xFF);
-    EXPECT_TRUE(std::all_of(frame + 885, frame + kFrameBlockSize, [](uint8_t c) { return c == 0; }));
+    EXPECT_TRUE(
+        std::all_of(frame + 885, frame + kFrameBlockSize, [](uint8_t c) { return c == 0; }));
   }
 }
 
@@ -245,7 +250,8 @@ TEST_F(Table1208Converter, Utf16FileGivesTheSameFramesAsItsEightBitTwin) {
   std::vector<std::string> f = DistinctFields();
   std::u16string lines = Widen(Join(f)) + u"\r\n";
   f[1] = "x";
-  lines += u"7,商品名称,3.25,9," + Widen(Join(std::vector<std::string>(f.begin() + 4, f.end() - 2))) +
+  lines += u"7,商品名称,3.25,9," +
+           Widen(Join(std::vector<std::string>(f.begin() + 4, f.end() - 2))) +
            u", 短文本 ,第二\r\n";
   lines += u"1,2,3\r\n";  // rejected in both
   lines += Widen(Join(DistinctFields()));
@@ -258,7 +264,8 @@ TEST_F(Table1208Converter, Utf16FileGivesTheSameFramesAsItsEightBitTwin) {
 
   // The second line's texts reached their fields in both.
   Record r;
-  std::copy_n(reinterpret_cast<const uint8_t*>(wide.data()) + kFrameBlockSize + 15, kRecordSize, r.begin());
+  std::copy_n(reinterpret_cast<const uint8_t*>(wide.data()) + kFrameBlockSize + 15, kRecordSize,
+              r.begin());
   EXPECT_EQ(Utf16At(r, kText1, kText1Size), u"商品名称");
   EXPECT_EQ(Utf16At(r, kShortText1, kShortTextSize), u"短文本");
   EXPECT_EQ(Utf16At(r, kShortText2, kShortTextSize), u"第二");

@@ -26,7 +26,9 @@ using veltrax::testing::Utf16LeBytes;
 
 using Record = std::array<uint8_t, kRecordSize>;
 
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Widen(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 std::string Text5Of(const Record& r) {
   std::string text(reinterpret_cast<const char*>(r.data() + kText5), kText5Size);
@@ -56,8 +58,10 @@ Record MakeRecord(int32_t k1, int32_t k2, int32_t k3, int32_t v4, const std::str
   PutI32Le(r.data() + kKey2, k2);
   PutI32Le(r.data() + kKey3, k3);
   PutI32Le(r.data() + kValue4, v4);
-  for (size_t i = 0; i < text5.size() && i < kText5Size; ++i) r[kText5 + i] = static_cast<uint8_t>(text5[i]);
-  for (size_t i = 0; i < text6.size() && 2 * i < kText6Size; ++i) PutU16Le(r.data() + kText6 + 2 * i, text6[i]);
+  for (size_t i = 0; i < text5.size() && i < kText5Size; ++i)
+    r[kText5 + i] = static_cast<uint8_t>(text5[i]);
+  for (size_t i = 0; i < text6.size() && 2 * i < kText6Size; ++i)
+    PutU16Le(r.data() + kText6 + 2 * i, text6[i]);
   return r;
 }
 
@@ -72,12 +76,12 @@ TEST(Table1216Parser, AcceptedLinesFillEveryFieldTheSameInBothModes) {
   const AcceptCase cases[] = {
       {"1,7,11,4,AB,Hello, world", 1, 7, 11, 4, "AB", "Hello, world"},
       {"0,1,1,0,a,b\r\n", 0, 1, 1, 0, "a", "b"},
-      {" 1,2,3,4,a,b", 1, 2, 3, 4, "a", "b"},        // a blank ahead of a key is allowed
+      {" 1,2,3,4,a,b", 1, 2, 3, 4, "a", "b"},  // a blank ahead of a key is allowed
       {"0,\t3, 5,  2,a,b", 0, 3, 5, 2, "a", "b"},
-      {"0,1,1,0,,x", 0, 1, 1, 0, "", "x"},            // empty Text5
-      {"0,1,1,0,a,", 0, 1, 1, 0, "a", ""},            // empty Text6
+      {"0,1,1,0,,x", 0, 1, 1, 0, "", "x"},  // empty Text5
+      {"0,1,1,0,a,", 0, 1, 1, 0, "a", ""},  // empty Text6
       {"0,1,1,0,a,  \r\n", 0, 1, 1, 0, "a", ""},
-      {"0,1,1,0, a b ,  c d  ", 0, 1, 1, 0, " a b ", "c d"},  // Text5 untrimmed, Text6 trimmed
+      {"0,1,1,0, a b ,  c d  ", 0, 1, 1, 0, " a b ", "c d"},      // Text5 untrimmed, Text6 trimmed
       {"0,1,1,0,[<2C>],[<br>]", 0, 1, 1, 0, "[<2C>]", "[<br>]"},  // marks are not decoded
       {"0,1,1,0,a,b,c,,d", 0, 1, 1, 0, "a", "b,c,,d"},
       {"+1,07,011,4,a,b", 1, 7, 11, 4, "a", "b"},
@@ -102,12 +106,17 @@ TEST(Table1216Parser, AcceptedLinesFillEveryFieldTheSameInBothModes) {
 
 TEST(Table1216Parser, RejectsKeysOutOfRangeMalformedOrShortLines) {
   const std::string cases[] = {
-      "2,1,1,0,a,b",   "-1,1,1,0,a,b", "0,0,1,0,a,b",   "0,8,1,0,a,b", "0,1,0,0,a,b",
-      "0,1,12,0,a,b",  "0,1,1,-1,a,b", "0,1,1,5,a,b",   "0,1,1,0,a",   // no fifth comma
+      "2,1,1,0,a,b",  "-1,1,1,0,a,b",
+      "0,0,1,0,a,b",  "0,8,1,0,a,b",
+      "0,1,0,0,a,b",  "0,1,12,0,a,b",
+      "0,1,1,-1,a,b", "0,1,1,5,a,b",
+      "0,1,1,0,a",     // no fifth comma
       "1 ,1,1,0,a,b",  // a blank behind the digits
-      "0,1 ,1,0,a,b",  "1x,1,1,0,a,b", ",1,1,0,a,b",    " ,1,1,0,a,b", "-,1,1,0,a,b",
-      "0,1.0,1,0,a,b", "0,1,1,0",       "",             "\r\n",
-      "0,1,99999999999999999999,0,a,b",
+      "0,1 ,1,0,a,b", "1x,1,1,0,a,b",
+      ",1,1,0,a,b",   " ,1,1,0,a,b",
+      "-,1,1,0,a,b",  "0,1.0,1,0,a,b",
+      "0,1,1,0",      "",
+      "\r\n",         "0,1,99999999999999999999,0,a,b",
   };
   for (const std::string& c : cases) {
     Record r;
@@ -122,7 +131,8 @@ TEST(Table1216Parser, CutsTextsToTheirFields) {
   const std::string text5(45, 'x');
   const std::u16string text6 = u"abcdefghijklmnopqrstuvwxyz0123";  // 30 units
   ASSERT_TRUE(Parse(HostLine::FromAnsi("0,1,1,0," + text5 + ",abcdefghijklmnopqrstuvwxyz0123"), r));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + kText5), kText5Size), text5.substr(0, 40));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + kText5), kText5Size),
+            text5.substr(0, 40));
   EXPECT_EQ(Text6Of(r), text6.substr(0, 28));
 
   // In UTF-16 mode Text5 is the field converted to the code page; in 8-bit
@@ -148,10 +158,12 @@ TEST(Table1216Writer, WritesSixColumnsWithMarksForCommasAndLineFeeds) {
       {MakeRecord(0, 1, 1, 0, "", u""), u"0,1,1,0,,"},
       {MakeRecord(0, 2, 3, 1, "  padded  ", u"  x  "), u"0,2,3,1,padded,x"},
       {MakeRecord(0, 1, 2, 3, "a,b\nc", u"d\ne,f"), u"0,1,2,3,a[<2C>]b[<br>]c,d[<br>]e[<2C>]f"},
-      {MakeRecord(0, 1, 1, 0, "\n,", u",\n"), u"0,1,1,0,[<2C>],[<2C>]"},  // edge line feeds trim away
+      {MakeRecord(0, 1, 1, 0, "\n,", u",\n"),
+       u"0,1,1,0,[<2C>],[<2C>]"},  // edge line feeds trim away
       {MakeRecord(-5, 70000, 1, -2147483647 - 1, "\xD6\xD0\xCE\xC4", full6),
        u"-5,70000,1,-2147483648,中文," + full6},
-      {MakeRecord(0, 1, 1, 0, std::string(40, 'z'), u"q"), u"0,1,1,0," + std::u16string(40, u'z') + u",q"},
+      {MakeRecord(0, 1, 1, 0, std::string(40, 'z'), u"q"),
+       u"0,1,1,0," + std::u16string(40, u'z') + u",q"},
   };
   for (const WriteCase& c : cases) {
     EXPECT_EQ(WriteTable1216Line(c.record.data(), c.record.size()), c.line);
@@ -185,7 +197,8 @@ TEST(Table1216RoundTrip, RecordToLineToRecordKeepsEveryByte) {
 // The frames of a converted file, block by block.
 std::vector<std::string> Blocks(const std::string& file) {
   std::vector<std::string> blocks;
-  for (size_t at = 0; at < file.size(); at += kFrameBlockSize) blocks.push_back(file.substr(at, kFrameBlockSize));
+  for (size_t at = 0; at < file.size(); at += kFrameBlockSize)
+    blocks.push_back(file.substr(at, kFrameBlockSize));
   return blocks;
 }
 
@@ -206,7 +219,8 @@ class Table1216Converter : public ::testing::Test {
 TEST_F(Table1216Converter, PacksEightRecordsPerFrameAndSkipsRejectedLines) {
   std::string file;
   for (int i = 0; i < 17; ++i) {
-    file += "0," + std::to_string(1 + i % 7) + "," + std::to_string(1 + i % 11) + ",0,t" + std::to_string(i) + ",u\r\n";
+    file += "0," + std::to_string(1 + i % 7) + "," + std::to_string(1 + i % 11) + ",0,t" +
+            std::to_string(i) + ",u\r\n";
     if (i % 5 == 0) file += "0,9,1,0,bad,key\r\n";
   }
   dir_.Write("host.txt", file);
@@ -228,13 +242,15 @@ TEST_F(Table1216Converter, PacksEightRecordsPerFrameAndSkipsRejectedLines) {
     const uint16_t crc = FrameCrc16(frame + 1, static_cast<uint16_t>(wire - 3));
     EXPECT_EQ(frame[wire - 2], crc >> 8);
     EXPECT_EQ(frame[wire - 1], crc & 0xFF);
-    for (size_t i = wire; i < kFrameBlockSize; ++i) ASSERT_EQ(frame[i], 0) << "block " << b << " byte " << i;
+    for (size_t i = wire; i < kFrameBlockSize; ++i)
+      ASSERT_EQ(frame[i], 0) << "block " << b << " byte " << i;
     // The records in line order, the rejected lines left out.
     for (uint16_t k = 0; k < counts[b]; ++k, ++record_index) {
       const uint8_t* rec = frame + 15 + k * kRecordSize;
       EXPECT_EQ(GetI32Le(rec + kKey2), 1 + record_index % 7);
       EXPECT_EQ(GetI32Le(rec + kKey3), 1 + record_index % 11);
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec + kText5)), "t" + std::to_string(record_index));
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec + kText5)),
+                "t" + std::to_string(record_index));
     }
   }
   const auto* first = reinterpret_cast<const uint8_t*>(blocks[0].data());
