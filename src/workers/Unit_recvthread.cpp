@@ -127,7 +127,12 @@ class RecvJob {
         if (status == kStatusEndOfTable) return Answer::EndOfTable;
         if (status == kStatusNoRecord) return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
         const uint8_t* record = reply_.data() + reply_layout::kPayload;
-        const size_t record_size = GetU16Le(reply_.data() + reply_layout::kRecordSize);
+        // A reply of no records carries none of the bytes its RecordSize
+        // names; it counts as a record of size 0.
+        const size_t record_size =
+            GetU16Le(reply_.data() + reply_layout::kRecordCount) == 0
+                ? 0
+                : GetU16Le(reply_.data() + reply_layout::kRecordSize);
         if (walk_.IsStale(record, record_size)) {
           link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs);
           continue;

@@ -131,6 +131,20 @@ TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
   EXPECT_EQ(log.All().back(), (Report{TransferFailed, 0, 1}));
 }
 
+// A reply that names 480-byte records but holds none brings no record to
+// write: the worker fails rather than write a line of bytes that never came.
+TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
+  ScriptedScale scale([](const Bytes&, size_t) {
+    Bytes empty = Reply(kItems, 0);
+    PutU16Le(empty.data() + 6, 480);  // RecordSize; RecordCount stays 0
+    return std::vector<Bytes>{empty};
+  });
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), TransferFailed);
+
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
+}
+
 TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   ScriptedScale scale([](const Bytes& frame, size_t index) {
     uint32_t asked = RequestNumber(frame);
