@@ -137,8 +137,10 @@ Bytes Reply(uint16_t count, uint16_t size, uint16_t operation) {
   BuildFrameHeader(frame.data(), 1207, size, OpWrite, count);
   PutU16Le(&frame[10], operation);
   EXPECT_TRUE(SealFrame(frame.data()));
-  Bytes reply = {kReplyMark};
-  reply.insert(reply.end(), frame.begin(), frame.begin() + FrameWireSize(frame.data()));
+  // The frame first, then the mark in front: growing a one-byte vector by a
+  // range insert trips a false array-bounds warning of g++ 12 at -O2.
+  Bytes reply(frame.begin(), frame.begin() + FrameWireSize(frame.data()));
+  reply.insert(reply.begin(), kReplyMark);
   return reply;
 }
 

@@ -71,7 +71,8 @@ TEST(HostLine, TrimmingDropsCodesUpTo32AtBothEndsOnly) {
   EXPECT_EQ(TrimField(std::string_view(" \r\n")), "");
   // A two-byte character whose bytes lie above 32 is kept whole.
   EXPECT_EQ(TrimField(std::string_view(" \xB3\xD3 ")), "\xB3\xD3");
-  HostField f = HostLine::FromUtf16(u"  \u79E4 \r\n").Field(1).Trimmed();
+  const HostLine line = HostLine::FromUtf16(u"  \u79E4 \r\n");
+  HostField f = line.Field(1).Trimmed();
   EXPECT_EQ(f.Units, u"\u79E4");
 }
 

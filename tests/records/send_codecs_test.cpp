@@ -160,8 +160,11 @@ TEST(SendCodecs, DateTimeCodecAcceptsTheLeapDay) {
 
 TEST(SendCodecs, TextCodecsConvertBetweenModesAndCutToTheWidth) {
   testing::CodePageGuard gbk("GBK");
-  const HostField wide = HostLine::FromUtf16(u" \u79E4\u540Dx ,").Field(1);  // 秤名x
-  const HostField ansi = HostLine::FromAnsi(" \xB3\xD3\xC3\xFBx ,").Field(1);
+  // A field views its line's text, so the lines outlive the fields.
+  const HostLine wide_line = HostLine::FromUtf16(u" \u79E4\u540Dx ,");  // 秤名x
+  const HostLine ansi_line = HostLine::FromAnsi(" \xB3\xD3\xC3\xFBx ,");
+  const HostField wide = wide_line.Field(1);
+  const HostField ansi = ansi_line.Field(1);
   // 8-bit codec: UTF-16 converts to the code page; a cut may split a character.
   EXPECT_EQ(AnsiTextCodec(wide, 16), "\xB3\xD3\xC3\xFBx");
   EXPECT_EQ(AnsiTextCodec(ansi, 16), "\xB3\xD3\xC3\xFBx");

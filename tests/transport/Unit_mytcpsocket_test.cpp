@@ -37,8 +37,10 @@ Bytes ScaleReply(uint16_t count, uint16_t size, uint8_t fill) {
   Bytes frame(kFrameBlockSize, fill);
   BuildFrameHeader(frame.data(), 1207, size, OpReadRecord, count);
   SealFrame(frame.data());
-  Bytes reply = {kReplyMark};
-  reply.insert(reply.end(), frame.begin(), frame.begin() + FrameWireSize(frame.data()));
+  // The frame first, then the mark in front: growing a one-byte vector by a
+  // range insert trips a false array-bounds warning of g++ 12 at -O2.
+  Bytes reply(frame.begin(), frame.begin() + FrameWireSize(frame.data()));
+  reply.insert(reply.begin(), kReplyMark);
   return reply;
 }
 

@@ -125,8 +125,11 @@ class Session {
     const uint16_t operation = uint16_t((f.operation & 0x0FFF) | (status << 12));
     Bytes frame = BuildFrame(f.command, operation, record.empty() ? 0 : 1, uint16_t(record.size()),
                              record.data());
-    Bytes reply{kReplyMarkValue};
-    reply.insert(reply.end(), frame.begin(), frame.end());
+    // Built at its full size at once: growing a one-byte vector by insert
+    // trips a false array-bounds warning of g++ 12 at -O2.
+    Bytes reply(frame.size() + 1);
+    reply[0] = kReplyMarkValue;
+    std::copy(frame.begin(), frame.end(), reply.begin() + 1);
     return reply;
   }
 
