@@ -4,6 +4,8 @@
 #include "records/converter_registry.h"
 #include "records/table_1207.h"
 #include "records/table_1208.h"
+#include "records/table_1209.h"
+#include "records/table_1214.h"
 #include "records/table_1216.h"
 #include "records/table_1238.h"
 #include "records/table_1999.h"
@@ -16,6 +18,10 @@ Converter ListedConverter(int32_t data_type) {
       return ConvertTable1207;
     case 1208:
       return ConvertTable1208;
+    case 1209:
+      return ConvertTable1209;
+    case 1214:
+      return ConvertTable1214;
     case 1216:
       return ConvertTable1216;
     case 1238:

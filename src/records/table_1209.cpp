@@ -1,0 +1,85 @@
+// Table 1209: the line parser, the line writer and the converter, and the
+// writer's place in the receive registry.
+#include "records/table_1209.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "protocol/frame_codes.h"
+#include "records/frame_packing.h"
+#include "records/receive_registry.h"
+#include "records/receive_writers.h"
+#include "records/send_codecs.h"
+
+namespace veltrax::records {
+namespace {
+
+using namespace table1209;
+
+inline constexpr int32_t kDataType = 1209;
+
+const bool kWriterRegistered = [] {
+  RegisterLineWriter(kDataType, [](const uint8_t* record, size_t size, bool) {
+    return WriteTable1209Line(record, size);
+  });
+  return true;
+}();
+
+}  // namespace
+
+bool ParseTable1209Line(const HostLine& line, uint8_t* record, EscapeReplaceMode mode) {
+  const HostField text = line.RestAfterComma(1);
+  if (!text.Present) return false;
+  const HostField number = line.Field(1);
+  const size_t length = number.Mode == TextMode::Ansi ? number.Bytes.size() : number.Units.size();
+  const size_t limit = number.Mode == TextMode::Ansi ? kMaxNumberBytes : kMaxNumberUnits;
+  if (length > limit) return false;
+  StoreInteger(record, kRecordNo, number);
+
+  // Marks are decoded after trimming, so a final "[<br>]" is kept as a
+  // final line break.
+  std::u16string units = text.Trimmed().ToUtf16();
+  ApplyRules(units, {{kLineFeedMark, kLineFeed}, {kSubstituteMark, kSubstitute}}, mode);
+  StoreUtf16Units(record, kLongText, kLongTextSize, units);
+  return true;
+}
+
+std::u16string WriteTable1209Line(const uint8_t* record, size_t size) {
+  // Copied into a full zero record, so that a reply shorter than the number
+  // or the text cannot make us read past it.
+  std::array<uint8_t, kRecordSize> full{};
+  std::memcpy(full.data(), record, std::min<size_t>(size, kRecordSize));
+  const size_t text_bytes = size > kLongText ? std::min(size - kLongText, kLongTextSize) : 0;
+
+  std::u16string text;
+  text.reserve(text_bytes / 2);
+  for (size_t i = 0; i + 1 < text_bytes; i += 2) {
+    text += static_cast<char16_t>(full[kLongText + i] | (full[kLongText + i + 1] << 8));
+  }
+  // U+001A is a control code that trimming would drop at either end; its
+  // mark goes in first so that it survives.
+  ApplyRules(text, {{kSubstitute, kSubstituteMark}});
+  std::u16string line = WriteInteger(full.data() + kRecordNo, 4);
+  line += u',';
+  std::u16string trimmed(TrimField(std::u16string_view(text)));
+  ApplyRules(trimmed, {{kComma, kCommaMark}, {kLineFeed, kLineFeedMark}});
+  line += trimmed;
+  return line;
+}
+
+int32_t ConvertTable1209(const ConverterInput& input) {
+  (void)kWriterRegistered;
+  PackingPlan plan;
+  plan.Command = static_cast<uint16_t>(input.DataType);
+  plan.RecordSize = kRecordSize;
+  plan.RecordsPerFrame = 1;
+  plan.Operation = OpWrite;
+  const EscapeReplaceMode mode = input.EscapeReplace;
+  return ConvertHostFile(input.HostDataPath, input.FramePath, plan,
+                         [mode](const HostLine& line, uint8_t* record) {
+                           return ParseTable1209Line(line, record, mode);
+                         });
+}
+
+}  // namespace veltrax::records

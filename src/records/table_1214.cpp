@@ -1,0 +1,72 @@
+// Table 1214: the line parser, the line writer and the converter, and the
+// writer's place in the receive registry.
+#include "records/table_1214.h"
+
+#include <array>
+#include <cstring>
+
+#include "protocol/frame_codes.h"
+#include "records/frame_packing.h"
+#include "records/receive_registry.h"
+#include "records/receive_writers.h"
+#include "records/send_codecs.h"
+
+namespace veltrax::records {
+namespace {
+
+using namespace table1214;
+
+inline constexpr int32_t kDataType = 1214;
+
+std::u16string LineOf(const uint8_t* record) {
+  std::u16string line = WriteInteger(record + kRecordNo, 4);
+  for (size_t k = 0; k < kByteCount; ++k) {
+    line += u',';
+    line += WriteInteger(record + kByte1 + k, 1, /*is_signed=*/k > 0);
+  }
+  line += u',';
+  line += ReadUtf16Field(record + kLongText, kLongTextSize);
+  return line;
+}
+
+const bool kWriterRegistered = [] {
+  RegisterLineWriter(kDataType, [](const uint8_t* record, size_t size, bool) {
+    return WriteTable1214Line(record, size);
+  });
+  return true;
+}();
+
+}  // namespace
+
+bool ParseTable1214Line(const HostLine& line, uint8_t* record) {
+  if (line.FieldCount() < kLineFields) return false;
+  StoreInteger(record, kRecordNo, line.Field(1));
+  // The low 8 bits of the integer, not the byte codec: -56 and 200 both
+  // store 0xC8, 256 stores 0.
+  for (size_t k = 0; k < kByteCount; ++k) {
+    record[kByte1 + k] = static_cast<uint8_t>(IntegerCodec(line.Field(2 + static_cast<int>(k))));
+  }
+  // A line that ends with field 7 has no text; the record still goes.
+  const HostField text = line.RestAfterComma(kLineFields);
+  if (text.Present) StoreUtf16Text(record, kLongText, kLongTextSize, text);
+  return true;
+}
+
+std::u16string WriteTable1214Line(const uint8_t* record, size_t size) {
+  if (size >= kRecordSize) return LineOf(record);
+  std::array<uint8_t, kRecordSize> padded{};
+  if (size > 0) std::memcpy(padded.data(), record, size);
+  return LineOf(padded.data());
+}
+
+int32_t ConvertTable1214(const ConverterInput& input) {
+  (void)kWriterRegistered;
+  PackingPlan plan;
+  plan.Command = static_cast<uint16_t>(input.DataType);
+  plan.RecordSize = kRecordSize;
+  plan.RecordsPerFrame = 1;
+  plan.Operation = OpWrite;
+  return ConvertHostFile(input.HostDataPath, input.FramePath, plan, ParseTable1214Line);
+}
+
+}  // namespace veltrax::records
