@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include "records/receive_writer_list.h"
+
 namespace veltrax::records {
 namespace {
 
@@ -14,8 +16,17 @@ struct Registry {
   std::map<int32_t, ReceiveTable> tables;
 };
 
+// Seeded with the listed writers on first use, before any registration, so
+// a later registration (a table module's or a test's) replaces them.
 Registry& TheRegistry() {
   static Registry registry;
+  static const bool seeded = [] {
+    for (ListedLineWriter& listed : ListedLineWriters()) {
+      registry.tables[listed.DataType].Writer = std::move(listed.Writer);
+    }
+    return true;
+  }();
+  (void)seeded;
   return registry;
 }
 
