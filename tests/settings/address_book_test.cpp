@@ -264,3 +264,71 @@ TEST(AddressBook, WritesThatCannotBeDoneReturnFalse) {
 
 }  // namespace
 }  // namespace veltrax::settings
+
+namespace veltrax::settings {
+namespace {
+
+// A job's writes (fixed list, job log, results) leave every other byte of a
+// host's file as it was, in its own encoding and line ends.
+TEST(AddressBook, AJobsWritesKeepTheHostsFileByteForByte) {
+  const std::u16string before =
+      u"; shop scales\r\n"
+      u"[FixScaleList]\r\n"
+      u"ScaleNoList = 3,4\r\n"
+      u"\r\n"
+      u"[1]\r\n"
+      u"IP=10.0.0.1   ; counter\r\n"
+      u"PORT=3001\r\n"
+      u"RESULT=9\r\n"
+      u"\r\n"
+      u"[2]\r\n"
+      u"  ip = 10.0.0.2\r\n";
+  const std::u16string after =
+      u"; shop scales\r\n"
+      u"[FixScaleList]\r\n"
+      u"ScaleNoList=3,4\r\n"
+      u"ForceSendToFixScaleList=0\r\n"
+      u"\r\n"
+      u"[1]\r\n"
+      u"IP=10.0.0.1   ; counter\r\n"
+      u"PORT=3001\r\n"
+      u"RESULT=0\r\n"
+      u"\r\n"
+      u"[2]\r\n"
+      u"  ip = 10.0.0.2\r\n"
+      u"RESULT=4\r\n"
+      u"[TransLog]\r\n"
+      u"LANMode=LAN\r\n"
+      u"ScaleNoList=1,2\r\n"
+      u"DataType=1207\r\n"
+      u"DataFileName=plu.txt\r\n"
+      u"DataFormat=0\r\n";
+  auto run_job = [](const AddressBook& book) {
+    const FixScaleList fixed = book.ReadFixScaleList();
+    ASSERT_TRUE(book.WriteFixScaleList(fixed));
+    ASSERT_TRUE(book.WriteTransLog(TransLogEntry{true, "1,2", 1207, "plu.txt", 0}));
+    ASSERT_TRUE(book.WriteResult(1, 0));
+    ASSERT_TRUE(book.WriteResult(2, 4));
+  };
+
+  {  // UTF-16LE with its byte-order mark stays UTF-16LE.
+    Books books(Utf16LeBytes(before, true));
+    run_job(books.Book());
+    EXPECT_EQ(books.Dir().Read(kMainName), Utf16LeBytes(after, true));
+  }
+  {  // 8-bit text with LF line ends keeps its LFs.
+    auto lf = [](const std::u16string& text) {
+      std::string out;
+      for (char16_t c : text) {
+        if (c != u'\r') out.push_back(static_cast<char>(c));
+      }
+      return out;
+    };
+    Books books(lf(before));
+    run_job(books.Book());
+    EXPECT_EQ(books.Dir().Read(kMainName), lf(after));
+  }
+}
+
+}  // namespace
+}  // namespace veltrax::settings
