@@ -83,9 +83,11 @@ TEST_F(Table1209Test, ParserReadsTheNumberAndDecodesMarksInTheRestOfTheLine) {
       {u"5,\r\n", 5, u""},
       {u" 3 ,  padded text \t\r\n", 3, u"padded text"},
       {u"x1,[<BR>][<Pr>][<bR>]", 0, u"\n\x1a\n"},
-      {u"-4,a[<br>]", -4, u"a\n"},      // decoded after trimming: the break stays
-      {u"1,[<pr>]b[<pr>]", 1, u"\x1a" u"b\x1a"},
-      {u"1,[<2C>]", 1, u"[<2C>]"},      // a comma mark is not read
+      {u"-4,a[<br>]", -4, u"a\n"},  // decoded after trimming: the break stays
+      {u"1,[<pr>]b[<pr>]", 1,
+       u"\x1a"
+       u"b\x1a"},
+      {u"1,[<2C>]", 1, u"[<2C>]"},  // a comma mark is not read
       {u"1,[<br]>", 1, u"[<br]>"},
       {u"9,中文[<br>]文本", 9, u"中文\n文本"},
       {u",text", 0, u"text"},
@@ -173,7 +175,10 @@ TEST_F(Table1209Test, WriterMarksAndTrimsTheText) {
       {12, u"Line one\nLine two", u"12,Line one[<br>]Line two"},
       {7, u"a,b,c", u"7,a[<2C>]b[<2C>]c"},
       {-3, u"\n x\n\n", u"-3,x"},  // breaks at the ends are trimmed away
-      {1, u"\x1a" u"x\x1a", u"1,[<pr>]x[<pr>]"},
+      {1,
+       u"\x1a"
+       u"x\x1a",
+       u"1,[<pr>]x[<pr>]"},
       {1, u"a\r\nb", u"1,a\r[<br>]b"},
       {0, u"", u"0,"},
       {5, u"中,文", u"5,中[<2C>]文"},
@@ -200,7 +205,7 @@ TEST_F(Table1209Test, WriterReadsOnlyTheBytesTheScaleReturned) {
     std::u16string line;
   };
   const Case cases[] = {
-      {0, u"0,"}, {2, u"772,"},  // 0x0304
+      {0, u"0,"},        {2, u"772,"},  // 0x0304
       {4, u"16909060,"}, {10, u"16909060,abc"}, {11, u"16909060,abc"},
   };
   for (const Case& c : cases) {
