@@ -31,7 +31,8 @@ std::u16string WriteScaledValue(int32_t value) {
 std::u16string WriteTable1215Line(const uint8_t* record, size_t size) {
   const FullRecord full(record, size, kRecordSize);
   const uint8_t* r = full.Data();
-  return JoinColumns({WriteInteger(r + kRecordNo, 4), WriteScaledValue(GetI32Le(r + kScaledValue))});
+  return JoinColumns(
+      {WriteInteger(r + kRecordNo, 4), WriteScaledValue(GetI32Le(r + kScaledValue))});
 }
 
 }  // namespace veltrax::records

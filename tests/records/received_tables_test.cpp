@@ -41,7 +41,8 @@ TEST(ReceivedTables, EachCodeFindsItsOwnWriterAndMinimum) {
     SCOPED_TRACE(t.table);
     const ReceiveTable found = LookupReceiveTable(t.table);
     ASSERT_TRUE(found.Writer);
-    EXPECT_EQ(found.Writer(record.Data(), t.record_size, false), t.write(record.Data(), t.record_size));
+    EXPECT_EQ(found.Writer(record.Data(), t.record_size, false),
+              t.write(record.Data(), t.record_size));
     EXPECT_EQ(MinimumReceiveRecordSize(t.table), t.record_size);
   }
 }

@@ -18,11 +18,11 @@ TEST(Table1215Writer, WritesTheValueWithFourDecimals) {
     int32_t value;
     std::u16string text;
   } cases[] = {
-      {123456, u"12.3456"},       {50, u"0.0050"},
-      {-123456, u"-12.3456"},     {0, u"0.0000"},
-      {-50, u"-0.0050"},          {-1, u"-0.0001"},
-      {10000, u"1.0000"},         {-10000, u"-1.0000"},
-      {99999, u"9.9999"},         {100001, u"10.0001"},
+      {123456, u"12.3456"},        {50, u"0.0050"},
+      {-123456, u"-12.3456"},      {0, u"0.0000"},
+      {-50, u"-0.0050"},           {-1, u"-0.0001"},
+      {10000, u"1.0000"},          {-10000, u"-1.0000"},
+      {99999, u"9.9999"},          {100001, u"10.0001"},
       {INT32_MAX, u"214748.3647"}, {INT32_MIN, u"-214748.3648"},
   };
   for (const auto& c : cases) {
@@ -42,7 +42,8 @@ TEST(Table1215Writer, WritesTheSignedNumberAndTheValue) {
       {2147483647, 50, u"2147483647,0.0050"},
   };
   for (const auto& c : cases) {
-    const RecordBytes record = RecordBytes(kRecordSize).I32(kRecordNo, c.number).I32(kScaledValue, c.value);
+    const RecordBytes record =
+        RecordBytes(kRecordSize).I32(kRecordNo, c.number).I32(kScaledValue, c.value);
     EXPECT_EQ(WriteTable1215Line(record.Data(), record.Size()), c.line);
   }
 }

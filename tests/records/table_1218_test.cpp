@@ -28,8 +28,7 @@ TEST(Table1218Writer, WritesSevenColumnsInRecordOrder) {
     std::u16string line;
   } cases[] = {
       {"byte unsigned, unused bytes set",
-       Record().Bytes(kValue4, "\xC8\xFF\xFF\xFF").Utf16(kText1, u"txt"),
-       u"1,-2,3,-4,200,-6,txt"},
+       Record().Bytes(kValue4, "\xC8\xFF\xFF\xFF").Utf16(kText1, u"txt"), u"1,-2,3,-4,200,-6,txt"},
       {"highest byte", Record().Bytes(kValue4, "\xFF"), u"1,-2,3,-4,255,-6,"},
       {"commas escaped", Record().Utf16(kText1, u"a,b"), u"1,-2,3,-4,0,-6,a[<2C>]b"},
       {"full text of 24 units", Record().Utf16(kText1, u"abcdefghijklmnopqrstuvwx"),

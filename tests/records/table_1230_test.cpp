@@ -28,11 +28,11 @@ TEST(Table1230Writer, WritesFiveColumnsEscapingOnlyTheUtf16Text) {
   } cases[] = {
       {"plain", Record().Utf16(kText1, u"name").Bytes(kEightBitText, "code"),
        u"9,name,-1,100,code"},
-      {"comma of the text escaped",
-       Record().Utf16(kText1, u"a,b").Bytes(kEightBitText, "c"), u"9,a[<2C>]b,-1,100,c"},
+      {"comma of the text escaped", Record().Utf16(kText1, u"a,b").Bytes(kEightBitText, "c"),
+       u"9,a[<2C>]b,-1,100,c"},
       {"comma of the 8-bit text kept", Record().Bytes(kEightBitText, "x,y"), u"9,,-1,100,x,y"},
-      {"8-bit text trimmed and converted",
-       Record().Bytes(kEightBitText, "  \xD6\xD0,\xCE\xC4\t"), u"9,,-1,100,中,文"},
+      {"8-bit text trimmed and converted", Record().Bytes(kEightBitText, "  \xD6\xD0,\xCE\xC4\t"),
+       u"9,,-1,100,中,文"},
       {"full 8-bit text of 20 bytes", Record().Bytes(kEightBitText, "ABCDEFGHIJKLMNOPQRST"),
        u"9,,-1,100,ABCDEFGHIJKLMNOPQRST"},
   };

@@ -28,12 +28,15 @@ TEST(Table1231Picture, KindFromTheFolderInExactCaseFolderRemovedInAnyCase) {
       {u"/STORAGE/emulated/0/ElectronicScale/SysPLUPics/a.png", 0,
        u"/STORAGE/emulated/0/ElectronicScale/SysPLUPics/a.png"},
       // Once the kind is known, every occurrence goes, whatever its case.
-      {u"/storage/emulated/0/ElectronicScale/PLUPics/x/STORAGE/EMULATED/0/electronicscale/plupics/y",
+      {u"/storage/emulated/0/ElectronicScale/PLUPics/x/STORAGE/EMULATED/0/electronicscale/plupics/"
+       u"y",
        2, u"xy"},
-      {u"a/storage/emulated/0/ElectronicScale/SysPLUPics/b/storage/emulated/0/ElectronicScale/sysplupics/",
+      {u"a/storage/emulated/0/ElectronicScale/SysPLUPics/b/storage/emulated/0/ElectronicScale/"
+       u"sysplupics/",
        1, u"ab"},
       // The PLU folder wins; the other folder stays in the path.
-      {u"/storage/emulated/0/ElectronicScale/SysPLUPics//storage/emulated/0/ElectronicScale/PLUPics/c",
+      {u"/storage/emulated/0/ElectronicScale/SysPLUPics//storage/emulated/0/ElectronicScale/"
+       u"PLUPics/c",
        2, u"/storage/emulated/0/ElectronicScale/SysPLUPics/c"},
       {u"/storage/emulated/0/ElectronicScale/PLUPics/a,b.png", 2, u"a,b.png"},
   };
@@ -62,8 +65,10 @@ TEST(Table1231Writer, WritesNumberTextKindAndPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const RecordBytes record =
-        RecordBytes(kRecordSize).I32(kRecordNo, -4).Utf16(kText1, c.text).Utf16(kPicturePath, c.path);
+    const RecordBytes record = RecordBytes(kRecordSize)
+                                   .I32(kRecordNo, -4)
+                                   .Utf16(kText1, c.text)
+                                   .Utf16(kPicturePath, c.path);
     EXPECT_EQ(WriteTable1231Line(record.Data(), record.Size()), c.line);
   }
 }
