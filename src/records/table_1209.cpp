@@ -49,7 +49,7 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size) {
   // Copied into a full zero record, so that a reply shorter than the number
   // or the text cannot make us read past it.
   std::array<uint8_t, kRecordSize> full{};
-  std::memcpy(full.data(), record, std::min<size_t>(size, kRecordSize));
+  if (size > 0) std::memcpy(full.data(), record, std::min<size_t>(size, kRecordSize));
   const size_t text_bytes = size > kLongText ? std::min(size - kLongText, kLongTextSize) : 0;
 
   std::u16string text;
