@@ -1,6 +1,7 @@
-// The line writers of the tables that are only received. These tables have
-// no converter that would pull their modules into a link, so the receive
-// registry seeds itself from this list when it is first used.
+// The line writers of every receivable table. The core is a static library,
+// and a module that registered itself would be left out of any link that
+// refers to nothing else in it; so the receive registry seeds itself from
+// this list when it is first used.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ struct ListedLineWriter {
   LineWriter Writer;
 };
 
-// 1204, 1215, 1217, 1218, 1230, 1231 and 1992 with their writers. Any thread.
+// The tables with their writers (1999 has none: its blocks are raw bytes). Any thread.
 std::vector<ListedLineWriter> ListedLineWriters();
 
 }  // namespace veltrax::records

@@ -26,13 +26,11 @@ int32_t ConvertTable1207(const ConverterInput& input) {
                          });
 }
 
-void RegisterTable1207Writer() { RegisterLineWriter(table1207::kDataType, WriteItemLine); }
 
 namespace {
 
 // The converter list names ConvertTable1207, so every program that can send
 // this table links this file, and with it this registration of the writer.
-const bool kWriterRegistered = (RegisterTable1207Writer(), true);
 
 }  // namespace
 

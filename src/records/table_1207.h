@@ -35,8 +35,5 @@ std::u16string WriteItemLine(const uint8_t* record, size_t size, bool plu_name2_
 // written, -1 (host data file not opened) or -2 (frame file failed).
 int32_t ConvertTable1207(const ConverterInput& input);
 
-// Puts WriteItemLine into the receive registry for table 1207. The library
-// does this by itself while its static data is set up.
-void RegisterTable1207Writer();
 
 }  // namespace veltrax::records

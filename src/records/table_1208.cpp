@@ -50,12 +50,6 @@ std::u16string LineOf(const uint8_t* record) {
   return line;
 }
 
-const bool kWriterRegistered = [] {
-  RegisterLineWriter(kDataType, [](const uint8_t* record, size_t size, bool) {
-    return WriteTable1208Line(record, size);
-  });
-  return true;
-}();
 
 }  // namespace
 
@@ -87,7 +81,6 @@ std::u16string WriteTable1208Line(const uint8_t* record, size_t size) {
 }
 
 int32_t ConvertTable1208(const ConverterInput& input) {
-  (void)kWriterRegistered;
   PackingPlan plan;
   plan.Command = static_cast<uint16_t>(input.DataType);
   plan.RecordSize = kRecordSize;

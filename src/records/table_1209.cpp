@@ -19,12 +19,6 @@ using namespace table1209;
 
 inline constexpr int32_t kDataType = 1209;
 
-const bool kWriterRegistered = [] {
-  RegisterLineWriter(kDataType, [](const uint8_t* record, size_t size, bool) {
-    return WriteTable1209Line(record, size);
-  });
-  return true;
-}();
 
 }  // namespace
 
@@ -69,7 +63,6 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size) {
 }
 
 int32_t ConvertTable1209(const ConverterInput& input) {
-  (void)kWriterRegistered;
   PackingPlan plan;
   plan.Command = static_cast<uint16_t>(input.DataType);
   plan.RecordSize = kRecordSize;

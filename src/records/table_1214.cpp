@@ -29,12 +29,6 @@ std::u16string LineOf(const uint8_t* record) {
   return line;
 }
 
-const bool kWriterRegistered = [] {
-  RegisterLineWriter(kDataType, [](const uint8_t* record, size_t size, bool) {
-    return WriteTable1214Line(record, size);
-  });
-  return true;
-}();
 
 }  // namespace
 
@@ -60,7 +54,6 @@ std::u16string WriteTable1214Line(const uint8_t* record, size_t size) {
 }
 
 int32_t ConvertTable1214(const ConverterInput& input) {
-  (void)kWriterRegistered;
   PackingPlan plan;
   plan.Command = static_cast<uint16_t>(input.DataType);
   plan.RecordSize = kRecordSize;
