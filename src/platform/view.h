@@ -81,8 +81,10 @@ class View {
 // The view for a new dialog: the platform's default, or the one a test chose.
 std::shared_ptr<View> CreateView();
 
-// Tests choose the views of later dialogs; an empty factory restores the default.
+// Chooses the views of later dialogs: hosts that link the library statically
+// (the command-line host's terminal view) and tests use it. An empty factory
+// restores the default. Any thread; a dialog already created keeps its view.
 using ViewFactory = std::function<std::shared_ptr<View>()>;
-void SetViewFactoryForTests(ViewFactory factory);
+void SetViewFactory(ViewFactory factory);
 
 }  // namespace veltrax::platform

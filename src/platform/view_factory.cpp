@@ -1,4 +1,4 @@
-// The view of a new dialog: the one tests chose, else the headless view
+// The view of a new dialog: the one a host or test chose, else the headless view
 // (the default on every platform until a native dialog exists).
 #include <mutex>
 #include <utility>
@@ -33,7 +33,7 @@ std::shared_ptr<View> CreateView() {
   return std::make_shared<HeadlessView>();
 }
 
-void SetViewFactoryForTests(ViewFactory factory) {
+void SetViewFactory(ViewFactory factory) {
   std::lock_guard<std::mutex> lock(FactoryMutex());
   Factory() = std::move(factory);
 }

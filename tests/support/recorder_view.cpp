@@ -46,9 +46,9 @@ bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds
 
 ScopedRecorder::ScopedRecorder() : view_(std::make_shared<RecorderView>()) {
   std::shared_ptr<RecorderView> view = view_;
-  platform::SetViewFactoryForTests([view] { return view; });
+  platform::SetViewFactory([view] { return view; });
 }
 
-ScopedRecorder::~ScopedRecorder() { platform::SetViewFactoryForTests(nullptr); }
+ScopedRecorder::~ScopedRecorder() { platform::SetViewFactory(nullptr); }
 
 }  // namespace veltrax::testing

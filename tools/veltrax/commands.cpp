@@ -1,0 +1,61 @@
+#include "veltrax/commands.h"
+
+#include "veltrax.h"
+
+namespace veltrax::tool {
+namespace {
+
+constexpr int kDateTimeTable = 1238;
+constexpr int kTextFile = 0;
+constexpr int kFrameFile = 1;
+
+}  // namespace
+
+int RunCommand(const Command& c) {
+  // The folder is set for every command so a path given once holds for all
+  // later calls, as it would in a host.
+  if (!c.app_dir.empty()) SetApplicationPath(c.app_dir.c_str());
+  if (c.hidden) DoNotShowTransferDialog();
+  switch (c.kind) {
+    case CommandKind::Send: {
+      const int format = c.prebuilt ? kFrameFile : kTextFile;
+      if (c.has_delete_flag) {
+        return SendOrDeleteDataToScale(c.scales.c_str(), c.table, c.file.c_str(), format,
+                                       c.delete_flag);
+      }
+      return SendDataToScale(c.scales.c_str(), c.table, c.file.c_str(), format);
+    }
+    case CommandKind::Recv:
+      return RecvDataFromScale(c.scale, c.table, c.from, c.to, c.file.c_str());
+    case CommandKind::Delete:
+      return DeleteDataFromScale(c.scales.c_str(), c.table, c.from, c.to);
+    case CommandKind::Clock:
+      return SendDataToScale(c.scales.c_str(), kDateTimeTable, "", kTextFile);
+    case CommandKind::Dialog:
+      TestShowForm();
+      return VELTRAX_OK;
+    case CommandKind::Help:
+      break;
+  }
+  return VELTRAX_OK;
+}
+
+const char* CommandName(const Command& c) {
+  switch (c.kind) {
+    case CommandKind::Send:
+      return c.has_delete_flag ? "send-or-delete" : "send";
+    case CommandKind::Recv:
+      return "recv";
+    case CommandKind::Delete:
+      return "delete";
+    case CommandKind::Clock:
+      return "clock";
+    case CommandKind::Dialog:
+      return "dialog";
+    case CommandKind::Help:
+      break;
+  }
+  return "help";
+}
+
+}  // namespace veltrax::tool

@@ -1,0 +1,42 @@
+// The tool's terminal: whether standard output is one, its width, and the
+// two keys of the progress view. Ctrl-C and Enter are watched on a thread of
+// their own, which hands them to the view that is on screen; with no view on
+// screen Ctrl-C ends the program as it would any program.
+//
+// The POSIX implementation (posix/console_posix.cpp) uses a SIGINT handler
+// that only writes to a self-pipe; the win32 build has a plain fallback that
+// reports no terminal and watches no keys.
+#pragma once
+
+namespace veltrax::tool {
+
+// Receives the keys; calls come from the watcher thread, so an implementation
+// must only post them into its own event loop.
+class KeyTarget {
+ public:
+  virtual void OnInterrupt() = 0;  // Ctrl-C
+  virtual void OnEnter() = 0;      // Enter (or a line end on a piped input)
+
+ protected:
+  ~KeyTarget() = default;
+};
+
+// Whether this build draws the dialog on the terminal (POSIX); the win32
+// build shows the library's own dialog instead.
+bool TerminalViewAvailable();
+
+bool StdoutIsTerminal();
+// Columns of the terminal on standard output; 80 when it cannot tell.
+int TerminalColumns();
+
+// Starts and stops the key watcher; call once each, from the main thread.
+void StartConsole();
+void StopConsole();
+
+// The view on screen, or nullptr. While a target is set and standard input
+// is a terminal, typed keys are not echoed and need no line end. Returns
+// after any key call in progress has been made, so a target may be
+// destroyed once it has been replaced. Any thread.
+void SetKeyTarget(KeyTarget* target);
+
+}  // namespace veltrax::tool

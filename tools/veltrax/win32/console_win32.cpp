@@ -1,0 +1,15 @@
+// The plain fallback of the win32 build: the program there shows the
+// library's own dialog, so no terminal view and no key watcher are needed.
+#include "veltrax/console.h"
+
+namespace veltrax::tool {
+
+bool TerminalViewAvailable() { return false; }
+
+bool StdoutIsTerminal() { return false; }
+int TerminalColumns() { return 80; }
+void StartConsole() {}
+void StopConsole() {}
+void SetKeyTarget(KeyTarget* /*target*/) {}
+
+}  // namespace veltrax::tool
