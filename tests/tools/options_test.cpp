@@ -1,0 +1,154 @@
+// The command line of veltrax: what each command takes, the plain refusals
+// (exit 2) for arguments it cannot use, and the exit code of every result.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "veltrax.h"
+#include "veltrax/options.h"
+
+namespace veltrax::tool {
+namespace {
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_.Write("items.txt", "1,x\r\n"); }
+  ParseResult Parse(std::vector<std::string> args) {
+    for (std::string& a : args) {
+      if (a == "FILE") a = dir_.File("items.txt");
+    }
+    return ParseCommandLine(args);
+  }
+  testing::TempDir dir_;
+};
+
+TEST_F(CommandLine, EachCommandTakesItsOptionsAnywhereAfterIt) {
+  ParseResult send = Parse({"--app-dir", "/srv/shop", "send", "FILE", "--table", "1207",
+                            "--scales", "1,2,3", "--delete-flag", "1", "--hidden"});
+  ASSERT_TRUE(send.ok) << send.error;
+  EXPECT_EQ(send.command.kind, CommandKind::Send);
+  EXPECT_EQ(send.command.scales, "1,2,3");
+  EXPECT_EQ(send.command.table, 1207);
+  EXPECT_EQ(send.command.file, dir_.File("items.txt"));
+  EXPECT_TRUE(send.command.has_delete_flag);
+  EXPECT_EQ(send.command.delete_flag, 1);
+  EXPECT_FALSE(send.command.prebuilt);
+  EXPECT_EQ(send.command.app_dir, "/srv/shop");
+  EXPECT_TRUE(send.command.hidden);
+
+  ParseResult recv = Parse({"recv", "--scale", "7", "--table", "1216", "--from", "3", "--to",
+                            "-1", "out.txt"});
+  ASSERT_TRUE(recv.ok) << recv.error;
+  EXPECT_EQ(recv.command.kind, CommandKind::Recv);
+  EXPECT_EQ(recv.command.scale, 7);
+  EXPECT_EQ(recv.command.from, 3);
+  EXPECT_EQ(recv.command.to, -1);
+  EXPECT_EQ(recv.command.file, "out.txt");
+  EXPECT_FALSE(recv.command.hidden);
+
+  ParseResult del = Parse({"delete", "--scales", "4", "--table", "1818"});
+  ASSERT_TRUE(del.ok) << del.error;
+  EXPECT_EQ(del.command.from, 0);
+  EXPECT_EQ(del.command.to, 0);
+
+  // The clock table is made from the time: no file, none checked.
+  ParseResult clock_send = Parse({"send", "--scales", "1", "--table", "1238"});
+  ASSERT_TRUE(clock_send.ok) << clock_send.error;
+  EXPECT_EQ(clock_send.command.file, "");
+  // A prebuilt frame file may carry any table.
+  ParseResult prebuilt = Parse({"send", "--prebuilt", "--scales", "1", "--table", "4321", "FILE"});
+  ASSERT_TRUE(prebuilt.ok) << prebuilt.error;
+  EXPECT_TRUE(prebuilt.command.prebuilt);
+  EXPECT_TRUE(Parse({"clock", "--scales", " 2,x"}).ok);
+  EXPECT_TRUE(Parse({"dialog"}).ok);
+}
+
+TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string topic;
+  } cases[] = {
+      {{}, ""},
+      {{"--help"}, ""},
+      {{"send", "--help"}, "send"},
+      {{"recv", "--scale", "1", "-h"}, "recv"},
+      {{"help", "delete"}, "delete"},
+      {{"clock", "--help", "--bogus"}, "clock"},
+  };
+  for (const Case& c : cases) {
+    ParseResult r = Parse(c.args);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.command.kind, CommandKind::Help);
+    EXPECT_EQ(r.command.help_topic, c.topic);
+  }
+  for (const char* name : {"send", "recv", "delete", "clock", "dialog"}) {
+    EXPECT_NE(HelpText(name).find(std::string("usage: veltrax ") + name), std::string::npos);
+  }
+  // The tool's help documents every exit code.
+  const std::string help = HelpText("");
+  for (const char* code : {"   0  ", "   2  ", "  11  ", "  12  ", "  13  ", "  14  ", "  15  ",
+                           "  99  "}) {
+    EXPECT_NE(help.find(code), std::string::npos) << code;
+  }
+}
+
+TEST_F(CommandLine, ArgumentsItCannotUseAreRefusedWithAPlainMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"sned"}, "unknown command \"sned\""},
+      {{"send", "--scales", "0,256,abc", "--table", "1207", "FILE"}, "names no scale 1..255"},
+      {{"delete", "--scales", "", "--table", "1207"}, "names no scale"},
+      {{"send", "--table", "1207", "FILE"}, "needs --scales"},
+      {{"send", "--scales", "1", "--table", "1204", "FILE"}, "unknown table 1204 for \"send\""},
+      {{"send", "--scales", "1", "--prebuilt", "--table", "0", "FILE"}, "unknown table 0"},
+      {{"recv", "--scale", "1", "--table", "1238", "o.txt"}, "unknown table 1238 for \"recv\""},
+      {{"delete", "--scales", "1", "--table", "1217"}, "unknown table 1217 for \"delete\""},
+      {{"send", "--scales", "1", "FILE"}, "needs --table"},
+      {{"send", "--scales", "1", "--table", "12x7", "FILE"}, "whole number, not \"12x7\""},
+      {{"send", "--scales", "1", "--table", "1207", "/no/such/file.txt"},
+       "cannot read the data file \"/no/such/file.txt\""},
+      {{"send", "--scales", "1", "--table", "1207"}, "needs a data FILE"},
+      {{"send", "--scales", "1", "--table", "1207", "FILE", "more"}, "too many arguments"},
+      {{"recv", "--scale", "0", "--table", "1207", "o.txt"}, "no scale 1..255"},
+      {{"recv", "--scale", "256", "--table", "1207", "o.txt"}, "no scale 1..255"},
+      {{"recv", "--table", "1207", "o.txt"}, "needs --scale N"},
+      {{"recv", "--scale", "1", "--table", "1207"}, "needs an output file"},
+      {{"recv", "--scales", "1", "--table", "1207", "o.txt"}, "does not belong to \"recv\""},
+      {{"clock", "--scales", "1", "--table", "1238"}, "does not belong to \"clock\""},
+      {{"delete", "--scales", "1", "--table", "1207", "--prebuilt"}, "does not belong"},
+      {{"--scales", "1", "send"}, "must follow a command"},
+      {{"delete", "--scales", "1", "--table", "1207", "--from"}, "--from needs a value"},
+      {{"dialog", "--wobble"}, "unknown option --wobble"},
+  };
+  for (const Case& c : cases) {
+    ParseResult r = Parse(c.args);
+    EXPECT_FALSE(r.ok) << c.message;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error << " / " << c.message;
+  }
+}
+
+TEST(ExitCodes, EveryResultHasItsOwnCodeApartFromTheUsageCode) {
+  struct Case {
+    int result;
+    int exit_code;
+  } cases[] = {{VELTRAX_OK, 0},
+               {VELTRAX_FAILED, 11},
+               {VELTRAX_BAD_FORMAT, 12},
+               {VELTRAX_NO_FILE_OR_TABLE, 13},
+               {VELTRAX_NO_CONVERTER_OR_RANGE, 14},
+               {VELTRAX_NOTHING_CONVERTED, 15},
+               {VELTRAX_STOPPED, 99},
+               {-6, 1},
+               {7, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExitCodeFor(c.result), c.exit_code) << c.result;
+    EXPECT_NE(ExitCodeFor(c.result), kExitUsage);
+  }
+}
+
+}  // namespace
+}  // namespace veltrax::tool
