@@ -31,3 +31,6 @@ if(TARGET veltrax)
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/c_api/run_c_api_test.cmake)
   set_tests_properties(c_api.calls PROPERTIES TIMEOUT 120)
 endif()
+
+# Tests that read files shipped in the source tree (examples/Language.ini).
+target_compile_definitions(veltrax_tests PRIVATE VELTRAX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

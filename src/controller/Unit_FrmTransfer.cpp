@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "controller/interface_texts.h"
 #include "controller/report_worker_state.h"
 #include "platform/files.h"
 #include "platform/socket.h"
@@ -81,15 +82,14 @@ void TFrmTransfer::ProcessPendingEvents() { view_->ProcessPendingEvents(); }
 platform::ModalResult TFrmTransfer::ShowModal() { return view_->RunModal(); }
 
 void TFrmTransfer::FormShow() {
-  view_->SetTitle(Translate(u"数据传输..."));
-  view_->SetButtonCaption(Translate(u"中止"));
-  view_->SetCell(kColumnScaleNo, 0, Translate(u"秤号"));
-  view_->SetCell(kColumnAddress, 0, Translate(u"IP地址"));
-  view_->SetCell(kColumnPort, 0, Translate(u"端口号"));
-  view_->SetCell(kColumnStatus, 0, Translate(u"状态"));
-  view_->SetNote(Translate(u"提醒:") + u"\r\n  " +
-                 Translate(u"1.秤号范围1-255,对应IP保存在ScaleAddress.ini中!") + u"  \r\n  " +
-                 Translate(u"2.此DLL文件只能在主线程中调用，不支持子线程中调用！"));
+  view_->SetTitle(Translate(texts::kTitle));
+  view_->SetButtonCaption(Translate(texts::kStop));
+  view_->SetCell(kColumnScaleNo, 0, Translate(texts::kHeadScaleNo));
+  view_->SetCell(kColumnAddress, 0, Translate(texts::kHeadAddress));
+  view_->SetCell(kColumnPort, 0, Translate(texts::kHeadPort));
+  view_->SetCell(kColumnStatus, 0, Translate(texts::kHeadStatus));
+  view_->SetNote(Translate(texts::kNoteHeading) + u"\r\n  " + Translate(texts::kNoteScaleRange) +
+                 u"  \r\n  " + Translate(texts::kNoteMainThread));
   view_->SetFont(language_.Font());
   view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
   if (!ShowDialog) view_->StartTimer(platform::TimerId::AutoHide, kAutoHideDelayMs);

@@ -1,6 +1,7 @@
 // The poll that decides when a job is over, the end of a job (results into
 // ScaleAddress.ini, the close button) and the self-close about 2.5 s later.
 #include "controller/Unit_FrmTransfer.h"
+#include "controller/interface_texts.h"
 #include "controller/worker_state.h"
 #include "platform/sleep.h"
 
@@ -51,7 +52,7 @@ void TFrmTransfer::EndOfJob() {
   }
   if (FinalResult != 0) {
     finished_mark_ = true;
-    view_->SetButtonCaption(Translate(u"完成"));
+    view_->SetButtonCaption(Translate(texts::kFinished));
   }
   auto_close_countdown_ = kAutoCloseTicks;
   view_->StartTimer(platform::TimerId::AutoClose, kAutoCloseIntervalMs);

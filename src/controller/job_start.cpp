@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "controller/interface_texts.h"
 #include "controller/normalize_ip.h"
 #include "controller/scale_job_slot.h"
 #include "controller/worker_state.h"
@@ -91,9 +92,9 @@ void PrepareTempFile(TFrmTransfer& dialog) {
 
 std::u16string FailedText(ReportKind kind) {
   switch (kind) {
-    case ReportKind::Send: return u"下发失败";
-    case ReportKind::Receive: return u"回收失败";
-    default: return u"删除失败";
+    case ReportKind::Send: return texts::kSendFailed;
+    case ReportKind::Receive: return texts::kRecvFailed;
+    default: return texts::kDeleteFailed;
   }
 }
 
@@ -114,7 +115,7 @@ void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
     }
     // The port lookup admits 65535 and 65536; neither is a port to connect to.
     if (!host.empty() && scale.Port > 0 && scale.Port < 65535) {
-      dialog.SetRowStatus(row, Connecting, u"线程初始化...");
+      dialog.SetRowStatus(row, Connecting, texts::kRowStarted);
       ScaleJobFields fields;
       fields.Row = row;
       fields.Host = host;
@@ -133,7 +134,8 @@ void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
       }
       platform::SleepMs(kWorkerStartPauseMs);
     } else {
-      dialog.SetRowStatus(row, TransferFailed, host.empty() ? u"秤地址有误!" : u"端口有误!");
+      dialog.SetRowStatus(row, TransferFailed,
+                          host.empty() ? texts::kRowBadAddress : texts::kRowBadPort);
     }
     if (process_events) dialog.ProcessPendingEvents();
   }

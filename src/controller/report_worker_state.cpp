@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "controller/Unit_FrmTransfer.h"
+#include "controller/interface_texts.h"
 #include "controller/status_format.h"
 #include "controller/worker_state.h"
 #include "platform/ticks.h"
@@ -36,46 +37,42 @@ StatusText Plain(const char16_t* text) { return {text, 0, {}}; }
 StatusText SuccessText(ReportKind kind, bool kilobytes) {
   switch (kind) {
     case ReportKind::Send:
-      return {u"下发成功, %d 条(%ds)！", 2, {Arg::Count, Arg::Seconds}};
+      return {texts::kSendDone, 2, {Arg::Count, Arg::Seconds}};
     case ReportKind::SendOrDelete:
-      return {u"删除成功, %d 条(%ds)！", 2, {Arg::Count, Arg::Seconds}};
+      return {texts::kSendDeleteDone, 2, {Arg::Count, Arg::Seconds}};
     case ReportKind::Receive:
-      return {kilobytes ? u"回收成功!(%dkb,%ds)" : u"回收成功!(%d 条,%ds)",
-              2,
-              {Arg::Count, Arg::Seconds}};
+      return {kilobytes ? texts::kRecvDoneKb : texts::kRecvDone, 2, {Arg::Count, Arg::Seconds}};
     case ReportKind::Delete:
-      return {u"删除成功!(%ds)", 1, {Arg::Seconds}};
+      return {texts::kDeleteDone, 1, {Arg::Seconds}};
   }
-  return Plain(u"未知错误");
+  return Plain(texts::kUnknownError);
 }
 
 StatusText ProgressText(ReportKind kind, bool kilobytes) {
   switch (kind) {
     case ReportKind::Send:
-      return {u"下发中,%d%%(已发 %d 条),%ds...", 3, {Arg::Percent, Arg::Count, Arg::Seconds}};
+      return {texts::kSending, 3, {Arg::Percent, Arg::Count, Arg::Seconds}};
     case ReportKind::SendOrDelete:
-      return {u"删除中,%d%%(已删除 %d 条),%ds...", 3, {Arg::Percent, Arg::Count, Arg::Seconds}};
+      return {texts::kSendDeleting, 3, {Arg::Percent, Arg::Count, Arg::Seconds}};
     case ReportKind::Receive:
-      return {kilobytes ? u"回收中,已回收 %dkb,%ds..." : u"回收中,已回收 %d 条,%ds...",
-              2,
-              {Arg::Count, Arg::Seconds}};
+      return {kilobytes ? texts::kReceivingKb : texts::kReceiving, 2, {Arg::Count, Arg::Seconds}};
     case ReportKind::Delete:
-      return {u"删除中,已删除 %d 条,%ds...", 2, {Arg::Count, Arg::Seconds}};
+      return {texts::kDeleting, 2, {Arg::Count, Arg::Seconds}};
   }
-  return Plain(u"未知错误");
+  return Plain(texts::kUnknownError);
 }
 
 const char16_t* FailedText(ReportKind kind) {
   switch (kind) {
     case ReportKind::Send:
-      return u"下发失败";
+      return texts::kSendFailed;
     case ReportKind::Receive:
-      return u"回收失败";
+      return texts::kRecvFailed;
     case ReportKind::SendOrDelete:
     case ReportKind::Delete:
-      return u"删除失败";
+      return texts::kDeleteFailed;
   }
-  return u"未知错误";
+  return texts::kUnknownError;
 }
 
 StatusText TextFor(ReportKind kind, int32_t state, int32_t data_type) {
@@ -84,29 +81,29 @@ StatusText TextFor(ReportKind kind, int32_t state, int32_t data_type) {
     case Done:
       return SuccessText(kind, kilobytes);
     case Connecting:
-      return Plain(u"连接中...");
+      return Plain(texts::kConnecting);
     case Transferring:
       return ProgressText(kind, kilobytes);
     case FileOpenError:
-      return Plain(u"文件打开异常");
+      return Plain(texts::kFileOpenError);
     case ConnectError:
-      return Plain(u"连接异常");
+      return Plain(texts::kConnectError);
     case TransferFailed:
       return Plain(FailedText(kind));
     case HostLookupFailed:
-      return Plain(u"域名解析失败");
+      return Plain(texts::kHostLookupFailed);
     case NotRegistered:
-      return Plain(u"无注册信息");
+      return Plain(texts::kNotRegistered);
     case WrongPassword:
-      return Plain(u"密码错误");
+      return Plain(texts::kWrongPassword);
     case Timeout:
-      return Plain(u"超时");
+      return Plain(texts::kTimeout);
     case CommError:
-      return Plain(u"通讯异常");
+      return Plain(texts::kCommError);
     case UserStopped:
-      return Plain(u"人为中止");
+      return Plain(texts::kUserStopped);
     default:
-      return Plain(u"未知错误");
+      return Plain(texts::kUnknownError);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controller/Unit_FrmTransfer.h"
+#include "controller/interface_texts.h"
 #include "controller/scale_list_tokens.h"
 #include "controller/worker_state.h"
 #include "platform/codepage.h"
@@ -82,7 +83,7 @@ int32_t TFrmTransfer::LoadScaleList(const std::string* list, int32_t single) {
     view_->SetCell(kColumnAddress, row, platform::AnsiToUtf16(address_texts[row - 1]));
     view_->SetCell(kColumnPort, row, Decimal(entry.Port));
     const bool usable = entry.RowState.load(std::memory_order_relaxed) == Connecting;
-    view_->SetCell(kColumnStatus, row, Translate(usable ? u"初始化..." : u"忽略"));
+    view_->SetCell(kColumnStatus, row, Translate(usable ? texts::kRowWaiting : texts::kRowIgnored));
   }
   view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
   return ScaleCount;
@@ -97,9 +98,9 @@ void TFrmTransfer::SetUpWanRow() {
   ScaleCount = 1;
   view_->SetRowCount(2);
   view_->SetCell(kColumnScaleNo, 1, u"***");
-  view_->SetCell(kColumnAddress, 1, Translate(u"远程"));
+  view_->SetCell(kColumnAddress, 1, Translate(texts::kRowRemote));
   view_->SetCell(kColumnPort, 1, Decimal(kRelayPort));
-  view_->SetCell(kColumnStatus, 1, Translate(u"初始化..."));
+  view_->SetCell(kColumnStatus, 1, Translate(texts::kRowWaiting));
 }
 
 void TFrmTransfer::SetRowStatus(int row, int32_t state, const std::u16string& source_text) {
