@@ -1,0 +1,93 @@
+// The fixture of the whole-table jobs: a fresh application folder, simulated
+// scales on 127.0.0.1 with their ports in ScaleAddress.ini, GBK as the code
+// page, and the example host data files of examples/data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/utf.h"
+#include "scale-sim/scale_sim.h"
+#include "support/code_page_guard.h"
+#include "support/temp_dir.h"
+#include "veltrax.h"
+
+namespace veltrax::testing {
+
+// examples/data/<name> of the source tree, found from this header's place.
+inline std::string ExampleFile(const std::string& name) {
+  std::string here = __FILE__;
+  const size_t tests = here.rfind("tests/e2e/sim/");
+  return here.substr(0, tests) + "examples/data/" + name;
+}
+
+inline std::string ReadExample(const std::string& name) {
+  std::ifstream in(ExampleFile(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Status texts end in the seconds the job took; tests compare what precedes them.
+inline ::testing::AssertionResult StartsWith(const std::u16string& text,
+                                             const std::u16string& prefix) {
+  if (text.compare(0, prefix.size(), prefix) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << platform::Utf16ToUtf8(text)
+                                       << "\" does not start with \""
+                                       << platform::Utf16ToUtf8(prefix) << "\"";
+}
+
+class TableJobs : public ::testing::Test {
+ protected:
+  // Starts `scales` simulated scales (faults[k-1] for scale k) and writes
+  // their addresses, followed by `extra` (more INI sections), into a fresh
+  // ScaleAddress.ini.
+  void StartScales(int scales, std::vector<sim::Faults> faults = {},
+                   const std::string& extra = "") {
+    sim::SimConfig config;
+    config.scale_ports.assign(static_cast<size_t>(scales), 0);
+    config.scale_faults = std::move(faults);
+    ASSERT_EQ(sim_.Start(config), 0);
+    std::string ini;
+    for (int k = 1; k <= scales; ++k) {
+      ini += "[" + std::to_string(k) + "]\r\nIP=127.0.0.1\r\nPORT=" +
+             std::to_string(sim_.ScalePort(k)) + "\r\n";
+    }
+    dir_.Write("ScaleAddress.ini", ini + extra);
+    SetApplicationPath(dir_.Path().c_str());
+  }
+  void TearDown() override {
+    sim_.Stop();
+    SetApplicationPath("");
+  }
+
+  // RESULT of [scale] in ScaleAddress.ini.
+  std::string Result(int scale) const {
+    const std::string ini = dir_.Read("ScaleAddress.ini");
+    const size_t at = ini.find("[" + std::to_string(scale) + "]");
+    if (at == std::string::npos) return "<no section>";
+    const size_t key = ini.find("RESULT=", at);
+    if (key == std::string::npos) return "<no key>";
+    const size_t end = ini.find_first_of("\r\n", key);
+    return ini.substr(key + 7, end - key - 7);
+  }
+
+  // The received text file a host should find: the mark FF FE, then every
+  // line in UTF-16LE, each followed by CR LF.
+  static std::string ReceivedFile(const std::vector<std::u16string>& lines) {
+    std::u16string text;
+    for (const std::u16string& line : lines) text += line + u"\r\n";
+    return Utf16LeBytes(text, true);
+  }
+
+  static std::string Gbk(const std::u16string& text) { return platform::Utf16ToAnsi(text); }
+
+  CodePageGuard gbk_{"GBK"};
+  TempDir dir_;
+  sim::ScaleSim sim_;
+};
+
+}  // namespace veltrax::testing
