@@ -1,9 +1,9 @@
-// The view of a new dialog: the one a host or test chose, else the headless view
-// (the default on every platform until a native dialog exists).
+// The view of a new dialog: the one a host or test chose, else the platform's
+// own (the native dialog on Windows, the headless view elsewhere).
 #include <mutex>
 #include <utility>
 
-#include "platform/headless_view.h"
+#include "platform/default_view.h"
 #include "platform/view.h"
 
 namespace veltrax::platform {
@@ -30,7 +30,7 @@ std::shared_ptr<View> CreateView() {
   if (factory) {
     if (std::shared_ptr<View> view = factory()) return view;
   }
-  return std::make_shared<HeadlessView>();
+  return CreateDefaultView();
 }
 
 void SetViewFactory(ViewFactory factory) {
