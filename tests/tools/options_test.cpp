@@ -1,5 +1,7 @@
 // The command line of veltrax: what each command takes, the plain refusals
 // (exit 2) for arguments it cannot use, and the exit code of every result.
+#include "veltrax/options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "support/temp_dir.h"
 #include "veltrax.h"
-#include "veltrax/options.h"
 
 namespace veltrax::tool {
 namespace {
@@ -25,8 +26,8 @@ class CommandLine : public ::testing::Test {
 };
 
 TEST_F(CommandLine, EachCommandTakesItsOptionsAnywhereAfterIt) {
-  ParseResult send = Parse({"--app-dir", "/srv/shop", "send", "FILE", "--table", "1207",
-                            "--scales", "1,2,3", "--delete-flag", "1", "--hidden"});
+  ParseResult send = Parse({"--app-dir", "/srv/shop", "send", "FILE", "--table", "1207", "--scales",
+                            "1,2,3", "--delete-flag", "1", "--hidden"});
   ASSERT_TRUE(send.ok) << send.error;
   EXPECT_EQ(send.command.kind, CommandKind::Send);
   EXPECT_EQ(send.command.scales, "1,2,3");
@@ -38,8 +39,8 @@ TEST_F(CommandLine, EachCommandTakesItsOptionsAnywhereAfterIt) {
   EXPECT_EQ(send.command.app_dir, "/srv/shop");
   EXPECT_TRUE(send.command.hidden);
 
-  ParseResult recv = Parse({"recv", "--scale", "7", "--table", "1216", "--from", "3", "--to",
-                            "-1", "out.txt"});
+  ParseResult recv =
+      Parse({"recv", "--scale", "7", "--table", "1216", "--from", "3", "--to", "-1", "out.txt"});
   ASSERT_TRUE(recv.ok) << recv.error;
   EXPECT_EQ(recv.command.kind, CommandKind::Recv);
   EXPECT_EQ(recv.command.scale, 7);
@@ -88,8 +89,8 @@ TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
   }
   // The tool's help documents every exit code.
   const std::string help = HelpText("");
-  for (const char* code : {"   0  ", "   2  ", "  11  ", "  12  ", "  13  ", "  14  ", "  15  ",
-                           "  99  "}) {
+  for (const char* code :
+       {"   0  ", "   2  ", "  11  ", "  12  ", "  13  ", "  14  ", "  15  ", "  99  "}) {
     EXPECT_NE(help.find(code), std::string::npos) << code;
   }
 }

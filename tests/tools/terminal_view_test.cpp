@@ -2,6 +2,8 @@
 // redraws cut to the terminal's width, the progress bar from a send's
 // percent, the keys, and hiding. A scripted dialog drives it on its own
 // event loop, one step per timer tick.
+#include "veltrax/terminal_view.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "veltrax/terminal_text.h"
-#include "veltrax/terminal_view.h"
 
 namespace veltrax::tool {
 namespace {
@@ -56,8 +57,8 @@ struct ViewRun {
 
 // A view with two scale rows, run through the steps.
 ViewRun RunView(bool live, int columns,
-            const std::function<std::vector<std::function<void()>>(TerminalView&, ViewRun&,
-                                                                   ScriptedDialog*&)>& script) {
+                const std::function<std::vector<std::function<void()>>(TerminalView&, ViewRun&,
+                                                                       ScriptedDialog*&)>& script) {
   ViewRun run;
   TerminalViewOptions options;
   options.live = live;

@@ -136,15 +136,17 @@ struct Parser {
       case CommandKind::Send: {
         if (!CheckScaleList()) return false;
         const bool known = c.prebuilt ? c.table > 0 : Listed(kSendTables, c.table);
-        if (!CheckTable(known, c.prebuilt ? std::string("a table code above 0")
-                                          : ListText(kSendTables) + " (any table with --prebuilt)")) {
+        if (!CheckTable(known, c.prebuilt
+                                   ? std::string("a table code above 0")
+                                   : ListText(kSendTables) + " (any table with --prebuilt)")) {
           return false;
         }
         // The clock table is made from the current time and needs no file.
         const bool needs_file = c.table != kDateTimeTable;
         if (!CheckPositional(1, needs_file ? 1 : 0, "a data FILE")) return false;
         if (!positional.empty()) c.file = positional[0];
-        if (needs_file && !Readable(c.file)) return Fail("cannot read the data file \"" + c.file + "\"");
+        if (needs_file && !Readable(c.file))
+          return Fail("cannot read the data file \"" + c.file + "\"");
         return true;
       }
       case CommandKind::Recv:

@@ -15,8 +15,8 @@ struct Command {
   std::string scales;      // Send, Delete, Clock: the scale list as given
   int scale = 0;           // Recv
   int table = 0;
-  std::string file;        // Send: the data file; Recv: the output file
-  bool prebuilt = false;   // Send: DataFormat 1
+  std::string file;       // Send: the data file; Recv: the output file
+  bool prebuilt = false;  // Send: DataFormat 1
   bool has_delete_flag = false;
   int delete_flag = 0;
   int from = 0;

@@ -1,13 +1,14 @@
 // forkpty, poll and waitpid behind PtyProcess.
 #include "sim/support/pty_process.h"
 
-#include <chrono>
-#include <csignal>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace veltrax::testing {
 
@@ -54,8 +55,10 @@ void PtyProcess::Pump(int ms) {
   char buffer[4096];
   const ssize_t n = read(master_, buffer, sizeof buffer);
   // EIO once the child and every other holder closed the terminal.
-  if (n > 0) output_.append(buffer, static_cast<size_t>(n));
-  else std::this_thread::sleep_for(std::chrono::milliseconds(ms > 10 ? 10 : ms));
+  if (n > 0)
+    output_.append(buffer, static_cast<size_t>(n));
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms > 10 ? 10 : ms));
 }
 
 bool PtyProcess::WaitFor(const std::string& text, int timeout_ms, size_t from) {

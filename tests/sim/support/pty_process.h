@@ -16,8 +16,7 @@ class PtyProcess {
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
 
-  bool Start(const std::string& program, const std::vector<std::string>& args,
-             int columns = 120);
+  bool Start(const std::string& program, const std::vector<std::string>& args, int columns = 120);
   // Types bytes into the terminal ("\x03" is Ctrl-C, "\r" is Enter).
   bool Type(const std::string& bytes);
   // Reads output until it holds text after byte offset `from`, or timeout_ms

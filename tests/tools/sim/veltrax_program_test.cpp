@@ -32,8 +32,10 @@ std::string ItemLines(int first, int count) {
   std::string text;
   for (int n = first; n < first + count; ++n) {
     const std::string no = std::to_string(n);
-    text += no + ",C" + no + ",0,0,Item " + no + ",1.50,0.00,0,0,0,0,0,0,0,0,0,0,,0,0,0,,0,0,0,,0,0,"
-            "0,,0,0,,,0.00,0,0,0,0,0,Second " + no + "\r\n";
+    text += no + ",C" + no + ",0,0,Item " + no +
+            ",1.50,0.00,0,0,0,0,0,0,0,0,0,0,,0,0,0,,0,0,0,,0,0,"
+            "0,,0,0,,,0.00,0,0,0,0,0,Second " +
+            no + "\r\n";
   }
   return text;
 }
@@ -49,8 +51,8 @@ class VeltraxProgram : public ::testing::Test {
     ASSERT_EQ(sim_.Start(config), 0);
     std::string ini;
     for (int k = 1; k <= scales; ++k) {
-      ini += "[" + std::to_string(k) + "]\r\nIP=127.0.0.1\r\nPORT=" +
-             std::to_string(sim_.ScalePort(k)) + "\r\n";
+      ini += "[" + std::to_string(k) +
+             "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(sim_.ScalePort(k)) + "\r\n";
     }
     dir_.Write("ScaleAddress.ini", ini);
     dir_.Write("items.txt", ItemLines(1001, 5));
@@ -94,8 +96,8 @@ TEST_F(VeltraxProgram, SendReceiveDeleteAndClockReachTheScales) {
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(sim_.ScaleTables(k).Count(1207), 5u) << k;
 
   const std::string out = dir_.File("received.txt");
-  Outcome recv = Run({"recv", "--scale", "2", "--table", "1207", "--from", "1002", "--to", "1004",
-                      out});
+  Outcome recv =
+      Run({"recv", "--scale", "2", "--table", "1207", "--from", "1002", "--to", "1004", out});
   EXPECT_EQ(recv.exit_code, 0) << recv.output;
   EXPECT_NE(recv.output.find("回收成功!(3 条"), std::string::npos) << recv.output;
   const std::string received = dir_.Read("received.txt");
@@ -103,8 +105,8 @@ TEST_F(VeltraxProgram, SendReceiveDeleteAndClockReachTheScales) {
   EXPECT_NE(received.find(first), std::string::npos);
   EXPECT_EQ(received.find(testing::Utf16LeBytes(u"1001,", false)), std::string::npos);
 
-  Outcome del = Run({"delete", "--scales", "1,2", "--table", "1207", "--from", "1002", "--to",
-                     "1003"});
+  Outcome del =
+      Run({"delete", "--scales", "1,2", "--table", "1207", "--from", "1002", "--to", "1003"});
   EXPECT_EQ(del.exit_code, 0) << del.output;
   EXPECT_EQ(sim_.ScaleTables(1).Count(1207), 3u);
   EXPECT_FALSE(sim_.ScaleTables(2).Record(1207, 1002).has_value());
@@ -132,12 +134,13 @@ TEST_F(VeltraxProgram, ResultsOtherThanSuccessHaveTheirExitCodes) {
   } cases[] = {
       // Scale 9 has no address: its row fails, the dialog closes itself.
       {{"send", "--scales", "1,9", "--table", "1207", dir_.File("items.txt")}, 11, "秤地址有误!"},
-      {{"recv", "--scale", "9", "--table", "1207", dir_.File("out.txt")}, 11,
+      {{"recv", "--scale", "9", "--table", "1207", dir_.File("out.txt")},
+       11,
        "ended with -1: no usable scale"},
-      {{"delete", "--scales", "1", "--table", "1216", "--from", "1", "--to", "5"}, 14,
+      {{"delete", "--scales", "1", "--table", "1216", "--from", "1", "--to", "5"},
+       14,
        "ended with -4: no converter for this table, or this table can only be deleted whole"},
-      {{"send", "--scales", "1", "--table", "1207", dir_.File("empty.txt")}, 15,
-       "ended with -5"},
+      {{"send", "--scales", "1", "--table", "1207", dir_.File("empty.txt")}, 15, "ended with -5"},
   };
   for (const Case& c : cases) {
     Outcome run = Run(c.args);
@@ -151,8 +154,8 @@ TEST_F(VeltraxProgram, ResultsOtherThanSuccessHaveTheirExitCodes) {
 
 TEST_F(VeltraxProgram, HiddenJobsShowOnlyTheirOutcome) {
   StartScales(2);
-  Outcome run = Run({"send", "--hidden", "--scales", "1,2", "--table", "1207",
-                     dir_.File("items.txt")});
+  Outcome run =
+      Run({"send", "--hidden", "--scales", "1,2", "--table", "1207", dir_.File("items.txt")});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const size_t hidden = run.output.find("(the dialog is hidden; the job goes on)");
   ASSERT_NE(hidden, std::string::npos) << run.output;
@@ -211,9 +214,8 @@ class VeltraxOnATerminal : public VeltraxProgram {
     late.late_ms = 400;
     StartScales(2, {late, late});
     dir_.Write("many.txt", ItemLines(1, 70));  // 10 frames
-    ASSERT_TRUE(program.Start(VELTRAX_CLI_PROGRAM,
-                              WithAppDir({"send", "--scales", "1,2", "--table", "1207",
-                                          dir_.File("many.txt")})));
+    ASSERT_TRUE(program.Start(VELTRAX_CLI_PROGRAM, WithAppDir({"send", "--scales", "1,2", "--table",
+                                                               "1207", dir_.File("many.txt")})));
     // The block is redrawn in place while the frames go out.
     ASSERT_TRUE(program.WaitFor("下发中,", kGenerousMs)) << program.Output();
     ASSERT_TRUE(program.WaitFor("\r\x1b[", kGenerousMs)) << program.Output();
