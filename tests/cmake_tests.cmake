@@ -34,3 +34,15 @@ endif()
 
 # Tests that read files shipped in the source tree (examples/Language.ini).
 target_compile_definitions(veltrax_tests PRIVATE VELTRAX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# Installs into a temporary prefix and builds and runs a host against it.
+find_program(VELTRAX_PKG_CONFIG NAMES pkg-config pkgconf)
+if(TARGET veltrax AND NOT WIN32)
+  add_test(NAME install.package
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install_home
+                   -DHOST_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/install/host
+                   -DC_COMPILER=${CMAKE_C_COMPILER} -DPKG_CONFIG=${VELTRAX_PKG_CONFIG}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/install/run_install_test.cmake)
+  set_tests_properties(install.package PROPERTIES TIMEOUT 300)
+endif()

@@ -1,0 +1,62 @@
+# `cmake --install`: the public header, the library, the two programs, a CMake
+# package (find_package(Veltrax) gives Veltrax::veltrax) and veltrax.pc.
+# Included by the top-level CMakeLists.txt once every target exists.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(FILES ${PROJECT_SOURCE_DIR}/include/veltrax.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+if(TARGET veltrax)
+  # On Windows the DLL goes to bin and its import library to lib.
+  install(TARGETS veltrax EXPORT VeltraxTargets
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+  set(VELTRAX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Veltrax)
+  install(EXPORT VeltraxTargets NAMESPACE Veltrax:: DESTINATION ${VELTRAX_CMAKE_DIR})
+  configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/install/VeltraxConfig.cmake.in
+                                ${CMAKE_BINARY_DIR}/install/VeltraxConfig.cmake
+                                INSTALL_DESTINATION ${VELTRAX_CMAKE_DIR})
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/VeltraxConfigVersion.cmake
+                                   COMPATIBILITY SameMinorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/install/VeltraxConfig.cmake
+                ${CMAKE_BINARY_DIR}/install/VeltraxConfigVersion.cmake
+          DESTINATION ${VELTRAX_CMAKE_DIR})
+
+  # The .pc file finds its prefix from its own place, so an install moved
+  # or made with --prefix still points at itself.
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+    set(VELTRAX_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  else()
+    file(RELATIVE_PATH up "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+    string(REGEX REPLACE "/$" "" up "${up}")
+    set(VELTRAX_PC_PREFIX "\${pcfiledir}/${up}")
+  endif()
+  set(VELTRAX_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+  set(VELTRAX_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+  if(NOT IS_ABSOLUTE "${VELTRAX_PC_LIBDIR}")
+    set(VELTRAX_PC_LIBDIR "\${prefix}/${VELTRAX_PC_LIBDIR}")
+  endif()
+  if(NOT IS_ABSOLUTE "${VELTRAX_PC_INCLUDEDIR}")
+    set(VELTRAX_PC_INCLUDEDIR "\${prefix}/${VELTRAX_PC_INCLUDEDIR}")
+  endif()
+  # The Windows build names its DLL and import library Veltrax.
+  get_target_property(VELTRAX_PC_LIBNAME veltrax OUTPUT_NAME)
+  if(NOT VELTRAX_PC_LIBNAME)
+    set(VELTRAX_PC_LIBNAME veltrax)
+  endif()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/install/veltrax.pc.in
+                 ${CMAKE_BINARY_DIR}/install/veltrax.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/install/veltrax.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
+
+# The programs link the library's code statically and need nothing beside them.
+if(TARGET veltrax_cli)
+  install(TARGETS veltrax_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET scale-sim)
+  install(TARGETS scale-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
