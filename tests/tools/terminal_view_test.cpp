@@ -56,13 +56,14 @@ struct ViewRun {
 };
 
 // A view with two scale rows, run through the steps.
-ViewRun RunView(bool live, int columns,
+ViewRun RunView(bool live, int columns, int lines,
                 const std::function<std::vector<std::function<void()>>(TerminalView&, ViewRun&,
                                                                        ScriptedDialog*&)>& script) {
   ViewRun run;
   TerminalViewOptions options;
   options.live = live;
   options.columns = columns;
+  options.lines = lines;
   options.take_keys = false;
   options.write = [&run](const std::string& text) { run.output += text; };
   TerminalView view(options);
@@ -88,7 +89,7 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(TerminalView, OnAPipeEachChangeOfARowIsOneLine) {
-  ViewRun run = RunView(false, 80, [](TerminalView& view, ViewRun&, ScriptedDialog*&) {
+  ViewRun run = RunView(false, 80, 24, [](TerminalView& view, ViewRun&, ScriptedDialog*&) {
     return std::vector<std::function<void()>>{
         [&view] { view.PostCell(3, 1, u"连接中..."); },
         // The same text again is no change.
@@ -110,7 +111,7 @@ TEST(TerminalView, OnAPipeEachChangeOfARowIsOneLine) {
 }
 
 TEST(TerminalView, OnATerminalTheBlockIsRedrawnInPlaceAndCutToTheWidth) {
-  ViewRun run = RunView(true, 40, [](TerminalView& view, ViewRun&, ScriptedDialog*&) {
+  ViewRun run = RunView(true, 40, 24, [](TerminalView& view, ViewRun&, ScriptedDialog*&) {
     return std::vector<std::function<void()>>{
         // Two cells in one pass make one redraw.
         [&view] {
@@ -154,34 +155,57 @@ TEST(TerminalView, OnATerminalTheBlockIsRedrawnInPlaceAndCutToTheWidth) {
   EXPECT_EQ(run.output.find("100%"), std::string::npos);
 }
 
-TEST(TerminalView, EnterPressesTheButtonOnlyOnceItIsTheCloseButton) {
-  ViewRun run = RunView(false, 80, [](TerminalView& view, ViewRun& run, ScriptedDialog*& dialog) {
-    auto note = [&run, &dialog] { run.clicks.push_back(dialog->clicks); };
-    return std::vector<std::function<void()>>{
-        [&view] { view.OnEnter(); },
-        [&view, note] {
-          note();  // Enter on Stop did nothing
-          view.OnInterrupt();
-        },
-        [&view, note] {
-          note();  // Ctrl-C pressed Stop
-          view.SetButtonCaption(u"完成");
-          view.OnEnter();
-        },
-        [&view, note] {
-          note();  // Enter pressed the close button
-          view.OnInterrupt();
-        },
-        note,  // so did Ctrl-C
-    };
+TEST(TerminalView, AGridTallerThanTheTerminalShowsItsFirstRowsAndACount) {
+  ViewRun run = RunView(true, 80, 7, [](TerminalView& view, ViewRun&, ScriptedDialog*&) {
+    return std::vector<std::function<void()>>{[&view] {
+      view.SetRowCount(5);
+      view.SetCell(0, 3, u"3");
+      view.SetCell(0, 4, u"4");
+    }};
   });
+  // Five lines fit a 7-line screen with one to spare: title, heading, two
+  // rows, the button; four rows need the count line and never move the
+  // cursor up more than six lines.
+  EXPECT_NE(run.output.find("\r\x1b[5A"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\x1b[7A"), std::string::npos);
+  const size_t last = run.output.rfind("\r\x1b[");
+  ASSERT_NE(last, std::string::npos);
+  const std::string drawing = run.output.substr(last);
+  EXPECT_NE(drawing.find("... 2 more scales"), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find("\x1b[2K12 "), std::string::npos);  // the second row is shown
+  EXPECT_EQ(drawing.find("\x1b[2K3 "), std::string::npos);   // the third is counted
+  EXPECT_EQ(drawing.find("\x1b[2K4 "), std::string::npos);
+}
+
+TEST(TerminalView, EnterPressesTheButtonOnlyOnceItIsTheCloseButton) {
+  ViewRun run =
+      RunView(false, 80, 24, [](TerminalView& view, ViewRun& run, ScriptedDialog*& dialog) {
+        auto note = [&run, &dialog] { run.clicks.push_back(dialog->clicks); };
+        return std::vector<std::function<void()>>{
+            [&view] { view.OnEnter(); },
+            [&view, note] {
+              note();  // Enter on Stop did nothing
+              view.OnInterrupt();
+            },
+            [&view, note] {
+              note();  // Ctrl-C pressed Stop
+              view.SetButtonCaption(u"完成");
+              view.OnEnter();
+            },
+            [&view, note] {
+              note();  // Enter pressed the close button
+              view.OnInterrupt();
+            },
+            note,  // so did Ctrl-C
+        };
+      });
   EXPECT_EQ(run.clicks, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(TerminalView, AHiddenDialogLeavesNothingOnScreenAndKeepsItsRows) {
   std::vector<std::string> rows;
   bool hidden = false;
-  ViewRun run = RunView(true, 80, [&](TerminalView& view, ViewRun&, ScriptedDialog*&) {
+  ViewRun run = RunView(true, 80, 24, [&](TerminalView& view, ViewRun&, ScriptedDialog*&) {
     return std::vector<std::function<void()>>{
         [&view] { view.Hide(); },
         [&view] { view.PostCell(3, 1, u"下发成功, 7 条(0s)！"); },

@@ -26,8 +26,10 @@ class KeyTarget {
 bool TerminalViewAvailable();
 
 bool StdoutIsTerminal();
-// Columns of the terminal on standard output; 80 when it cannot tell.
+// Columns and lines of the terminal on standard output; 80 and 24 when it
+// cannot tell.
 int TerminalColumns();
+int TerminalLines();
 
 // Starts and stops the key watcher; call once each, from the main thread.
 void StartConsole();

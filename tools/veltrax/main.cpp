@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     TerminalViewOptions options;
     options.live = StdoutIsTerminal();
     options.columns = TerminalColumns();
+    options.lines = TerminalLines();
     options.write = WriteOut;
     veltrax::platform::SetViewFactory([&view, options] {
       view = std::make_shared<TerminalView>(options);

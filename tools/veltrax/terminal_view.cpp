@@ -154,7 +154,17 @@ std::vector<std::u16string> TerminalView::Block() const {
   ColumnWidthsNow(widths);
   std::vector<std::u16string> lines;
   lines.push_back(Title());
-  for (int row = 0; row < RowCount(); ++row) lines.push_back(TrimRight(RowText(row, widths)));
+  int rows = RowCount();
+  int left_out = 0;
+  // The cursor cannot move up past the top of the screen, so a drawing in
+  // place must fit in it: title, heading, rows, a count line and the button.
+  if (options_.live && rows + 2 > options_.lines - 1) {
+    const int fit = std::max(options_.lines - 5, 1) + 1;
+    left_out = rows - fit;
+    rows = fit;
+  }
+  for (int row = 0; row < rows; ++row) lines.push_back(TrimRight(RowText(row, widths)));
+  if (left_out > 0) lines.push_back(u"... " + Decimal(left_out) + u" more scales");
   lines.push_back(ButtonLine());
   return lines;
 }

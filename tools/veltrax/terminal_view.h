@@ -21,6 +21,7 @@ namespace veltrax::tool {
 struct TerminalViewOptions {
   bool live = false;  // redraw in place (a terminal); else one line per change
   int columns = 80;   // live lines are cut to fit, so they never wrap
+  int lines = 24;     // live: a longer grid shows its first rows and a count
   // Receives UTF-8 output; called on the view's thread.
   std::function<void(const std::string&)> write;
   // Becomes the key target while the dialog is on screen.

@@ -117,6 +117,12 @@ int TerminalColumns() {
   return 80;
 }
 
+int TerminalLines() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  return 24;
+}
+
 void StartConsole() {
   if (pipe(wake_pipe) != 0) return;
   for (int fd : wake_pipe) {

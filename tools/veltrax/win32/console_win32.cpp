@@ -8,6 +8,7 @@ bool TerminalViewAvailable() { return false; }
 
 bool StdoutIsTerminal() { return false; }
 int TerminalColumns() { return 80; }
+int TerminalLines() { return 24; }
 void StartConsole() {}
 void StopConsole() {}
 void SetKeyTarget(KeyTarget* /*target*/) {}
