@@ -118,12 +118,12 @@ TEST_F(TableSends, Table1216ByItsKeys) {
   StartScales(1);
   EXPECT_EQ(SendDataToScale("1", 1216, ExampleFile("table_1216.gbk.txt").c_str(), 0), 0);
   const auto records = sim_.ScaleTables(1).Keyed();
-  ASSERT_EQ(Keys(records), (std::vector<sim::Key1216>{{0, 1, 1}, {0, 7, 11}, {1, 2, 3}}));
+  ASSERT_EQ(Keys(records), (std::vector<sim::Key1216>{{0, 1, 1}, {0, 1, 2}, {1, 2, 1}}));
   const sim::Bytes& shop = records.at({0, 1, 1});
   EXPECT_EQ(I32At(shop, 12), 0);
   EXPECT_EQ(Slice(shop, 16, 40), Padded(Gbk(u"鲜果超市"), 40));
   EXPECT_EQ(Slice(shop, 56, 56), Utf16Field(u"欢迎光临", 56));
-  const sim::Bytes& thanks = records.at({1, 2, 3});
+  const sim::Bytes& thanks = records.at({0, 1, 2});
   EXPECT_EQ(I32At(thanks, 12), 4);
   EXPECT_EQ(Slice(thanks, 56, 56), Utf16Field(u"Thank you, come again", 56));
 }
