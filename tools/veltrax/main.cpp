@@ -64,7 +64,11 @@ int main(int argc, char** argv) {
   if (view != nullptr && view->WasHidden()) {
     for (const std::string& line : view->RowLines()) WriteOut(line + "\n");
   }
-  WriteOut(std::string("veltrax: ") + CommandName(command) + " ended with " +
-           std::to_string(result) + ": " + ResultMeaning(result) + "\n");
+  if (command.kind == CommandKind::Dialog) {
+    WriteOut("veltrax: the dialog closed\n");
+  } else {
+    WriteOut(std::string("veltrax: ") + CommandName(command) + " ended with " +
+             std::to_string(result) + ": " + ResultMeaning(result) + "\n");
+  }
   Leave(ExitCodeFor(result));
 }

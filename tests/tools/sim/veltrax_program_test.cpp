@@ -4,10 +4,14 @@
 // Stop button pressed with Ctrl-C and the close button with Enter.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "protocol/byte_order.h"
+#include "protocol/frame_codes.h"
+#include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
 #include "sim/support/child_process.h"
 #include "sim/support/pty_process.h"
@@ -122,6 +126,29 @@ TEST_F(VeltraxProgram, SendReceiveDeleteAndClockReachTheScales) {
   EXPECT_EQ(remove.exit_code, 0) << remove.output;
   EXPECT_NE(remove.output.find("删除成功, 5 条"), std::string::npos) << remove.output;
   EXPECT_EQ(sim_.ScaleTables(3).Count(1207), 0u);
+}
+
+TEST_F(VeltraxProgram, APrebuiltFrameFileGoesUnchanged) {
+  StartScales(1);
+  // One frame of four 10-byte records of a table no converter knows.
+  std::array<uint8_t, kFrameBlockSize> block{};
+  BuildFrameHeader(block.data(), 1210, 10, OpWrite, 4);
+  for (uint32_t r = 0; r < 4; ++r) {
+    PutU32Le(block.data() + frame_layout::kPayload + r * 10, 501 + r);
+  }
+  SealFrame(block.data());
+  dir_.Write("frames.dat", std::string(block.begin(), block.end()));
+
+  Outcome run =
+      Run({"send", "--prebuilt", "--scales", "1", "--table", "1210", dir_.File("frames.dat")});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const auto records = sim_.ScaleTables(1).Records(1210);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records.begin()->first, 501u);
+  // Without --prebuilt the same file is a host data file of a table that
+  // has no converter: refused before any job.
+  Outcome text = Run({"send", "--scales", "1", "--table", "1210", dir_.File("frames.dat")});
+  EXPECT_EQ(text.exit_code, 2);
 }
 
 TEST_F(VeltraxProgram, ResultsOtherThanSuccessHaveTheirExitCodes) {
