@@ -1,0 +1,22 @@
+// The shared INI and code-page table against the POSIX platform layer, with
+// the code page fixed to GBK as a Chinese Windows system's 936.
+#include <gtest/gtest.h>
+
+#include "shared_cases/ini_cases.h"
+#include "support/code_page_guard.h"
+#include "support/temp_dir.h"
+
+namespace veltrax {
+namespace {
+
+TEST(SharedIniCases, PosixLayerGivesTheWindowsAnswers) {
+  testing::CodePageGuard gbk("GBK");
+  testing::TempDir dir;
+  const std::vector<shared_cases::IniCase> cases = shared_cases::IniCases();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(shared_cases::RunIniCase(cases[i], dir.Path16(), i), cases[i].want) << cases[i].name;
+  }
+}
+
+}  // namespace
+}  // namespace veltrax
