@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ const SentTable kSentTables[] = {
      {u"0,1,1,0,鲜果超市,欢迎光临", u"0,1,2,4,Fresh Mart,Thank you[<2C>] come again",
       u"1,2,1,2,总店,营业时间 8:00-22:00"}},
 };
+
+void PrintTo(const SentTable& c, std::ostream* out) { *out << c.name; }
 
 class SentTablesBack : public TableJobs, public ::testing::WithParamInterface<SentTable> {};
 
@@ -169,6 +172,8 @@ const SeededTable kSeededTables[] = {
      {u"42,Apple,K001 鲜果,2026-01-02 03:04:05,0.05,0.00,127",
       u"7,会员[<2C>]价,K002,2025-11-05 14:07:09,19.99,0.50,-1"}},
 };
+
+void PrintTo(const SeededTable& c, std::ostream* out) { *out << c.name; }
 
 class SeededTablesBack : public TableJobs, public ::testing::WithParamInterface<SeededTable> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,8 @@ struct Twin {
   const char* name;
   const std::string* ini;
 };
+
+void PrintTo(const Twin& twin, std::ostream* out) { *out << twin.name; }
 
 class TwinFiles : public TableJobs, public ::testing::WithParamInterface<Twin> {};
 
