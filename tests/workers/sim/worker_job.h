@@ -40,6 +40,8 @@ class OneRowJob {
 
   RecorderView& View() { return *view_; }
   TFrmTransfer& Dialog() { return *dialog_; }
+  // Destroys the dialog as a transfer call does when it returns.
+  void EndCall() { dialog_.reset(); }
 
   // Runs body(slot) on a thread of its own while the dialog runs modally
   // until it closes itself; the slot stays alive until the thread ends.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -134,6 +135,54 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"Receive", ReportKind::Receive, RunRecvWorker, u"回收中,已回收"},
                       StopCase{"Delete", ReportKind::Delete, RunDeleteWorker, u"删除中,已删除"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// After a stop the call returns and destroys its dialog while the worker
+// still waits for a slow scale; the reports that follow find no dialog, so
+// the worker ends with UserStopped and nothing is touched.
+TEST(StopThenCallReturns, LateReportsFindNoDialog) {
+  sim::SimConfig config;
+  config.scale_ports = {0};
+  sim::Faults slow;
+  slow.late_ms = 1000;
+  config.scale_faults = {slow};
+  sim::ScaleSim sim;
+  ASSERT_EQ(sim.Start(config), 0);
+  TempDir dir;
+  dir.Write("frames.tmp", OneItemBlock(1, OpWrite, 200) + OneItemBlock(2, OpWrite, 200));
+  ScaleJobFields fields = LanJob(sim.ScalePort(1));
+  fields.FilePath = dir.File("frames.tmp");
+  fields.FrameCount = 2;
+  ScaleJobSlot slot;
+  slot.Fill(fields);
+
+  auto job = std::make_unique<OneRowJob>();
+  std::atomic<bool> dialog_gone{false};
+  std::atomic<int> late_reports{0};
+  std::atomic<int> late_reports_applied{0};
+  std::atomic<int32_t> final_state{-1};
+  std::thread worker([&] {
+    const uint32_t start = platform::TickCount();
+    final_state = RunSendWorker(slot, [&](int32_t state, int32_t progress, int32_t count) {
+      // Taken first: a report that began before the dialog went may apply.
+      const bool late = dialog_gone;
+      const int applied = ReportWorkerState(ReportKind::Send, state, progress, 1, start, count, 0);
+      if (late) ++late_reports, late_reports_applied += applied;
+      return applied;
+    });
+  });
+  ASSERT_TRUE(WaitUntil([&] { return job->Dialog().ScaleEntries[1].RowState.load() == Transferring; }));
+  job->View().PressButton();
+  job->Dialog().ProcessPendingEvents();
+  ASSERT_TRUE(job->Dialog().StopRequested.load());
+  job->EndCall();
+  dialog_gone = true;
+  worker.join();
+
+  EXPECT_EQ(final_state.load(), UserStopped);
+  EXPECT_EQ(late_reports.load(), 2) << "the first acknowledgement's progress, then UserStopped";
+  EXPECT_EQ(late_reports_applied.load(), 0);
+  EXPECT_EQ(sim.Scale(1).GetCounters().frames, 1u) << "no block after the stop was seen";
+}
 
 // 4100 blocks on the scale: all are counted, the first 4096 are written.
 TEST(BlockStore, BlocksBeyondTheStoreAreCountedButNotWritten) {
