@@ -35,9 +35,9 @@ inline std::string ReadExample(const std::string& name) {
 inline ::testing::AssertionResult StartsWith(const std::u16string& text,
                                              const std::u16string& prefix) {
   if (text.compare(0, prefix.size(), prefix) == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << platform::Utf16ToUtf8(text)
-                                       << "\" does not start with \""
-                                       << platform::Utf16ToUtf8(prefix) << "\"";
+  return ::testing::AssertionFailure()
+         << "\"" << platform::Utf16ToUtf8(text) << "\" does not start with \""
+         << platform::Utf16ToUtf8(prefix) << "\"";
 }
 
 class TableJobs : public ::testing::Test {
@@ -53,8 +53,8 @@ class TableJobs : public ::testing::Test {
     ASSERT_EQ(sim_.Start(config), 0);
     std::string ini;
     for (int k = 1; k <= scales; ++k) {
-      ini += "[" + std::to_string(k) + "]\r\nIP=127.0.0.1\r\nPORT=" +
-             std::to_string(sim_.ScalePort(k)) + "\r\n";
+      ini += "[" + std::to_string(k) +
+             "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(sim_.ScalePort(k)) + "\r\n";
     }
     dir_.Write("ScaleAddress.ini", ini + extra);
     SetApplicationPath(dir_.Path().c_str());

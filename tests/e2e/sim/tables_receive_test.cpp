@@ -38,26 +38,45 @@ struct SentTable {
 };
 
 const SentTable kSentTables[] = {
-    {"Items", 1207, "table_1207.gbk.txt", "",
+    {"Items",
+     1207,
+     "table_1207.gbk.txt",
+     "",
      {u"1001,鲜果01,0,21,红富士苹果,12.50,0.00,0,0,0,0,0,1,2,0,0,0,0,0,10,0,0,元/kg," + kItemTail +
           u"1,0,",
       u"1002,BAN02,0,21,香蕉,6.80,0.00,0,0,0,0,0,1,2,0,0,0,0,0,10,0,0,元/kg," + kItemTail + u"2,0,",
       u"1003,MILK,0,21,Whole milk 1L,19.99,0.00,0,0,0,0,0,1,2,0,0,0,0,0,10,0,0,each," + kItemTail +
           u"0,0,"}},
-    {"ItemsExtended", 1207, "table_1207_extended.gbk.txt", "[System]\r\nPluName2Flag=0\r\n",
-     {u"2001,鲜果01,0,21,红富士苹果,12.50,0.00,1.50,2.00,0.00,0.00,9.99,1,2,0,0,0,0,0,10,0,0,元/kg," +
+    {"ItemsExtended",
+     1207,
+     "table_1207_extended.gbk.txt",
+     "[System]\r\nPluName2Flag=0\r\n",
+     {u"2001,鲜果01,0,21,红富士苹果,12.50,0.00,1.50,2.00,0.00,0.00,9.99,1,2,0,0,0,0,0,10,0,0,元/"
+      u"kg," +
           kItemTail + u"1,0,",
       u"2002,BAN02,0,21,香蕉,6.80,0.00,1.50,2.00,0.00,0.00,9.99,1,2,0,0,0,0,0,10,0,0,元/kg," +
           kItemTail + u"3,0,"}},
-    {"Table1208", 1208, "table_1208.gbk.txt", "",
+    {"Table1208",
+     1208,
+     "table_1208.gbk.txt",
+     "",
      {u"1,早餐套餐,25.50,3,套餐A,堂食,1,2,豆浆,1,2,1,油条,2," + Repeat(u"0,0,,0,", 8),
       u"2,Lunch set,38.00,1,Set B,Take away,5,1,Rice,1," + Repeat(u"0,0,,0,", 9)}},
-    {"Table1209", 1209, "table_1209.gbk.txt", "",
+    {"Table1209",
+     1209,
+     "table_1209.gbk.txt",
+     "",
      {u"1,欢迎光临[<br>]谢谢惠顾", u"2,Keep refrigerated[<2C>] below 4 °C",
       u"3,保质期[<br>]见包装[<pr>]"}},
-    {"Table1214", 1214, "table_1214.gbk.txt", "",
+    {"Table1214",
+     1214,
+     "table_1214.gbk.txt",
+     "",
      {u"1,1,2,3,4,5,6,净含量：500克", u"2,200,-1,0,127,-128,0,Store dry, away from sunlight"}},
-    {"Table1216", 1216, "table_1216.gbk.txt", "",
+    {"Table1216",
+     1216,
+     "table_1216.gbk.txt",
+     "",
      // The walk leaves a key group at its first missing key: (1,1,1) is
      // missing, (1,2,1) is read.
      {u"0,1,1,0,鲜果超市,欢迎光临", u"0,1,2,4,Fresh Mart,Thank you[<2C>] come again",
@@ -75,9 +94,9 @@ TEST_P(SentTablesBack, ComeBackAsLines) {
   ScopedRecorder recorder;
   EXPECT_EQ(RecvDataFromScale(1, c.table, 0, 0, dir_.File("back.txt").c_str()), 0);
   EXPECT_EQ(dir_.Read("back.txt"), ReceivedFile(c.lines));
-  EXPECT_TRUE(StartsWith(recorder->Cell(3, 1),
-                         u"回收成功!(" + platform::Utf8ToUtf16(std::to_string(c.lines.size())) +
-                             u" 条,"));
+  EXPECT_TRUE(
+      StartsWith(recorder->Cell(3, 1),
+                 u"回收成功!(" + platform::Utf8ToUtf16(std::to_string(c.lines.size())) + u" 条,"));
   EXPECT_EQ(Result(1), "0");
 }
 
@@ -98,26 +117,30 @@ struct SeededTable {
 std::string G(const std::u16string& text) { return platform::Utf16ToAnsi(text); }
 
 const SeededTable kSeededTables[] = {
-    {"Table1204", 1204,
+    {"Table1204",
+     1204,
      [] {
        return std::vector<RecordBytes>{
            RecordBytes(52).I32(0, 7).Bytes(4, G(u"北,京")).Utf16(10, u"鸡蛋"),
            RecordBytes(52).I32(0, 8).Bytes(4, "AB")};
      },
      {u"7,北[<2C>]京,鸡蛋", u"8,AB,"}},
-    {"Table1215", 1215,
+    {"Table1215",
+     1215,
      [] {
        return std::vector<RecordBytes>{RecordBytes(8).I32(0, 1).I32(4, 123456),
                                        RecordBytes(8).I32(0, 2).I32(4, -50)};
      },
      {u"1,12.3456", u"2,-0.0050"}},
-    {"Table1217", 1217,
+    {"Table1217",
+     1217,
      [] {
        return std::vector<RecordBytes>{RecordBytes(32).I32(0, 5).I32(4, -3).Utf16(8, u"xy"),
                                        RecordBytes(32).I32(0, 6).I32(4, 40).Utf16(8, u"重量,净重")};
      },
      {u"5,-3,xy", u"6,40,重量[<2C>]净重"}},
-    {"Table1218", 1218,
+    {"Table1218",
+     1218,
      [] {
        return std::vector<RecordBytes>{RecordBytes(72)
                                            .I32(0, 3)
@@ -129,7 +152,8 @@ const SeededTable kSeededTables[] = {
                                            .Utf16(24, u"单价")};
      },
      {u"3,1,-2,3,200,5,单价"}},
-    {"Table1230", 1230,
+    {"Table1230",
+     1230,
      [] {
        return std::vector<RecordBytes>{RecordBytes(88)
                                            .I32(0, 4)
@@ -139,17 +163,21 @@ const SeededTable kSeededTables[] = {
                                            .Bytes(68, G(u"甲,乙"))};
      },
      {u"4,散装[<2C>]称重,10,-20,甲,乙"}},
-    {"Table1231", 1231,
+    {"Table1231",
+     1231,
      [] {
        return std::vector<RecordBytes>{
-           RecordBytes(260).I32(0, 1).Utf16(4, u"苹果").Utf16(
-               60, u"/storage/emulated/0/ElectronicScale/PLUPics/a12.png"),
+           RecordBytes(260)
+               .I32(0, 1)
+               .Utf16(4, u"苹果")
+               .Utf16(60, u"/storage/emulated/0/ElectronicScale/PLUPics/a12.png"),
            RecordBytes(260).I32(0, 2).Utf16(4, u"梨").Utf16(
                60, u"/storage/emulated/0/ElectronicScale/SysPLUPics/b.jpg"),
            RecordBytes(260).I32(0, 3).Utf16(4, u"x").Utf16(60, u"/sdcard/x,1.png")};
      },
      {u"1,苹果,2,a12.png", u"2,梨,1,b.jpg", u"3,x,0,/sdcard/x,1.png"}},
-    {"Table1992", 1992,
+    {"Table1992",
+     1992,
      [] {
        return std::vector<RecordBytes>{RecordBytes(140)
                                            .Bytes(0, "K002")
