@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows DLL, the Linux library and the sanitizer build, and runs
-# every test of the two Linux builds. A failed step does not hide the others:
+# every test of the two Linux builds; then builds the tests with
+# ThreadSanitizer and runs the worker, report and dialog tests under it. A failed step does not hide the others:
 # every step runs whose inputs were built, and the script exits non-zero if
 # any step failed. The win32 build comes first: the native export tests read
 # build/win32/Veltrax.dll.
@@ -36,6 +37,22 @@ for preset in native sanitize; do
   veltrax_section "Test $preset"
   ctest --preset "$preset" -j "$jobs" --output-on-failure --no-tests=error || failed+=("test $preset")
 done
+
+# The threads of a job meet in the workers, their reports and the dialog;
+# only those tests are built and run here (the preset names them, and its
+# TSAN_OPTIONS make the first race report fail its test).
+veltrax_section "Configure tsan"
+if cmake --preset tsan; then
+  veltrax_section "Build tsan"
+  if cmake --build --preset tsan -j "$jobs"; then
+    veltrax_section "Test tsan"
+    ctest --preset tsan -j "$jobs" --output-on-failure --no-tests=error || failed+=("test tsan")
+  else
+    failed+=("build tsan")
+  fi
+else
+  failed+=("configure tsan")
+fi
 
 if ((${#failed[@]} > 0)); then
   veltrax_section "FAILED: ${failed[*]}"
