@@ -4,10 +4,13 @@
 // a process of its own.
 #ifndef _WIN32
 
+#include "workers/sim/worker_job.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
@@ -23,7 +26,6 @@
 #include "workers/Unit_deletethread.h"
 #include "workers/Unit_recvthread.h"
 #include "workers/Unit_sendthread.h"
-#include "workers/sim/worker_job.h"
 #include "workers/worker_report.h"
 
 namespace veltrax::testing {
@@ -88,7 +90,8 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
   TempDir dir;
   std::string file;
   for (uint32_t n = 1; n <= kTotal; ++n) {
-    file += c.kind == ReportKind::Delete ? OneItemBlock(n, OpDelete, 4) : OneItemBlock(n, OpWrite, 200);
+    file +=
+        c.kind == ReportKind::Delete ? OneItemBlock(n, OpDelete, 4) : OneItemBlock(n, OpWrite, 200);
   }
   dir.Write("frames.tmp", file);
   ScaleJobFields fields = LanJob(sim.ScalePort(1));
@@ -103,7 +106,8 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
     const bool progressed = WaitUntil(
         [&] {
           const std::u16string cell = job.View().Cell(kColumnStatus, 1);
-          return cell.rfind(c.running_prefix, 0) == 0 && cell.find(u" 0 条") == std::u16string::npos;
+          return cell.rfind(c.running_prefix, 0) == 0 &&
+                 cell.find(u" 0 条") == std::u16string::npos;
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(progressed);
@@ -114,7 +118,8 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
   const JobOutcome out = job.Run(fields, [&](const ScaleJobSlot& slot) {
     const uint32_t start = platform::TickCount();
     final_state = c.run(slot, [&](int32_t state, int32_t progress, int32_t count) {
-      const int applied = ReportWorkerState(c.kind, state, progress, 1, start, count, fields.DataType);
+      const int applied =
+          ReportWorkerState(c.kind, state, progress, 1, start, count, fields.DataType);
       if (applied == 0) ++reports_after_stop;
       return applied;
     });
@@ -170,7 +175,8 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
       return applied;
     });
   });
-  ASSERT_TRUE(WaitUntil([&] { return job->Dialog().ScaleEntries[1].RowState.load() == Transferring; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return job->Dialog().ScaleEntries[1].RowState.load() == Transferring; }));
   job->View().PressButton();
   job->Dialog().ProcessPendingEvents();
   ASSERT_TRUE(job->Dialog().StopRequested.load());
@@ -213,10 +219,60 @@ TEST(BlockStore, BlocksBeyondTheStoreAreCountedButNotWritten) {
   EXPECT_TRUE(written == expected) << "the blocks in number order, no byte-order mark";
 }
 
+// The keyed and the named walks against the scale's own reading: table 1216
+// skips the rest of a second-key group at its first missing key, table 1992
+// asks by the last name received.
+TEST(KeyedWalks, EveryStoredRecordIsReceivedOnce) {
+  sim::SimConfig config;
+  config.scale_ports = {0};
+  sim::ScaleSim sim;
+  ASSERT_EQ(sim.Start(config), 0);
+  struct Key {
+    uint32_t first, second, third;
+  };
+  // (0,1,4) and (0,7,11) sit behind the gaps at (0,1,3) and (0,7,1), so they
+  // are never asked for.
+  for (Key k :
+       {Key{0, 1, 1}, Key{0, 1, 2}, Key{0, 1, 4}, Key{0, 3, 1}, Key{0, 7, 11}, Key{1, 1, 1}}) {
+    sim::Bytes record(112, 0);
+    PutU32Le(record.data(), k.first);
+    PutU32Le(record.data() + 4, k.second);
+    PutU32Le(record.data() + 8, k.third);
+    sim.ScaleTables(1).Put(1216, record);
+  }
+  for (const char* name : {"pear", "apple", "fig"}) {
+    sim::Bytes record(140, 0);
+    std::copy(name, name + std::strlen(name), record.begin());
+    sim.ScaleTables(1).Put(1992, record);
+  }
+  struct Walk {
+    int32_t table;
+    std::u16string status;
+  };
+  for (const Walk& w : {Walk{1216, u"回收成功!(4 条,"}, Walk{1992, u"回收成功!(3 条,"}}) {
+    SCOPED_TRACE(w.table);
+    TempDir dir;
+    ScaleJobFields fields = LanJob(sim.ScalePort(1));
+    fields.DataType = w.table;
+    fields.DestFileName = dir.File("out.txt");
+    OneRowJob job;
+
+    const JobOutcome out = job.Run(fields, RecvThreadMain);
+
+    EXPECT_EQ(out.row_state, Done);
+    EXPECT_EQ(Head(out.status, w.status), w.status);
+    const std::string text = dir.Read("out.txt");
+    size_t lines = 0;
+    for (size_t i = 2; i + 3 < text.size(); i += 2) lines += text.compare(i, 4, "\r\0\n\0", 4) == 0;
+    EXPECT_EQ(lines, size_t(w.table == 1216 ? 4 : 3));
+  }
+}
+
 // The port of the line "scale 1 listening on 127.0.0.1:PORT...", or 0.
 int PortOf(const std::string& line) {
   std::smatch m;
-  if (!std::regex_search(line, m, std::regex("^scale 1 listening on 127\\.0\\.0\\.1:([0-9]+)"))) return 0;
+  if (!std::regex_search(line, m, std::regex("^scale 1 listening on 127\\.0\\.0\\.1:([0-9]+)")))
+    return 0;
   return std::stoi(m[1]);
 }
 
@@ -257,7 +313,8 @@ TEST(SimProgramJobs, SentItemsComeBackFromTheProgram) {
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text.substr(0, 2), "\xFF\xFE");
   std::u16string lines;
-  for (size_t i = 2; i + 1 < text.size(); i += 2) lines += char16_t(uint8_t(text[i]) | uint8_t(text[i + 1]) << 8);
+  for (size_t i = 2; i + 1 < text.size(); i += 2)
+    lines += char16_t(uint8_t(text[i]) | uint8_t(text[i + 1]) << 8);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), u'\n'), 3);
   EXPECT_EQ(lines.substr(0, 3), u"10,");
   EXPECT_NE(lines.find(u"\r\n20,"), std::u16string::npos);

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -68,16 +68,29 @@ enum class Kind { Send, SendOrDelete, Receive, Delete };
 
 void (*EntryOf(Kind kind))(const ScaleJobSlot&) {
   switch (kind) {
-    case Kind::Send: return SendThreadMain;
-    case Kind::SendOrDelete: return SendOrDeleteThreadMain;
-    case Kind::Receive: return RecvThreadMain;
-    case Kind::Delete: return DeleteThreadMain;
+    case Kind::Send:
+      return SendThreadMain;
+    case Kind::SendOrDelete:
+      return SendOrDeleteThreadMain;
+    case Kind::Receive:
+      return RecvThreadMain;
+    case Kind::Delete:
+      return DeleteThreadMain;
   }
   return nullptr;
 }
 
 // The frame file a case gives its worker (receive jobs have none).
-enum class File { Items773, Missing, Partial, OneFrameShort, DeleteTwelve, DeletePartial, DeleteOneShort, None };
+enum class File {
+  Items773,
+  Missing,
+  Partial,
+  OneFrameShort,
+  DeleteTwelve,
+  DeletePartial,
+  DeleteOneShort,
+  None
+};
 
 struct StateCase {
   const char* name;
@@ -106,7 +119,8 @@ class LoginClock {
     const auto start = std::chrono::steady_clock::now();
     platform::SetTickSourceForTests([relay, base, start] {
       const auto real = std::chrono::steady_clock::now() - start;
-      uint32_t now = base + uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(real).count());
+      uint32_t now =
+          base + uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(real).count());
       if (relay->GetCounters().replies > 0) now += 20000;
       return now;
     });
@@ -159,20 +173,31 @@ class WorkerStates : public ::testing::TestWithParam<StateCase> {
       f.Password = c.password;
     }
     switch (c.file) {
-      case File::Items773: dir_.Write("frames.tmp", SevenSevenThree()), f.FrameCount = 3; break;
-      case File::Missing: f.FrameCount = 3; break;
+      case File::Items773:
+        dir_.Write("frames.tmp", SevenSevenThree()), f.FrameCount = 3;
+        break;
+      case File::Missing:
+        f.FrameCount = 3;
+        break;
       case File::Partial:
         dir_.Write("frames.tmp", ItemBlock(1, 7) + ItemBlock(8, 7) + std::string(100, '\2'));
         f.FrameCount = 3;
         break;
-      case File::OneFrameShort: dir_.Write("frames.tmp", SevenSevenThree()), f.FrameCount = 4; break;
-      case File::DeleteTwelve: dir_.Write("frames.tmp", DeleteList(12)), f.FrameCount = 12; break;
+      case File::OneFrameShort:
+        dir_.Write("frames.tmp", SevenSevenThree()), f.FrameCount = 4;
+        break;
+      case File::DeleteTwelve:
+        dir_.Write("frames.tmp", DeleteList(12)), f.FrameCount = 12;
+        break;
       case File::DeletePartial:
         dir_.Write("frames.tmp", DeleteList(2) + std::string(700, '\2'));
         f.FrameCount = 2;
         break;
-      case File::DeleteOneShort: dir_.Write("frames.tmp", DeleteList(12)), f.FrameCount = 13; break;
-      case File::None: break;
+      case File::DeleteOneShort:
+        dir_.Write("frames.tmp", DeleteList(12)), f.FrameCount = 13;
+        break;
+      case File::None:
+        break;
     }
     f.FilePath = dir_.File("frames.tmp");
     if (c.kind == Kind::Receive) {
@@ -210,14 +235,15 @@ const std::vector<StateCase>& Cases() {
     std::vector<StateCase> v = {
         // LAN
         {"SendDone", S, true, File::Items773, "", Done, u"下发成功, 17 条("},
-        {"SendOrDeleteDone", Kind::SendOrDelete, true, File::Items773, "", Done, u"删除成功, 17 条("},
+        {"SendOrDeleteDone", Kind::SendOrDelete, true, File::Items773, "", Done,
+         u"删除成功, 17 条("},
         {"SendFileOpenError", S, true, File::Missing, "", FileOpenError, u"文件打开异常"},
         {"SendRefused", S, true, File::Items773, "refuse", ConnectError, u"连接异常"},
         {"SendRejected", S, true, File::Items773, "reject=2", TransferFailed, u"下发失败"},
         {"SendPartialBlock", S, true, File::Partial, "", TransferFailed, u"下发失败"},
         {"SendCountMismatch", S, true, File::OneFrameShort, "", TransferFailed, u"下发失败"},
-        {"SendOrDeleteRejected", Kind::SendOrDelete, true, File::Items773, "reject=1", TransferFailed,
-         u"删除失败"},
+        {"SendOrDeleteRejected", Kind::SendOrDelete, true, File::Items773, "reject=1",
+         TransferFailed, u"删除失败"},
         {"ReceiveDone", R, true, File::None, "", Done, u"回收成功!(3 条,"},
         {"ReceiveFileOpenError", R, true, File::None, "", FileOpenError, u"文件打开异常"},
         {"ReceiveRefused", R, true, File::None, "refuse", ConnectError, u"连接异常"},
@@ -240,23 +266,27 @@ const std::vector<StateCase>& Cases() {
          "no-relay.invalid"},
         {"WanReceiveHostLookupFailed", R, false, File::None, "", HostLookupFailed, u"域名解析失败",
          "no-relay.invalid"},
-        {"WanSendUnknownId", S, false, File::Items773, "", NotRegistered, u"无注册信息", "localhost",
-         kScaleId + 1},
+        {"WanSendUnknownId", S, false, File::Items773, "", NotRegistered, u"无注册信息",
+         "localhost", kScaleId + 1},
         {"WanDeleteLogin4", D, false, File::DeleteTwelve, "login=4", NotRegistered, u"无注册信息"},
-        {"WanSendWrongPassword", S, false, File::Items773, "", WrongPassword, u"密码错误", "localhost",
-         kScaleId, "Kq7wrong"},
+        {"WanSendWrongPassword", S, false, File::Items773, "", WrongPassword, u"密码错误",
+         "localhost", kScaleId, "Kq7wrong"},
         {"WanReceiveLogin5", R, false, File::None, "login=5", WrongPassword, u"密码错误"},
         {"WanSendSilentRelay", S, false, File::Items773, "silent", CommError, u"通讯异常"},
         {"WanDeleteSilentRelay", D, false, File::DeleteTwelve, "silent", CommError, u"通讯异常"},
-        {"WanSendLoginAttemptsRunOut", S, false, File::Items773, "login=6", ConnectError, u"连接异常"},
-        {"WanReceiveLoginAttemptsRunOut", R, false, File::None, "login=6", ConnectError, u"连接异常"},
+        {"WanSendLoginAttemptsRunOut", S, false, File::Items773, "login=6", ConnectError,
+         u"连接异常"},
+        {"WanReceiveLoginAttemptsRunOut", R, false, File::None, "login=6", ConnectError,
+         u"连接异常"},
         {"WanDeleteLoginAttemptsRunOut", D, false, File::DeleteTwelve, "login=6", ConnectError,
          u"连接异常"},
     };
-    for (StateCase& c : v) c.receive_into_missing_folder = std::string(c.name) == "ReceiveFileOpenError";
+    for (StateCase& c : v)
+      c.receive_into_missing_folder = std::string(c.name) == "ReceiveFileOpenError";
     // The relay's answer is late, so the counter jumps while the worker
     // waits for it; the attempt after it finds 10 s gone.
-    StateCase timeout{"WanSendTimeout", S, false, File::Items773, "login=6,late=100", Timeout, u"超时"};
+    StateCase timeout{"WanSendTimeout",   S,       false,  File::Items773,
+                      "login=6,late=100", Timeout, u"超时"};
     timeout.make_ten_seconds_pass = true;
     v.push_back(timeout);
     StateCase receive_timeout = timeout;
