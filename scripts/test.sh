@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows DLL, the Linux library and the sanitizer build, and runs
-# every test of the two Linux builds; then builds the tests with
+# every test of the two Linux builds and the DLL's tests under Wine; then builds the tests with
 # ThreadSanitizer and runs the worker, report and dialog tests under it. A failed step does not hide the others:
 # every step runs whose inputs were built, and the script exits non-zero if
 # any step failed. The win32 build comes first: the native export tests read
@@ -16,6 +16,9 @@ failed=()
 
 veltrax_section "Build tools"
 veltrax_install_missing "${VELTRAX_NATIVE_PACKAGES[@]}" "${VELTRAX_WIN32_PACKAGES[@]}" || exit 1
+veltrax_section "Wine and Xvfb"
+wine_ready=1
+veltrax_install_wine || { wine_ready=0; failed+=("install wine"); }
 
 built=()
 for preset in win32 native sanitize; do
@@ -37,6 +40,12 @@ for preset in native sanitize; do
   veltrax_section "Test $preset"
   ctest --preset "$preset" -j "$jobs" --output-on-failure --no-tests=error || failed+=("test $preset")
 done
+
+# The Windows DLL under Wine, against the native scale-sim.
+if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" native "* ]]; then
+  veltrax_section "Test win32 under Wine"
+  scripts/wine_tests.sh build/win32 build/native || failed+=("test win32 under wine")
+fi
 
 # The threads of a job meet in the workers, their reports and the dialog;
 # only those tests are built and run here (the preset names them, and its

@@ -20,6 +20,15 @@ VELTRAX_WIN32_PACKAGES=(
   "mingw-w64-i686-dev:"
 )
 
+# Wine runs the 32-bit DLL's tests, Xvfb gives it a display (xvfb-run needs
+# xauth). wine32 is an i386 package: the architecture is added first.
+VELTRAX_WINE_PACKAGES=(
+  "wine:wine"
+  "wine32:i386:"
+  "xvfb:xvfb-run"
+  "xauth:xauth"
+)
+
 veltrax_section() {
   printf '\n==== %s ====\n' "$*"
 }
@@ -37,8 +46,9 @@ veltrax_package_present() {
 # is missing and fails, since a developer's machine is theirs to change.
 veltrax_install_missing() {
   local entry missing=()
+  # The probe follows the last colon, so a package may name its architecture.
   for entry in "$@"; do
-    veltrax_package_present "${entry%%:*}" "${entry#*:}" || missing+=("${entry%%:*}")
+    veltrax_package_present "${entry%:*}" "${entry##*:}" || missing+=("${entry%:*}")
   done
   if ((${#missing[@]} == 0)); then
     echo "All build tools are present."
@@ -60,4 +70,17 @@ veltrax_install_missing() {
 
 veltrax_jobs() {
   nproc 2>/dev/null || echo 2
+}
+
+# veltrax_install_wine: Wine with its 32-bit part and Xvfb. As root it adds
+# the i386 architecture when wine32 is missing, which calls for a fresh
+# package list.
+veltrax_install_wine() {
+  if ! veltrax_package_present wine32:i386 "" && [[ $(id -u) == 0 ]] &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding the i386 architecture for wine32"
+    dpkg --add-architecture i386 || return 1
+    unset VELTRAX_APT_UPDATED
+  fi
+  veltrax_install_missing "${VELTRAX_WINE_PACKAGES[@]}"
 }

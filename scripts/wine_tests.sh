@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Runs the Windows library under Wine, the way a 32-bit host loads it: the
+# cross-built host programs beside build/win32/Veltrax.dll talk to scale-sim
+# running natively on 127.0.0.1. Wine gets a fresh prefix under the build
+# folder, a Chinese locale (code page 936) and a virtual display from Xvfb,
+# which it needs for windows even when the dialog is hidden.
+#
+# Usage: scripts/wine_tests.sh [WIN32_BUILD [NATIVE_BUILD]]
+# (defaults build/win32 and build/native). Exits non-zero on any failure and
+# ends with the line "N passed, M failed".
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+win32=$(realpath -m "${1:-$root/build/win32}")
+native=$(realpath -m "${2:-$root/build/native}")
+
+# Everything below runs with a display of its own.
+if [[ -z ${VELTRAX_WINE_DISPLAY:-} ]]; then
+  command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
+  VELTRAX_WINE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$win32" "$native"
+fi
+
+work=$win32/wine-tests
+export WINEPREFIX=$work/prefix
+export WINEDEBUG=-all
+# Wine takes its code page from LC_ALL; the locale need not be installed.
+wine_locale=zh_CN.UTF-8
+# No downloads of the .NET and HTML runtimes into the fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+passed=0
+failed=0
+failed_names=()
+sim_pid=""
+
+pass() { passed=$((passed + 1)); echo "PASS $1"; }
+fail() { failed=$((failed + 1)); failed_names+=("$1"); echo "FAIL $1"; }
+
+# A Unix path as Wine's Z: drive names it.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+cleanup() {
+  if [[ -n $sim_pid ]] && kill -0 "$sim_pid" 2>/dev/null; then
+    kill "$sim_pid" 2>/dev/null
+    wait "$sim_pid" 2>/dev/null
+  fi
+  wineserver -k 2>/dev/null
+}
+trap cleanup EXIT
+
+summary() {
+  echo
+  ((failed > 0)) && echo "Failed: ${failed_names[*]}"
+  echo "$passed passed, $failed failed"
+}
+
+for f in "$win32/Veltrax.dll" "$win32/wine_host.exe" "$win32/ini_cases.exe" "$native/scale-sim"; do
+  if [[ ! -f $f ]]; then
+    fail "missing $f (build the win32 and native presets first)"
+    summary
+    exit 1
+  fi
+done
+
+rm -rf "$work"
+mkdir -p "$work/apps" "$work/dump" "$work/ini"
+
+echo "Preparing a fresh Wine prefix in $WINEPREFIX"
+if ! LC_ALL=$wine_locale timeout 180 wineboot -i >"$work/wineboot.log" 2>&1; then
+  fail "wineboot -i (see $work/wineboot.log)"
+  summary
+  exit 1
+fi
+# One server for all runs, so each program starts quickly; killed at the end.
+wineserver -p >/dev/null 2>&1
+
+# run NAME COMMAND...: one Wine program, bounded, its output indented.
+run() {
+  local name=$1 rc
+  shift
+  echo "---- $name"
+  # Into files, not a pipe: Wine's helper processes would hold a pipe open.
+  (cd "$win32" && LC_ALL=$wine_locale timeout 120 wine "$@" >"$work/$name.out" 2>"$work/$name.err")
+  rc=$?
+  sed 's/^/    /' "$work/$name.out"
+  if ((rc == 0)); then
+    pass "$name"
+  else
+    ((rc == 124)) && echo "    (timed out)"
+    grep -v -e '^$' -e 'X connection' "$work/$name.err" | sed 's/^/    stderr: /' | head -20
+    fail "$name"
+  fi
+}
+
+# The INI and code-page table against the Windows platform layer.
+run ini-cases ini_cases.exe "$(windows_path "$work/ini")\\"
+
+# Scales: 1 answers, 2 refuses connections, 3 and 4 answer each frame 3 s
+# late, so the stop case finds them still working.
+"$native/scale-sim" --scales 4 --base-port 0 --fault refuse@2 --fault late=3000@3 --fault late=3000@4 \
+  --dump "$work/dump" >"$work/sim.out" 2>&1 &
+sim_pid=$!
+ports=()
+for _ in $(seq 100); do
+  mapfile -t ports < <(sed -n 's/^scale [0-9]* listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.out")
+  ((${#ports[@]} == 4)) && break
+  sleep 0.1
+done
+if ((${#ports[@]} != 4)); then
+  fail "scale-sim did not start: $(cat "$work/sim.out")"
+  summary
+  exit 1
+fi
+echo "scale-sim on ports ${ports[*]}"
+
+run exports wine_host.exe exports
+apps=$(windows_path "$work/apps")
+for name in send receive delete clock start-codes hidden stop testcallfun send-test; do
+  run "$name" wine_host.exe "$name" "$apps" "${ports[@]}"
+done
+
+# The simulated scale's own record of what arrived: stopping it writes its tables.
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null
+sim_pid=""
+echo "---- scale holds the GBK item texts"
+items=$work/dump/scale1_1207.txt
+# Item 1001: the 8-bit field at offset 4 holds the GBK bytes C6 BB B9 FB of
+# "苹果" as sent; the name at offset 28 holds it as UTF-16LE (F9 82 9C 67).
+line=$(grep -i '^1001 ' "$items" 2>/dev/null | head -1)
+hex=${line#* }
+hex=${hex,,}
+echo "    item 1001: ${hex:0:120}..."
+if [[ ${hex:8:8} == c6bbb9fb && ${hex:56:8} == f9829c67 ]]; then
+  pass "scale-dump-gbk"
+else
+  fail "scale-dump-gbk"
+fi
+echo "---- scale clock was set"
+if grep -q '^clock ' "$work/dump/scale1_1238.txt" 2>/dev/null; then
+  sed 's/^/    /' "$work/dump/scale1_1238.txt"
+  pass "scale-dump-clock"
+else
+  fail "scale-dump-clock"
+fi
+
+summary
+((failed == 0))
