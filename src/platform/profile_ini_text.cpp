@@ -86,6 +86,14 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
   return true;
 }
 
+std::u16string Trimmed(const std::u16string& text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
 void Classify(const Units& units, Line& line) {
   size_t first = line.begin;
   size_t last = line.content_end;
@@ -102,7 +110,8 @@ void Classify(const Units& units, Line& line) {
     const size_t close = text.rfind(u']');
     if (close != std::u16string::npos) {
       line.kind = LineKind::Section;
-      line.name = text.substr(1, close - 1);
+      // "[ 1 ]" names section "1", as the system's reader has it.
+      line.name = Trimmed(text.substr(1, close - 1));
       return;
     }
   }
@@ -165,13 +174,6 @@ std::u16string FirstLineEnd(const Units& units, const std::vector<Line>& lines) 
   return u"\r\n";
 }
 
-std::u16string Trimmed(const std::u16string& text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 }  // namespace
 

@@ -29,7 +29,7 @@ TEST(CodePage, GbkBytesThatDoNotConvertGiveReplacementCharacters) {
 
 TEST(CodePage, CharactersTheCodePageLacksGiveQuestionMarks) {
   testing::CodePageGuard gbk("GBK");
-  EXPECT_EQ(Utf16ToAnsi(u"a\U0001F600b"), "a?b");  // one mark for the whole pair
+  EXPECT_EQ(Utf16ToAnsi(u"a\U0001F600b"), "a??b");  // one mark per unit of the pair, as on Windows
   EXPECT_EQ(Utf16ToAnsi(std::u16string(u"x") + char16_t(0xDC00) + u"y"), "x?y");
 }
 

@@ -1,8 +1,9 @@
 // The shared INI and code-page table against the POSIX platform layer, with
 // the code page fixed to GBK as a Chinese Windows system's 936.
+#include "shared_cases/ini_cases.h"
+
 #include <gtest/gtest.h>
 
-#include "shared_cases/ini_cases.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     const bool ok = got == cases[i].want;
     if (!ok) ++failed;
     std::printf("  %s %s", ok ? "ok  " : "FAIL", cases[i].name);
-    if (!ok) std::printf(": got \"%s\", want \"%s\"", Printable(got).c_str(), Printable(cases[i].want).c_str());
+    if (!ok)
+      std::printf(": got \"%s\", want \"%s\"", Printable(got).c_str(),
+                  Printable(cases[i].want).c_str());
     std::printf("\n");
   }
   std::printf("%d of %u cases gave the shared answer\n", static_cast<int>(cases.size()) - failed,

@@ -3,7 +3,9 @@
 namespace wine_host {
 namespace {
 
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 struct TopSearch {
   bool visible_only;
@@ -38,7 +40,8 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM context) {
 std::u16string TextOf(HWND window) {
   wchar_t text[1024] = {};
   const int n = GetWindowTextW(window, text, 1024);
-  return std::u16string(reinterpret_cast<const char16_t*>(text), n > 0 ? static_cast<size_t>(n) : 0);
+  return std::u16string(reinterpret_cast<const char16_t*>(text),
+                        n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 std::vector<HWND> OwnTopWindows(bool visible_only) {

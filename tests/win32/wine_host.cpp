@@ -39,13 +39,15 @@ void Check(bool ok, const std::string& what) {
 }
 
 void CheckEq(long long got, long long want, const std::string& what) {
-  Check(got == want, what + " (got " + std::to_string(got) + ", want " + std::to_string(want) + ")");
+  Check(got == want,
+        what + " (got " + std::to_string(got) + ", want " + std::to_string(want) + ")");
 }
 
 std::u16string FromAnsi(const std::string& text) {
   std::u16string out(text.size() + 1, u'\0');
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                    reinterpret_cast<wchar_t*>(&out[0]), static_cast<int>(out.size()));
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                          reinterpret_cast<wchar_t*>(&out[0]), static_cast<int>(out.size()));
   out.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return out;
 }
@@ -70,10 +72,18 @@ struct Export {
   int ordinal;
 };
 const Export kExports[] = {
-    {"TestCallFun", 1},           {"TestShowForm", 2},           {"RecvDataFromScale", 3},
-    {"SendDataToScale", 4},       {"DeleteDataFromScale", 5},    {"RecvDataFromScale_Test", 6},
-    {"SendDataToScale_Test", 7},  {"DeleteDataFromScale_Test", 8}, {"DoNotShowTransferDialog", 9},
-    {"ShowTransferDialog", 10},   {"SetApplicationPath", 11},    {"SendOrDeleteDataToScale", 12},
+    {"TestCallFun", 1},
+    {"TestShowForm", 2},
+    {"RecvDataFromScale", 3},
+    {"SendDataToScale", 4},
+    {"DeleteDataFromScale", 5},
+    {"RecvDataFromScale_Test", 6},
+    {"SendDataToScale_Test", 7},
+    {"DeleteDataFromScale_Test", 8},
+    {"DoNotShowTransferDialog", 9},
+    {"ShowTransferDialog", 10},
+    {"SetApplicationPath", 11},
+    {"SendOrDeleteDataToScale", 12},
 };
 
 struct Api {
@@ -104,8 +114,8 @@ bool Load(Api& api) {
   Take(api.dll, "DoNotShowTransferDialog", api.hide);
   Take(api.dll, "ShowTransferDialog", api.show);
   Take(api.dll, "SetApplicationPath", api.set_path);
-  return api.test_call_fun && api.recv && api.send && api.remove && api.send_test && api.hide && api.show &&
-         api.set_path;
+  return api.test_call_fun && api.recv && api.send && api.remove && api.send_test && api.hide &&
+         api.show && api.set_path;
 }
 
 struct Setup {
@@ -139,7 +149,8 @@ void WriteAddresses(const Setup& s) {
   std::string ini;
   const int ports[] = {s.port_ok, s.port_refused, s.port_slow_a, s.port_slow_b};
   for (int k = 1; k <= 4; ++k) {
-    ini += "[" + std::to_string(k) + "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(ports[k - 1]) + "\r\n";
+    ini += "[" + std::to_string(k) + "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(ports[k - 1]) +
+           "\r\n";
   }
   WriteBytes(s.app + "ScaleAddress.ini", ini);
 }
@@ -154,10 +165,40 @@ int ResultOf(const Setup& s, int n) {
 // 936: field 2 (an 8-bit record field) and field 5 (the UTF-16 name) are GBK.
 std::string ItemLine(int plu) {
   std::string line = std::to_string(plu) + "," + kGbkApple + ",-3,4," + kGbkApple + ",6.5,7.25";
-  const char* rest[] = {"13", "14", "15", "16", "17", "18", "19", "20", "-21", "22", "ab", "0", "1", "26",
-                        "2030-01-02 03:04:05", "1", "1", "-30", "2031-02-03", "0", "0", "34",
-                        "2032-03-04 05:06:07", "36", "37", "2033-01-01", "2034-12-31 23:59:59", "40.4", "1",
-                        "0", "1", "0", "2", "N2"};
+  const char* rest[] = {"13",
+                        "14",
+                        "15",
+                        "16",
+                        "17",
+                        "18",
+                        "19",
+                        "20",
+                        "-21",
+                        "22",
+                        "ab",
+                        "0",
+                        "1",
+                        "26",
+                        "2030-01-02 03:04:05",
+                        "1",
+                        "1",
+                        "-30",
+                        "2031-02-03",
+                        "0",
+                        "0",
+                        "34",
+                        "2032-03-04 05:06:07",
+                        "36",
+                        "37",
+                        "2033-01-01",
+                        "2034-12-31 23:59:59",
+                        "40.4",
+                        "1",
+                        "0",
+                        "1",
+                        "0",
+                        "2",
+                        "N2"};
   for (const char* field : rest) line += std::string(",") + field;
   return line;
 }
@@ -202,10 +243,10 @@ bool HasLineFor(const std::vector<std::u16string>& lines, int plu) {
 // What the operator thread saw of the progress dialog during one call.
 struct DialogWatch {
   std::atomic<bool> stop{false};
-  std::atomic<bool> seen{false};          // a visible dialog with our title
-  std::atomic<bool> any_visible{false};   // any visible window of this process
-  std::atomic<bool> stop_shown{false};    // its button read "中止"
-  std::atomic<bool> done_shown{false};    // its button read "完成"
+  std::atomic<bool> seen{false};         // a visible dialog with our title
+  std::atomic<bool> any_visible{false};  // any visible window of this process
+  std::atomic<bool> stop_shown{false};   // its button read "中止"
+  std::atomic<bool> done_shown{false};   // its button read "完成"
   std::thread thread;
 
   void Start() {
@@ -273,10 +314,12 @@ void CaseReceive(const Api& api, const Setup& s) {
   const std::vector<std::u16string> lines = ReceivedLines(ReadBytes(dest), &bom);
   Check(bom, "received file starts with the UTF-16LE byte-order mark");
   CheckEq(static_cast<long long>(lines.size()), 3, "received lines");
-  for (int plu = 1101; plu <= 1103; ++plu) Check(HasLineFor(lines, plu), "a line for item " + std::to_string(plu));
+  for (int plu = 1101; plu <= 1103; ++plu)
+    Check(HasLineFor(lines, plu), "a line for item " + std::to_string(plu));
   const std::u16string apple = u"苹果";
   bool name_back = !lines.empty();
-  for (const std::u16string& line : lines) name_back = name_back && line.find(apple) != std::u16string::npos;
+  for (const std::u16string& line : lines)
+    name_back = name_back && line.find(apple) != std::u16string::npos;
   Check(name_back, "every line carries the GBK item name back as UTF-16");
   if (!lines.empty()) std::printf("  first line: %s\n", Printable(lines[0]).c_str());
 }
@@ -358,13 +401,15 @@ void CaseStop(const Api& api, const Setup& s) {
   CheckEq(result, 99, "result of the stopped job");
   for (int n = 3; n <= 4; ++n) {
     const int state = ResultOf(s, n);
-    Check(state == 1 || state == 2, "[" + std::to_string(n) + "] RESULT is still running: " + std::to_string(state));
+    Check(state == 1 || state == 2,
+          "[" + std::to_string(n) + "] RESULT is still running: " + std::to_string(state));
   }
   std::printf("  the stopped call took %lu ms\n", static_cast<unsigned long>(took));
 }
 
 // Answers the first message box with this caption: its text goes to *text, OK is pressed.
-std::thread AnswerBox(const std::u16string& caption, std::u16string* text, std::atomic<bool>* answered) {
+std::thread AnswerBox(const std::u16string& caption, std::u16string* text,
+                      std::atomic<bool>* answered) {
   return std::thread([caption, text, answered] {
     HWND box = WaitFor([&] { return FindOwnWindow(caption); }, 15000);
     if (box == nullptr) return;
@@ -404,7 +449,8 @@ void CaseSendTest(const Api& api, const Setup& s) {
   const int result = api.send_test("1", 1238, "", 0);
   answer.join();
   Check(first_answered && second_answered, "both boxes answered");
-  const std::u16string want_first = u"ScaleNoList=1\r\nDataType=1238\r\nDataFileName=\r\nDataFormat=0";
+  const std::u16string want_first =
+      u"ScaleNoList=1\r\nDataType=1238\r\nDataFileName=\r\nDataFormat=0";
   Check(first == want_first, "first box " + Printable(first));
   const std::u16string want_second = u"Current Path is:\r\n" + FromAnsi(s.app);
   Check(second == want_second, "second box " + Printable(second));
@@ -416,14 +462,15 @@ struct Case {
   void (*run)(const Api&, const Setup&);
 };
 const Case kCases[] = {
-    {"send", CaseSendTwoScales}, {"receive", CaseReceive},     {"delete", CaseDeleteRange},
-    {"clock", CaseClock},        {"start-codes", CaseStartCodes}, {"hidden", CaseHidden},
+    {"send", CaseSendTwoScales}, {"receive", CaseReceive},         {"delete", CaseDeleteRange},
+    {"clock", CaseClock},        {"start-codes", CaseStartCodes},  {"hidden", CaseHidden},
     {"stop", CaseStop},          {"testcallfun", CaseTestCallFun}, {"send-test", CaseSendTest},
 };
 
 int Run(int argc, char** argv) {
   if (argc != 7 && !(argc >= 2 && std::string(argv[1]) == "exports")) {
-    std::fprintf(stderr, "usage: wine_host CASE APP_FOLDER PORT_OK PORT_REFUSED PORT_SLOW_A PORT_SLOW_B\n");
+    std::fprintf(stderr,
+                 "usage: wine_host CASE APP_FOLDER PORT_OK PORT_REFUSED PORT_SLOW_A PORT_SLOW_B\n");
     return 2;
   }
   const std::string name = argv[1];

@@ -132,18 +132,11 @@ std::string Utf16ToAnsi(std::u16string_view text) {
     const int error = r == static_cast<size_t>(-1) ? errno : 0;
     out.append(buffer, static_cast<size_t>(dst - buffer));
     if (error == EILSEQ || error == EINVAL) {
-      // A character the code page lacks, or a lone surrogate: one '?' each;
-      // a whole pair the code page lacks is one character.
-      const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
-                                                  static_cast<unsigned char>(in[1]) << 8);
-      size_t skip = 2;
-      if (unit >= 0xD800 && unit <= 0xDBFF && in_left >= 4) {
-        const char16_t next = static_cast<char16_t>(static_cast<unsigned char>(in[2]) |
-                                                    static_cast<unsigned char>(in[3]) << 8);
-        if (next >= 0xDC00 && next <= 0xDFFF) skip = 4;
-      }
+      // A character the code page lacks: one '?' per UTF-16 unit, so a
+      // surrogate pair the code page lacks gives "??", as WideCharToMultiByte
+      // gives on Windows.
       out.push_back('?');
-      in += skip, in_left -= skip;
+      in += 2, in_left -= 2;
       Reset(cd);
     } else if (error != 0 && error != E2BIG) {
       break;
