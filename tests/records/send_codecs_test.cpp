@@ -169,7 +169,7 @@ TEST(SendCodecs, TextCodecsConvertBetweenModesAndCutToTheWidth) {
   EXPECT_EQ(AnsiTextCodec(wide, 16), "\xB3\xD3\xC3\xFBx");
   EXPECT_EQ(AnsiTextCodec(ansi, 16), "\xB3\xD3\xC3\xFBx");
   EXPECT_EQ(AnsiTextCodec(wide, 3), "\xB3\xD3\xC3");
-  EXPECT_EQ(AnsiTextCodec(HostLine::FromUtf16(u"\U0001F600").Field(1), 8), "?");
+  EXPECT_EQ(AnsiTextCodec(HostLine::FromUtf16(u"\U0001F600").Field(1), 8), "??");  // a mark per unit
   // UTF-16 codec: 8-bit converts from the code page; width counts bytes.
   EXPECT_EQ(Utf16TextCodec(ansi, 16), u"\u79E4\u540Dx");
   EXPECT_EQ(Utf16TextCodec(wide, 4), u"\u79E4\u540D");
