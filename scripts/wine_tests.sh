@@ -94,6 +94,8 @@ run() {
 
 # The INI and code-page table against the Windows platform layer.
 run ini-cases ini_cases.exe "$(windows_path "$work/ini")\\"
+# The native dialog driven directly by scripted handlers.
+run win32-view win32_view_check.exe
 
 # Scales: 1 answers, 2 refuses connections, 3 and 4 answer each frame 3 s
 # late, so the stop case finds them still working.
@@ -115,9 +117,12 @@ echo "scale-sim on ports ${ports[*]}"
 
 run exports wine_host.exe exports
 apps=$(windows_path "$work/apps")
+# The clock case sends the local date; a run across midnight may see either day.
+days=("$(date +%y-%m-%d)")
 for name in send receive delete clock start-codes hidden stop testcallfun send-test; do
   run "$name" wine_host.exe "$name" "$apps" "${ports[@]}"
 done
+days+=("$(date +%y-%m-%d)")
 
 # The simulated scale's own record of what arrived: stopping it writes its tables.
 kill "$sim_pid"
@@ -136,9 +141,11 @@ if [[ ${hex:8:8} == c6bbb9fb && ${hex:56:8} == f9829c67 ]]; then
 else
   fail "scale-dump-gbk"
 fi
-echo "---- scale clock was set"
-if grep -q '^clock ' "$work/dump/scale1_1238.txt" 2>/dev/null; then
-  sed 's/^/    /' "$work/dump/scale1_1238.txt"
+echo "---- scale clock was set to today"
+clock=$(grep '^clock ' "$work/dump/scale1_1238.txt" 2>/dev/null | head -1)
+echo "    ${clock:-no clock on scale 1}; today ${days[*]}"
+read -r _ _ clock_day _ <<<"$clock"
+if [[ -n $clock && ($clock_day == "${days[0]}" || $clock_day == "${days[1]}") ]]; then
   pass "scale-dump-clock"
 else
   fail "scale-dump-clock"

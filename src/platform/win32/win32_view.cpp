@@ -191,12 +191,31 @@ void Win32View::FitStatusColumn() {
 }
 
 void Win32View::SetRowHeight(int pixels) {
-  // A list view makes its rows as high as its small images: an empty image
-  // list of that height sets the row height.
-  HIMAGELIST sizer = ImageList_Create(1, std::max(pixels, 1), ILC_COLOR, 1, 0);
-  if (sizer == nullptr) return;
+  // A list view makes its rows as high as its small images plus a padding
+  // of its own: an empty image list sets the row height, and one row
+  // measures the padding.
+  const bool trial = SendMessageW(grid_, LVM_GETITEMCOUNT, 0, 0) == 0;
+  if (trial) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(L"");
+    SendMessageW(grid_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  const int want = std::max(pixels, 2);
+  UseRowImages(want);
+  RECT row{LVIR_BOUNDS, 0, 0, 0};
+  if (SendMessageW(grid_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) {
+    const int padding = (row.bottom - row.top) - want;
+    if (padding > 0 && padding < want) UseRowImages(want - padding);
+  }
+  if (trial) SendMessageW(grid_, LVM_DELETEITEM, 0, 0);
+}
+
+void Win32View::UseRowImages(int height) {
+  HIMAGELIST images = ImageList_Create(1, height, ILC_COLOR, 1, 0);
+  if (images == nullptr) return;
   HIMAGELIST old = reinterpret_cast<HIMAGELIST>(
-      SendMessageW(grid_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(sizer)));
+      SendMessageW(grid_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)));
   if (old != nullptr) ImageList_Destroy(old);
 }
 

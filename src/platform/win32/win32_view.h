@@ -68,6 +68,8 @@ class Win32View final : public View {
   // Keeps the status column inside the grid, so only a vertical scroll bar
   // ever shows.
   void FitStatusColumn();
+  // Gives the grid an empty image list of this height, which sets its rows'.
+  void UseRowImages(int height);
 
   HINSTANCE instance_ = nullptr;
   HWND dialog_ = nullptr;
