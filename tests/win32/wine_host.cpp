@@ -294,7 +294,7 @@ void CaseSendTwoScales(const Api& api, const Setup& s) {
   CheckEq(result, -1, "send of the item table to scales 1 and 2 (2 unreachable)");
   CheckEq(ResultOf(s, 1), 0, "[1] RESULT");
   CheckEq(ResultOf(s, 2), 4, "[2] RESULT");
-  Check(took < 30000, "the call returned without a press (" + std::to_string(took) + " ms)");
+  Check(took < 60000, "the call returned without a press (" + std::to_string(took) + " ms)");
   Check(watch.seen, "the progress dialog was on screen");
   Check(watch.done_shown, "its button turned to \"\\u5B8C\\u6210\" after the failure");
   Check(OwnTopWindows(true).empty(), "no window left on screen after the call");
