@@ -52,7 +52,8 @@ bool WriteMark(const char* path, HWND dialog) {
 
 int main(int argc, char** argv) {
   if (argc != 6) {
-    std::fprintf(stderr, "usage: screenshot_host APP_FOLDER SCALE_LIST DATA_FILE MARK_FILE DELAY_MS\n");
+    std::fprintf(stderr,
+                 "usage: screenshot_host APP_FOLDER SCALE_LIST DATA_FILE MARK_FILE DELAY_MS\n");
     return 1;
   }
   HMODULE dll = LoadLibraryW(L"Veltrax.dll");
