@@ -44,7 +44,8 @@ done
 # The Windows DLL under Wine, against the native scale-sim.
 if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" native "* ]]; then
   veltrax_section "Test win32 under Wine"
-  scripts/wine_tests.sh build/win32 build/native || failed+=("test win32 under wine")
+  # Each program has its own bound; this one holds the whole run to minutes.
+  timeout 900 scripts/wine_tests.sh build/win32 build/native || failed+=("test win32 under wine")
 fi
 
 # The threads of a job meet in the workers, their reports and the dialog;

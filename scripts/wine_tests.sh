@@ -80,7 +80,7 @@ run() {
   shift
   echo "---- $name"
   # Into files, not a pipe: Wine's helper processes would hold a pipe open.
-  (cd "$win32" && LC_ALL=$wine_locale timeout 120 wine "$@" >"$work/$name.out" 2>"$work/$name.err")
+  (cd "$win32" && LC_ALL=$wine_locale timeout 90 wine "$@" >"$work/$name.out" 2>"$work/$name.err")
   rc=$?
   sed 's/^/    /' "$work/$name.out"
   if ((rc == 0)); then
