@@ -47,6 +47,7 @@ cleanup() {
   wineserver -k 2>/dev/null
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT
 
 summary() {
   echo
