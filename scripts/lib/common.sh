@@ -11,6 +11,7 @@ VELTRAX_NATIVE_PACKAGES=(
   "g++:g++"
   "gcc:gcc"
   "binutils:nm"
+  "pkg-config:pkg-config"
   "libgtest-dev:"
 )
 VELTRAX_WIN32_PACKAGES=(

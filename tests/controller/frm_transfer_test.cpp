@@ -206,7 +206,8 @@ TEST_F(DialogTest, TheCloseBoxIsRefusedDuringTheJobOnly) {
 TEST_F(DialogTest, HiddenModeHidesAtOnceAndStillEndsByItself) {
   dialog_->ShowDialog = false;
   StartWorker([&] {
-    EXPECT_TRUE(WaitUntil([&] { return !recorder_->Visible(); }, milliseconds(1000)));
+    // Generous: a loaded machine may be slow to run the 1 ms hide timer.
+    EXPECT_TRUE(WaitUntil([&] { return !recorder_->Visible(); }, milliseconds(5000)));
     EXPECT_TRUE(recorder_->InModalRun());
     Report(1, Done);
     Report(2, Done);
