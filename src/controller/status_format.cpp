@@ -28,13 +28,13 @@ std::u16string FormatStatus(std::u16string_view format, std::initializer_list<in
   for (size_t i = 0; i < format.size(); ++i) {
     const char16_t c = format[i];
     if (c == u'%' && i + 1 < format.size()) {
-      const char16_t spec = format[i + 1];
-      if (spec == u'%') {
+      const char16_t conversion = format[i + 1];
+      if (conversion == u'%') {
         out.push_back(u'%');
         ++i;
         continue;
       }
-      if (spec == u'd') {
+      if (conversion == u'd') {
         if (next != args.end()) AppendDecimal(out, *next++);
         ++i;
         continue;

@@ -20,7 +20,7 @@ constexpr size_t kFieldLimitUnits = 511;
 
 enum class Codec { Integer, Short, Byte, Flag, Decimal, DateTime, AnsiText, Utf16Text };
 
-struct FieldSpec {
+struct FieldRule {
   int Number;
   Codec Kind;
   size_t Offset;
@@ -29,7 +29,7 @@ struct FieldSpec {
 
 // Every numbered field stored the same way in both layouts (fields 8 to 12,
 // the option bits and the second name are handled apart).
-constexpr FieldSpec kFields[] = {
+constexpr FieldRule kFields[] = {
     {kFieldPluNo, Codec::Integer, kPluNo, 0},
     {kFieldText2, Codec::AnsiText, kText2, kText2Size},
     {kFieldInt3, Codec::Integer, kInt3, 0},
@@ -100,31 +100,31 @@ class ItemLine {
   bool extended_;
 };
 
-void Store(uint8_t* record, const FieldSpec& spec, const HostField& field, int decimals) {
-  switch (spec.Kind) {
+void Store(uint8_t* record, const FieldRule& rule, const HostField& field, int decimals) {
+  switch (rule.Kind) {
     case Codec::Integer:
-      StoreInteger(record, spec.Offset, field);
+      StoreInteger(record, rule.Offset, field);
       break;
     case Codec::Short:
-      StoreShort(record, spec.Offset, field);
+      StoreShort(record, rule.Offset, field);
       break;
     case Codec::Byte:
-      StoreByte(record, spec.Offset, field);
+      StoreByte(record, rule.Offset, field);
       break;
     case Codec::Flag:
-      StoreFlag(record, spec.Offset, field);
+      StoreFlag(record, rule.Offset, field);
       break;
     case Codec::Decimal:
-      StoreDecimal(record, spec.Offset, field, decimals);
+      StoreDecimal(record, rule.Offset, field, decimals);
       break;
     case Codec::DateTime:
-      StoreDateTime(record, spec.Offset, field);
+      StoreDateTime(record, rule.Offset, field);
       break;
     case Codec::AnsiText:
-      StoreAnsiText(record, spec.Offset, spec.Width, field);
+      StoreAnsiText(record, rule.Offset, rule.Width, field);
       break;
     case Codec::Utf16Text:
-      StoreUtf16Text(record, spec.Offset, spec.Width, field);
+      StoreUtf16Text(record, rule.Offset, rule.Width, field);
       break;
   }
 }
@@ -147,8 +147,8 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   const int fields = line.FieldCount();
   if (fields < choice_at) return false;
 
-  for (const FieldSpec& spec : kFields)
-    Store(record, spec, item.Field(spec.Number), options.PriceDecimals);
+  for (const FieldRule& rule : kFields)
+    Store(record, rule, item.Field(rule.Number), options.PriceDecimals);
   if (extended) {
     record[kExtendedMark] = 1;
     for (size_t i = 0; i < kExtraDecimalCount; ++i) {

@@ -32,7 +32,7 @@ void PrintHelp() {
       "  --relay                run a relay server (default port %u) instead of plain scales;\n"
       "                         with --scales the scales run beside it\n"
       "  --account ID:PASSWORD  a scale the relay accepts (repeatable)\n"
-      "  --fault SPEC           switch a fault on (repeatable). SPEC is NAME or NAME=VALUE,\n"
+      "  --fault FAULT          switch a fault on (repeatable). FAULT is NAME or NAME=VALUE,\n"
       "                         optionally followed by @K for scale K only or @relay for the relay;\n"
       "                         without @ it applies to every scale and the relay. Faults:\n"
       "%s"
@@ -67,7 +67,7 @@ bool ParseUnsigned(const std::string& text, uint32_t* out) {
   return true;
 }
 
-struct FaultSpec {
+struct FaultChoice {
   std::string fault;
   std::string target;  // empty: all; "relay"; or a scale number
 };
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   uint16_t port = 0, base_port = 0;
   uint32_t scale_count = 0;
   std::string dump_dir;
-  std::vector<FaultSpec> faults;
+  std::vector<FaultChoice> faults;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -147,20 +147,20 @@ int main(int argc, char** argv) {
     config.scale_ports.push_back(uint16_t(p));
   }
   config.scale_faults.assign(scale_count, Faults{});
-  for (const FaultSpec& spec : faults) {
+  for (const FaultChoice& choice : faults) {
     bool ok = true;
     uint32_t k = 0;
-    if (spec.target.empty()) {
-      for (Faults& f : config.scale_faults) ok = ok && ApplyFault(spec.fault, &f);
-      ok = ok && ApplyFault(spec.fault, &config.relay_faults);
-    } else if (spec.target == "relay") {
-      ok = relay && ApplyFault(spec.fault, &config.relay_faults);
+    if (choice.target.empty()) {
+      for (Faults& f : config.scale_faults) ok = ok && ApplyFault(choice.fault, &f);
+      ok = ok && ApplyFault(choice.fault, &config.relay_faults);
+    } else if (choice.target == "relay") {
+      ok = relay && ApplyFault(choice.fault, &config.relay_faults);
     } else {
-      ok = ParseUnsigned(spec.target, &k) && k >= 1 && k <= scale_count &&
-           ApplyFault(spec.fault, &config.scale_faults[k - 1]);
+      ok = ParseUnsigned(choice.target, &k) && k >= 1 && k <= scale_count &&
+           ApplyFault(choice.fault, &config.scale_faults[k - 1]);
     }
     if (!ok) {
-      std::fprintf(stderr, "scale-sim: bad --fault %s (see --help)\n", spec.fault.c_str());
+      std::fprintf(stderr, "scale-sim: bad --fault %s (see --help)\n", choice.fault.c_str());
       return 2;
     }
   }

@@ -117,13 +117,13 @@ bool Win32View::Build() {
   if (grid_ == nullptr || note_ == nullptr || button_ == nullptr) return false;
   SendMessageW(grid_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int column = 0; column < kGridColumns; ++column) {
-    LVCOLUMNW spec{};
-    spec.mask = LVCF_WIDTH | LVCF_SUBITEM | LVCF_TEXT;
-    spec.cx = 0;
-    spec.iSubItem = column;
-    spec.pszText = const_cast<wchar_t*>(L"");
+    LVCOLUMNW column_info{};
+    column_info.mask = LVCF_WIDTH | LVCF_SUBITEM | LVCF_TEXT;
+    column_info.cx = 0;
+    column_info.iSubItem = column;
+    column_info.pszText = const_cast<wchar_t*>(L"");
     SendMessageW(grid_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
-                 reinterpret_cast<LPARAM>(&spec));
+                 reinterpret_cast<LPARAM>(&column_info));
   }
   SetRowHeight(kDefaultRowHeight);
 
