@@ -9,6 +9,7 @@
 #include "controller/scale_list_tokens.h"
 #include "controller/worker_state.h"
 #include "platform/codepage.h"
+#include "platform/utf.h"
 
 namespace veltrax {
 namespace {
@@ -18,11 +19,6 @@ constexpr int kMaxIpTextLength = kIpTextSize - 1;
 // Row state of a scale the address files give no usable address for; the
 // job start turns it into an unusable-address failure.
 constexpr int32_t kRowStateNoAddress = 3;
-
-std::u16string Decimal(int value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 }  // namespace
 
@@ -79,9 +75,9 @@ int32_t TFrmTransfer::LoadScaleList(const std::string* list, int32_t single) {
   view_->SetRowCount(ScaleCount + 1);
   for (int row = 1; row <= ScaleCount; ++row) {
     const ScaleEntry& entry = ScaleEntries[row];
-    view_->SetCell(kColumnScaleNo, row, Decimal(entry.ScaleNo));
+    view_->SetCell(kColumnScaleNo, row, platform::DecimalUtf16(entry.ScaleNo));
     view_->SetCell(kColumnAddress, row, platform::AnsiToUtf16(address_texts[row - 1]));
-    view_->SetCell(kColumnPort, row, Decimal(entry.Port));
+    view_->SetCell(kColumnPort, row, platform::DecimalUtf16(entry.Port));
     const bool usable = entry.RowState.load(std::memory_order_relaxed) == Connecting;
     view_->SetCell(kColumnStatus, row, Translate(usable ? texts::kRowWaiting : texts::kRowIgnored));
   }
@@ -99,7 +95,7 @@ void TFrmTransfer::SetUpWanRow() {
   view_->SetRowCount(2);
   view_->SetCell(kColumnScaleNo, 1, u"***");
   view_->SetCell(kColumnAddress, 1, Translate(texts::kRowRemote));
-  view_->SetCell(kColumnPort, 1, Decimal(kRelayPort));
+  view_->SetCell(kColumnPort, 1, platform::DecimalUtf16(kRelayPort));
   view_->SetCell(kColumnStatus, 1, Translate(texts::kRowWaiting));
 }
 

@@ -1,6 +1,8 @@
 // UTF-8 <-> UTF-16 by hand, so terminals, logs and tests need no locale.
 #include "platform/utf.h"
 
+#include <string>
+
 #include <cstdint>
 
 namespace veltrax::platform {
@@ -100,6 +102,11 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     i += taken;
   }
   return out;
+}
+
+std::u16string DecimalUtf16(int64_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
 }
 
 }  // namespace veltrax::platform

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/utf.h"
 #include "settings/ini_values.h"
 
 #ifndef VELTRAX_DEFAULT_RELAY_HOST
@@ -19,14 +20,9 @@ constexpr int32_t kFirstPort = 1;
 constexpr int32_t kLastPort = 65536;
 constexpr int32_t kDefaultPort = 3001;
 
-std::u16string Decimal(int64_t value) {
-  const std::string text = std::to_string(value);
-  return std::u16string(text.begin(), text.end());
-}
-
 // The sections of scale n: "7", "07", "007".
 std::u16string ScaleSection(int n, int leading_zeros) {
-  return std::u16string(static_cast<size_t>(leading_zeros), u'0') + Decimal(n);
+  return std::u16string(static_cast<size_t>(leading_zeros), u'0') + platform::DecimalUtf16(n);
 }
 
 constexpr int kScaleSectionForms = 3;
@@ -123,14 +119,14 @@ bool AddressBook::WriteTransLog(const TransLogEntry& entry) const {
   const std::u16string section = u"TransLog";
   bool ok = main_.WriteString(section, u"LANMode", entry.LANMode ? u"LAN" : u"WAN");
   ok &= main_.WriteString(section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.ScaleNoList)));
-  ok &= main_.WriteString(section, u"DataType", Decimal(entry.DataType));
+  ok &= main_.WriteString(section, u"DataType", platform::DecimalUtf16(entry.DataType));
   ok &= main_.WriteString(section, u"DataFileName", platform::AnsiToUtf16(LogText(entry.DataFileName)));
-  ok &= main_.WriteString(section, u"DataFormat", Decimal(entry.DataFormat));
+  ok &= main_.WriteString(section, u"DataFormat", platform::DecimalUtf16(entry.DataFormat));
   return ok;
 }
 
 bool AddressBook::WriteResult(int32_t scale_no, int32_t row_state) const {
-  return main_.WriteString(Decimal(scale_no), u"RESULT", Decimal(row_state));
+  return main_.WriteString(platform::DecimalUtf16(scale_no), u"RESULT", platform::DecimalUtf16(row_state));
 }
 
 }  // namespace veltrax::settings

@@ -13,11 +13,6 @@ constexpr int kBarCells = 20;
 constexpr int kStatusColumn = 3;
 const std::u16string kGap = u"  ";
 
-std::u16string Decimal(int value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 std::u16string TrimRight(std::u16string text) {
   while (!text.empty() && text.back() == u' ') text.pop_back();
   return text;
@@ -164,7 +159,7 @@ std::vector<std::u16string> TerminalView::Block() const {
     rows = fit;
   }
   for (int row = 0; row < rows; ++row) lines.push_back(TrimRight(RowText(row, widths)));
-  if (left_out > 0) lines.push_back(u"... " + Decimal(left_out) + u" more scales");
+  if (left_out > 0) lines.push_back(u"... " + platform::DecimalUtf16(left_out) + u" more scales");
   lines.push_back(ButtonLine());
   return lines;
 }
@@ -198,7 +193,7 @@ void TerminalView::Redraw() {
   if (!on_screen_) return;
   const std::vector<std::u16string> lines = Block();
   std::u16string out;
-  if (drawn_lines_ > 0) out += u"\r\x1b[" + Decimal(drawn_lines_) + u"A";
+  if (drawn_lines_ > 0) out += u"\r\x1b[" + platform::DecimalUtf16(drawn_lines_) + u"A";
   // One cell short of the width, so no line makes the terminal wrap and the
   // count of lines to move up stays right.
   const int cells = std::max(options_.columns - 1, 1);
@@ -210,7 +205,7 @@ void TerminalView::Redraw() {
 
 void TerminalView::Erase() {
   if (drawn_lines_ == 0) return;
-  Write(u"\r\x1b[" + Decimal(drawn_lines_) + u"A\x1b[J");
+  Write(u"\r\x1b[" + platform::DecimalUtf16(drawn_lines_) + u"A\x1b[J");
   drawn_lines_ = 0;
 }
 
