@@ -37,7 +37,10 @@ target_compile_definitions(veltrax_tests PRIVATE VELTRAX_SOURCE_DIR="${PROJECT_S
 
 # Installs into a temporary prefix and builds and runs a host against it.
 find_program(VELTRAX_PKG_CONFIG NAMES pkg-config pkgconf)
-if(TARGET veltrax AND NOT WIN32)
+# A sanitizer build's library needs the sanitizer runtime loaded first, which
+# a plain host built against the installed package does not have; the
+# package is checked in the plain build.
+if(TARGET veltrax AND NOT WIN32 AND NOT VELTRAX_SANITIZE)
   add_test(NAME install.package
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install_home
