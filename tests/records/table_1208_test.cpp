@@ -15,6 +15,7 @@
 #include "records/frame_packing.h"
 #include "records/receive_registry.h"
 #include "support/code_page_guard.h"
+#include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
@@ -22,20 +23,12 @@ namespace {
 
 using namespace table1208;
 using veltrax::testing::CodePageGuard;
+using veltrax::testing::JoinFields;
+using veltrax::testing::Widen;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 
 using Record = std::array<uint8_t, kRecordSize>;
-
-std::u16string Widen(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
-
-std::string Join(const std::vector<std::string>& fields) {
-  std::string line;
-  for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
-  return line;
-}
 
 // A host line whose 46 fields all differ: entry k holds 10k+1, 10k+2, Ek and
 // 10k+3; the short texts come last.
@@ -73,8 +66,8 @@ bool Parse(const HostLine& line, Record& r) {
 }
 
 TEST(Table1208Parser, FillsEveryFieldFromItsLineField) {
-  for (const HostLine& line : {HostLine::FromAnsi(Join(DistinctFields()) + "\r\n"),
-                               HostLine::FromUtf16(Widen(Join(DistinctFields())))}) {
+  for (const HostLine& line : {HostLine::FromAnsi(JoinFields(DistinctFields()) + "\r\n"),
+                               HostLine::FromUtf16(Widen(JoinFields(DistinctFields())))}) {
     SCOPED_TRACE(line.Mode == TextMode::Ansi ? "8-bit" : "UTF-16");
     Record r;
     ASSERT_TRUE(Parse(line, r));
@@ -99,7 +92,7 @@ TEST(Table1208Parser, FillsEveryFieldFromItsLineField) {
 TEST(Table1208Parser, RejectsLinesOfFewerThan46FieldsAndIgnoresFieldsBeyond) {
   std::vector<std::string> short_fields = DistinctFields();
   short_fields.pop_back();
-  const std::string rejected[] = {Join(short_fields), Join(short_fields) + "\r\n", "", "\r\n",
+  const std::string rejected[] = {JoinFields(short_fields), JoinFields(short_fields) + "\r\n", "", "\r\n",
                                   std::string(44, ',')};
   for (const std::string& line : rejected) {
     Record r;
@@ -108,9 +101,9 @@ TEST(Table1208Parser, RejectsLinesOfFewerThan46FieldsAndIgnoresFieldsBeyond) {
   }
 
   Record plain;
-  ASSERT_TRUE(Parse(HostLine::FromAnsi(Join(DistinctFields())), plain));
-  const std::string same[] = {Join(DistinctFields()) + ",", Join(DistinctFields()) + ",extra,99",
-                              Join(DistinctFields()) + " \r\n"};
+  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(DistinctFields())), plain));
+  const std::string same[] = {JoinFields(DistinctFields()) + ",", JoinFields(DistinctFields()) + ",extra,99",
+                              JoinFields(DistinctFields()) + " \r\n"};
   for (const std::string& line : same) {
     Record r;
     ASSERT_TRUE(Parse(HostLine::FromAnsi(line), r)) << line;
@@ -133,7 +126,7 @@ TEST(Table1208Parser, CodecsTrimCutAndDefault) {
   f[44] = "[<2C>]x";  // marks are stored as they stand
   f[45] = "";
   Record r;
-  ASSERT_TRUE(Parse(HostLine::FromAnsi(Join(f)), r));
+  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(f)), r));
   EXPECT_EQ(GetI32Le(r.data() + kRecordNo), 0);
   EXPECT_EQ(Utf16At(r, kText1, kText1Size), u"abcdefghijklmnopqrstuvwxyz01");
   EXPECT_EQ(GetI32Le(r.data() + kDecimalValue), 1999);
@@ -148,7 +141,7 @@ TEST(Table1208Parser, CodecsTrimCutAndDefault) {
 
 TEST(Table1208Writer, PutsTheShortTextsAheadOfTheEntriesWithACommaAfterEveryColumn) {
   Record r;
-  ASSERT_TRUE(Parse(HostLine::FromAnsi(Join(DistinctFields())), r));
+  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(DistinctFields())), r));
   std::u16string expected = u"42,Name,12.50,44,S1,S2,";
   for (int k = 0; k < 10; ++k) {
     expected += Widen(std::to_string(10 * k + 1) + "," + std::to_string(10 * k + 2) + ",E" +
@@ -192,18 +185,11 @@ TEST(Table1208Writer, ShortRecordReadsAsZeroFilled) {
   EXPECT_EQ(WriteTable1208Line(r.data(), 4), expected);
 }
 
-class Table1208Converter : public ::testing::Test {
+class Table1208Converter : public testing::ConverterFixture {
  protected:
   int32_t Convert(const std::string& host_name) {
-    ConverterInput input;
-    input.HostDataPath = dir_.Path16() + Widen(host_name);
-    input.FramePath = dir_.Path16() + u"frames.tmp";
-    input.DataType = 1208;
-    return ConvertTable1208(input);
+    return ConvertWith(ConvertTable1208, 1208, host_name);
   }
-
-  CodePageGuard gbk_{"GBK"};
-  TempDir dir_;
 };
 
 TEST_F(Table1208Converter, OneFramePerAcceptedLine) {
@@ -213,8 +199,8 @@ TEST_F(Table1208Converter, OneFramePerAcceptedLine) {
   for (int n = 1; n <= 3; ++n) {
     std::vector<std::string> f = DistinctFields();
     f[0] = std::to_string(n);
-    file += Join(f) + "\r\n";
-    file += Join(short_fields) + "\r\n\r\n";
+    file += JoinFields(f) + "\r\n";
+    file += JoinFields(short_fields) + "\r\n\r\n";
   }
   dir_.Write("host.txt", file);
   ASSERT_EQ(Convert("host.txt"), 3);
@@ -248,13 +234,13 @@ TEST_F(Table1208Converter, NoAcceptedLineGivesZeroAndAMissingHostFileMinusOne) {
 
 TEST_F(Table1208Converter, Utf16FileGivesTheSameFramesAsItsEightBitTwin) {
   std::vector<std::string> f = DistinctFields();
-  std::u16string lines = Widen(Join(f)) + u"\r\n";
+  std::u16string lines = Widen(JoinFields(f)) + u"\r\n";
   f[1] = "x";
   lines += u"7,商品名称,3.25,9," +
-           Widen(Join(std::vector<std::string>(f.begin() + 4, f.end() - 2))) +
+           Widen(JoinFields(std::vector<std::string>(f.begin() + 4, f.end() - 2))) +
            u", 短文本 ,第二\r\n";
   lines += u"1,2,3\r\n";  // rejected in both
-  lines += Widen(Join(DistinctFields()));
+  lines += Widen(JoinFields(DistinctFields()));
   dir_.Write("wide.txt", Utf16LeBytes(lines, true));
   dir_.Write("ansi.txt", platform::Utf16ToAnsi(lines));
   ASSERT_EQ(Convert("wide.txt"), 3);

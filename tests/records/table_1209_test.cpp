@@ -15,21 +15,21 @@
 #include "records/frame_packing.h"
 #include "records/receive_registry.h"
 #include "support/code_page_guard.h"
+#include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
 namespace {
 
 using namespace table1209;
+using veltrax::testing::BothModes;
 using veltrax::testing::CodePageGuard;
+using veltrax::testing::ModeName;
+using veltrax::testing::Widen;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 
 using Record = std::array<uint8_t, kRecordSize>;
-
-std::u16string Widen(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
 
 // The stored text up to its first zero unit (or the end of the field).
 std::u16string StoredText(const Record& r) {
@@ -48,15 +48,6 @@ Record MakeRecord(int32_t number, const std::u16string& text) {
   for (size_t i = 0; i < text.size() && 2 * i < kLongTextSize; ++i)
     PutU16Le(r.data() + kLongText + 2 * i, text[i]);
   return r;
-}
-
-// The line in both modes: as UTF-16 and as 8-bit text in the code page.
-std::vector<HostLine> BothModes(const std::u16string& line) {
-  return {HostLine::FromUtf16(line), HostLine::FromAnsi(platform::Utf16ToAnsi(line))};
-}
-
-const char* ModeName(const HostLine& line) {
-  return line.Mode == TextMode::Ansi ? "8-bit" : "UTF-16";
 }
 
 bool Parse(const HostLine& line, Record& r,
@@ -250,27 +241,19 @@ TEST_F(Table1209Test, RegisteredForSendingAndReceiving) {
   EXPECT_EQ(table.Writer(r.data(), 8, true), u"4,a[<2C>]");
 }
 
-class Table1209Converter : public Table1209Test {
+class Table1209Converter : public testing::ConverterFixture {
  protected:
   int32_t Convert(const std::string& host_name,
                   EscapeReplaceMode mode = EscapeReplaceMode::ReplaceAllIgnoreCase) {
     ConverterInput input;
-    input.HostDataPath = dir_.Path16() + Widen(host_name);
-    input.FramePath = dir_.Path16() + u"frames.tmp";
-    input.DataType = 1209;
     input.EscapeReplace = mode;
-    return ConvertTable1209(input);
+    return ConvertWith(ConvertTable1209, 1209, host_name, input);
   }
 
   // The record of block b of the frame file.
   Record RecordOf(const std::string& frames, size_t b) {
-    Record r;
-    std::copy_n(reinterpret_cast<const uint8_t*>(frames.data()) + b * kFrameBlockSize + 15,
-                kRecordSize, r.begin());
-    return r;
+    return testing::RecordOfBlock<kRecordSize>(frames, b);
   }
-
-  TempDir dir_;
 };
 
 TEST_F(Table1209Converter, OneFramePerAcceptedLine) {

@@ -15,22 +15,22 @@
 #include "records/frame_packing.h"
 #include "records/receive_registry.h"
 #include "support/code_page_guard.h"
+#include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
 namespace {
 
 using namespace table1214;
+using veltrax::testing::BothModes;
 using veltrax::testing::CodePageGuard;
+using veltrax::testing::ModeName;
+using veltrax::testing::Widen;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 
 using Record = std::array<uint8_t, kRecordSize>;
 using Bytes = std::array<uint8_t, kByteCount>;
-
-std::u16string Widen(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
 
 std::u16string StoredText(const Record& r) {
   std::u16string text;
@@ -55,14 +55,6 @@ Record MakeRecord(int32_t number, const Bytes& bytes, const std::u16string& text
   for (size_t i = 0; i < text.size() && 2 * i < kLongTextSize; ++i)
     PutU16Le(r.data() + kLongText + 2 * i, text[i]);
   return r;
-}
-
-std::vector<HostLine> BothModes(const std::u16string& line) {
-  return {HostLine::FromUtf16(line), HostLine::FromAnsi(platform::Utf16ToAnsi(line))};
-}
-
-const char* ModeName(const HostLine& line) {
-  return line.Mode == TextMode::Ansi ? "8-bit" : "UTF-16";
 }
 
 bool Parse(const HostLine& line, Record& r) {
@@ -205,24 +197,15 @@ TEST_F(Table1214Test, RegisteredForSendingAndReceiving) {
   EXPECT_EQ(table.Writer(r.data(), r.size(), false), u"4,200,-56,0,0,0,0,t,u");
 }
 
-class Table1214Converter : public Table1214Test {
+class Table1214Converter : public testing::ConverterFixture {
  protected:
   int32_t Convert(const std::string& host_name) {
-    ConverterInput input;
-    input.HostDataPath = dir_.Path16() + Widen(host_name);
-    input.FramePath = dir_.Path16() + u"frames.tmp";
-    input.DataType = 1214;
-    return ConvertTable1214(input);
+    return ConvertWith(ConvertTable1214, 1214, host_name);
   }
 
   Record RecordOf(const std::string& frames, size_t b) {
-    Record r;
-    std::copy_n(reinterpret_cast<const uint8_t*>(frames.data()) + b * kFrameBlockSize + 15,
-                kRecordSize, r.begin());
-    return r;
+    return testing::RecordOfBlock<kRecordSize>(frames, b);
   }
-
-  TempDir dir_;
 };
 
 TEST_F(Table1214Converter, OneFramePerAcceptedLine) {

@@ -14,6 +14,7 @@
 #include "records/frame_packing.h"
 #include "records/receive_registry.h"
 #include "support/code_page_guard.h"
+#include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
@@ -21,14 +22,12 @@ namespace {
 
 using namespace table1216;
 using veltrax::testing::CodePageGuard;
+using veltrax::testing::SplitBlocks;
+using veltrax::testing::Widen;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 
 using Record = std::array<uint8_t, kRecordSize>;
-
-std::u16string Widen(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
 
 std::string Text5Of(const Record& r) {
   std::string text(reinterpret_cast<const char*>(r.data() + kText5), kText5Size);
@@ -194,26 +193,11 @@ TEST(Table1216RoundTrip, RecordToLineToRecordKeepsEveryByte) {
   }
 }
 
-// The frames of a converted file, block by block.
-std::vector<std::string> Blocks(const std::string& file) {
-  std::vector<std::string> blocks;
-  for (size_t at = 0; at < file.size(); at += kFrameBlockSize)
-    blocks.push_back(file.substr(at, kFrameBlockSize));
-  return blocks;
-}
-
-class Table1216Converter : public ::testing::Test {
+class Table1216Converter : public testing::ConverterFixture {
  protected:
   int32_t Convert(const std::string& host_name) {
-    ConverterInput input;
-    input.HostDataPath = dir_.Path16() + Widen(host_name);
-    input.FramePath = dir_.Path16() + u"frames.tmp";
-    input.DataType = 1216;
-    return ConvertTable1216(input);
+    return ConvertWith(ConvertTable1216, 1216, host_name);
   }
-
-  CodePageGuard gbk_{"GBK"};
-  TempDir dir_;
 };
 
 TEST_F(Table1216Converter, PacksEightRecordsPerFrameAndSkipsRejectedLines) {
@@ -226,7 +210,7 @@ TEST_F(Table1216Converter, PacksEightRecordsPerFrameAndSkipsRejectedLines) {
   dir_.Write("host.txt", file);
   ASSERT_EQ(Convert("host.txt"), 3);
 
-  const std::vector<std::string> blocks = Blocks(dir_.Read("frames.tmp"));
+  const std::vector<std::string> blocks = SplitBlocks(dir_.Read("frames.tmp"));
   ASSERT_EQ(blocks.size(), 3u);
   const uint16_t counts[] = {8, 8, 1};
   int record_index = 0;
