@@ -11,11 +11,18 @@ typedef int (*TestCallFunFn)(int, int, const char*);
 typedef void (*VoidFn)(void);
 typedef void (*SetApplicationPathFn)(const char*);
 
-static const char* const kExportNames[12] = {
-    "TestCallFun",           "TestShowForm",           "RecvDataFromScale",
-    "SendDataToScale",       "DeleteDataFromScale",    "RecvDataFromScale_Test",
-    "SendDataToScale_Test",  "DeleteDataFromScale_Test", "DoNotShowTransferDialog",
-    "ShowTransferDialog",    "SetApplicationPath",     "SendOrDeleteDataToScale"};
+static const char* const kExportNames[12] = {"TestCallFun",
+                                             "TestShowForm",
+                                             "RecvDataFromScale",
+                                             "SendDataToScale",
+                                             "DeleteDataFromScale",
+                                             "RecvDataFromScale_Test",
+                                             "SendDataToScale_Test",
+                                             "DeleteDataFromScale_Test",
+                                             "DoNotShowTransferDialog",
+                                             "ShowTransferDialog",
+                                             "SetApplicationPath",
+                                             "SendOrDeleteDataToScale"};
 
 static double SecondsNow(void) {
   struct timespec now;

@@ -30,7 +30,8 @@ extern "C" {
 VELTRAX_API int VELTRAX_CALL TestCallFun(int a, int b, const char* text);
 /* 2: shows the empty progress dialog, which closes itself about 2.5 s later. */
 VELTRAX_API void VELTRAX_CALL TestShowForm(void);
-/* 3: receives table DataType (records FromNo..ToNo, 0 and 0 for all) from one scale into DestFileName. */
+/* 3: receives table DataType (records FromNo..ToNo, 0 and 0 for all) from one scale into
+ * DestFileName. */
 VELTRAX_API int VELTRAX_CALL RecvDataFromScale(int ScaleNo, int DataType, int FromNo, int ToNo,
                                                const char* DestFileName);
 /* 4: sends the host data file (DataFormat 0) or prebuilt frame file (1) to the listed scales. */
@@ -40,8 +41,8 @@ VELTRAX_API int VELTRAX_CALL SendDataToScale(const char* ScaleNoList, int DataTy
 VELTRAX_API int VELTRAX_CALL DeleteDataFromScale(const char* ScaleNoList, int DataType, int FromNo,
                                                  int ToNo);
 /* 6 to 8: show their arguments in message boxes, then run the transfer function. */
-VELTRAX_API int VELTRAX_CALL RecvDataFromScale_Test(int ScaleNo, int DataType, int FromNo,
-                                                    int ToNo, const char* DestFileName);
+VELTRAX_API int VELTRAX_CALL RecvDataFromScale_Test(int ScaleNo, int DataType, int FromNo, int ToNo,
+                                                    const char* DestFileName);
 VELTRAX_API int VELTRAX_CALL SendDataToScale_Test(const char* ScaleNoList, int DataType,
                                                   const char* DataFileName, int DataFormat);
 VELTRAX_API int VELTRAX_CALL DeleteDataFromScale_Test(const char* ScaleNoList, int DataType,

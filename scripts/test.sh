@@ -20,6 +20,9 @@ veltrax_section "Wine and Xvfb"
 wine_ready=1
 veltrax_install_wine || { wine_ready=0; failed+=("install wine"); }
 
+veltrax_section "Format"
+bash scripts/check_format.sh || failed+=("format")
+
 built=()
 for preset in win32 native sanitize; do
   veltrax_section "Configure $preset"

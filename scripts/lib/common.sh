@@ -12,6 +12,7 @@ VELTRAX_NATIVE_PACKAGES=(
   "gcc:gcc"
   "binutils:nm"
   "pkg-config:pkg-config"
+  "clang-format:clang-format"
   "libgtest-dev:"
 )
 VELTRAX_WIN32_PACKAGES=(

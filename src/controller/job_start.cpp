@@ -43,8 +43,19 @@ using WorkerEntry = void (*)(const ScaleJobSlot&);
 
 bool IsReceivable(int32_t data_type) {
   switch (data_type) {
-    case 1204: case 1207: case 1208: case 1209: case 1214: case 1215: case 1216:
-    case 1217: case 1218: case 1230: case 1231: case 1992: case 1999:
+    case 1204:
+    case 1207:
+    case 1208:
+    case 1209:
+    case 1214:
+    case 1215:
+    case 1216:
+    case 1217:
+    case 1218:
+    case 1230:
+    case 1231:
+    case 1992:
+    case 1999:
       return true;
     default:
       return false;
@@ -85,24 +96,25 @@ void PrepareTempFile(TFrmTransfer& dialog) {
   // fails to open and the start fails with its own code.
   platform::CreateFolder(folder);
   const std::string tick = std::to_string(platform::TickCount());
-  dialog.TempFilePath = folder + platform::kPathSeparator +
-                        platform::AnsiToUtf16(tick) + u".dat";
+  dialog.TempFilePath = folder + platform::kPathSeparator + platform::AnsiToUtf16(tick) + u".dat";
   dialog.FrameCount = 0;
 }
 
 std::u16string FailedText(ReportKind kind) {
   switch (kind) {
-    case ReportKind::Send: return texts::kSendFailed;
-    case ReportKind::Receive: return texts::kRecvFailed;
-    default: return texts::kDeleteFailed;
+    case ReportKind::Send:
+      return texts::kSendFailed;
+    case ReportKind::Receive:
+      return texts::kRecvFailed;
+    default:
+      return texts::kDeleteFailed;
   }
 }
 
 // Starts one worker per row with a usable address and port, each with its
 // own copy of the row's slot.
 void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
-               const std::function<void(ScaleJobFields&)>& add_job_fields,
-               bool process_events) {
+               const std::function<void(ScaleJobFields&)>& add_job_fields, bool process_events) {
   auto& slots = JobSlots();
   for (int row = 1; row <= dialog.ScaleCount; ++row) {
     ScaleEntry& scale = dialog.ScaleEntries[row];
@@ -142,11 +154,9 @@ void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
 }
 
 // The frame file of a send; its frame count, or a start code.
-int32_t MakeSendFrames(TFrmTransfer& dialog, int32_t data_type,
-                       const std::u16string& data_file, int32_t data_format,
-                       int32_t delete_flag) {
-  const bool converts = data_format == 0 || data_type == kDateTimeTable ||
-                        data_type == kBlockTable;
+int32_t MakeSendFrames(TFrmTransfer& dialog, int32_t data_type, const std::u16string& data_file,
+                       int32_t data_format, int32_t delete_flag) {
+  const bool converts = data_format == 0 || data_type == kDateTimeTable || data_type == kBlockTable;
   if (!converts) {
     // A prebuilt frame file is sent as it stands: whole 1500-byte blocks.
     const int64_t size = platform::FileSizeOf(data_file);

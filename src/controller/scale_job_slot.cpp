@@ -9,7 +9,9 @@ void PutU32(SlotBytes& bytes, size_t at, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-void PutI32(SlotBytes& bytes, size_t at, int32_t value) { PutU32(bytes, at, static_cast<uint32_t>(value)); }
+void PutI32(SlotBytes& bytes, size_t at, int32_t value) {
+  PutU32(bytes, at, static_cast<uint32_t>(value));
+}
 
 uint32_t GetU32(const SlotBytes& bytes, size_t at) {
   uint32_t value = 0;
@@ -17,7 +19,9 @@ uint32_t GetU32(const SlotBytes& bytes, size_t at) {
   return value;
 }
 
-int32_t GetI32(const SlotBytes& bytes, size_t at) { return static_cast<int32_t>(GetU32(bytes, at)); }
+int32_t GetI32(const SlotBytes& bytes, size_t at) {
+  return static_cast<int32_t>(GetU32(bytes, at));
+}
 
 // Texts go in without their terminator, cut to the field; the rest of the
 // field keeps the zeros it was cleared to.
@@ -29,7 +33,8 @@ void PutText(SlotBytes& bytes, size_t at, size_t width, std::string_view text) {
 // The host is read as a terminated text, never beyond its field.
 std::string GetTerminated(const SlotBytes& bytes, size_t at, size_t width) {
   std::string text;
-  for (size_t i = 0; i < width && bytes[at + i] != 0; ++i) text.push_back(static_cast<char>(bytes[at + i]));
+  for (size_t i = 0; i < width && bytes[at + i] != 0; ++i)
+    text.push_back(static_cast<char>(bytes[at + i]));
   return text;
 }
 

@@ -55,7 +55,7 @@ static_assert(kReserved + 3 == kSize && kSize == 600);
 // The decoded fields of a slot, as the controller fills them and a worker reads them.
 struct ScaleJobFields {
   int32_t Row = 0;
-  std::string Host;          // at most 20 bytes are stored
+  std::string Host;  // at most 20 bytes are stored
   int32_t Port = 0;
   int32_t FrameCount = 0;
   int32_t LANMode = 0;

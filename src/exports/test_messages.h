@@ -15,8 +15,7 @@ std::u16string SendTestText(const char* list, int32_t data_type, const char* fil
                             int32_t data_format);
 std::u16string RecvTestText(int32_t scale_no, int32_t data_type, int32_t from_no, int32_t to_no,
                             const char* file);
-std::u16string DeleteTestText(const char* list, int32_t data_type, int32_t from_no,
-                              int32_t to_no);
+std::u16string DeleteTestText(const char* list, int32_t data_type, int32_t from_no, int32_t to_no);
 // limit: the buffer of the function whose second box this is.
 std::u16string CurrentPathText(const std::u16string& application_path, size_t limit);
 
@@ -24,8 +23,10 @@ inline constexpr size_t kMessageLimit = 512;
 inline constexpr size_t kSendMessageLimit = 1024;
 
 inline constexpr char16_t kTestCallFunCaption[] = u"Function [TestCallFun] is only for test.   ";
-inline constexpr char16_t kSendTestCaption[] = u"Function [SendDataToScale_Test] is only for test.   ";
-inline constexpr char16_t kRecvTestCaption[] = u"Function [RecvDataFromScale_Test] is only for test.   ";
+inline constexpr char16_t kSendTestCaption[] =
+    u"Function [SendDataToScale_Test] is only for test.   ";
+inline constexpr char16_t kRecvTestCaption[] =
+    u"Function [RecvDataFromScale_Test] is only for test.   ";
 inline constexpr char16_t kDeleteTestCaption[] =
     u"Function [DeleteDataFromScale_Test] is only for test.   ";
 

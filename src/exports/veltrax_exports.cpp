@@ -1,8 +1,6 @@
 // The twelve exported functions. Nothing is thrown across this edge: every
 // function catches what the layers below might still raise and turns it into
 // a failed result.
-#include "veltrax.h"
-
 #include <string>
 
 #include "controller/job_start.h"
@@ -12,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "veltrax.h"
 
 using namespace veltrax;
 
@@ -88,8 +87,7 @@ int VELTRAX_CALL SendDataToScale(const char* ScaleNoList, int DataType, const ch
   return Guarded([&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0); });
 }
 
-int VELTRAX_CALL DeleteDataFromScale(const char* ScaleNoList, int DataType, int FromNo,
-                                     int ToNo) {
+int VELTRAX_CALL DeleteDataFromScale(const char* ScaleNoList, int DataType, int FromNo, int ToNo) {
   return Guarded([&] { return Delete(ScaleNoList, DataType, FromNo, ToNo); });
 }
 
@@ -137,10 +135,8 @@ void VELTRAX_CALL SetApplicationPath(const char* path) {
 }
 
 int VELTRAX_CALL SendOrDeleteDataToScale(const char* ScaleNoList, int DataType,
-                                         const char* DataFileName, int DataFormat,
-                                         int DeleteFlag) {
-  return Guarded(
-      [&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, DeleteFlag); });
+                                         const char* DataFileName, int DataFormat, int DeleteFlag) {
+  return Guarded([&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, DeleteFlag); });
 }
 
 }  // extern "C"

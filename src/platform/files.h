@@ -15,12 +15,12 @@ inline constexpr char16_t kPathSeparator = u'\\';
 inline constexpr char16_t kPathSeparator = u'/';
 #endif
 
-bool FileExists(const std::u16string& path);      // a file (not a folder) is there
+bool FileExists(const std::u16string& path);  // a file (not a folder) is there
 bool FolderExists(const std::u16string& path);
-bool CreateFolder(const std::u16string& path);    // true also when it exists already
-bool DeleteFileAt(const std::u16string& path);    // false when nothing was deleted
+bool CreateFolder(const std::u16string& path);  // true also when it exists already
+bool DeleteFileAt(const std::u16string& path);  // false when nothing was deleted
 bool CopyFileOver(const std::u16string& from, const std::u16string& to);  // replaces `to`
-int64_t FileSizeOf(const std::u16string& path);   // -1 when the file does not open
+int64_t FileSizeOf(const std::u16string& path);  // -1 when the file does not open
 
 // fopen with a UTF-16 path; mode as for fopen ("rb", "wb", "ab"...). The
 // caller owns the stream and closes it with fclose.

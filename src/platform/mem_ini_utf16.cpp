@@ -18,7 +18,9 @@ std::u16string Trim(const std::u16string& text) {
   return text.substr(first, last - first);
 }
 
-char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+char16_t Fold(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
 
 bool SameName(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
@@ -125,12 +127,15 @@ std::string MemIniUtf16::SaveToBytes() const {
   std::string out = "\xFF\xFE";
   for (const Section& section : sections_) {
     AppendUtf16Le(out, u"[" + section.name + u"]\r\n");
-    for (const auto& entry : section.keys) AppendUtf16Le(out, entry.first + u"=" + entry.second + u"\r\n");
+    for (const auto& entry : section.keys)
+      AppendUtf16Le(out, entry.first + u"=" + entry.second + u"\r\n");
     AppendUtf16Le(out, u"\r\n");
   }
   return out;
 }
 
-bool MemIniUtf16::SaveToFile(const std::u16string& path) const { return ReplaceFileContents(path, SaveToBytes()); }
+bool MemIniUtf16::SaveToFile(const std::u16string& path) const {
+  return ReplaceFileContents(path, SaveToBytes());
+}
 
 }  // namespace veltrax::platform

@@ -10,7 +10,8 @@ namespace veltrax::platform {
 void ShowMessageBox(const std::u16string& caption, const std::u16string& text);
 
 // Tests see every box instead of the platform's; an empty hook restores it.
-using MessageBoxHook = std::function<void(const std::u16string& caption, const std::u16string& text)>;
+using MessageBoxHook =
+    std::function<void(const std::u16string& caption, const std::u16string& text)>;
 void SetMessageBoxHookForTests(MessageBoxHook hook);
 
 }  // namespace veltrax::platform

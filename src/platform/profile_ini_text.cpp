@@ -29,7 +29,8 @@ class Units {
   char16_t At(size_t i) const {
     if (!wide_) return static_cast<unsigned char>(file_[i]);
     const size_t b = begin_ + 2 * i;
-    return static_cast<char16_t>(static_cast<unsigned char>(file_[b]) | static_cast<unsigned char>(file_[b + 1]) << 8);
+    return static_cast<char16_t>(static_cast<unsigned char>(file_[b]) |
+                                 static_cast<unsigned char>(file_[b + 1]) << 8);
   }
   size_t ByteOffset(size_t unit) const { return begin_ + (wide_ ? 2 * unit : unit); }
 
@@ -76,7 +77,9 @@ struct Line {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+char16_t Fold(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
 
 bool SameName(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
@@ -160,7 +163,8 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
   return i;
 }
 
-size_t FindKey(const std::vector<Line>& lines, size_t header, size_t end, const std::u16string& key) {
+size_t FindKey(const std::vector<Line>& lines, size_t header, size_t end,
+               const std::u16string& key) {
   for (size_t i = header + 1; i < end; ++i) {
     if (lines[i].kind == LineKind::Key && SameName(lines[i].name, key)) return i;
   }
@@ -173,7 +177,6 @@ std::u16string FirstLineEnd(const Units& units, const std::vector<Line>& lines) 
   }
   return u"\r\n";
 }
-
 
 }  // namespace
 
@@ -195,8 +198,8 @@ bool FindValue(const std::string& file, const std::u16string& section, const std
   return true;
 }
 
-std::string WithValue(const std::string& file, const std::u16string& section, const std::u16string& key,
-                      const std::u16string& value) {
+std::string WithValue(const std::string& file, const std::u16string& section,
+                      const std::u16string& key, const std::u16string& value) {
   const Units units(file);
   const std::vector<Line> lines = SplitLines(units);
   const std::u16string line_end = FirstLineEnd(units, lines);
@@ -220,14 +223,16 @@ std::string WithValue(const std::string& file, const std::u16string& section, co
     const Line& after = lines[last];
     const size_t at = units.ByteOffset(after.end);
     // The last line of the file may lack its line end.
-    const std::string lead = after.end == after.content_end ? units.Encode(line_end) : std::string();
+    const std::string lead =
+        after.end == after.content_end ? units.Encode(line_end) : std::string();
     return file.substr(0, at) + lead + entry + file.substr(at);
   }
 
   // A new section goes at the end; in a UTF-16 file an odd last byte stays last.
   const size_t at = units.ByteOffset(units.Count());
   std::string tail;
-  if (units.Count() > 0 && units.At(units.Count() - 1) != u'\n' && units.At(units.Count() - 1) != u'\r') {
+  if (units.Count() > 0 && units.At(units.Count() - 1) != u'\n' &&
+      units.At(units.Count() - 1) != u'\r') {
     tail = units.Encode(line_end);
   }
   tail += units.Encode(u"[" + section + u"]" + line_end) + entry;

@@ -16,7 +16,7 @@ bool FindValue(const std::string& file, const std::u16string& section, const std
 // The file's bytes with key=value set in section: an existing key's line is
 // rewritten, a new key goes after the section's last non-blank line, a new
 // section at the end. The file's encoding and first line end are kept.
-std::string WithValue(const std::string& file, const std::u16string& section, const std::u16string& key,
-                      const std::u16string& value);
+std::string WithValue(const std::string& file, const std::u16string& section,
+                      const std::u16string& key, const std::u16string& value);
 
 }  // namespace veltrax::platform::profile_text

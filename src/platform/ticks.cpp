@@ -39,7 +39,8 @@ LocalDateTime LocalNow() {
 }
 
 void SetClockSourceForTests(std::function<LocalDateTime()> source) {
-  auto next = source ? std::make_shared<std::function<LocalDateTime()>>(std::move(source)) : nullptr;
+  auto next =
+      source ? std::make_shared<std::function<LocalDateTime()>>(std::move(source)) : nullptr;
   std::lock_guard<std::mutex> hold(source_lock);
   clock_source = std::move(next);
 }

@@ -1,9 +1,8 @@
 // UTF-8 <-> UTF-16 by hand, so terminals, logs and tests need no locale.
 #include "platform/utf.h"
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 namespace veltrax::platform {
 namespace {

@@ -15,7 +15,7 @@ struct ConverterInput {
   std::u16string HostDataPath;  // the host's data file
   std::u16string FramePath;     // TempFilePath, created or emptied
   int32_t DataType = 0;
-  int32_t DeleteFlag = 0;       // table 1207: 1 makes the frames delete orders
+  int32_t DeleteFlag = 0;  // table 1207: 1 makes the frames delete orders
   int32_t PriceDecimals = 2;
   bool SellByDateMode = true;
   bool PluName2Off = false;

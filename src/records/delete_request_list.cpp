@@ -13,10 +13,10 @@ namespace {
 constexpr int32_t kListFailed = -1;
 
 struct DeleteOrders {
-  uint16_t RecordSize;       // of the range order and of the clear order
-  uint16_t ClearOperation;   // the operation that clears the table
-  uint16_t ClearRecords;     // records in the clear order: 1, or 0 for none
-  bool NumberInRecord;       // range orders carry the number in bytes 0..3
+  uint16_t RecordSize;      // of the range order and of the clear order
+  uint16_t ClearOperation;  // the operation that clears the table
+  uint16_t ClearRecords;    // records in the clear order: 1, or 0 for none
+  bool NumberInRecord;      // range orders carry the number in bytes 0..3
 };
 
 // 1818's range orders carry a 1 in their first byte instead of the number.
@@ -24,21 +24,42 @@ constexpr size_t kTable1818Mark = 0;
 
 bool OrdersOf(int32_t data_type, DeleteOrders& orders) {
   switch (data_type) {
-    case 1204: orders = {52, OpDeleteAll, 1, true}; return true;
-    case 1207: orders = {480, OpDeleteAll, 1, true}; return true;
-    case 1208: orders = {868, OpDeleteAll, 1, true}; return true;
-    case 1209: orders = {1004, OpDeleteAll, 1, true}; return true;
-    case 1214: orders = {1012, OpDeleteAll, 1, true}; return true;
-    case 1215: orders = {8, OpDeleteAll, 1, true}; return true;
-    case 1262: orders = {1004, OpDeleteAll, 1, true}; return true;
-    case 1818: orders = {7, OpClear, 1, false}; return true;
+    case 1204:
+      orders = {52, OpDeleteAll, 1, true};
+      return true;
+    case 1207:
+      orders = {480, OpDeleteAll, 1, true};
+      return true;
+    case 1208:
+      orders = {868, OpDeleteAll, 1, true};
+      return true;
+    case 1209:
+      orders = {1004, OpDeleteAll, 1, true};
+      return true;
+    case 1214:
+      orders = {1012, OpDeleteAll, 1, true};
+      return true;
+    case 1215:
+      orders = {8, OpDeleteAll, 1, true};
+      return true;
+    case 1262:
+      orders = {1004, OpDeleteAll, 1, true};
+      return true;
+    case 1818:
+      orders = {7, OpClear, 1, false};
+      return true;
     // The keyed table is cleared with an all-zero key record; the tables
     // without a fixed record size are cleared by an order with no record.
-    case 1216: orders = {112, OpDeleteAll, 1, true}; return true;
+    case 1216:
+      orders = {112, OpDeleteAll, 1, true};
+      return true;
     case 1817:
     case 1832:
-    case 1837: orders = {0, OpDeleteAll, 0, true}; return true;
-    default: return false;
+    case 1837:
+      orders = {0, OpDeleteAll, 0, true};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -46,17 +67,27 @@ bool OrdersOf(int32_t data_type, DeleteOrders& orders) {
 
 DeleteAdmission DeleteAdmissionOf(int32_t data_type) {
   switch (data_type) {
-    case 1204: case 1207: case 1208: case 1209: case 1214: case 1215: case 1818:
+    case 1204:
+    case 1207:
+    case 1208:
+    case 1209:
+    case 1214:
+    case 1215:
+    case 1818:
       return DeleteAdmission::RangeOrAll;
-    case 1216: case 1262: case 1817: case 1832: case 1837:
+    case 1216:
+    case 1262:
+    case 1817:
+    case 1832:
+    case 1837:
       return DeleteAdmission::AllOnly;
     default:
       return DeleteAdmission::No;
   }
 }
 
-int32_t WriteDeleteRequestList(const std::u16string& frame_path, int32_t data_type,
-                               int32_t from_no, int32_t to_no) {
+int32_t WriteDeleteRequestList(const std::u16string& frame_path, int32_t data_type, int32_t from_no,
+                               int32_t to_no) {
   DeleteOrders orders{};
   if (!OrdersOf(data_type, orders)) return kListFailed;
   FrameFileWriter writer;

@@ -19,7 +19,7 @@ DeleteAdmission DeleteAdmissionOf(int32_t data_type);
 // to_no both 0 one clear order, else one order per number from from_no to
 // to_no (unsigned, both included; 0 skipped). Returns the frames written, or
 // -1 when the frame file could not be created or not be written whole.
-int32_t WriteDeleteRequestList(const std::u16string& frame_path, int32_t data_type,
-                               int32_t from_no, int32_t to_no);
+int32_t WriteDeleteRequestList(const std::u16string& frame_path, int32_t data_type, int32_t from_no,
+                               int32_t to_no);
 
 }  // namespace veltrax::records

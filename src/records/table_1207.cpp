@@ -26,7 +26,6 @@ int32_t ConvertTable1207(const ConverterInput& input) {
                          });
 }
 
-
 namespace {
 
 // The converter list names ConvertTable1207, so every program that can send

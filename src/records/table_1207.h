@@ -35,5 +35,4 @@ std::u16string WriteItemLine(const uint8_t* record, size_t size, bool plu_name2_
 // written, -1 (host data file not opened) or -2 (frame file failed).
 int32_t ConvertTable1207(const ConverterInput& input);
 
-
 }  // namespace veltrax::records

@@ -50,7 +50,6 @@ std::u16string LineOf(const uint8_t* record) {
   return line;
 }
 
-
 }  // namespace
 
 bool ParseTable1208Line(const HostLine& line, uint8_t* record) {

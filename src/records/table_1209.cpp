@@ -19,7 +19,6 @@ using namespace table1209;
 
 inline constexpr int32_t kDataType = 1209;
 
-
 }  // namespace
 
 bool ParseTable1209Line(const HostLine& line, uint8_t* record, EscapeReplaceMode mode) {

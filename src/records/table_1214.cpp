@@ -29,7 +29,6 @@ std::u16string LineOf(const uint8_t* record) {
   return line;
 }
 
-
 }  // namespace
 
 bool ParseTable1214Line(const HostLine& line, uint8_t* record) {

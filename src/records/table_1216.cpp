@@ -84,7 +84,6 @@ std::u16string LineOf(const uint8_t* record) {
   return line;
 }
 
-
 }  // namespace
 
 bool ParseTable1216Line(const HostLine& line, uint8_t* record) {

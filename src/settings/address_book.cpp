@@ -47,8 +47,8 @@ std::string LogText(std::string_view text) {
   return kept;
 }
 
-bool ReadBool(const platform::ProfileIni& ini, const std::u16string& section, const std::u16string& key,
-              bool fallback) {
+bool ReadBool(const platform::ProfileIni& ini, const std::u16string& section,
+              const std::u16string& key, bool fallback) {
   return ParseBool(ini.ReadString(section, key, u"")).value_or(fallback);
 }
 
@@ -59,7 +59,9 @@ std::u16string BoolText(bool value) { return value ? u"1" : u"0"; }
 AddressBook::AddressBook(std::u16string main_path, std::u16string new_path)
     : main_(std::move(main_path)), second_(new_path), has_second_(!new_path.empty()) {}
 
-bool AddressBook::ReadPluName2Flag() const { return ReadBool(main_, u"System", u"PluName2Flag", true); }
+bool AddressBook::ReadPluName2Flag() const {
+  return ReadBool(main_, u"System", u"PluName2Flag", true);
+}
 
 ScaleSettings AddressBook::LoadScaleSettings() const {
   ScaleSettings s;
@@ -93,7 +95,8 @@ int32_t AddressBook::ReadScalePort(int n) const {
   for (const platform::ProfileIni* book : books) {
     if (book == nullptr) continue;
     for (int z = 0; z < kScaleSectionForms; ++z) {
-      const int32_t port = ParseInt32(book->ReadString(ScaleSection(n, z), u"PORT", u"")).value_or(0);
+      const int32_t port =
+          ParseInt32(book->ReadString(ScaleSection(n, z), u"PORT", u"")).value_or(0);
       if (port >= kFirstPort && port <= kLastPort) return port;
     }
   }
@@ -118,15 +121,18 @@ bool AddressBook::WriteFixScaleList(const FixScaleList& list) const {
 bool AddressBook::WriteTransLog(const TransLogEntry& entry) const {
   const std::u16string section = u"TransLog";
   bool ok = main_.WriteString(section, u"LANMode", entry.LANMode ? u"LAN" : u"WAN");
-  ok &= main_.WriteString(section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.ScaleNoList)));
+  ok &=
+      main_.WriteString(section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.ScaleNoList)));
   ok &= main_.WriteString(section, u"DataType", platform::DecimalUtf16(entry.DataType));
-  ok &= main_.WriteString(section, u"DataFileName", platform::AnsiToUtf16(LogText(entry.DataFileName)));
+  ok &= main_.WriteString(section, u"DataFileName",
+                          platform::AnsiToUtf16(LogText(entry.DataFileName)));
   ok &= main_.WriteString(section, u"DataFormat", platform::DecimalUtf16(entry.DataFormat));
   return ok;
 }
 
 bool AddressBook::WriteResult(int32_t scale_no, int32_t row_state) const {
-  return main_.WriteString(platform::DecimalUtf16(scale_no), u"RESULT", platform::DecimalUtf16(row_state));
+  return main_.WriteString(platform::DecimalUtf16(scale_no), u"RESULT",
+                           platform::DecimalUtf16(row_state));
 }
 
 }  // namespace veltrax::settings

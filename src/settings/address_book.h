@@ -11,22 +11,22 @@
 namespace veltrax::settings {
 
 struct ScaleSettings {
-  bool LANMode = true;          // [Scale] LANMode, default 1
-  std::string ScalePassword;    // [Scale] Pwd, 8-bit text, default empty
-  uint32_t ScaleId = 0;         // [Scale] ScaleID; 0 when absent or unusable
-  std::string RelayHost;        // [Scale] RelayHost, or the library's built-in name
+  bool LANMode = true;        // [Scale] LANMode, default 1
+  std::string ScalePassword;  // [Scale] Pwd, 8-bit text, default empty
+  uint32_t ScaleId = 0;       // [Scale] ScaleID; 0 when absent or unusable
+  std::string RelayHost;      // [Scale] RelayHost, or the library's built-in name
 };
 
 struct FixScaleList {
-  bool Force = false;           // [FixScaleList] ForceSendToFixScaleList, default 0
-  std::string ScaleNoList;      // [FixScaleList] ScaleNoList, 8-bit text, default empty
+  bool Force = false;       // [FixScaleList] ForceSendToFixScaleList, default 0
+  std::string ScaleNoList;  // [FixScaleList] ScaleNoList, 8-bit text, default empty
 };
 
 struct TransLogEntry {
   bool LANMode = true;
-  std::string ScaleNoList;      // as the caller passed it (trimmed by WriteTransLog)
+  std::string ScaleNoList;  // as the caller passed it (trimmed by WriteTransLog)
   int32_t DataType = 0;
-  std::string DataFileName;     // as the caller passed it (trimmed by WriteTransLog)
+  std::string DataFileName;  // as the caller passed it (trimmed by WriteTransLog)
   int32_t DataFormat = 0;
 };
 

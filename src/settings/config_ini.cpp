@@ -27,7 +27,8 @@ int32_t ReadLanguageIndex(const std::u16string& app_path) {
   // and so gives Chinese.
   platform::MemIniUtf16 config;
   config.LoadFromFile(ConfigPath(app_path));
-  const int32_t index = ParseInt32(config.ReadString(u"System", u"Language", u"")).value_or(kChinese);
+  const int32_t index =
+      ParseInt32(config.ReadString(u"System", u"Language", u"")).value_or(kChinese);
   return index >= kChinese && index <= kLastLanguage ? index : kChinese;
 }
 

@@ -24,7 +24,8 @@ std::optional<int64_t> ParseBounded(std::u16string_view text, int64_t lo, int64_
   if (begin == end) return std::nullopt;
   // The magnitude allowed on this side of zero; lo is -(hi + 1) at most, so
   // its magnitude is computed without negating the minimum directly.
-  const uint64_t limit = negative ? static_cast<uint64_t>(-(lo + 1)) + 1 : static_cast<uint64_t>(hi);
+  const uint64_t limit =
+      negative ? static_cast<uint64_t>(-(lo + 1)) + 1 : static_cast<uint64_t>(hi);
   uint64_t magnitude = 0;
   for (size_t i = begin; i < end; ++i) {
     const char16_t c = text[i];
@@ -40,14 +41,15 @@ std::optional<int64_t> ParseBounded(std::u16string_view text, int64_t lo, int64_
 }  // namespace
 
 std::optional<int32_t> ParseInt32(std::u16string_view text) {
-  const auto value = ParseBounded(text, std::numeric_limits<int32_t>::min(),
-                                  std::numeric_limits<int32_t>::max());
+  const auto value =
+      ParseBounded(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   if (!value) return std::nullopt;
   return static_cast<int32_t>(*value);
 }
 
 std::optional<int64_t> ParseInt64(std::u16string_view text) {
-  return ParseBounded(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+  return ParseBounded(text, std::numeric_limits<int64_t>::min(),
+                      std::numeric_limits<int64_t>::max());
 }
 
 std::optional<bool> ParseBool(std::u16string_view text) {

@@ -119,20 +119,20 @@ class RecvJob {
     for (;;) {
       for (int attempt = 0; attempt < kAttemptsPerRequest; ++attempt) {
         reply_.fill(0);
-        int got = link_.Exchange(request_.data(), size, reply_.data(), reply_.size(),
-                                 kReplyTimeoutMs);
+        int got =
+            link_.Exchange(request_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
         if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
         budget_ = kReconnectBudgetRestored;
         const uint8_t status = ReplyStatus(reply_.data());
         if (status == kStatusEndOfTable) return Answer::EndOfTable;
-        if (status == kStatusNoRecord) return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
+        if (status == kStatusNoRecord)
+          return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
         const uint8_t* record = reply_.data() + reply_layout::kPayload;
         // A reply of no records carries none of the bytes its RecordSize
         // names; it counts as a record of size 0.
-        const size_t record_size =
-            GetU16Le(reply_.data() + reply_layout::kRecordCount) == 0
-                ? 0
-                : GetU16Le(reply_.data() + reply_layout::kRecordSize);
+        const size_t record_size = GetU16Le(reply_.data() + reply_layout::kRecordCount) == 0
+                                       ? 0
+                                       : GetU16Le(reply_.data() + reply_layout::kRecordSize);
         if (walk_.IsStale(record, record_size)) {
           link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs);
           continue;
@@ -197,8 +197,8 @@ void RecvThreadMain(const ScaleJobSlot& slot) {
     const ScaleJobSlot own = slot;
     const uint32_t start_tick = platform::TickCount();
     const ScaleJobFields fields = own.Read();
-    RunRecvWorker(own, BindWorkerReport(ReportKind::Receive, fields.Row, start_tick,
-                                        fields.DataType));
+    RunRecvWorker(own,
+                  BindWorkerReport(ReportKind::Receive, fields.Row, start_tick, fields.DataType));
   } catch (...) {
     // Nobody can take an exception from a worker thread (e.g. the 4 MB block
     // store not allocated); the row keeps its last reported state.

@@ -60,7 +60,8 @@ class SendJob {
     for (;;) {
       for (int attempt = 0; attempt < kAttemptsPerFrame; ++attempt) {
         reply_.fill(0);
-        int got = link_.Exchange(frame_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
+        int got =
+            link_.Exchange(frame_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
         if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
         budget_ = kReconnectBudgetRestored;
         uint8_t status = ReplyStatus(reply_.data());
@@ -78,9 +79,8 @@ class SendJob {
     records_ += FrameRecordCount(frame_.data());
     // The controller never starts a worker without frames; a slot that says
     // so anyway shows full progress rather than dividing by zero.
-    int64_t progress = fields_.FrameCount > 0
-                           ? static_cast<int64_t>(frames_) * 1000 / fields_.FrameCount
-                           : 1000;
+    int64_t progress =
+        fields_.FrameCount > 0 ? static_cast<int64_t>(frames_) * 1000 / fields_.FrameCount : 1000;
     if (progress > progress_) {
       progress_ = static_cast<int32_t>(progress);
       if (report_(Transferring, progress_, records_) == 0) stop_ = true;

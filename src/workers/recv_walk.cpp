@@ -46,27 +46,43 @@ std::string TrimmedName(const uint8_t* record, size_t size) {
 
 WalkKind WalkKindOf(int32_t data_type) {
   switch (data_type) {
-    case kTable1216: return WalkKind::KeyTriple;
-    case kTable1992: return WalkKind::Named;
-    case kTable1999: return WalkKind::Blocks;
-    default: return WalkKind::RecordNumber;
+    case kTable1216:
+      return WalkKind::KeyTriple;
+    case kTable1992:
+      return WalkKind::Named;
+    case kTable1999:
+      return WalkKind::Blocks;
+    default:
+      return WalkKind::RecordNumber;
   }
 }
 
 uint16_t MinimumReceiveRecordSize(int32_t data_type) {
   switch (data_type) {
-    case 1204: return 52;
-    case 1207: return 480;
-    case 1208: return 868;
-    case 1214: return 1012;
-    case 1215: return 8;
-    case 1216: return 112;
-    case 1217: return 32;
-    case 1218: return 72;
-    case 1230: return 88;
-    case 1231: return 260;
-    case 1992: return 140;
-    default: return 0;  // 1209 and 1999 take any size
+    case 1204:
+      return 52;
+    case 1207:
+      return 480;
+    case 1208:
+      return 868;
+    case 1214:
+      return 1012;
+    case 1215:
+      return 8;
+    case 1216:
+      return 112;
+    case 1217:
+      return 32;
+    case 1218:
+      return 72;
+    case 1230:
+      return 88;
+    case 1231:
+      return 260;
+    case 1992:
+      return 140;
+    default:
+      return 0;  // 1209 and 1999 take any size
   }
 }
 

@@ -13,7 +13,8 @@ WorkerLink::~WorkerLink() {
   if (socket_) socket_->Close();
 }
 
-bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts, const WorkerReport& report) {
+bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
+                      const WorkerReport& report) {
   lan_mode_ = fields.LANMode == 1;
   host_ = fields.Host;
   port_ = fields.Port;

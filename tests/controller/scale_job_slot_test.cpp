@@ -11,7 +11,8 @@ namespace L = slot_layout;
 
 uint32_t U32At(const ScaleJobSlot& slot, size_t at) {
   return static_cast<uint32_t>(slot.Bytes[at]) | static_cast<uint32_t>(slot.Bytes[at + 1]) << 8 |
-         static_cast<uint32_t>(slot.Bytes[at + 2]) << 16 | static_cast<uint32_t>(slot.Bytes[at + 3]) << 24;
+         static_cast<uint32_t>(slot.Bytes[at + 2]) << 16 |
+         static_cast<uint32_t>(slot.Bytes[at + 3]) << 24;
 }
 
 std::string TextAt(const ScaleJobSlot& slot, size_t at, size_t size) {
@@ -43,7 +44,8 @@ TEST(ScaleJobSlot, FillPutsEveryFieldAtItsOffsetLittleEndian) {
   slot.Fill(ReceiveFields());
 
   EXPECT_EQ(U32At(slot, L::kRow), 1u);
-  EXPECT_EQ(TextAt(slot, L::kHost, L::kHostSize), std::string("192.168.1.10") + std::string(8, '\0'));
+  EXPECT_EQ(TextAt(slot, L::kHost, L::kHostSize),
+            std::string("192.168.1.10") + std::string(8, '\0'));
   EXPECT_EQ(slot.Bytes[L::kPort], 0x02);
   EXPECT_EQ(slot.Bytes[L::kPort + 1], 0x01);
   EXPECT_EQ(slot.Bytes[L::kFrameCount], 0x04);
@@ -51,7 +53,8 @@ TEST(ScaleJobSlot, FillPutsEveryFieldAtItsOffsetLittleEndian) {
   EXPECT_EQ(U32At(slot, L::kLANMode), 1u);
   EXPECT_EQ(U32At(slot, L::kScaleId), 0xFFFFFFFEu);
   EXPECT_EQ(slot.Bytes[L::kScaleId], 0xFE);
-  EXPECT_EQ(TextAt(slot, L::kPassword, L::kPasswordSize), std::string("pw") + std::string(30, '\0'));
+  EXPECT_EQ(TextAt(slot, L::kPassword, L::kPasswordSize),
+            std::string("pw") + std::string(30, '\0'));
   EXPECT_EQ(TextAt(slot, L::kFilePath, 17), std::string("/app/tmp/123.dat") + '\0');
   EXPECT_EQ(TextAt(slot, L::kDestFileName, 13), std::string("/app/out.txt") + '\0');
   EXPECT_EQ(U32At(slot, L::kFromNo), 0xFFFFFFFFu);
@@ -61,7 +64,8 @@ TEST(ScaleJobSlot, FillPutsEveryFieldAtItsOffsetLittleEndian) {
   EXPECT_EQ(slot.Bytes[L::kPluName2Off], 1);
   EXPECT_EQ(TextAt(slot, L::kReserved, 3), std::string(3, '\0'));
   // Nothing but the texts and the integers above is non-zero.
-  EXPECT_EQ(TextAt(slot, L::kFilePath + 16, L::kFilePathSize - 16), std::string(L::kFilePathSize - 16, '\0'));
+  EXPECT_EQ(TextAt(slot, L::kFilePath + 16, L::kFilePathSize - 16),
+            std::string(L::kFilePathSize - 16, '\0'));
   EXPECT_EQ(TextAt(slot, L::kDestFileName + 12, L::kDestFileNameSize - 12),
             std::string(L::kDestFileNameSize - 12, '\0'));
 }

@@ -74,7 +74,8 @@ TEST_F(ExportedTestFunctions, TestVariantsShowArgumentsThenThePath) {
   SendDataToScale_Test("1,2", 1207, "plu.txt", 0);
   ASSERT_GE(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[0].caption, u"Function [SendDataToScale_Test] is only for test.   ");
-  EXPECT_EQ(boxes_[0].text, u"ScaleNoList=1,2\r\nDataType=1207\r\nDataFileName=plu.txt\r\nDataFormat=0");
+  EXPECT_EQ(boxes_[0].text,
+            u"ScaleNoList=1,2\r\nDataType=1207\r\nDataFileName=plu.txt\r\nDataFormat=0");
   EXPECT_EQ(boxes_[1].caption, boxes_[0].caption);
   std::u16string sep(1, platform::kPathSeparator);
   EXPECT_EQ(boxes_[1].text, u"Current Path is:\r\n/srv/shop" + sep);
@@ -83,7 +84,8 @@ TEST_F(ExportedTestFunctions, TestVariantsShowArgumentsThenThePath) {
   RecvDataFromScale_Test(3, 1208, 4, 9, "out.txt");
   ASSERT_GE(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[0].caption, u"Function [RecvDataFromScale_Test] is only for test.   ");
-  EXPECT_EQ(boxes_[0].text, u"ScaleNo=3\r\nDataType=1208\rFromNo=4\r\nToNo=9\r\nDestFileName=out.txt");
+  EXPECT_EQ(boxes_[0].text,
+            u"ScaleNo=3\r\nDataType=1208\rFromNo=4\r\nToNo=9\r\nDestFileName=out.txt");
   EXPECT_EQ(boxes_[1].text, u"Current Path is:\r\n/srv/shop" + sep);
 
   boxes_.clear();

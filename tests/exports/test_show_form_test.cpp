@@ -4,9 +4,9 @@
 
 #include <chrono>
 
+#include "platform/utf.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
-#include "platform/utf.h"
 #include "veltrax.h"
 
 namespace veltrax {

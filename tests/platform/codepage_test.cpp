@@ -19,7 +19,9 @@ TEST(CodePage, GbkRoundTripOfChineseText) {
 
 TEST(CodePage, GbkBytesThatDoNotConvertGiveReplacementCharacters) {
   testing::CodePageGuard gbk("GBK");
-  EXPECT_EQ(AnsiToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(AnsiToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(AnsiToUtf16("a\x81"), u"a\uFFFD");  // a lead byte cut off by the end
   // A long text crosses the converter's buffer and still comes out whole.
   std::string many;

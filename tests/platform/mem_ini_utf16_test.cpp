@@ -15,22 +15,22 @@ constexpr char16_t kAbsent[] = u"<absent>";
 
 TEST(MemIniUtf16, LoadTable) {
   MemIniUtf16 ini;
-  ini.LoadFromBytes(Utf16LeBytes(
-      u"orphan=1\r\n"
-      u"[ CN ]\r\n"
-      u"\t连接中... = Connecting \x01\r\n"
-      u"; 完成=hidden\r\n"
-      u"\r\n"
-      u"完成\n"
-      u"a=b=c\r"
-      u"[EN]\r\n"
-      u"连接中...=Connecting...\r\n"
-      u"[cn]\r\n"
-      u"中止=Stop\r\n"
-      u"完成=second\r\n"
-      u"[broken\r\n"
-      u"x=1",
-      true) + "\x41");  // an odd last byte is ignored
+  ini.LoadFromBytes(Utf16LeBytes(u"orphan=1\r\n"
+                                 u"[ CN ]\r\n"
+                                 u"\t连接中... = Connecting \x01\r\n"
+                                 u"; 完成=hidden\r\n"
+                                 u"\r\n"
+                                 u"完成\n"
+                                 u"a=b=c\r"
+                                 u"[EN]\r\n"
+                                 u"连接中...=Connecting...\r\n"
+                                 u"[cn]\r\n"
+                                 u"中止=Stop\r\n"
+                                 u"完成=second\r\n"
+                                 u"[broken\r\n"
+                                 u"x=1",
+                                 true) +
+                    "\x41");  // an odd last byte is ignored
   const struct {
     const char16_t* section;
     const char16_t* key;
@@ -39,9 +39,9 @@ TEST(MemIniUtf16, LoadTable) {
       {u"CN", u"连接中...", u"Connecting"},  // blanks and control characters trimmed
       {u"cn", u"完成", u""},                 // a line without '=' is a key with no value
       {u"CN", u"a", u"b=c"},
-      {u"CN", u"中止", u"Stop"},             // a repeated section merges into the first
+      {u"CN", u"中止", u"Stop"},  // a repeated section merges into the first
       {u"EN", u"连接中...", u"Connecting..."},
-      {u"cn", u"x", u"1"},                   // "[broken" opens nothing; it is a key
+      {u"cn", u"x", u"1"},  // "[broken" opens nothing; it is a key
       {u"CN", u"[broken", u""},
       {u"EN", u"x", kAbsent},
       {u"", u"orphan", kAbsent},

@@ -50,24 +50,21 @@ TEST(ProfileIniRead, EightBitFileTable) {
   dir.Write("host.ini", kHostFile);
   const ProfileIni ini(dir.Path16() + u"host.ini");
   const ReadCase cases[] = {
-      {u"Scale", u"LANMode", u"0"},                  // blanks around key and value
-      {u"SCALE", u"lanmode", u"0"},                  // names without letter case
-      {u"Scale", u"Pwd", u"  sec ret "},             // quotes removed, inner blanks kept
-      {u"Scale", u"Quote", u"x"},
-      {u"Scale", u"Half", u"\"abc"},                 // unmatched quote stays
-      {u"Scale", u"Mixed", u"\"abc'"},
-      {u"Scale", u"Single", u"\""},                  // one quote is no pair
-      {u"Scale", u"Empty", u""},                     // present but empty: not the fallback
-      {u"Scale", u"NoEquals", u""},                  // a key with no value
-      {u"Scale", u"Hidden", kAbsent},                // a comment never matches
-      {u"Scale", u";Hidden", kAbsent},
-      {u"Scale", u"Dup", u"first"},                  // the first key wins
-      {u"Scale", u"Url", u"a=b=c"},                  // split at the first '='
-      {u"Scale", u"Other", kAbsent},                 // only the first [Scale] is searched
-      {u"", u"orphan", kAbsent},                     // lines before any section
-      {u"Tricky", u"A", u"[b]"},                     // name ends at the last ']'
-      {u"Tricky", u"[Unclosed", u""},                // no ']': a key line
-      {u"Tricky", u"B", u"2"},                       // last line without a line end
+      {u"Scale", u"LANMode", u"0"},       // blanks around key and value
+      {u"SCALE", u"lanmode", u"0"},       // names without letter case
+      {u"Scale", u"Pwd", u"  sec ret "},  // quotes removed, inner blanks kept
+      {u"Scale", u"Quote", u"x"},        {u"Scale", u"Half", u"\"abc"},  // unmatched quote stays
+      {u"Scale", u"Mixed", u"\"abc'"},   {u"Scale", u"Single", u"\""},   // one quote is no pair
+      {u"Scale", u"Empty", u""},       // present but empty: not the fallback
+      {u"Scale", u"NoEquals", u""},    // a key with no value
+      {u"Scale", u"Hidden", kAbsent},  // a comment never matches
+      {u"Scale", u";Hidden", kAbsent},   {u"Scale", u"Dup", u"first"},  // the first key wins
+      {u"Scale", u"Url", u"a=b=c"},                                     // split at the first '='
+      {u"Scale", u"Other", kAbsent},   // only the first [Scale] is searched
+      {u"", u"orphan", kAbsent},       // lines before any section
+      {u"Tricky", u"A", u"[b]"},       // name ends at the last ']'
+      {u"Tricky", u"[Unclosed", u""},  // no ']': a key line
+      {u"Tricky", u"B", u"2"},         // last line without a line end
       {u"Missing", u"LANMode", kAbsent},
   };
   for (const ReadCase& c : cases) {
@@ -85,12 +82,14 @@ TEST(ProfileIniRead, MissingFileGivesTheFallback) {
 
 TEST(ProfileIniRead, Utf16FileWithByteOrderMark) {
   TempDir dir;
-  dir.Write("wide.ini", Utf16LeBytes(u"[秤]\r\n名称 = 宋体\r\n[Scale]\nLANMode=0\rPwd='口令'\r\n", true));
+  dir.Write("wide.ini",
+            Utf16LeBytes(u"[秤]\r\n名称 = 宋体\r\n[Scale]\nLANMode=0\rPwd='口令'\r\n", true));
   const ProfileIni ini(dir.Path16() + u"wide.ini");
   EXPECT_EQ(ini.ReadString(u"秤", u"名称", kAbsent), u"宋体");
   EXPECT_EQ(ini.ReadString(u"scale", u"LANMode", kAbsent), u"0");  // LF and CR line ends
   EXPECT_EQ(ini.ReadString(u"Scale", u"Pwd", kAbsent), u"口令");
-  EXPECT_EQ(ini.ReadString(u"\uFEFF秤", u"名称", kAbsent), kAbsent);  // the mark is no part of the text
+  EXPECT_EQ(ini.ReadString(u"\uFEFF秤", u"名称", kAbsent),
+            kAbsent);  // the mark is no part of the text
 }
 
 TEST(ProfileIniRead, GbkFileDecodesNamesAndValues) {
@@ -98,7 +97,9 @@ TEST(ProfileIniRead, GbkFileDecodesNamesAndValues) {
   TempDir dir;
   // "[a\x81\x5D" holds the character 乚, whose second byte is ']': decoded,
   // the line has no ']' and is a key, not a section header.
-  dir.Write("gbk.ini", "[\xB3\xD3]\r\n\xC3\xFB\xB3\xC6=\xCB\xCE\xCC\xE5\r\n[a\x81\x5D" "b=1\r\n");
+  dir.Write("gbk.ini",
+            "[\xB3\xD3]\r\n\xC3\xFB\xB3\xC6=\xCB\xCE\xCC\xE5\r\n[a\x81\x5D"
+            "b=1\r\n");
   const ProfileIni ini(dir.Path16() + u"gbk.ini");
   EXPECT_EQ(ini.ReadString(u"秤", u"名称", kAbsent), u"宋体");
   EXPECT_EQ(ini.ReadString(u"秤", u"[a乚b", kAbsent), u"1");
@@ -107,7 +108,8 @@ TEST(ProfileIniRead, GbkFileDecodesNamesAndValues) {
 TEST(ProfileIniRead, ValueIsCutTo2047Units) {
   TempDir dir;
   dir.Write("long.ini", "[S]\r\nK=" + std::string(3000, 'v') + "\r\n");
-  EXPECT_EQ(ProfileIni(dir.Path16() + u"long.ini").ReadString(u"S", u"K", u""), std::u16string(2047, u'v'));
+  EXPECT_EQ(ProfileIni(dir.Path16() + u"long.ini").ReadString(u"S", u"K", u""),
+            std::u16string(2047, u'v'));
 }
 
 TEST(ProfileIniRead, FileIsReadAgainOnEveryCall) {

@@ -38,7 +38,8 @@ std::u16string Rewritten(std::u16string text, const RewriteCase& c) {
   return text.replace(at, c.before.size(), c.after);
 }
 
-void CheckRewrites(const std::u16string& original, bool utf16, const RewriteCase* cases, size_t count) {
+void CheckRewrites(const std::u16string& original, bool utf16, const RewriteCase* cases,
+                   size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const RewriteCase& c = cases[i];
     TempDir dir;
@@ -49,7 +50,8 @@ void CheckRewrites(const std::u16string& original, bool utf16, const RewriteCase
     const ProfileIni ini(dir.Path16() + u"host.ini");
     ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
     EXPECT_EQ(dir.Read("host.ini"), bytes(Rewritten(original, c)))
-        << "[" << Utf16ToUtf8(c.section) << "] " << Utf16ToUtf8(c.key) << "=" << Utf16ToUtf8(c.value);
+        << "[" << Utf16ToUtf8(c.section) << "] " << Utf16ToUtf8(c.key) << "="
+        << Utf16ToUtf8(c.value);
     EXPECT_EQ(ini.ReadString(c.section, c.key, u"<absent>"), c.value);
   }
 }
@@ -153,7 +155,8 @@ TEST(ProfileIniWrite, MissingFileIsCreatedAsEightBitText) {
   ASSERT_TRUE(ini.WriteString(u"TransLog", u"LANMode", u"LAN"));
   ASSERT_TRUE(ini.WriteString(u"TransLog", u"DataType", u"1207"));
   ASSERT_TRUE(ini.WriteString(u"1", u"RESULT", u"0"));
-  EXPECT_EQ(dir.Read("ScaleAddress.ini"), "[TransLog]\r\nLANMode=LAN\r\nDataType=1207\r\n[1]\r\nRESULT=0\r\n");
+  EXPECT_EQ(dir.Read("ScaleAddress.ini"),
+            "[TransLog]\r\nLANMode=LAN\r\nDataType=1207\r\n[1]\r\nRESULT=0\r\n");
 }
 
 TEST(ProfileIniWrite, WritesFromManyThreadsAreNotLost) {

@@ -28,7 +28,8 @@ TEST(Ticks, OverrideReplacesTheCounterUntilRestored) {
 TEST(Ticks, SystemCounterIsTheMonotonicClockInMillisecondsModulo2To32) {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+  const uint64_t ms =
+      static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
   const uint32_t ticks = SystemTickCount();
   EXPECT_LE(static_cast<uint32_t>(ticks - static_cast<uint32_t>(ms)), 1000u);
 }
@@ -36,7 +37,8 @@ TEST(Ticks, SystemCounterIsTheMonotonicClockInMillisecondsModulo2To32) {
 
 TEST(Ticks, ClockOverrideFixesTheDateUntilRestored) {
   LocalDateTime fixed;
-  fixed.year = 2030, fixed.month = 2, fixed.day = 28, fixed.hour = 23, fixed.minute = 59, fixed.second = 58;
+  fixed.year = 2030, fixed.month = 2, fixed.day = 28, fixed.hour = 23, fixed.minute = 59,
+  fixed.second = 58;
   fixed.weekday = 4;
   SetClockSourceForTests([fixed] { return fixed; });
   const LocalDateTime got = LocalNow();

@@ -19,12 +19,18 @@ TEST(Utf, InvalidInputGivesReplacementCharacters) {
     std::string bytes;
     std::u16string text;
   } cases[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},                 // a byte that never starts a character
-      {"a\xE5\xAE", u"a\uFFFD"},                 // cut off by the end
-      {"\xE5\xAE" "b", u"\uFFFDb"},               // cut off by a plain byte, which survives
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},             // overlong form of '/'
-      {"\xED\xA0\x80" "c", u"\uFFFDc"},         // an encoded surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD"},          // above U+10FFFF
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},              // a byte that never starts a character
+      {"a\xE5\xAE", u"a\uFFFD"},  // cut off by the end
+      {"\xE5\xAE"
+       "b",
+       u"\uFFFDb"},                   // cut off by a plain byte, which survives
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},  // overlong form of '/'
+      {"\xED\xA0\x80"
+       "c",
+       u"\uFFFDc"},                     // an encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD"},  // above U+10FFFF
   };
   for (const Case& c : cases) {
     const std::u16string got = Utf8ToUtf16(c.bytes);
@@ -33,7 +39,9 @@ TEST(Utf, InvalidInputGivesReplacementCharacters) {
 }
 
 TEST(Utf, LoneSurrogatesBecomeReplacementCharacters) {
-  EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 

@@ -39,7 +39,8 @@ TEST(EscapeMarks, ReplacementsRunThroughTheWholeTextInAnyCase) {
 TEST(EscapeMarks, RulesApplyInTheirOrder) {
   // A received text field: marks first for line feeds, then for commas.
   std::u16string received = u"x,y\nz\x1a";
-  ApplyRules(received, {{kComma, kCommaMark}, {kLineFeed, kLineFeedMark}, {kSubstitute, kSubstituteMark}});
+  ApplyRules(received,
+             {{kComma, kCommaMark}, {kLineFeed, kLineFeedMark}, {kSubstitute, kSubstituteMark}});
   EXPECT_EQ(received, u"x[<2C>]y[<br>]z[<pr>]");
   // Order matters when one rule makes what the next one finds.
   std::u16string text = u"[<BR>]";

@@ -148,7 +148,10 @@ TEST(FramePacking, TheLastLineNeedsNoLineEndAndAClosingOneAddsNothing) {
 TEST(FramePacking, AUtf8MarkBelongsToTheFirstField) {
   TempDir dir;
   ParserProbe probe;
-  Converted c = Convert(dir, "\xEF\xBB\xBF" "12,a\n13,b\n", Plan(7), probe);
+  Converted c = Convert(dir,
+                        "\xEF\xBB\xBF"
+                        "12,a\n13,b\n",
+                        Plan(7), probe);
   ASSERT_EQ(c.result, 1);
   EXPECT_EQ(GetU32Le(Block(c.frames, 0) + 15), 0u);  // "\xEF\xBB\xBF" "12" is no integer
   EXPECT_EQ(GetU32Le(Block(c.frames, 0) + 15 + kSize), 13u);

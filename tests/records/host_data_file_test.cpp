@@ -13,7 +13,9 @@ namespace {
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Widen(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 // Every field of an ASCII line, as 8-bit text and as UTF-16 text.
 struct SplitCase {
@@ -78,8 +80,8 @@ TEST(HostLine, TrimmingDropsCodesUpTo32AtBothEndsOnly) {
 
 // The lines a file gives, each as 8-bit bytes (UTF-16 lines narrowed for
 // comparison; test texts are ASCII).
-std::vector<std::string> ReadAll(const TempDir& dir, const std::string& name, const std::string& bytes,
-                                 TextMode* mode = nullptr) {
+std::vector<std::string> ReadAll(const TempDir& dir, const std::string& name,
+                                 const std::string& bytes, TextMode* mode = nullptr) {
   dir.Write(name, bytes);
   HostDataFile file;
   EXPECT_TRUE(file.Open(dir.Path16() + Widen(name)));
@@ -88,8 +90,9 @@ std::vector<std::string> ReadAll(const TempDir& dir, const std::string& name, co
   HostLine line;
   while (file.ReadLine(line)) {
     EXPECT_EQ(line.Mode, file.Mode());
-    lines.push_back(line.Mode == TextMode::Ansi ? line.Bytes
-                                                : std::string(line.Units.begin(), line.Units.end()));
+    lines.push_back(line.Mode == TextMode::Ansi
+                        ? line.Bytes
+                        : std::string(line.Units.begin(), line.Units.end()));
   }
   EXPECT_FALSE(file.ReadLine(line));  // the end stays the end
   return lines;
@@ -122,12 +125,22 @@ TEST(HostDataFile, OnlyFfFeMakesUtf16Mode) {
   EXPECT_EQ(ReadAll(dir, "bom.txt", "\xFF\xFE", &mode), Lines{});
   EXPECT_EQ(mode, TextMode::Utf16);
   // A UTF-8 mark stays part of the first line's first field.
-  EXPECT_EQ(ReadAll(dir, "utf8.txt", "\xEF\xBB\xBF" "12,x\n", &mode),
-            Lines{"\xEF\xBB\xBF" "12,x\n"});
+  EXPECT_EQ(ReadAll(dir, "utf8.txt",
+                    "\xEF\xBB\xBF"
+                    "12,x\n",
+                    &mode),
+            Lines{"\xEF\xBB\xBF"
+                  "12,x\n"});
   EXPECT_EQ(mode, TextMode::Ansi);
   // Big-endian UTF-16 is 8-bit text, its zero bytes included.
-  EXPECT_EQ(ReadAll(dir, "be.txt", std::string("\xFE\xFF\0" "1", 4), &mode),
-            Lines{std::string("\xFE\xFF\0" "1", 4)});
+  EXPECT_EQ(ReadAll(dir, "be.txt",
+                    std::string("\xFE\xFF\0"
+                                "1",
+                                4),
+                    &mode),
+            Lines{std::string("\xFE\xFF\0"
+                              "1",
+                              4)});
   EXPECT_EQ(mode, TextMode::Ansi);
   // A lone byte behind the last whole unit is no character.
   EXPECT_EQ(ReadAll(dir, "odd.txt", Utf16LeBytes(u"ab", true) + "c"), Lines{"ab"});

@@ -53,8 +53,12 @@ TEST(ReceiveWriters, DecimalIsUnsignedHundredthsWithTwoDecimals) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {1234, u"12.34"}, {5, u"0.05"},       {0, u"0.00"},
-      {100, u"1.00"},   {1999, u"19.99"},   {0xFFFFFFFFu, u"42949672.95"},
+      {1234, u"12.34"},
+      {5, u"0.05"},
+      {0, u"0.00"},
+      {100, u"1.00"},
+      {1999, u"19.99"},
+      {0xFFFFFFFFu, u"42949672.95"},
       {0x80000000u, u"21474836.48"},
   };
   for (const Case& c : cases) {

@@ -57,8 +57,8 @@ TEST(SendCodecs, IntegerCodecKeepsTheLow32BitsOfA64BitRead) {
 
 TEST(SendCodecs, ShortByteAndFlagCodecs) {
   const NumberCase<uint16_t> shorts[] = {
-      {"70000", 4464}, {"-1", 0xFFFF}, {"65535", 65535}, {"2147483647", 0xFFFF},
-      {"2147483648", 0}, {"x1", 0}, {" 12 ", 12},
+      {"70000", 4464},   {"-1", 0xFFFF}, {"65535", 65535}, {"2147483647", 0xFFFF},
+      {"2147483648", 0}, {"x1", 0},      {" 12 ", 12},
   };
   for (const auto& c : shorts) {
     EXPECT_EQ(ShortCodec(Both(c.text).A()), c.expected) << c.text;
@@ -132,7 +132,7 @@ TEST(SendCodecs, DateTimeCodecReadsDatesAndNeverGoesBeforeToday) {
       {" 2030-01-02 \r\n", {30, 1, 2, 0, 0, 0}},
       {"2030-1-2 3:04", {30, 1, 2, 3, 4, 0}},
       {"2126-12-31 23:59:59", {26, 12, 31, 23, 59, 59}},  // year modulo 100
-      {"2026-12-22 01:00:00", {26, 12, 22, 1, 0, 0}},      // today, earlier hour: kept
+      {"2026-12-22 01:00:00", {26, 12, 22, 1, 0, 0}},     // today, earlier hour: kept
       {"2026-12-22", midnight},
       {"2026-12-21 23:59:59", midnight},  // yesterday
       {"2025-06-01", midnight},           // last year
@@ -169,7 +169,8 @@ TEST(SendCodecs, TextCodecsConvertBetweenModesAndCutToTheWidth) {
   EXPECT_EQ(AnsiTextCodec(wide, 16), "\xB3\xD3\xC3\xFBx");
   EXPECT_EQ(AnsiTextCodec(ansi, 16), "\xB3\xD3\xC3\xFBx");
   EXPECT_EQ(AnsiTextCodec(wide, 3), "\xB3\xD3\xC3");
-  EXPECT_EQ(AnsiTextCodec(HostLine::FromUtf16(u"\U0001F600").Field(1), 8), "??");  // a mark per unit
+  EXPECT_EQ(AnsiTextCodec(HostLine::FromUtf16(u"\U0001F600").Field(1), 8),
+            "??");  // a mark per unit
   // UTF-16 codec: 8-bit converts from the code page; width counts bytes.
   EXPECT_EQ(Utf16TextCodec(ansi, 16), u"\u79E4\u540Dx");
   EXPECT_EQ(Utf16TextCodec(wide, 4), u"\u79E4\u540D");
@@ -181,7 +182,8 @@ TEST(SendCodecs, TextCodecsConvertBetweenModesAndCutToTheWidth) {
 TEST(SendCodecs, StoresWriteLittleEndianAtTheOffsetAndNothingElse) {
   testing::ClockGuard clock(2026, 12, 22, 16, 47, 36);
   testing::CodePageGuard gbk("GBK");
-  HostLine line = HostLine::FromAnsi("305419896,4660,200,1,12.34,2030-01-02 03:04:05,ab\xB3\xD3,xy\n");
+  HostLine line =
+      HostLine::FromAnsi("305419896,4660,200,1,12.34,2030-01-02 03:04:05,ab\xB3\xD3,xy\n");
   std::vector<uint8_t> r(40, 0);
   StoreInteger(r.data(), 1, line.Field(1));
   StoreShort(r.data(), 5, line.Field(2));
@@ -192,11 +194,11 @@ TEST(SendCodecs, StoresWriteLittleEndianAtTheOffsetAndNothingElse) {
   StoreAnsiText(r.data(), 19, 6, line.Field(7));
   StoreUtf16Text(r.data(), 25, 6, line.Field(8));
   const std::vector<uint8_t> expected = {
-      0,    0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 200, 1, 0xD2, 0x04, 0, 0,  // 0..12
-      30,   1,    2,    3,    4,    5,                                    // 13..18
-      'a',  'b',  0xB3, 0xD3, 0,    0,                                    // 19..24
-      'x',  0,    'y',  0,    0,    0,                                    // 25..30
-      0,    0,    0,    0,    0,    0,    0,    0,   0,                   // 31..39
+      0,   0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 200, 1, 0xD2, 0x04, 0, 0,  // 0..12
+      30,  1,    2,    3,    4,    5,                                     // 13..18
+      'a', 'b',  0xB3, 0xD3, 0,    0,                                     // 19..24
+      'x', 0,    'y',  0,    0,    0,                                     // 25..30
+      0,   0,    0,    0,    0,    0,    0,    0,   0,                    // 31..39
   };
   EXPECT_EQ(r, expected);
 }

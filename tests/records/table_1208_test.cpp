@@ -24,9 +24,9 @@ namespace {
 using namespace table1208;
 using veltrax::testing::CodePageGuard;
 using veltrax::testing::JoinFields;
-using veltrax::testing::Widen;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
+using veltrax::testing::Widen;
 
 using Record = std::array<uint8_t, kRecordSize>;
 
@@ -92,8 +92,8 @@ TEST(Table1208Parser, FillsEveryFieldFromItsLineField) {
 TEST(Table1208Parser, RejectsLinesOfFewerThan46FieldsAndIgnoresFieldsBeyond) {
   std::vector<std::string> short_fields = DistinctFields();
   short_fields.pop_back();
-  const std::string rejected[] = {JoinFields(short_fields), JoinFields(short_fields) + "\r\n", "", "\r\n",
-                                  std::string(44, ',')};
+  const std::string rejected[] = {JoinFields(short_fields), JoinFields(short_fields) + "\r\n", "",
+                                  "\r\n", std::string(44, ',')};
   for (const std::string& line : rejected) {
     Record r;
     EXPECT_FALSE(Parse(HostLine::FromAnsi(line), r)) << line;
@@ -102,7 +102,8 @@ TEST(Table1208Parser, RejectsLinesOfFewerThan46FieldsAndIgnoresFieldsBeyond) {
 
   Record plain;
   ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(DistinctFields())), plain));
-  const std::string same[] = {JoinFields(DistinctFields()) + ",", JoinFields(DistinctFields()) + ",extra,99",
+  const std::string same[] = {JoinFields(DistinctFields()) + ",",
+                              JoinFields(DistinctFields()) + ",extra,99",
                               JoinFields(DistinctFields()) + " \r\n"};
   for (const std::string& line : same) {
     Record r;

@@ -25,9 +25,9 @@ using namespace table1209;
 using veltrax::testing::BothModes;
 using veltrax::testing::CodePageGuard;
 using veltrax::testing::ModeName;
-using veltrax::testing::Widen;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
+using veltrax::testing::Widen;
 
 using Record = std::array<uint8_t, kRecordSize>;
 

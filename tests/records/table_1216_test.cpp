@@ -23,9 +23,9 @@ namespace {
 using namespace table1216;
 using veltrax::testing::CodePageGuard;
 using veltrax::testing::SplitBlocks;
-using veltrax::testing::Widen;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
+using veltrax::testing::Widen;
 
 using Record = std::array<uint8_t, kRecordSize>;
 

@@ -30,7 +30,8 @@ class Books {
                        has_new_ ? dir_.Path16() + u"ScaleAddress_new.ini" : u"");
   }
   std::u16string Value(const std::u16string& section, const std::u16string& key) const {
-    return platform::ProfileIni(dir_.Path16() + u"ScaleAddress.ini").ReadString(section, key, u"<absent>");
+    return platform::ProfileIni(dir_.Path16() + u"ScaleAddress.ini")
+        .ReadString(section, key, u"<absent>");
   }
   const TempDir& Dir() const { return dir_; }
 
@@ -58,9 +59,10 @@ TEST(AddressBook, ReadScaleIpLooksUpEachSectionFormThenTheSecondBook) {
       {"[N] wins over [0N]", "[7]\nIP=10.0.0.7\n[07]\nIP=10.0.0.70\n", std::nullopt, 7, "10.0.0.7"},
       {"three digits", "[0123]\nIP=10.1.2.3\n", std::nullopt, 123, "10.1.2.3"},
       {"[12] is not scale 1", "[12]\nIP=10.0.0.12\n", std::nullopt, 1, ""},
-      {"20 chars under [N], valid under [0N]", "[7]\nIP=" + kLong20 + "\n[07]\nIP=10.0.0.7\n", std::nullopt, 7,
-       "10.0.0.7"},
-      {"20 chars under [00N] is the value read", "[007]\nIP=" + kLong20 + "\n", "[7]\nIP=10.9.9.9\n", 7, kLong20},
+      {"20 chars under [N], valid under [0N]", "[7]\nIP=" + kLong20 + "\n[07]\nIP=10.0.0.7\n",
+       std::nullopt, 7, "10.0.0.7"},
+      {"20 chars under [00N] is the value read", "[007]\nIP=" + kLong20 + "\n",
+       "[7]\nIP=10.9.9.9\n", 7, kLong20},
       {"15 chars stops the lookups", "[7]\nIP=192.168.100.10\n[07]\nIP=10.0.0.7\n", std::nullopt, 7,
        "192.168.100.10"},
       // Each lookup replaces the one before, so a long text followed by
@@ -68,7 +70,8 @@ TEST(AddressBook, ReadScaleIpLooksUpEachSectionFormThenTheSecondBook) {
       {"20 chars then nothing", "[7]\nIP=" + kLong20 + "\n", "[7]\nIP=10.9.9.9\n", 7, "10.9.9.9"},
       {"unusable but short is not looked up again", "[7]\nIP=192.168.1.255\n[07]\nIP=10.0.0.7\n",
        "[7]\nIP=10.9.9.9\n", 7, "192.168.1.255"},
-      {"address only in the second book", "[8]\nIP=10.0.0.8\n", "[007]\nIP=10.9.9.7\n", 7, "10.9.9.7"},
+      {"address only in the second book", "[8]\nIP=10.0.0.8\n", "[007]\nIP=10.9.9.7\n", 7,
+       "10.9.9.7"},
       {"second book without the first file", "", "[07]\nIP=10.9.9.7\n", 7, "10.9.9.7"},
       {"second book not in use", "", std::nullopt, 7, ""},
       {"empty value counts as none", "[7]\nIP=\n", "[7]\nIP=10.9.9.9\n", 7, "10.9.9.9"},
@@ -107,7 +110,8 @@ TEST(AddressBook, ReadScalePortTakesTheFirstPortInRange) {
       {"only the second book", "[5]\nIP=10.0.0.5\n", "[05]\nPORT=4444\n", 4444},
       // The port does not follow the address: an address in the first book
       // does not stop the port lookup in the second.
-      {"invalid everywhere", "[5]\nPORT=0\n[05]\nPORT=0\n[005]\nPORT=0\n", "[5]\nPORT=99999\n", 3001},
+      {"invalid everywhere", "[5]\nPORT=0\n[05]\nPORT=0\n[005]\nPORT=0\n", "[5]\nPORT=99999\n",
+       3001},
   };
   for (const PortCase& c : cases) {
     Books books(c.main_text, c.new_text);
@@ -128,7 +132,8 @@ TEST(AddressBook, LoadScaleSettings) {
   const std::string built_in = VELTRAX_DEFAULT_RELAY_HOST;
   const ScaleCase cases[] = {
       {"no file", "", true, "", 0, built_in},
-      {"wan", "[Scale]\nLANMode=0\nPwd=secret\nScaleID=123456\n", false, "secret", 123456, built_in},
+      {"wan", "[Scale]\nLANMode=0\nPwd=secret\nScaleID=123456\n", false, "secret", 123456,
+       built_in},
       {"names in any case", "[scale]\nlanmode=0\npwd=p\nscaleid=9\n", false, "p", 9, built_in},
       {"lan mode non-zero", "[Scale]\nLANMode=2\n", true, "", 0, built_in},
       {"lan mode not a number", "[Scale]\nLANMode=WAN\n", true, "", 0, built_in},
@@ -209,11 +214,19 @@ TEST(AddressBook, TransLogTrimsTheCallersTexts) {
   const LogCase cases[] = {
       {{true, "1,2,3", 1207, "plu.txt", 0}, u"LAN", u"1,2,3", u"1207", u"plu.txt", u"0"},
       {{false, " \t1, 2 ,3\x01", 1999, std::string("\x1f\0 /data/my plu.txt\r", 20), 7},
-       u"WAN", u"1, 2 ,3", u"1999", u"/data/my plu.txt", u"7"},
+       u"WAN",
+       u"1, 2 ,3",
+       u"1999",
+       u"/data/my plu.txt",
+       u"7"},
       {{true, "\r\n", -5, "", -1}, u"LAN", u"", u"-5", u"", u"-1"},
       // A line break inside a caller's text must not add keys to the file.
-      {{true, "1\r\n[1]\r\nIP=6.6.6.6", 1207, "a\nb.txt", 0}, u"LAN", u"1  [1]  IP=6.6.6.6",
-       u"1207", u"a b.txt", u"0"},
+      {{true, "1\r\n[1]\r\nIP=6.6.6.6", 1207, "a\nb.txt", 0},
+       u"LAN",
+       u"1  [1]  IP=6.6.6.6",
+       u"1207",
+       u"a b.txt",
+       u"0"},
   };
   for (const LogCase& c : cases) {
     Books books("[TransLog]\nLANMode=old\n");

@@ -17,7 +17,9 @@ class SimFaultsTest : public SimTest {
     Tables().Put(1204, NumberedRecord(52, 8, 0x88));
   }
   Bytes ReadFrame(uint32_t n) { return MakeFrame(1204, kOpReadRecord, 4, Le32(n)); }
-  Bytes WriteFrame(uint32_t n) { return MakeFrame(1204, kOpWrite, 52, NumberedRecord(52, n, 0x44)); }
+  Bytes WriteFrame(uint32_t n) {
+    return MakeFrame(1204, kOpWrite, 52, NumberedRecord(52, n, 0x44));
+  }
 };
 
 TEST_F(SimFaultsTest, SilentNeverAnswersUntilSwitchedOff) {
@@ -124,9 +126,13 @@ TEST_F(SimFaultsTest, RefuseClosesThePortAndReopensIt) {
 TEST_F(SimFaultsTest, RelayFaultsShapeTheLoginAnswer) {
   struct Case {
     const char* fault;
-    int result;       // LoginResult of a valid plain answer, or -1
-    size_t size;      // bytes that arrive
-  } cases[] = {{"login=6", 6, 41}, {"login=4", 4, 41}, {"short", -1, 14}, {"bad-mark", -1, 42}, {"silent", -1, 0}};
+    int result;   // LoginResult of a valid plain answer, or -1
+    size_t size;  // bytes that arrive
+  } cases[] = {{"login=6", 6, 41},
+               {"login=4", 4, 41},
+               {"short", -1, 14},
+               {"bad-mark", -1, 42},
+               {"silent", -1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     sim::Faults f;
@@ -150,7 +156,8 @@ TEST(SimFaultTextTest, ParsesNamesAndValuesAndRefusesTheRest) {
   EXPECT_EQ(f.close_after, 3);
   EXPECT_EQ(f.reject, 2);
   EXPECT_TRUE(f.bad_mark);
-  for (const char* bad : {"reject=3", "late", "late=-1", "late=1x", "loud", "silent=1", "close-after="})
+  for (const char* bad :
+       {"reject=3", "late", "late=-1", "late=1x", "loud", "silent=1", "close-after="})
     EXPECT_FALSE(sim::ApplyFault(bad, &f)) << bad;
 }
 

@@ -41,7 +41,8 @@ class SimTest : public ::testing::Test {
 
 inline uint32_t NumberOf(const Bytes& record) {
   return record.size() < 4 ? 0xFFFFFFFFu
-                           : uint32_t(record[0] | (record[1] << 8) | (record[2] << 16) | (uint32_t(record[3]) << 24));
+                           : uint32_t(record[0] | (record[1] << 8) | (record[2] << 16) |
+                                      (uint32_t(record[3]) << 24));
 }
 
 }  // namespace veltrax::testing

@@ -64,7 +64,10 @@ TEST_F(SimFramingTest, BadFramesGetNoAnswerAndAreCounted) {
   struct Case {
     const char* name;
     const Bytes* frame;
-  } cases[] = {{"crc", &bad_crc}, {"start mark", &bad_mark}, {"count", &count_mismatch}, {"wrapped", &wrapped}};
+  } cases[] = {{"crc", &bad_crc},
+               {"start mark", &bad_mark},
+               {"count", &count_mismatch},
+               {"wrapped", &wrapped}};
   uint64_t bad_before = Scale().GetCounters().bad_frames;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

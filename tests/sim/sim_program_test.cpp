@@ -14,14 +14,17 @@ constexpr int kWaitMs = 10000;
 // The port of a line "<what> listening on 127.0.0.1:PORT...", or 0.
 uint16_t PortOf(const std::string& line, const std::string& what) {
   std::smatch m;
-  if (!std::regex_search(line, m, std::regex("^" + what + " listening on 127\\.0\\.0\\.1:([0-9]+)"))) return 0;
+  if (!std::regex_search(line, m,
+                         std::regex("^" + what + " listening on 127\\.0\\.0\\.1:([0-9]+)")))
+    return 0;
   return uint16_t(std::stoi(m[1]));
 }
 
 TEST(SimProgramTest, TwoScalesOnChosenPortsDumpTheirTablesOnSigterm) {
   TempDir dir;
   ChildProcess sim;
-  ASSERT_TRUE(sim.Start(VELTRAX_SCALE_SIM_PROGRAM, {"--scales", "2", "--base-port", "0", "--dump", dir.File("dump")}));
+  ASSERT_TRUE(sim.Start(VELTRAX_SCALE_SIM_PROGRAM,
+                        {"--scales", "2", "--base-port", "0", "--dump", dir.File("dump")}));
   std::string line1, line2;
   ASSERT_TRUE(sim.ReadLine(&line1, kWaitMs));
   ASSERT_TRUE(sim.ReadLine(&line2, kWaitMs));
@@ -32,7 +35,11 @@ TEST(SimProgramTest, TwoScalesOnChosenPortsDumpTheirTablesOnSigterm) {
 
   SimClient client;
   ASSERT_TRUE(client.Connect(port2));
-  ASSERT_TRUE(client.Exchange(MakeFrame(1204, kOpWrite, 52, Join({NumberedRecord(52, 2, 0xAB), NumberedRecord(52, 1, 0xCD)}))).ok);
+  ASSERT_TRUE(
+      client
+          .Exchange(MakeFrame(1204, kOpWrite, 52,
+                              Join({NumberedRecord(52, 2, 0xAB), NumberedRecord(52, 1, 0xCD)})))
+          .ok);
   ASSERT_TRUE(client.Connect(port1));
   ASSERT_TRUE(client.Exchange(MakeFrame(1238, kOpWrite, 6, Bytes{5, 3, 26, 14, 7, 9})).ok);
 
@@ -54,8 +61,9 @@ TEST(SimProgramTest, RelayWithAccountsAndFaultsStopsOnSigintWithoutShowingPasswo
   dir.Write("account7_1207.txt", "12 " + hex + "\n");
 
   ChildProcess sim;
-  ASSERT_TRUE(sim.Start(VELTRAX_SCALE_SIM_PROGRAM, {"--relay", "--port", "0", "--account", "7:Zq9hidden", "--account",
-                                                    "8:Zq9other", "--fault", "late=50@relay", "--load", dir.Path()}));
+  ASSERT_TRUE(sim.Start(VELTRAX_SCALE_SIM_PROGRAM,
+                        {"--relay", "--port", "0", "--account", "7:Zq9hidden", "--account",
+                         "8:Zq9other", "--fault", "late=50@relay", "--load", dir.Path()}));
   std::string line;
   ASSERT_TRUE(sim.ReadLine(&line, kWaitMs));
   const uint16_t port = PortOf(line, "relay");

@@ -23,11 +23,8 @@ TEST_F(SimRelayTest, LoginAnswersAcceptedUnknownOrWrongPassword) {
     std::string password;
     int result;
   } cases[] = {
-      {1001, "secret", 3},
-      {4242, "secret", 4},
-      {1001, "Secret", 5},
-      {1001, "", 5},
-      {1003, "fifteen-char", 3},  // only the first 12 bytes travel
+      {1001, "secret", 3}, {4242, "secret", 4},       {1001, "Secret", 5},
+      {1001, "", 5},       {1003, "fifteen-char", 3},  // only the first 12 bytes travel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -12,7 +12,8 @@ class SimTablesTest : public SimTest {
     StartSim();
     ConnectScale();
   }
-  void Write(uint16_t table, uint16_t size, const std::vector<Bytes>& records, uint16_t op = kOpWrite) {
+  void Write(uint16_t table, uint16_t size, const std::vector<Bytes>& records,
+             uint16_t op = kOpWrite) {
     const Reply r = client_.Exchange(MakeFrame(table, op, size, Join(records)));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.status, 0);
@@ -22,13 +23,15 @@ class SimTablesTest : public SimTest {
 };
 
 TEST_F(SimTablesTest, ReadsAnswerTheNextRecordInNumberOrderThenEndOfTable) {
-  const Bytes r3 = NumberedRecord(52, 3, 0xA3), r8 = NumberedRecord(52, 8, 0xA8), r20 = NumberedRecord(52, 20, 0xB4);
+  const Bytes r3 = NumberedRecord(52, 3, 0xA3), r8 = NumberedRecord(52, 8, 0xA8),
+              r20 = NumberedRecord(52, 20, 0xB4);
   Write(1204, 52, {r20, r3, r8});
 
   struct Case {
     uint32_t asked;
     const Bytes* expected;
-  } cases[] = {{0, &r3}, {3, &r3}, {4, &r8}, {9, &r20}, {20, &r20}, {21, nullptr}, {0xFFFFFFFFu, nullptr}};
+  } cases[] = {
+      {0, &r3}, {3, &r3}, {4, &r8}, {9, &r20}, {20, &r20}, {21, nullptr}, {0xFFFFFFFFu, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
     const Reply r = Read(1204, c.asked);
@@ -76,10 +79,12 @@ TEST_F(SimTablesTest, Table1216AnswersExactKeysAndStatus4ForMissingOnes) {
   struct Case {
     uint32_t k1, k2, k3;
     const Bytes* expected;
-  } cases[] = {{0, 1, 1, &a}, {0, 2, 5, &b}, {1, 7, 11, &c}, {0, 1, 2, nullptr}, {0, 2, 4, nullptr}, {1, 1, 1, nullptr}};
+  } cases[] = {{0, 1, 1, &a},      {0, 2, 5, &b},      {1, 7, 11, &c},
+               {0, 1, 2, nullptr}, {0, 2, 4, nullptr}, {1, 1, 1, nullptr}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.k1 << "," << k.k2 << "," << k.k3);
-    const Reply r = client_.Exchange(MakeFrame(1216, kOpReadRecord, 12, Join({Le32(k.k1), Le32(k.k2), Le32(k.k3)})));
+    const Reply r = client_.Exchange(
+        MakeFrame(1216, kOpReadRecord, 12, Join({Le32(k.k1), Le32(k.k2), Le32(k.k3)})));
     ASSERT_TRUE(r.ok);
     if (k.expected) {
       EXPECT_EQ(r.status, 0);
@@ -155,7 +160,8 @@ TEST_F(SimTablesTest, DeleteRemovesNamedRecordsAndClearEmptiesTheTable) {
   EXPECT_EQ(Tables().Records(1208).size(), 2u);
 
   // Send-or-delete frames carry item records with the delete operation.
-  Write(1207, 200, {NumberedRecord(200, 1, 9), NumberedRecord(200, 2, 9), NumberedRecord(200, 3, 9)});
+  Write(1207, 200,
+        {NumberedRecord(200, 1, 9), NumberedRecord(200, 2, 9), NumberedRecord(200, 3, 9)});
   Write(1207, 200, {NumberedRecord(200, 1, 9), NumberedRecord(200, 3, 9)}, kOpDelete);
   EXPECT_EQ(Tables().Records(1207).size(), 1u);
   EXPECT_TRUE(Tables().Record(1207, 2).has_value());

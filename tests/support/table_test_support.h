@@ -65,8 +65,8 @@ std::array<uint8_t, Size> RecordOfBlock(const std::string& frames, size_t b) {
 // file is "frames.tmp" there.
 class ConverterFixture : public ::testing::Test {
  protected:
-  int32_t ConvertWith(records::Converter convert, int32_t data_type,
-                      const std::string& host_name, records::ConverterInput input = {}) {
+  int32_t ConvertWith(records::Converter convert, int32_t data_type, const std::string& host_name,
+                      records::ConverterInput input = {}) {
     input.HostDataPath = dir_.Path16() + Widen(host_name);
     input.FramePath = dir_.Path16() + u"frames.tmp";
     input.DataType = data_type;

@@ -40,8 +40,10 @@ TEST_F(DeleteWorker, CountsEveryAnsweredFrame) {
 
   EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 12, 12)), log.Reporter()), Done);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
-                                            {Transferring, 0, 5}, {Transferring, 0, 10},
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
+                                            {Transferring, 0, 0},
+                                            {Transferring, 0, 5},
+                                            {Transferring, 0, 10},
                                             {Done, 0, 12}}));
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 12u);
@@ -49,9 +51,8 @@ TEST_F(DeleteWorker, CountsEveryAnsweredFrame) {
 }
 
 TEST_F(DeleteWorker, OtherNumberOfFramesThanCountedFails) {
-  ScriptedScale scale([](const Bytes& frame, size_t) {
-    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
-  });
+  ScriptedScale scale(
+      [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; });
 
   EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 3, 2)), log.Reporter()), TransferFailed);
 
@@ -64,16 +65,15 @@ TEST_F(DeleteWorker, SilentScaleFailsAfterThreeAttempts) {
 
   EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 4, 4)), log.Reporter()), TransferFailed);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
-                                            {TransferFailed, 0, 0}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{
+                           {Connecting, 0, 0}, {Transferring, 0, 0}, {TransferFailed, 0, 0}}));
   EXPECT_EQ(scale.Frames().size(), 3u);
   EXPECT_EQ(scale.Connections(), 1) << "no reconnection";
 }
 
 TEST_F(DeleteWorker, StopSeenAtTheFifthFrameReport) {
-  ScriptedScale scale([](const Bytes& frame, size_t) {
-    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
-  });
+  ScriptedScale scale(
+      [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; });
   log.answer = [](const Report& r) { return r.count >= 7 ? 0 : 1; };
 
   EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 12, 12)), log.Reporter()), UserStopped);
@@ -88,9 +88,8 @@ TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
     int32_t final_state;
   };
   for (Case c : {Case{4, NotRegistered}, Case{5, WrongPassword}}) {
-    ScriptedScale relay([c](const Bytes&, size_t) {
-      return std::vector<Bytes>{LoginAnswer(c.login_result)};
-    });
+    ScriptedScale relay(
+        [c](const Bytes&, size_t) { return std::vector<Bytes>{LoginAnswer(c.login_result)}; });
     ScaleJobFields fields = Fields(relay.Port(), 2, 2);
     fields.LANMode = 0;
     ReportLog one;

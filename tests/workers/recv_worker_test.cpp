@@ -117,7 +117,8 @@ TEST_F(RecvWorker, RequestsAreReadRecordFramesOfTheTable) {
   EXPECT_EQ(CommandOf(got[0].frame), kItems);
   EXPECT_EQ(OperationOf(got[0].frame), kOperationBase + OpReadRecord);
   EXPECT_TRUE(IsValidFrame(got[0].frame.data(), got[0].frame.size()));
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0}, {Done, 0, 0}}));
+  EXPECT_EQ(log.All(),
+            (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0}, {Done, 0, 0}}));
 }
 
 TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
@@ -148,7 +149,8 @@ TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
 TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   ScriptedScale scale([](const Bytes& frame, size_t index) {
     uint32_t asked = RequestNumber(frame);
-    if (asked == 9 && index == 1) return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(7, 480))};
+    if (asked == 9 && index == 1)
+      return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(7, 480))};
     if (asked > 20) return std::vector<Bytes>{Reply(kItems, 1)};
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(asked < 9 ? 8 : 20, 480))};
   });
@@ -215,9 +217,7 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
 // Table 1992 is asked for by the name of the record before: first empty, then
 // the first 30 bytes of the last record, trimmed.
 TEST_F(RecvWorker, Table1992AsksByTheLastName) {
-  WriterGuard names(1992, [](const uint8_t* r, size_t, bool) {
-    return std::u16string(r, r + 5);
-  });
+  WriterGuard names(1992, [](const uint8_t* r, size_t, bool) { return std::u16string(r, r + 5); });
   const std::vector<std::string> stored = {"  alpha  ", std::string(40, 'b')};
   ScriptedScale scale([stored](const Bytes& frame, size_t index) {
     if (index >= stored.size()) return std::vector<Bytes>{Reply(1992, 1)};
@@ -236,8 +236,12 @@ TEST_F(RecvWorker, Table1992AsksByTheLastName) {
     EXPECT_EQ(OperationOf(r.frame), kOperationBase + OpReadNamed);
     asked.push_back(std::string(r.frame.begin() + 15, r.frame.begin() + 15 + 140));
   }
-  auto padded = [](std::string s) { s.resize(140, '\0'); return s; };
-  EXPECT_EQ(asked, (std::vector<std::string>{padded(""), padded("alpha"), padded(std::string(30, 'b'))}));
+  auto padded = [](std::string s) {
+    s.resize(140, '\0');
+    return s;
+  };
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{padded(""), padded("alpha"), padded(std::string(30, 'b'))}));
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"  alp", "bbbbb"}));
 }
 
@@ -267,7 +271,8 @@ TEST_P(RecvBlocks, WritesTheBlocksReceived) {
     return std::vector<Bytes>{Reply(1999, 0, Block(asked))};
   });
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1999, c.from, c.to)), log.Reporter()), Done);
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1999, c.from, c.to)), log.Reporter()),
+            Done);
 
   std::string expected;
   for (uint32_t b = 0; b < c.blocks_written; ++b) expected += std::string(1024, char('A' + b));
@@ -289,9 +294,12 @@ TEST_F(RecvWorker, StopIsSeenAtTheNextFifthRecord) {
 
   EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), UserStopped);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
-                                            {Transferring, 0, 5}, {Transferring, 0, 10},
-                                            {Transferring, 0, 15}, {UserStopped, 0, 15}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
+                                            {Transferring, 0, 0},
+                                            {Transferring, 0, 5},
+                                            {Transferring, 0, 10},
+                                            {Transferring, 0, 15},
+                                            {UserStopped, 0, 15}}));
   std::vector<std::string> lines;
   for (int i = 0; i < 15; ++i) lines.push_back("n" + std::to_string(i));
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines(lines));
@@ -303,8 +311,8 @@ TEST_F(RecvWorker, StopIsSeenAtTheNextFifthRecord) {
 // budget of 5 reconnections.
 TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
   ScriptedScale scale([](const Bytes& frame, size_t index) {
-    Bytes answer = RequestNumber(frame) == 0 ? Reply(kItems, 0, NumberedRecord(0, 480))
-                                             : Reply(kItems, 1);
+    Bytes answer =
+        RequestNumber(frame) == 0 ? Reply(kItems, 0, NumberedRecord(0, 480)) : Reply(kItems, 1);
     if (index < 5) answer.erase(answer.begin());
     return std::vector<Bytes>{answer};
   });

@@ -69,25 +69,45 @@ TEST_P(SendFileCases, ReportsAndSendsTheValidFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SendFileCases,
-    ::testing::Values(
-        FileCase{"AllAcknowledged", SevenSevenThree(), 3,
-                 {{Connecting, 0, 0}, {Transferring, 0, 0}, {Transferring, 333, 7},
-                  {Transferring, 666, 14}, {Transferring, 1000, 17}, {Done, 1000, 17}},
-                 3},
-        FileCase{"FewerFramesThanCounted", SevenSevenThree(), 4,
-                 {{Connecting, 0, 0}, {Transferring, 0, 0}, {Transferring, 250, 7},
-                  {Transferring, 500, 14}, {Transferring, 750, 17}, {TransferFailed, 750, 17}},
-                 3},
-        FileCase{"BadBlockPassedOver",
-                 FrameBlock(kItems, 200, 7) + BadBlock() + FrameBlock(kItems, 200, 3), 3,
-                 {{Connecting, 0, 0}, {Transferring, 0, 0}, {Transferring, 333, 7},
-                  {Transferring, 666, 10}, {TransferFailed, 666, 10}},
-                 2},
-        FileCase{"PartialBlockAtTheEnd",
-                 FrameBlock(kItems, 200, 7) + FrameBlock(kItems, 200, 7) + std::string(100, '\2'), 3,
-                 {{Connecting, 0, 0}, {Transferring, 0, 0}, {Transferring, 333, 7},
-                  {Transferring, 666, 14}, {TransferFailed, 666, 14}},
-                 2}),
+    ::testing::Values(FileCase{"AllAcknowledged",
+                               SevenSevenThree(),
+                               3,
+                               {{Connecting, 0, 0},
+                                {Transferring, 0, 0},
+                                {Transferring, 333, 7},
+                                {Transferring, 666, 14},
+                                {Transferring, 1000, 17},
+                                {Done, 1000, 17}},
+                               3},
+                      FileCase{"FewerFramesThanCounted",
+                               SevenSevenThree(),
+                               4,
+                               {{Connecting, 0, 0},
+                                {Transferring, 0, 0},
+                                {Transferring, 250, 7},
+                                {Transferring, 500, 14},
+                                {Transferring, 750, 17},
+                                {TransferFailed, 750, 17}},
+                               3},
+                      FileCase{"BadBlockPassedOver",
+                               FrameBlock(kItems, 200, 7) + BadBlock() + FrameBlock(kItems, 200, 3),
+                               3,
+                               {{Connecting, 0, 0},
+                                {Transferring, 0, 0},
+                                {Transferring, 333, 7},
+                                {Transferring, 666, 10},
+                                {TransferFailed, 666, 10}},
+                               2},
+                      FileCase{"PartialBlockAtTheEnd",
+                               FrameBlock(kItems, 200, 7) + FrameBlock(kItems, 200, 7) +
+                                   std::string(100, '\2'),
+                               3,
+                               {{Connecting, 0, 0},
+                                {Transferring, 0, 0},
+                                {Transferring, 333, 7},
+                                {Transferring, 666, 14},
+                                {TransferFailed, 666, 14}},
+                               2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SendWorker : public ::testing::Test {
@@ -121,8 +141,10 @@ TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
 
   EXPECT_EQ(RunSendWorker(MakeSlot(Fields(scale.Port())), log.Reporter()), UserStopped);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
-                                            {Transferring, 333, 7}, {UserStopped, 333, 7}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
+                                            {Transferring, 0, 0},
+                                            {Transferring, 333, 7},
+                                            {UserStopped, 333, 7}}));
   EXPECT_EQ(scale.Frames().size(), 1u);
 }
 
@@ -198,8 +220,8 @@ TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
             std::string("secret\0\0\0\0\0\0", 12));
   for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(CommandOf(got[i].frame), kItems);
   EXPECT_EQ(relay.Connections(), 1);
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0},
-                                            {TransferFailed, 0, 0}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{
+                           {Connecting, 0, 0}, {Transferring, 0, 0}, {TransferFailed, 0, 0}}));
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ constexpr uint16_t kItems = 1207;
 struct EntryCase {
   const char* name;
   void (*entry)(const ScaleJobSlot&);
-  int32_t data_type;             // 0 for the frame-file workers
-  std::u16string final_prefix;   // the seconds that follow vary
+  int32_t data_type;            // 0 for the frame-file workers
+  std::u16string final_prefix;  // the seconds that follow vary
 };
 
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
@@ -81,9 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ThreadEntry, WithoutADialogTheWorkerStopsBeforeItsFirstFrame) {
   TempDir dir;
   dir.Write("frames.tmp", FrameBlock(kItems, 200, 7));
-  ScriptedScale scale([](const Bytes& frame, size_t) {
-    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
-  });
+  ScriptedScale scale(
+      [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; });
   ScaleJobFields fields = LanFields(scale.Port());
   fields.FrameCount = 1;
   fields.FilePath = dir.File("frames.tmp");

@@ -168,7 +168,9 @@ class ScriptedScale {
 };
 
 // Fields of a request frame.
-inline uint16_t CommandOf(const Bytes& frame) { return GetU16Le(frame.data() + frame_layout::kCommand); }
+inline uint16_t CommandOf(const Bytes& frame) {
+  return GetU16Le(frame.data() + frame_layout::kCommand);
+}
 inline uint16_t OperationOf(const Bytes& frame) {
   return GetU16Le(frame.data() + frame_layout::kOperation);
 }

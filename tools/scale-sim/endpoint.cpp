@@ -9,8 +9,12 @@ namespace {
 constexpr int kPollMs = 20;
 }  // namespace
 
-Endpoint::Endpoint(std::string bind_address, Tables* tables, const AccountMap* accounts, Faults faults)
-    : bind_address_(std::move(bind_address)), tables_(tables), accounts_(accounts), faults_(faults) {}
+Endpoint::Endpoint(std::string bind_address, Tables* tables, const AccountMap* accounts,
+                   Faults faults)
+    : bind_address_(std::move(bind_address)),
+      tables_(tables),
+      accounts_(accounts),
+      faults_(faults) {}
 
 Endpoint::~Endpoint() { Stop(); }
 
@@ -64,7 +68,8 @@ void Endpoint::AcceptLoop() {
       std::lock_guard<std::mutex> lock(listener_mutex_);
       if (listener_ != net::kNoSocket) {
         listening = true;
-        if (net::WaitReadable(listener_, kPollMs) == net::Wait::kReady) accepted = net::Accept(listener_);
+        if (net::WaitReadable(listener_, kPollMs) == net::Wait::kReady)
+          accepted = net::Accept(listener_);
       }
     }
     if (!listening) {

@@ -27,10 +27,10 @@ using AccountMap = std::map<uint32_t, RelayAccount>;
 
 struct Counters {
   uint64_t connections = 0;
-  uint64_t frames = 0;           // frames with a good header and CRC
-  uint64_t bad_frames = 0;       // bad StartMark, Length or CRC: never answered
-  uint64_t replies = 0;          // replies sent, whatever faults did to them
-  uint64_t logins = 0;           // login frames received by the relay
+  uint64_t frames = 0;      // frames with a good header and CRC
+  uint64_t bad_frames = 0;  // bad StartMark, Length or CRC: never answered
+  uint64_t replies = 0;     // replies sent, whatever faults did to them
+  uint64_t logins = 0;      // login frames received by the relay
   uint64_t logins_accepted = 0;
   std::vector<Bytes> first_frames;   // the first frame of each connection, as received
   std::vector<Bytes> recent_frames;  // the last good frames, oldest first

@@ -25,18 +25,22 @@ extern "C" void OnSignal(int) { g_stop = 1; }
 void PrintHelp() {
   std::printf(
       "usage: scale-sim [options]\n"
-      "  --port P               one scale on port P (0: the system chooses); with --relay, the relay's port\n"
+      "  --port P               one scale on port P (0: the system chooses); with --relay, the "
+      "relay's port\n"
       "  --scales N             N scales on consecutive ports from --base-port\n"
-      "  --base-port P          first port of --scales (0: each scale's port is chosen by the system)\n"
+      "  --base-port P          first port of --scales (0: each scale's port is chosen by the "
+      "system)\n"
       "  --bind ADDRESS         loopback address (127.x.x.x) to listen on (default 127.0.0.1)\n"
       "  --relay                run a relay server (default port %u) instead of plain scales;\n"
       "                         with --scales the scales run beside it\n"
       "  --account ID:PASSWORD  a scale the relay accepts (repeatable)\n"
       "  --fault FAULT          switch a fault on (repeatable). FAULT is NAME or NAME=VALUE,\n"
-      "                         optionally followed by @K for scale K only or @relay for the relay;\n"
+      "                         optionally followed by @K for scale K only or @relay for the "
+      "relay;\n"
       "                         without @ it applies to every scale and the relay. Faults:\n"
       "%s"
-      "  --dump DIR             on stop, write each scale's tables to DIR, one file per scale and table\n"
+      "  --dump DIR             on stop, write each scale's tables to DIR, one file per scale and "
+      "table\n"
       "  --load DIR             start with the tables of an earlier --dump\n"
       "  --help                 this text\n"
       "Prints one line per listening port and runs until SIGINT or SIGTERM.\n",
@@ -97,10 +101,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--relay") {
       relay = true;
     } else if (arg == "--port") {
-      if (!need() || !ParsePort(value, &port)) return std::fprintf(stderr, "scale-sim: bad --port\n"), 2;
+      if (!need() || !ParsePort(value, &port))
+        return std::fprintf(stderr, "scale-sim: bad --port\n"), 2;
       have_port = true;
     } else if (arg == "--base-port") {
-      if (!need() || !ParsePort(value, &base_port)) return std::fprintf(stderr, "scale-sim: bad --base-port\n"), 2;
+      if (!need() || !ParsePort(value, &base_port))
+        return std::fprintf(stderr, "scale-sim: bad --base-port\n"), 2;
     } else if (arg == "--scales") {
       if (!need() || !ParseUnsigned(value, &scale_count) || scale_count == 0 || scale_count > 255)
         return std::fprintf(stderr, "scale-sim: --scales takes 1 to 255\n"), 2;
@@ -113,7 +119,8 @@ int main(int argc, char** argv) {
       // The value holds a password: error messages never repeat it.
       Account a;
       const size_t colon = value.find(':');
-      if (!need() || colon == std::string::npos || !ParseUnsigned(value.substr(0, colon), &a.scale_id))
+      if (!need() || colon == std::string::npos ||
+          !ParseUnsigned(value.substr(0, colon), &a.scale_id))
         return std::fprintf(stderr, "scale-sim: --account takes ID:PASSWORD\n"), 2;
       a.password = value.substr(colon + 1);
       config.accounts.push_back(a);
@@ -175,7 +182,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int k = 1; k <= sim.ScaleCount(); ++k)
-    std::printf("scale %d listening on %s:%u\n", k, config.bind_address.c_str(), unsigned(sim.ScalePort(k)));
+    std::printf("scale %d listening on %s:%u\n", k, config.bind_address.c_str(),
+                unsigned(sim.ScalePort(k)));
   if (sim.Relay())
     std::printf("relay listening on %s:%u (%zu accounts)\n", config.bind_address.c_str(),
                 unsigned(sim.RelayPort()), config.accounts.size());

@@ -1,8 +1,5 @@
 // BSD sockets for the simulator (Linux only).
-#include "net.h"
-
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,6 +7,10 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "net.h"
 
 namespace veltrax::sim::net {
 namespace {
@@ -53,7 +54,8 @@ Socket Connect(const std::string& address, uint16_t port, int timeout_ms) {
     pollfd p{s, POLLOUT, 0};
     int err = 0;
     socklen_t len = sizeof err;
-    if (poll(&p, 1, timeout_ms) == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+    if (poll(&p, 1, timeout_ms) == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 &&
+        err == 0)
       rc = 0;
   }
   if (rc != 0) {

@@ -17,16 +17,19 @@ int ScaleSim::Start(const SimConfig& config) {
   if (config.relay) {
     for (const Account& a : config.accounts)
       accounts_[a.scale_id] = RelayAccount{a.password, std::make_unique<Tables>()};
-    relay_ = std::make_unique<Endpoint>(config.bind_address, nullptr, &accounts_, config.relay_faults);
+    relay_ =
+        std::make_unique<Endpoint>(config.bind_address, nullptr, &accounts_, config.relay_faults);
   }
   if (!config.load_dir.empty()) {
     for (size_t i = 0; i < scale_tables_.size(); ++i)
-      if (LoadTables(config.load_dir, ScalePrefix(int(i + 1)), scale_tables_[i].get()) < 0) return -1;
+      if (LoadTables(config.load_dir, ScalePrefix(int(i + 1)), scale_tables_[i].get()) < 0)
+        return -1;
     for (auto& [id, account] : accounts_)
       if (LoadTables(config.load_dir, AccountPrefix(id), account.tables.get()) < 0) return -1;
   }
   bool opened = true;
-  for (size_t i = 0; i < scales_.size() && opened; ++i) opened = scales_[i]->Open(config.scale_ports[i]) == 0;
+  for (size_t i = 0; i < scales_.size() && opened; ++i)
+    opened = scales_[i]->Open(config.scale_ports[i]) == 0;
   if (opened && relay_) opened = relay_->Open(config.relay_port) == 0;
   if (!opened) {
     Stop();

@@ -39,7 +39,9 @@ bool IsRead(uint16_t op) { return op == kOpReadBlock || op == kOpReadRecord || o
 class Session {
  public:
   Session(Endpoint& endpoint, net::Socket socket)
-      : ep_(endpoint), socket_(socket), tables_(endpoint.IsRelay() ? nullptr : endpoint.ScaleTables()) {}
+      : ep_(endpoint),
+        socket_(socket),
+        tables_(endpoint.IsRelay() ? nullptr : endpoint.ScaleTables()) {}
 
   void Run() {
     ep_.NoteConnection();
@@ -118,7 +120,8 @@ class Session {
     if (result == kLoginAccepted) tables_ = account ? account->tables.get() : nullptr;
     Put32(&record[kLoginResult], result);
     // The login answer is a plain frame, without the reply mark.
-    return Send(BuildFrame(kLoginCommand, kOperationBase, 1, f.record_size, record.data()), faults, true);
+    return Send(BuildFrame(kLoginCommand, kOperationBase, 1, f.record_size, record.data()), faults,
+                true);
   }
 
   static Bytes DataReply(const Frame& f, uint8_t status, const Bytes& record) {
@@ -147,7 +150,8 @@ class Session {
     const size_t piece = (reply.size() + kSplitPieces - 1) / kSplitPieces;
     for (size_t at = 0; at < reply.size(); at += piece) {
       if (at > 0) Pause(kSplitPauseMs);
-      if (!net::SendAll(socket_, reply.data() + at, std::min(piece, reply.size() - at))) return false;
+      if (!net::SendAll(socket_, reply.data() + at, std::min(piece, reply.size() - at)))
+        return false;
     }
     return true;
   }

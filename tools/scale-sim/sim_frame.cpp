@@ -80,8 +80,8 @@ FrameGatherer::Result FrameGatherer::Next(Frame* out) {
   return crc == stored ? Result::kFrame : Result::kBad;
 }
 
-Bytes BuildFrame(uint16_t command, uint16_t operation, uint16_t record_count,
-                 uint16_t record_size, const uint8_t* payload) {
+Bytes BuildFrame(uint16_t command, uint16_t operation, uint16_t record_count, uint16_t record_size,
+                 const uint8_t* payload) {
   const size_t payload_size = size_t(record_count) * record_size;
   const size_t length = payload_size + frame::kHeaderInLength;
   Bytes out(length + frame::kUncounted, 0);

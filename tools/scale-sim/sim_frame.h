@@ -87,7 +87,7 @@ class FrameGatherer {
 };
 
 // A sealed frame: header, records back to back, CRC high byte first.
-Bytes BuildFrame(uint16_t command, uint16_t operation, uint16_t record_count,
-                 uint16_t record_size, const uint8_t* payload);
+Bytes BuildFrame(uint16_t command, uint16_t operation, uint16_t record_count, uint16_t record_size,
+                 const uint8_t* payload);
 
 }  // namespace veltrax::sim

@@ -28,20 +28,34 @@ size_t StoredRecordSize(uint16_t table) {
   // the scale keeps the whole record, zero-filled behind what it got, so a
   // later receive gets full-size records back.
   switch (table) {
-    case 1204: return 52;
-    case 1207: return 480;
-    case 1208: return 868;
-    case 1209: return 1004;
-    case 1214: return 1012;
-    case 1215: return 8;
-    case 1216: return 112;
-    case 1217: return 32;
-    case 1218: return 72;
-    case 1230: return 88;
-    case 1231: return 260;
-    case 1992: return 140;
-    case 1999: return kBlockNumberSize + kBlockDataSize;
-    default: return 0;
+    case 1204:
+      return 52;
+    case 1207:
+      return 480;
+    case 1208:
+      return 868;
+    case 1209:
+      return 1004;
+    case 1214:
+      return 1012;
+    case 1215:
+      return 8;
+    case 1216:
+      return 112;
+    case 1217:
+      return 32;
+    case 1218:
+      return 72;
+    case 1230:
+      return 88;
+    case 1231:
+      return 260;
+    case 1992:
+      return 140;
+    case 1999:
+      return kBlockNumberSize + kBlockDataSize;
+    default:
+      return 0;
   }
 }
 
@@ -110,7 +124,8 @@ TableAnswer Tables::Apply(const Frame& f) {
     case kOpDelete: {
       auto t = tables_.find(f.command);
       if (t == tables_.end()) return {};
-      for (size_t i = 0; i < f.record_count; ++i) t->second.erase(KeyOf(f.command, p + i * size, size));
+      for (size_t i = 0; i < f.record_count; ++i)
+        t->second.erase(KeyOf(f.command, p + i * size, size));
       return {};
     }
     case kOpClear:

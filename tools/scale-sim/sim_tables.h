@@ -56,11 +56,11 @@ class Tables {
 
   std::map<uint32_t, Bytes> Records(uint16_t table) const;  // numbered tables
   std::optional<Bytes> Record(uint16_t table, uint32_t number) const;
-  std::map<Key1216, Bytes> Keyed() const;                   // table 1216
-  std::map<std::string, Bytes> Named() const;               // table 1992, by trimmed key text
-  std::map<uint32_t, Bytes> Blocks() const;                 // table 1999, 1024 data bytes each
+  std::map<Key1216, Bytes> Keyed() const;      // table 1216
+  std::map<std::string, Bytes> Named() const;  // table 1992, by trimmed key text
+  std::map<uint32_t, Bytes> Blocks() const;    // table 1999, 1024 data bytes each
   std::optional<SimClock> Clock() const;
-  std::vector<uint16_t> TableCodes() const;                 // tables holding records
+  std::vector<uint16_t> TableCodes() const;  // tables holding records
   size_t Count(uint16_t table) const;
 
  private:

@@ -99,7 +99,8 @@ int DumpTables(const Tables& tables, const std::string& dir, const std::string& 
         text += std::to_string(std::get<0>(key)) + "," + std::to_string(std::get<1>(key)) + "," +
                 std::to_string(std::get<2>(key)) + " " + Hex(record) + "\n";
     } else if (code == kNamedTable) {
-      for (const auto& [key, record] : tables.Named()) text += EscapedKey(key) + " " + Hex(record) + "\n";
+      for (const auto& [key, record] : tables.Named())
+        text += EscapedKey(key) + " " + Hex(record) + "\n";
     } else {
       for (const auto& [number, record] : tables.Records(code))
         text += std::to_string(number) + " " + Hex(record) + "\n";
@@ -110,9 +111,9 @@ int DumpTables(const Tables& tables, const std::string& dir, const std::string& 
   if (auto clock = tables.Clock()) {
     const SimClock& c = *clock;
     const Bytes record{c.day, c.month, c.year_of_century, c.hour, c.minute, c.second};
-    const std::string text = "clock " + Hex(record) + " " + Two(c.year_of_century) + "-" + Two(c.month) +
-                             "-" + Two(c.day) + " " + Two(c.hour) + ":" + Two(c.minute) + ":" +
-                             Two(c.second) + "\n";
+    const std::string text = "clock " + Hex(record) + " " + Two(c.year_of_century) + "-" +
+                             Two(c.month) + "-" + Two(c.day) + " " + Two(c.hour) + ":" +
+                             Two(c.minute) + ":" + Two(c.second) + "\n";
     if (!WriteFile(base / (prefix + "_" + std::to_string(kClockTable) + ".txt"), text)) return -1;
     ++files;
   }

@@ -11,7 +11,7 @@
 
 namespace veltrax::sim {
 
-std::string ScalePrefix(int scale);          // "scale3"
+std::string ScalePrefix(int scale);            // "scale3"
 std::string AccountPrefix(uint32_t scale_id);  // "account1001"
 
 // Writes <dir>/<prefix>_<table>.txt for every table holding records, and

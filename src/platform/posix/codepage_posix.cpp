@@ -77,7 +77,8 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
   iconv_t cd = ConvertersLocked().to_utf16;
   if (cd == kNoConverter) {
     // An unknown code set: keep ASCII, mark the rest.
-    for (char c : ansi) out.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'\xFFFD');
+    for (char c : ansi)
+      out.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'\xFFFD');
     return out;
   }
   Reset(cd);
@@ -90,7 +91,8 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
     const size_t r = iconv(cd, &in, &in_left, &dst, &dst_left);
     const int error = r == static_cast<size_t>(-1) ? errno : 0;
     for (char* p = buffer; p + 1 < dst; p += 2) {
-      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8));
+      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                          static_cast<unsigned char>(p[1]) << 8));
     }
     if (error == EILSEQ) {
       out.push_back(u'\xFFFD');

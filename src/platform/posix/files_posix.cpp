@@ -33,7 +33,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // picks at the same moment.
 std::string TempNameFor(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return target + ".~" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(counter++);
+  return target + ".~" + std::to_string(static_cast<long>(getpid())) + "-" +
+         std::to_string(counter++);
 }
 
 }  // namespace
@@ -83,7 +84,9 @@ int64_t FileSizeOf(const std::u16string& path) {
   return static_cast<int64_t>(info.st_size);
 }
 
-std::FILE* OpenFile(const std::u16string& path, const char* mode) { return std::fopen(Native(path).c_str(), mode); }
+std::FILE* OpenFile(const std::u16string& path, const char* mode) {
+  return std::fopen(Native(path).c_str(), mode);
+}
 
 bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();

@@ -17,7 +17,8 @@ DWORD AttributesOf(const std::u16string& path) { return GetFileAttributesW(Wide(
 // picks at the same moment.
 std::u16string TempNameFor(const std::u16string& target) {
   static std::atomic<unsigned> counter{0};
-  const std::string suffix = ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+  const std::string suffix =
+      ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
   return target + std::u16string(suffix.begin(), suffix.end());
 }
 
@@ -47,7 +48,8 @@ int64_t FileSizeOf(const std::u16string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data)) return -1;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
-  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
+                              data.nFileSizeLow);
 }
 
 std::FILE* OpenFile(const std::u16string& path, const char* mode) {
@@ -70,13 +72,15 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
 
 bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
   const std::u16string temp = TempNameFor(path);
-  HANDLE file = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
   size_t done = 0;
   while (ok && done < bytes.size()) {
     DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(bytes.size() - done > 65536 ? 65536 : bytes.size() - done);
+    const DWORD chunk =
+        static_cast<DWORD>(bytes.size() - done > 65536 ? 65536 : bytes.size() - done);
     ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) != 0 && written == chunk;
     done += written;
   }
@@ -84,7 +88,9 @@ bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
   if (ok) ok = FlushFileBuffers(file) != 0;
   if (!CloseHandle(file)) ok = false;
   // A read-only target makes the move fail, and the file stays as it was.
-  if (ok) ok = MoveFileExW(Wide(temp), Wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (ok)
+    ok = MoveFileExW(Wide(temp), Wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+         0;
   if (!ok) DeleteFileW(Wide(temp));
   return ok;
 }

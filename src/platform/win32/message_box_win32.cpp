@@ -6,7 +6,8 @@
 namespace veltrax::platform {
 
 void ShowSystemMessageBox(const std::u16string& caption, const std::u16string& text) {
-  MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(caption.c_str()), MB_OK);
+  MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.c_str()),
+              reinterpret_cast<LPCWSTR>(caption.c_str()), MB_OK);
 }
 
 }  // namespace veltrax::platform

@@ -17,8 +17,9 @@ std::u16string ProfileIni::ReadString(const std::u16string& section, const std::
   // The fallback goes in as the API's default, so an absent key gives it and
   // a present but empty one gives an empty text.
   char16_t buffer[kBufferUnits] = {};
-  const DWORD n = GetPrivateProfileStringW(Wide(section), Wide(key), Wide(fallback),
-                                           reinterpret_cast<LPWSTR>(buffer), kBufferUnits, Wide(path_));
+  const DWORD n =
+      GetPrivateProfileStringW(Wide(section), Wide(key), Wide(fallback),
+                               reinterpret_cast<LPWSTR>(buffer), kBufferUnits, Wide(path_));
   return std::u16string(buffer, n);
 }
 

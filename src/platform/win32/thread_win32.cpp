@@ -38,8 +38,8 @@ bool StartDetachedThread(std::function<void()> body) {
   start->body = std::move(body);
   // The reference is taken here, before the thread exists, so the host cannot
   // unload the library between CreateThread and the thread's first step.
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunDetached),
-                          &start->module)) {
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                          reinterpret_cast<LPCWSTR>(&RunDetached), &start->module)) {
     return false;
   }
   HMODULE module = start->module;

@@ -29,8 +29,8 @@ class TransferJobs : public ::testing::Test {
     ASSERT_EQ(sim_.Start(config), 0);
     std::string ini;
     for (int k = 1; k <= scales; ++k) {
-      ini += "[" + std::to_string(k) + "]\r\nIP=127.0.0.1\r\nPORT=" +
-             std::to_string(sim_.ScalePort(k)) + "\r\n";
+      ini += "[" + std::to_string(k) +
+             "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(sim_.ScalePort(k)) + "\r\n";
     }
     dir_.Write("ScaleAddress.ini", ini);
     SetApplicationPath(dir_.Path().c_str());

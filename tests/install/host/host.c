@@ -1,7 +1,6 @@
 /* A host built against an installed Veltrax: it links the library by its
  * header and calls the simplest export, which answers 0. */
 #include <stdio.h>
-
 #include <veltrax.h>
 
 int main(void) {

@@ -1,13 +1,14 @@
 // posix_spawn, a pipe and waitpid behind ChildProcess.
 #include "sim/support/child_process.h"
 
-#include <chrono>
-#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 extern char** environ;
 
@@ -55,7 +56,8 @@ bool ChildProcess::ReadLine(std::string* line, int timeout_ms) {
       buffered_.erase(0, end + 1);
       return true;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return false;
     pollfd p{out_, POLLIN, 0};
     if (poll(&p, 1, int(left)) != 1) return false;
@@ -72,7 +74,8 @@ std::string ChildProcess::ReadRest(int timeout_ms) {
   std::string out;
   out.swap(buffered_);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return out;
     pollfd p{out_, POLLIN, 0};
     if (poll(&p, 1, int(left)) != 1) return out;

@@ -25,7 +25,8 @@ uint16_t BitwiseCrc16(const uint8_t* bytes, size_t count) {
   uint16_t crc = 0;
   for (size_t i = 0; i < count; ++i) {
     crc ^= uint16_t(bytes[i] << 8);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
   }
   return crc;
 }
@@ -48,9 +49,21 @@ Bytes NumberedRecord(size_t size, uint32_t number, uint8_t fill) {
 Bytes MakeFrame(uint16_t command, uint16_t op_code, uint16_t record_size, const Bytes& records) {
   const uint16_t count = record_size ? uint16_t(records.size() / record_size) : 0;
   const uint16_t length = uint16_t(count * record_size + 8);
-  Bytes f = {2, uint8_t(length), uint8_t(length >> 8), uint8_t(count), uint8_t(count >> 8),
-             uint8_t(record_size), uint8_t(record_size >> 8), 0, uint8_t(command), uint8_t(command >> 8),
-             uint8_t(kOperationBase + op_code), uint8_t((kOperationBase + op_code) >> 8), 0, 0, 0};
+  Bytes f = {2,
+             uint8_t(length),
+             uint8_t(length >> 8),
+             uint8_t(count),
+             uint8_t(count >> 8),
+             uint8_t(record_size),
+             uint8_t(record_size >> 8),
+             0,
+             uint8_t(command),
+             uint8_t(command >> 8),
+             uint8_t(kOperationBase + op_code),
+             uint8_t((kOperationBase + op_code) >> 8),
+             0,
+             0,
+             0};
   f.insert(f.end(), records.begin(), records.begin() + count * record_size);
   const uint16_t crc = BitwiseCrc16(f.data() + 1, f.size() - 1);
   f.push_back(uint8_t(crc >> 8));
@@ -70,7 +83,8 @@ Reply ParseReply(const Bytes& raw, bool plain) {
   r.command = Rd16(f + 8);
   r.operation = Rd16(f + 10);
   r.status = uint8_t(r.operation >> 12);
-  if (uint32_t(r.record_count) * r.record_size + 8 != length || raw.size() != at + length + 9u) return r;
+  if (uint32_t(r.record_count) * r.record_size + 8 != length || raw.size() != at + length + 9u)
+    return r;
   const uint16_t crc = BitwiseCrc16(f + 1, length + 6);
   if (f[length + 7] != uint8_t(crc >> 8) || f[length + 8] != uint8_t(crc)) return r;
   r.record.assign(f + 15, f + 15 + size_t(r.record_count) * r.record_size);
@@ -87,7 +101,9 @@ bool SimClient::Connect(uint16_t port) {
   return socket_ != sim::net::kNoSocket;
 }
 
-bool SimClient::Send(const Bytes& bytes) { return sim::net::SendAll(socket_, bytes.data(), bytes.size()); }
+bool SimClient::Send(const Bytes& bytes) {
+  return sim::net::SendAll(socket_, bytes.data(), bytes.size());
+}
 
 Bytes SimClient::ReceiveOne(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
@@ -100,7 +116,8 @@ Bytes SimClient::ReceiveOne(int timeout_ms) {
       pending_.erase(pending_.begin(), pending_.begin() + whole);
       return out;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0 || sim::net::WaitReadable(socket_, int(left)) != sim::net::Wait::kReady) break;
     uint8_t buffer[2048];
     const long n = sim::net::Receive(socket_, buffer, sizeof buffer);
@@ -119,8 +136,10 @@ Bytes SimClient::ReceiveFor(int ms) {
   Bytes out;
   out.swap(pending_);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0 || sim::net::WaitReadable(socket_, int(left)) != sim::net::Wait::kReady) return out;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0 || sim::net::WaitReadable(socket_, int(left)) != sim::net::Wait::kReady)
+      return out;
     uint8_t buffer[2048];
     const long n = sim::net::Receive(socket_, buffer, sizeof buffer);
     if (n <= 0) return out;
@@ -137,7 +156,8 @@ bool SimClient::PeerClosed(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return false;
     const sim::net::Wait w = sim::net::WaitReadable(socket_, int(left));
     if (w == sim::net::Wait::kError) return true;

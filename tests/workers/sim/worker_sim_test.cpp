@@ -80,8 +80,8 @@ class WorkersOnSim : public ::testing::Test {
 };
 
 TEST_F(WorkersOnSim, SentRecordsComeBackAndDeletedOnesAreGone) {
-  records::LineWriter before = records::RegisterLineWriter(
-      kTable1208, [](const uint8_t* r, size_t size, bool) {
+  records::LineWriter before =
+      records::RegisterLineWriter(kTable1208, [](const uint8_t* r, size_t size, bool) {
         std::string t = std::to_string(GetU32Le(r)) + ":" + std::to_string(size) + ":" +
                         std::to_string(r[size - 1]);
         return std::u16string(t.begin(), t.end());
