@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows DLL, the Linux library and the sanitizer build, and runs
-# every test of the two Linux builds and the DLL's tests under Wine; then builds the tests with
-# ThreadSanitizer and runs the worker, report and dialog tests under it. A failed step does not hide the others:
+# every test of the two Linux builds and the DLL's tests under Wine; then builds with
+# ThreadSanitizer and runs the whole suite under it. A failed step does not hide the others:
 # every step runs whose inputs were built, and the script exits non-zero if
 # any step failed. The win32 build comes first: the native export tests read
 # build/win32/Veltrax.dll.
@@ -51,9 +51,8 @@ if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" 
   timeout 900 scripts/wine_tests.sh build/win32 build/native || failed+=("test win32 under wine")
 fi
 
-# The threads of a job meet in the workers, their reports and the dialog;
-# only those tests are built and run here (the preset names them, and its
-# TSAN_OPTIONS make the first race report fail its test).
+# The whole suite under ThreadSanitizer: the preset's TSAN_OPTIONS make the
+# first race report fail its test, and nothing is suppressed.
 veltrax_section "Configure tsan"
 if cmake --preset tsan; then
   veltrax_section "Build tsan"
