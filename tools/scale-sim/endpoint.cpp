@@ -76,6 +76,7 @@ void Endpoint::AcceptLoop() {
       std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
       continue;
     }
+    while (listener_waiters_.load() > 0 && !stopping_) std::this_thread::yield();
     if (accepted == net::kNoSocket) continue;
     std::lock_guard<std::mutex> lock(threads_mutex_);
     for (auto s = sessions_.begin(); s != sessions_.end();) {
@@ -105,7 +106,9 @@ void Endpoint::SetFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(state_mutex_);
     faults_ = faults;
   }
+  ++listener_waiters_;
   std::lock_guard<std::mutex> lock(listener_mutex_);
+  --listener_waiters_;
   if (port_ != 0) ApplyRefuseLocked(faults.refuse);
 }
 

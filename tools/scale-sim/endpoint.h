@@ -85,6 +85,9 @@ class Endpoint {
   Counters counters_;
 
   std::mutex listener_mutex_;  // the listening socket, held while polling it
+  // Threads waiting for listener_mutex_: the accept loop steps aside for them,
+  // since it takes the lock again at once and the mutex is not fair.
+  std::atomic<int> listener_waiters_{0};
   net::Socket listener_ = net::kNoSocket;
 
   // A session thread with the flag it sets when it is over, so that a
