@@ -28,7 +28,9 @@ constexpr unsigned kAutoHideDelayMs = 1;
 
 }  // namespace
 
-TFrmTransfer::TFrmTransfer(std::shared_ptr<platform::View> view) : view_(std::move(view)) {
+TFrmTransfer::TFrmTransfer(std::shared_ptr<platform::View> view)
+    : view_(std::move(view)),
+      job_slots_(std::make_unique<std::array<ScaleJobSlot, kJobSlotCount>>()) {
   for (ScaleEntry& entry : ScaleEntries) entry.Clear();
   view_->SetEvents(this);
   view_->SetRowHeight(kRowHeight);
@@ -37,7 +39,7 @@ TFrmTransfer::TFrmTransfer(std::shared_ptr<platform::View> view) : view_(std::mo
   view_->StopTimer(platform::TimerId::Poll);
   // Each dialog holds one use of the socket library for its workers.
   socket_library_started_ = platform::StartSocketLibrary();
-  AttachReportDialog(this);
+  job_ = AttachReportDialog(this);
 }
 
 TFrmTransfer::~TFrmTransfer() {

@@ -14,8 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "controller/job_id.h"
 #include "controller/language.h"
 #include "controller/scale_entry.h"
+#include "controller/scale_job_slot.h"
 #include "platform/view.h"
 #include "records/escape_marks.h"
 #include "settings/address_book.h"
@@ -34,9 +36,9 @@ inline constexpr int kRelayPort = 56666;
 class TFrmTransfer final : public platform::ViewEvents {
  public:
   // The dialog draws through view (which must not be null). Once built it is
-  // the dialog that worker reports reach.
+  // the current job's dialog, the one that worker reports reach.
   explicit TFrmTransfer(std::shared_ptr<platform::View> view);
-  // Detaches from the reports first (a late report then finds no dialog),
+  // Ends the job first (a late report of its workers then finds no job),
   // then closes the address files, deletes TempFilePath and releases
   // Language.ini.
   ~TFrmTransfer();
@@ -60,6 +62,12 @@ class TFrmTransfer final : public platform::ViewEvents {
   std::atomic<bool> StopRequested{false};
   bool AllFinished = false;
   int32_t FinalResult = 0;
+
+  // The job's identity; its workers report with it. Any thread.
+  JobId Job() const { return job_; }
+  // The job's slots, slot i for row i; used on the dialog's thread only (a
+  // worker gets a copy of its slot before it starts).
+  std::array<ScaleJobSlot, kJobSlotCount>& JobSlots() { return *job_slots_; }
 
   // Language and fonts from ApplicationPath (config.ini, Language.ini).
   void LoadLanguage();
@@ -113,6 +121,9 @@ class TFrmTransfer final : public platform::ViewEvents {
   bool AddScaleRow(int row, int n, std::string& ip);
 
   std::shared_ptr<platform::View> view_;
+  // 150 KB: on the heap, since a call keeps its dialog on the host's stack.
+  std::unique_ptr<std::array<ScaleJobSlot, kJobSlotCount>> job_slots_;
+  JobId job_ = kNoJob;
   Language language_;
   std::unique_ptr<settings::AddressBook> addresses_;
   bool socket_library_started_ = false;

@@ -39,7 +39,7 @@ constexpr uint32_t kWorkerStartPauseMs = 5;
 // The relay host travels in the slot's 20-byte Host field with its terminator.
 constexpr size_t kMaxRelayHostLength = slot_layout::kHostSize - 1;
 
-using WorkerEntry = void (*)(const ScaleJobSlot&);
+using WorkerEntry = void (*)(const ScaleJobSlot&, JobId);
 
 bool IsReceivable(int32_t data_type) {
   switch (data_type) {
@@ -115,7 +115,7 @@ std::u16string FailedText(ReportKind kind) {
 // own copy of the row's slot.
 void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
                const std::function<void(ScaleJobFields&)>& add_job_fields, bool process_events) {
-  auto& slots = JobSlots();
+  auto& slots = dialog.JobSlots();
   for (int row = 1; row <= dialog.ScaleCount; ++row) {
     ScaleEntry& scale = dialog.ScaleEntries[row];
     std::string host;
@@ -140,7 +140,8 @@ void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
       if (add_job_fields) add_job_fields(fields);
       slots[row].Fill(fields);
       const ScaleJobSlot slot = slots[row];
-      if (!platform::StartDetachedThread([entry, slot] { entry(slot); })) {
+      const JobId job = dialog.Job();
+      if (!platform::StartDetachedThread([entry, slot, job] { entry(slot, job); })) {
         // No thread, no worker: the row must not wait for one forever.
         dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
       }
@@ -182,7 +183,7 @@ int32_t MakeSendFrames(TFrmTransfer& dialog, int32_t data_type, const std::u16st
 
 int32_t StartSend(TFrmTransfer& dialog, const std::string& scale_no_list, int32_t data_type,
                   const std::string& data_file_name, int32_t data_format, int32_t delete_flag) {
-  for (ScaleJobSlot& slot : JobSlots()) slot.Clear();
+  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
   if (dialog.Addresses() != nullptr) {
     settings::TransLogEntry log;
@@ -215,7 +216,7 @@ int32_t StartSend(TFrmTransfer& dialog, const std::string& scale_no_list, int32_
 
 int32_t StartReceive(TFrmTransfer& dialog, int32_t scale_no, int32_t data_type, int32_t from_no,
                      int32_t to_no, const std::string& dest_file_name) {
-  for (ScaleJobSlot& slot : JobSlots()) slot.Clear();
+  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
   if (int32_t refused = SettleRows(dialog, nullptr, scale_no, true); refused != 0) return refused;
   PrepareTempFile(dialog);
@@ -236,7 +237,7 @@ int32_t StartReceive(TFrmTransfer& dialog, int32_t scale_no, int32_t data_type, 
 
 int32_t StartDelete(TFrmTransfer& dialog, const std::string& scale_no_list, int32_t data_type,
                     int32_t from_no, int32_t to_no) {
-  for (ScaleJobSlot& slot : JobSlots()) slot.Clear();
+  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
   if (int32_t refused = SettleRows(dialog, &scale_no_list, 0, false); refused != 0) return refused;
   PrepareTempFile(dialog);

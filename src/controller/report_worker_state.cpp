@@ -14,15 +14,23 @@ namespace {
 // The receive table whose count is of 1024-byte blocks, shown as kilobytes.
 constexpr int32_t kBlockTable = 1999;
 
-// Guards the reference to the dialog: a report holds it for as long as it
-// uses the dialog, and the dialog clears the reference under it before it
-// is destroyed.
+// Guards the current job: a report holds it for as long as it uses the
+// dialog, and the dialog ends its job under it before it is destroyed.
 std::mutex& ReportLock() {
   static std::mutex lock;
   return lock;
 }
 
-TFrmTransfer* g_dialog = nullptr;
+// The job whose workers' reports are applied, and its dialog. Both change
+// together, under the report lock.
+struct CurrentJob {
+  JobId id = kNoJob;
+  TFrmTransfer* dialog = nullptr;
+};
+
+CurrentJob g_current;
+// The identity the last job was given; the next one gets the one after it.
+JobId g_last_job = kNoJob;
 
 enum class Arg { Percent, Count, Seconds };
 
@@ -137,20 +145,26 @@ std::u16string FormatText(const StatusText& text, const std::u16string& format, 
 
 }  // namespace
 
-void AttachReportDialog(TFrmTransfer* dialog) {
+JobId AttachReportDialog(TFrmTransfer* dialog) {
   std::lock_guard<std::mutex> lock(ReportLock());
-  g_dialog = dialog;
+  // A 32-bit count wraps only after four billion calls; by then no worker
+  // of the job that had the same identity is still running.
+  if (++g_last_job == kNoJob) ++g_last_job;
+  g_current.id = g_last_job;
+  g_current.dialog = dialog;
+  return g_current.id;
 }
 
 void DetachReportDialog(TFrmTransfer* dialog) {
   std::lock_guard<std::mutex> lock(ReportLock());
-  if (g_dialog == dialog) g_dialog = nullptr;
+  if (g_current.dialog == dialog) g_current = CurrentJob{};
 }
 
-int ReportWorkerState(ReportKind kind, int32_t state, int32_t progress, int32_t row,
+int ReportWorkerState(JobId job, ReportKind kind, int32_t state, int32_t progress, int32_t row,
                       uint32_t start_tick, int32_t count, int32_t data_type) {
   std::lock_guard<std::mutex> lock(ReportLock());
-  TFrmTransfer* dialog = g_dialog;
+  if (job == kNoJob || job != g_current.id) return 0;
+  TFrmTransfer* dialog = g_current.dialog;
   if (dialog == nullptr || dialog->StopRequested.load()) return 0;
   if (row < 1 || row > dialog->ScaleCount) return 0;
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "controller/job_id.h"
+
 namespace veltrax {
 
 class TFrmTransfer;
@@ -12,20 +14,24 @@ class TFrmTransfer;
 enum class ReportKind { Send, SendOrDelete, Receive, Delete };
 
 // Called from worker threads. Returns 1 when the report was applied and the
-// worker may go on; 0 (changing nothing) when there is no dialog, Stop was
-// pressed, or the row is not one of the job's rows. Never waits for the
-// dialog's thread.
+// worker may go on; 0 (changing nothing) when job is not the current job (its
+// call has returned, or another call has begun since), there is no dialog,
+// Stop was pressed, or the row is not one of the job's rows. Never waits for
+// the dialog's thread.
+//   job: the identity of the job that started the worker
 //   progress: per-mille of the frames done (shown as a whole percent)
 //   start_tick: platform::TickCount() when the worker started
 //   count: records, delete frames or (table 1999 receive) 1024-byte blocks
 //   data_type: the receive job's table code (1999 picks the kilobyte texts)
-int ReportWorkerState(ReportKind kind, int32_t state, int32_t progress, int32_t row,
+int ReportWorkerState(JobId job, ReportKind kind, int32_t state, int32_t progress, int32_t row,
                       uint32_t start_tick, int32_t count, int32_t data_type);
 
-// The dialog that reports reach. Attach is called by a new dialog; Detach
-// clears the reference under the report lock (only if it is still this
-// dialog), so that once it returns no report touches the dialog any more.
-void AttachReportDialog(TFrmTransfer* dialog);
+// The current job and its dialog, the only one that reports reach. Attach is
+// called by a new dialog and gives it a fresh job identity (never kNoJob,
+// never the identity of the job before it); Detach ends the job under the
+// report lock (only if it is still the current one), so that once it returns
+// no report touches the dialog any more.
+JobId AttachReportDialog(TFrmTransfer* dialog);
 void DetachReportDialog(TFrmTransfer* dialog);
 
 }  // namespace veltrax

@@ -88,9 +88,4 @@ ScaleJobFields ScaleJobSlot::Read() const {
   return f;
 }
 
-std::array<ScaleJobSlot, kJobSlotCount>& JobSlots() {
-  static std::array<ScaleJobSlot, kJobSlotCount> slots;
-  return slots;
-}
-
 }  // namespace veltrax

@@ -81,11 +81,8 @@ struct ScaleJobSlot {
   ScaleJobFields Read() const;
 };
 
-// Slot i belongs to grid row i; slot 0 is never given to a worker.
+// Slot i belongs to grid row i; slot 0 is never given to a worker. Each job
+// has its own array (TFrmTransfer::JobSlots).
 inline constexpr int kJobSlotCount = kMaxScaleRows + 1;
-
-// The library-wide slot array, used on the host's calling thread only (a
-// worker copies its slot before anything else).
-std::array<ScaleJobSlot, kJobSlotCount>& JobSlots();
 
 }  // namespace veltrax

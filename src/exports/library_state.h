@@ -1,5 +1,5 @@
 // Library-wide state kept between calls: the application folder and the
-// dialog's show flag. Used on the host's calling thread only.
+// dialog's show flag. Used only under LibraryCallLock (transfer_call.h).
 #pragma once
 
 #include <string>

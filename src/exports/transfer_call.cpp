@@ -10,8 +10,14 @@ namespace {
 constexpr int32_t kJobFailed = -1;
 }
 
+std::recursive_mutex& LibraryCallLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 int32_t RunTransferCall(bool reads_sell_by_date,
                         const std::function<int32_t(TFrmTransfer&)>& start) {
+  std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
   LibraryState& lib = Library();
   ResolveApplicationPath();
   std::u16string main_path = lib.ApplicationPath + u"ScaleAddress.ini";
@@ -33,6 +39,7 @@ int32_t RunTransferCall(bool reads_sell_by_date,
 }
 
 void RunEmptyDialog() {
+  std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
   TFrmTransfer dialog(platform::CreateView());
   // Always visible, whatever ShowDialog says; an empty folder stays empty, so
   // config.ini and Language.ini are then looked for in the current folder.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "controller/Unit_FrmTransfer.h"
 
@@ -11,11 +12,18 @@ namespace veltrax {
 
 // start runs the job start on the new dialog and returns 0 or a start code.
 // reads_sell_by_date: the send calls read config.ini's sell-by-date mode.
-// Returns the call's result code. Host's calling thread only.
+// Returns the call's result code. Any thread; calls from several threads
+// run one after the other (see LibraryCallLock).
 int32_t RunTransferCall(bool reads_sell_by_date,
                         const std::function<int32_t(TFrmTransfer&)>& start);
 
 // The dialog of TestShowForm: no job, the current ApplicationPath as it is.
 void RunEmptyDialog();
+
+// Held by every exported function that uses the library-wide state or runs a
+// dialog, for the whole call: a call made while another thread's call runs
+// waits for it to end. Recursive, so that a host that calls again from its
+// own window messages during the modal run (same thread) is not deadlocked.
+std::recursive_mutex& LibraryCallLock();
 
 }  // namespace veltrax

@@ -57,9 +57,18 @@ int32_t Delete(const char* list, int32_t data_type, int32_t from_no, int32_t to_
   });
 }
 
+// The library-wide state is changed only under the call lock, so a setter
+// called from another thread waits until a running call has ended.
+using Serialised = std::lock_guard<std::recursive_mutex>;
+
 void ShowCurrentPath(const char16_t* caption, size_t limit) {
-  ResolveApplicationPath();
-  platform::ShowMessageBox(caption, CurrentPathText(Library().ApplicationPath, limit));
+  std::u16string path;
+  {
+    Serialised serialised(LibraryCallLock());
+    ResolveApplicationPath();
+    path = Library().ApplicationPath;
+  }
+  platform::ShowMessageBox(caption, CurrentPathText(path, limit));
 }
 
 }  // namespace
@@ -120,12 +129,23 @@ int VELTRAX_CALL DeleteDataFromScale_Test(const char* ScaleNoList, int DataType,
   });
 }
 
-void VELTRAX_CALL DoNotShowTransferDialog(void) { Library().ShowDialog = false; }
+void VELTRAX_CALL DoNotShowTransferDialog(void) {
+  GuardedVoid([] {
+    Serialised serialised(LibraryCallLock());
+    Library().ShowDialog = false;
+  });
+}
 
-void VELTRAX_CALL ShowTransferDialog(void) { Library().ShowDialog = true; }
+void VELTRAX_CALL ShowTransferDialog(void) {
+  GuardedVoid([] {
+    Serialised serialised(LibraryCallLock());
+    Library().ShowDialog = true;
+  });
+}
 
 void VELTRAX_CALL SetApplicationPath(const char* path) {
   GuardedVoid([&] {
+    Serialised serialised(LibraryCallLock());
     std::u16string folder = platform::AnsiToUtf16(Arg(path));
     // A folder given without its separator gets one; the folder itself is not checked.
     if (!folder.empty() && folder.back() != platform::kPathSeparator)

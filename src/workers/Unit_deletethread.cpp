@@ -81,12 +81,12 @@ int32_t RunDeleteWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
   return job.Run();
 }
 
-void DeleteThreadMain(const ScaleJobSlot& slot) {
+void DeleteThreadMain(const ScaleJobSlot& slot, JobId job) {
   try {
     const ScaleJobSlot own = slot;
     const uint32_t start_tick = platform::TickCount();
     const ScaleJobFields fields = own.Read();
-    RunDeleteWorker(own, BindWorkerReport(ReportKind::Delete, fields.Row, start_tick, 0));
+    RunDeleteWorker(own, BindWorkerReport(job, ReportKind::Delete, fields.Row, start_tick, 0));
   } catch (...) {
     // Nobody can take an exception from a worker thread; the row keeps its
     // last reported state.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "controller/job_id.h"
 #include "controller/scale_job_slot.h"
 #include "workers/worker_report.h"
 
@@ -14,7 +15,7 @@ namespace veltrax {
 int32_t RunDeleteWorker(const ScaleJobSlot& slot, const WorkerReport& report);
 
 // Thread body: copies the slot first, reports through ReportWorkerState of
-// the delete kind. Nothing is thrown out of it.
-void DeleteThreadMain(const ScaleJobSlot& slot);
+// the delete kind for job. Nothing is thrown out of it.
+void DeleteThreadMain(const ScaleJobSlot& slot, JobId job);
 
 }  // namespace veltrax

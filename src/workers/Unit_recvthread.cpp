@@ -192,13 +192,13 @@ int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
   return job.Run();
 }
 
-void RecvThreadMain(const ScaleJobSlot& slot) {
+void RecvThreadMain(const ScaleJobSlot& slot, JobId job) {
   try {
     const ScaleJobSlot own = slot;
     const uint32_t start_tick = platform::TickCount();
     const ScaleJobFields fields = own.Read();
-    RunRecvWorker(own,
-                  BindWorkerReport(ReportKind::Receive, fields.Row, start_tick, fields.DataType));
+    RunRecvWorker(
+        own, BindWorkerReport(job, ReportKind::Receive, fields.Row, start_tick, fields.DataType));
   } catch (...) {
     // Nobody can take an exception from a worker thread (e.g. the 4 MB block
     // store not allocated); the row keeps its last reported state.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "controller/job_id.h"
 #include "controller/scale_job_slot.h"
 #include "workers/worker_report.h"
 
@@ -16,7 +17,7 @@ namespace veltrax {
 int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report);
 
 // Thread body: copies the slot first, reports through ReportWorkerState of
-// the receive kind. Nothing is thrown out of it.
-void RecvThreadMain(const ScaleJobSlot& slot);
+// the receive kind for job. Nothing is thrown out of it.
+void RecvThreadMain(const ScaleJobSlot& slot, JobId job);
 
 }  // namespace veltrax

@@ -5,8 +5,8 @@
 
 namespace veltrax {
 
-void SendOrDeleteThreadMain(const ScaleJobSlot& slot) {
-  RunSendThread(slot, ReportKind::SendOrDelete);
+void SendOrDeleteThreadMain(const ScaleJobSlot& slot, JobId job) {
+  RunSendThread(slot, job, ReportKind::SendOrDelete);
 }
 
 }  // namespace veltrax

@@ -2,10 +2,11 @@
 // what it deletes is decided by the operation codes in its frame file.
 #pragma once
 
+#include "controller/job_id.h"
 #include "controller/scale_job_slot.h"
 
 namespace veltrax {
 
-void SendOrDeleteThreadMain(const ScaleJobSlot& slot);
+void SendOrDeleteThreadMain(const ScaleJobSlot& slot, JobId job);
 
 }  // namespace veltrax

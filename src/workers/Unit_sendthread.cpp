@@ -108,18 +108,20 @@ int32_t RunSendWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
   return job.Run();
 }
 
-void RunSendThread(const ScaleJobSlot& slot, ReportKind kind) {
+void RunSendThread(const ScaleJobSlot& slot, JobId job, ReportKind kind) {
   try {
     const ScaleJobSlot own = slot;
     const uint32_t start_tick = platform::TickCount();
     const ScaleJobFields fields = own.Read();
-    RunSendWorker(own, BindWorkerReport(kind, fields.Row, start_tick, 0));
+    RunSendWorker(own, BindWorkerReport(job, kind, fields.Row, start_tick, 0));
   } catch (...) {
     // A worker thread has nobody to hand an exception to; its row keeps
     // the last state it reported.
   }
 }
 
-void SendThreadMain(const ScaleJobSlot& slot) { RunSendThread(slot, ReportKind::Send); }
+void SendThreadMain(const ScaleJobSlot& slot, JobId job) {
+  RunSendThread(slot, job, ReportKind::Send);
+}
 
 }  // namespace veltrax

@@ -16,10 +16,10 @@ namespace veltrax {
 int32_t RunSendWorker(const ScaleJobSlot& slot, const WorkerReport& report);
 
 // Thread body of a send or send-or-delete worker: copies the slot first, then
-// runs the worker reporting through ReportWorkerState of the given kind.
-// Nothing is thrown out of it.
-void RunSendThread(const ScaleJobSlot& slot, ReportKind kind);
+// runs the worker reporting through ReportWorkerState of the given kind for
+// job. Nothing is thrown out of it.
+void RunSendThread(const ScaleJobSlot& slot, JobId job, ReportKind kind);
 
-void SendThreadMain(const ScaleJobSlot& slot);
+void SendThreadMain(const ScaleJobSlot& slot, JobId job);
 
 }  // namespace veltrax

@@ -65,8 +65,11 @@ class DialogTest : public ::testing::Test {
     return result == ModalResult::Ok ? dialog_->FinalResult : -1;
   }
 
-  static int Report(int row, int32_t state) {
-    return ReportWorkerState(ReportKind::Send, state, 1000, row, platform::TickCount(), 3, 0);
+  // A report of this dialog's job; worker threads call it while the test's
+  // thread runs the dialog, which stays in place until they are joined.
+  int Report(int row, int32_t state) const {
+    return ReportWorkerState(dialog_->Job(), ReportKind::Send, state, 1000, row,
+                             platform::TickCount(), 3, 0);
   }
 
   bool CaptionEverWas(const std::u16string& caption) const {

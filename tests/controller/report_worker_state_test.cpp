@@ -78,8 +78,9 @@ TEST_F(ReportTest, EveryKindAndStateShowsItsText) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(U8(c.expected));
-    EXPECT_EQ(
-        ReportWorkerState(c.kind, c.state, c.progress, 2, now_.load() - 3500, 12, c.data_type), 1);
+    EXPECT_EQ(ReportWorkerState(dialog_->Job(), c.kind, c.state, c.progress, 2, now_.load() - 3500,
+                                12, c.data_type),
+              1);
     EXPECT_EQ(Status(2), U8(c.expected));
     EXPECT_EQ(dialog_->ScaleEntries[2].RowState.load(), c.state);
   }
@@ -103,7 +104,7 @@ TEST_F(ReportTest, TextsSharedByAllKinds) {
        {ReportKind::Send, ReportKind::SendOrDelete, ReportKind::Receive, ReportKind::Delete}) {
     for (const auto& [state, text] : shared) {
       SCOPED_TRACE(U8(text) + " kind " + std::to_string(static_cast<int>(kind)));
-      EXPECT_EQ(ReportWorkerState(kind, state, 0, 1, now_.load(), 0, 1999), 1);
+      EXPECT_EQ(ReportWorkerState(dialog_->Job(), kind, state, 0, 1, now_.load(), 0, 1999), 1);
       EXPECT_EQ(Status(1), U8(text));
       EXPECT_EQ(dialog_->ScaleEntries[1].RowState.load(), state);
     }
@@ -113,16 +114,18 @@ TEST_F(ReportTest, TextsSharedByAllKinds) {
 TEST_F(ReportTest, SecondsSurviveAWrapOfTheTickCounter) {
   const uint32_t start = 0xFFFFF000u;  // 4096 ms before the wrap
   now_ = 3000;                         // 7096 ms later
-  EXPECT_EQ(ReportWorkerState(ReportKind::Delete, Done, 0, 1, start, 0, 0), 1);
+  EXPECT_EQ(ReportWorkerState(dialog_->Job(), ReportKind::Delete, Done, 0, 1, start, 0, 0), 1);
   EXPECT_EQ(Status(1), "删除成功!(7s)");
 }
 
 TEST_F(ReportTest, AReportAfterStopChangesNothing) {
-  ASSERT_EQ(ReportWorkerState(ReportKind::Send, Transferring, 400, 1, now_.load(), 7, 0), 1);
+  ASSERT_EQ(
+      ReportWorkerState(dialog_->Job(), ReportKind::Send, Transferring, 400, 1, now_.load(), 7, 0),
+      1);
   const std::string before = Status(1);
   dialog_->btnBreakClick();
   for (ReportKind kind : {ReportKind::Send, ReportKind::Receive}) {
-    EXPECT_EQ(ReportWorkerState(kind, Done, 1000, 1, now_.load(), 9, 0), 0);
+    EXPECT_EQ(ReportWorkerState(dialog_->Job(), kind, Done, 1000, 1, now_.load(), 9, 0), 0);
   }
   EXPECT_EQ(Status(1), before);
   EXPECT_EQ(dialog_->ScaleEntries[1].RowState.load(), Transferring);
@@ -131,7 +134,8 @@ TEST_F(ReportTest, AReportAfterStopChangesNothing) {
 TEST_F(ReportTest, RowsOutsideTheJobAreRefused) {
   for (int32_t row : {0, 3, -1, kMaxScaleRows + 1}) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(ReportWorkerState(ReportKind::Send, Done, 0, row, now_.load(), 0, 0), 0);
+    EXPECT_EQ(ReportWorkerState(dialog_->Job(), ReportKind::Send, Done, 0, row, now_.load(), 0, 0),
+              0);
   }
   EXPECT_EQ(dialog_->ScaleEntries[3].RowState.load(), 0);
   EXPECT_EQ(Status(1), "初始化...");
@@ -149,9 +153,12 @@ TEST_F(ReportTest, ATranslatedFormatWithOtherPlaceholdersIsSafe) {
   const std::string list = "1";
   ASSERT_EQ(dialog_->LoadScaleList(&list, 0), 1);
 
-  EXPECT_EQ(ReportWorkerState(ReportKind::Send, Transferring, 250, 1, now_.load() - 2000, 8, 0), 1);
+  EXPECT_EQ(ReportWorkerState(dialog_->Job(), ReportKind::Send, Transferring, 250, 1,
+                              now_.load() - 2000, 8, 0),
+            1);
   EXPECT_EQ(Status(1), "Sent 25% %s %n|8|2||%x %");
-  EXPECT_EQ(ReportWorkerState(ReportKind::Delete, Done, 0, 1, now_.load(), 0, 0), 1);
+  EXPECT_EQ(ReportWorkerState(dialog_->Job(), ReportKind::Delete, Done, 0, 1, now_.load(), 0, 0),
+            1);
   EXPECT_EQ(Status(1), "Deleted");
 }
 
@@ -162,8 +169,40 @@ TEST(FormatStatus, TakesOnlyDecimalAndPercent) {
   EXPECT_EQ(FormatStatus(u"%s%5d%", {3}), u"%s%5d%");
 }
 
-TEST(ReportWorkerState, NoDialogMeansStop) {
-  EXPECT_EQ(ReportWorkerState(ReportKind::Send, Done, 0, 1, 0, 0, 0), 0);
+TEST(ReportWorkerState, NoJobMeansStop) {
+  EXPECT_EQ(ReportWorkerState(kNoJob, ReportKind::Send, Done, 0, 1, 0, 0, 0), 0);
+}
+
+// A worker of an earlier job that outlived its call reports into the next
+// job's dialog at a row that exists there too: nothing changes, and it is
+// told to stop; the current job's own workers still report.
+TEST(ReportWorkerState, OnlyTheCurrentJobsWorkersReach) {
+  HostFolder folder(kTwoScales);
+  ScopedRecorder recorder;
+  const std::string list = "1,2";
+  auto first = folder.MakeDialog();
+  const JobId earlier = first->Job();
+  first.reset();
+  auto dialog = folder.MakeDialog();
+  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 2);
+  const JobId current = dialog->Job();
+  ASSERT_NE(current, earlier);
+  ASSERT_NE(current, kNoJob);
+
+  EXPECT_EQ(ReportWorkerState(earlier, ReportKind::Send, ConnectError, 0, 1, 0, 0, 0), 0);
+  dialog->ProcessPendingEvents();
+  EXPECT_EQ(dialog->ScaleEntries[1].RowState.load(), Connecting);
+  EXPECT_EQ(recorder->Cell(kColumnStatus, 1), u"初始化...");
+
+  EXPECT_EQ(ReportWorkerState(current, ReportKind::Send, Done, 1000, 1, 0, 4, 0), 1);
+  dialog->ProcessPendingEvents();
+  EXPECT_EQ(dialog->ScaleEntries[1].RowState.load(), Done);
+  // Once this job is over its identity is refused too, whatever dialog follows.
+  dialog.reset();
+  auto next = folder.MakeDialog();
+  ASSERT_EQ(next->LoadScaleList(&list, 0), 2);
+  EXPECT_EQ(ReportWorkerState(current, ReportKind::Send, Done, 1000, 2, 0, 4, 0), 0);
+  EXPECT_EQ(next->ScaleEntries[2].RowState.load(), Connecting);
 }
 
 TEST(ReportWorkerState, ReportsRacingTheDialogsDestructionEndWithZero) {
@@ -172,13 +211,14 @@ TEST(ReportWorkerState, ReportsRacingTheDialogsDestructionEndWithZero) {
   auto dialog = folder.MakeDialog();
   const std::string list = "1,2";
   ASSERT_EQ(dialog->LoadScaleList(&list, 0), 2);
+  const JobId job = dialog->Job();
 
   std::atomic<int> applied{0};
   std::atomic<bool> refused{false};
   std::thread worker([&] {
     // Stops at the first refusal, as a worker does.
-    while (ReportWorkerState(ReportKind::Receive, Transferring, 0, 1, 0, applied.load(), 1207) ==
-           1) {
+    while (ReportWorkerState(job, ReportKind::Receive, Transferring, 0, 1, 0, applied.load(),
+                             1207) == 1) {
       ++applied;
     }
     refused = true;
@@ -191,7 +231,7 @@ TEST(ReportWorkerState, ReportsRacingTheDialogsDestructionEndWithZero) {
   // The view outlives the dialog here: nothing reaches it any more.
   recorder->ProcessPendingEvents();
   const std::u16string shown = recorder->Cell(kColumnStatus, 1);
-  EXPECT_EQ(ReportWorkerState(ReportKind::Send, Done, 0, 1, 0, 0, 0), 0);
+  EXPECT_EQ(ReportWorkerState(job, ReportKind::Send, Done, 0, 1, 0, 0, 0), 0);
   recorder->ProcessPendingEvents();
   EXPECT_EQ(recorder->Cell(kColumnStatus, 1), shown);
 }

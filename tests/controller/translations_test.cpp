@@ -136,7 +136,9 @@ TEST(Translations, ListIsExactlyWhatTheDialogShows) {
          {ReportKind::Send, ReportKind::SendOrDelete, ReportKind::Receive, ReportKind::Delete}) {
       for (int32_t state = -1; state <= 12; ++state) {
         for (int32_t data_type : {1207, 1999}) {
-          EXPECT_EQ(ReportWorkerState(kind, state, 500, 1, platform::TickCount(), 3, data_type), 1);
+          EXPECT_EQ(ReportWorkerState(dialog->Job(), kind, state, 500, 1, platform::TickCount(), 3,
+                                      data_type),
+                    1);
         }
       }
     }

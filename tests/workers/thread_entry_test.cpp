@@ -27,7 +27,7 @@ constexpr uint16_t kItems = 1207;
 
 struct EntryCase {
   const char* name;
-  void (*entry)(const ScaleJobSlot&);
+  void (*entry)(const ScaleJobSlot&, JobId);
   int32_t data_type;            // 0 for the frame-file workers
   std::u16string final_prefix;  // the seconds that follow vary
 };
@@ -61,7 +61,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   fields.DataType = c.data_type;
   fields.DestFileName = c.data_type == 0 ? "" : dir.File("out.txt");
 
-  c.entry(MakeSlot(fields));
+  c.entry(MakeSlot(fields), dialog.Job());
   dialog.ProcessPendingEvents();
 
   EXPECT_EQ(dialog.ScaleEntries[1].RowState.load(), Done);
@@ -87,7 +87,7 @@ TEST(ThreadEntry, WithoutADialogTheWorkerStopsBeforeItsFirstFrame) {
   fields.FrameCount = 1;
   fields.FilePath = dir.File("frames.tmp");
 
-  SendThreadMain(MakeSlot(fields));
+  SendThreadMain(MakeSlot(fields), kNoJob);
 
   // The worker has closed again by now; the scale may accept it a little later.
   EXPECT_TRUE(WaitUntil([&] { return scale.Connections() == 1; }));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/sim/table_jobs.h"
 #include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
@@ -42,23 +43,8 @@ class TransferJobs : public ::testing::Test {
     platform::SetClockSourceForTests(nullptr);
   }
 
-  // A prebuilt frame file: one frame of `count` 10-byte records per block,
-  // numbered from `first`.
   static std::string PrebuiltFile(uint16_t table, uint32_t first, int frames, int per_frame) {
-    std::string file;
-    uint32_t n = first;
-    for (int f = 0; f < frames; ++f) {
-      std::array<uint8_t, kFrameBlockSize> block{};
-      BuildFrameHeader(block.data(), table, 10, OpWrite, static_cast<uint16_t>(per_frame));
-      for (int r = 0; r < per_frame; ++r) {
-        uint8_t* record = block.data() + frame_layout::kPayload + r * 10;
-        PutU32Le(record, n++);
-        record[4] = 0xAB;
-      }
-      SealFrame(block.data());
-      file.append(reinterpret_cast<const char*>(block.data()), block.size());
-    }
-    return file;
+    return testing::PrebuiltFrames(table, first, frames, per_frame);
   }
 
   std::u16string Result(int scale) const {

@@ -43,6 +43,12 @@ class OneRowJob {
   // Destroys the dialog as a transfer call does when it returns.
   void EndCall() { dialog_.reset(); }
 
+  // Runs a worker's thread entry for this dialog's job, as Run runs a body.
+  JobOutcome Run(const ScaleJobFields& fields, void (*entry)(const ScaleJobSlot&, JobId)) {
+    const JobId job = dialog_->Job();
+    return Run(fields, [entry, job](const ScaleJobSlot& slot) { entry(slot, job); });
+  }
+
   // Runs body(slot) on a thread of its own while the dialog runs modally
   // until it closes itself; the slot stays alive until the thread ends.
   JobOutcome Run(const ScaleJobFields& fields,

@@ -66,7 +66,7 @@ std::string DeleteList(uint32_t orders) {
 
 enum class Kind { Send, SendOrDelete, Receive, Delete };
 
-void (*EntryOf(Kind kind))(const ScaleJobSlot&) {
+void (*EntryOf(Kind kind))(const ScaleJobSlot&, JobId) {
   switch (kind) {
     case Kind::Send:
       return SendThreadMain;
