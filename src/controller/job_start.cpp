@@ -13,8 +13,8 @@
 #include "platform/sleep.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
-#include "records/converter_registry.h"
 #include "records/delete_request_list.h"
+#include "records/table_catalog.h"
 #include "workers/Unit_deletethread.h"
 #include "workers/Unit_recvthread.h"
 #include "workers/Unit_sendordeletethread.h"
@@ -40,27 +40,6 @@ constexpr uint32_t kWorkerStartPauseMs = 5;
 constexpr size_t kMaxRelayHostLength = slot_layout::kHostSize - 1;
 
 using WorkerEntry = void (*)(const ScaleJobSlot&, JobId);
-
-bool IsReceivable(int32_t data_type) {
-  switch (data_type) {
-    case 1204:
-    case 1207:
-    case 1208:
-    case 1209:
-    case 1214:
-    case 1215:
-    case 1216:
-    case 1217:
-    case 1218:
-    case 1230:
-    case 1231:
-    case 1992:
-    case 1999:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Reads [Scale] into the dialog. False when ScaleAddress.ini is not open.
 void LoadScaleSettings(TFrmTransfer& dialog) {
@@ -220,7 +199,7 @@ int32_t StartReceive(TFrmTransfer& dialog, int32_t scale_no, int32_t data_type, 
   LoadScaleSettings(dialog);
   if (int32_t refused = SettleRows(dialog, nullptr, scale_no, true); refused != 0) return refused;
   PrepareTempFile(dialog);
-  if (!IsReceivable(data_type)) return kNoDataFileOrTable;
+  if (!records::IsReceivable(data_type)) return kNoDataFileOrTable;
   const bool plu_name2_off = dialog.PluName2Off;
   StartRows(
       dialog, ReportKind::Receive, &RecvThreadMain,

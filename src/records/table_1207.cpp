@@ -2,7 +2,6 @@
 #include "records/table_1207.h"
 
 #include "records/frame_packing.h"
-#include "records/receive_registry.h"
 #include "records/table_1207_layout.h"
 
 namespace veltrax::records {

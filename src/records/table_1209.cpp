@@ -8,7 +8,6 @@
 
 #include "protocol/frame_codes.h"
 #include "records/frame_packing.h"
-#include "records/receive_registry.h"
 #include "records/receive_writers.h"
 #include "records/send_codecs.h"
 

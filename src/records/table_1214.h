@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/converter_registry.h"
+#include "records/converter.h"
 #include "records/host_data_file.h"
 
 namespace veltrax::records {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records/converter_registry.h"
+#include "records/converter.h"
 
 namespace veltrax::records {
 

@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "controller/worker_state.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
-#include "records/receive_registry.h"
+#include "records/table_catalog.h"
 #include "workers/recv_output.h"
 #include "workers/recv_walk.h"
 #include "workers/worker_link.h"
@@ -31,18 +30,9 @@ inline constexpr int32_t kReportEveryBlocks = 15;
 inline constexpr uint8_t kStatusEndOfTable = 1;
 inline constexpr uint8_t kStatusNoRecord = 4;
 
-const int32_t kReceivedTables[] = {1204, 1207, 1208, 1209, 1214, 1215, 1216,
-                                   1217, 1218, 1230, 1231, 1992, 1999};
-
-// The minimum record sizes are the worker's own rule; table modules add only
-// their line writers.
-void RegisterReceiveMinimums() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int32_t table : kReceivedTables) {
-      records::RegisterMinimumRecordSize(table, MinimumReceiveRecordSize(table));
-    }
-  });
+uint16_t MinimumSizeOf(int32_t data_type) {
+  const records::TableInfo* table = records::FindTable(data_type);
+  return table == nullptr ? 0 : table->MinimumReceiveSize;
 }
 
 // How the walk ended, and what one request brought.
@@ -51,10 +41,11 @@ enum class Answer { Record, Skipped, EndOfTable, TooShort, NoReply };
 
 class RecvJob {
  public:
-  RecvJob(const ScaleJobFields& fields, const WorkerReport& report)
+  RecvJob(const ScaleJobFields& fields, const WorkerReport& report, records::LineWriter writer)
       : fields_(fields),
         report_(report),
-        table_(records::LookupReceiveTable(fields.DataType)),
+        minimum_size_(MinimumSizeOf(fields.DataType)),
+        writer_(writer),
         walk_(fields.DataType, fields.FromNo, fields.ToNo) {}
 
   int32_t Run() {
@@ -137,7 +128,7 @@ class RecvJob {
           link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs);
           continue;
         }
-        if (record_size < table_.MinimumRecordSize) return Answer::TooShort;
+        if (record_size < minimum_size_) return Answer::TooShort;
         TakeRecord(record, record_size);
         return Answer::Record;
       }
@@ -160,9 +151,9 @@ class RecvJob {
       if (count_ % kReportEveryBlocks == 0 && report_(Transferring, 0, count_) == 0) stop_ = true;
       return;
     }
-    const bool has_line = static_cast<bool>(table_.Writer);
+    const bool has_line = writer_ != nullptr;
     std::u16string line;
-    if (has_line) line = table_.Writer(record, size, fields_.PluName2Off != 0);
+    if (has_line) line = writer_(record, size, fields_.PluName2Off != 0);
     walk_.TakeRecord(record, size);
     if (!has_line) return;
     out_.WriteLine(line);
@@ -172,7 +163,8 @@ class RecvJob {
 
   const ScaleJobFields fields_;
   const WorkerReport& report_;
-  const records::ReceiveTable table_;
+  const uint16_t minimum_size_;
+  const records::LineWriter writer_;
   ReceiveWalk walk_;
   RecvOutput out_;
   WorkerLink link_;
@@ -187,8 +179,13 @@ class RecvJob {
 }  // namespace
 
 int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
-  RegisterReceiveMinimums();
-  RecvJob job(slot.Read(), report);
+  const records::TableInfo* table = records::FindTable(slot.Read().DataType);
+  return RunRecvWorker(slot, report, table == nullptr ? nullptr : table->WriteLine);
+}
+
+int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report,
+                      records::LineWriter writer) {
+  RecvJob job(slot.Read(), report, writer);
   return job.Run();
 }
 

@@ -7,14 +7,18 @@
 
 #include "controller/job_id.h"
 #include "controller/scale_job_slot.h"
+#include "records/table_catalog.h"
 #include "workers/worker_report.h"
 
 namespace veltrax {
 
 // Runs the whole receive job of one slot and returns the final WorkerState it
-// reported. Lines come from the table's writer in records/receive_registry.h.
-// Blocks the calling thread.
+// reported. Lines come from the table's writer in the table catalog, or from
+// the writer given (a test's; nullptr: the records give no line). Blocks the
+// calling thread.
 int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report);
+int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report,
+                      records::LineWriter writer);
 
 // Thread body: copies the slot first, reports through ReportWorkerState of
 // the receive kind for job. Nothing is thrown out of it.

@@ -7,6 +7,7 @@
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
+#include "records/table_1204.h"
 
 namespace veltrax {
 namespace {
@@ -42,57 +43,21 @@ std::string TrimmedName(const uint8_t* record, size_t size) {
   return std::string(reinterpret_cast<const char*>(record) + begin, end - begin);
 }
 
+// A table the catalog does not know is walked by record number.
+WalkKind WalkOf(int32_t data_type) {
+  const records::TableInfo* table = records::FindTable(data_type);
+  return table == nullptr ? WalkKind::RecordNumber : table->Walk;
+}
+
 }  // namespace
-
-WalkKind WalkKindOf(int32_t data_type) {
-  switch (data_type) {
-    case kTable1216:
-      return WalkKind::KeyTriple;
-    case kTable1992:
-      return WalkKind::Named;
-    case kTable1999:
-      return WalkKind::Blocks;
-    default:
-      return WalkKind::RecordNumber;
-  }
-}
-
-uint16_t MinimumReceiveRecordSize(int32_t data_type) {
-  switch (data_type) {
-    case 1204:
-      return 52;
-    case 1207:
-      return 480;
-    case 1208:
-      return 868;
-    case 1214:
-      return 1012;
-    case 1215:
-      return 8;
-    case 1216:
-      return 112;
-    case 1217:
-      return 32;
-    case 1218:
-      return 72;
-    case 1230:
-      return 88;
-    case 1231:
-      return 260;
-    case 1992:
-      return 140;
-    default:
-      return 0;  // 1209 and 1999 take any size
-  }
-}
 
 ReceiveWalk::ReceiveWalk(int32_t data_type, int32_t from_no, int32_t to_no)
     : data_type_(data_type),
-      kind_(WalkKindOf(data_type)),
+      kind_(WalkOf(data_type)),
       current_(static_cast<uint32_t>(from_no)),
       upper_(static_cast<uint32_t>(to_no)) {
   if (from_no == 0 && to_no == 0) {
-    upper_ = data_type == kTable1204 ? kUpperBound1204 : kDefaultUpperBound;
+    upper_ = data_type == records::table1204::kDataType ? kUpperBound1204 : kDefaultUpperBound;
   }
 }
 

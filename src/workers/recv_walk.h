@@ -9,12 +9,9 @@
 #include <cstdint>
 #include <string>
 
-namespace veltrax {
+#include "records/table_catalog.h"
 
-inline constexpr int32_t kTable1204 = 1204;
-inline constexpr int32_t kTable1216 = 1216;
-inline constexpr int32_t kTable1992 = 1992;
-inline constexpr int32_t kTable1999 = 1999;
+namespace veltrax {
 
 // Table 1999 arrives as numbered 1024-byte blocks, each behind its 4-byte
 // block number in the returned record.
@@ -22,12 +19,8 @@ inline constexpr size_t kBlockNumberSize = 4;
 inline constexpr size_t kBlockDataSize = 1024;
 inline constexpr uint32_t kBlockStoreBlocks = 4096;
 
-enum class WalkKind { RecordNumber, KeyTriple, Named, Blocks };
-
-WalkKind WalkKindOf(int32_t data_type);
-
-// The smallest RecordSize a table accepts in a reply, 0 for none.
-uint16_t MinimumReceiveRecordSize(int32_t data_type);
+// Which walk a table takes is written in the table catalog.
+using records::WalkKind;
 
 class ReceiveWalk {
  public:

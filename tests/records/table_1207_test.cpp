@@ -12,9 +12,9 @@
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
-#include "records/converter_registry.h"
-#include "records/receive_registry.h"
+#include "records/converter.h"
 #include "records/table_1207_layout.h"
+#include "records/table_catalog.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 
@@ -638,10 +638,10 @@ TEST_F(Table1207, CommasInTextsAreMarkedExceptInText2) {
 }
 
 TEST_F(Table1207, WriterIsRegisteredForReceiving) {
-  ReceiveTable table = LookupReceiveTable(1207);
-  ASSERT_TRUE(table.Writer);
+  const TableInfo* table = FindTable(1207);
+  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   Record r = WriterRecord(kExtended);
-  EXPECT_EQ(table.Writer(r.data(), r.size(), true), WriteItemLine(r.data(), r.size(), true));
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), true), WriteItemLine(r.data(), r.size(), true));
 }
 
 // A received line becomes a host line again once the columns a host line

@@ -11,9 +11,9 @@
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
-#include "records/converter_registry.h"
+#include "records/converter.h"
 #include "records/frame_packing.h"
-#include "records/receive_registry.h"
+#include "records/table_catalog.h"
 #include "support/code_page_guard.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
@@ -150,9 +150,9 @@ TEST(Table1208Writer, PutsTheShortTextsAheadOfTheEntriesWithACommaAfterEveryColu
   }
   EXPECT_EQ(WriteTable1208Line(r.data(), r.size()), expected);
 
-  ReceiveTable table = LookupReceiveTable(1208);
-  ASSERT_TRUE(table.Writer);
-  EXPECT_EQ(table.Writer(r.data(), r.size(), false), expected);
+  const TableInfo* table = FindTable(1208);
+  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), expected);
   EXPECT_EQ(FindConverter(1208), &ConvertTable1208);
 }
 

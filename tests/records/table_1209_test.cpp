@@ -11,9 +11,9 @@
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
-#include "records/converter_registry.h"
+#include "records/converter.h"
 #include "records/frame_packing.h"
-#include "records/receive_registry.h"
+#include "records/table_catalog.h"
 #include "support/code_page_guard.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
@@ -234,11 +234,11 @@ TEST_F(Table1209Test, RoundTripKeepsLinesExceptBreaksAtTheEndsAndCommas) {
 
 TEST_F(Table1209Test, RegisteredForSendingAndReceiving) {
   EXPECT_EQ(FindConverter(1209), &ConvertTable1209);
-  const ReceiveTable table = LookupReceiveTable(1209);
-  ASSERT_TRUE(table.Writer);
+  const TableInfo* table = FindTable(1209);
+  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   const Record r = MakeRecord(4, u"a,b\nc");
-  EXPECT_EQ(table.Writer(r.data(), r.size(), false), u"4,a[<2C>]b[<br>]c");
-  EXPECT_EQ(table.Writer(r.data(), 8, true), u"4,a[<2C>]");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), u"4,a[<2C>]b[<br>]c");
+  EXPECT_EQ(table->WriteLine(r.data(), 8, true), u"4,a[<2C>]");
 }
 
 class Table1209Converter : public testing::ConverterFixture {

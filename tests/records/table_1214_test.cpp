@@ -11,9 +11,9 @@
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
-#include "records/converter_registry.h"
+#include "records/converter.h"
 #include "records/frame_packing.h"
-#include "records/receive_registry.h"
+#include "records/table_catalog.h"
 #include "support/code_page_guard.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
@@ -191,10 +191,10 @@ TEST_F(Table1214Test, LinesSurviveTheRoundTrip) {
 
 TEST_F(Table1214Test, RegisteredForSendingAndReceiving) {
   EXPECT_EQ(FindConverter(1214), &ConvertTable1214);
-  const ReceiveTable table = LookupReceiveTable(1214);
-  ASSERT_TRUE(table.Writer);
+  const TableInfo* table = FindTable(1214);
+  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   const Record r = MakeRecord(4, {200, 200, 0, 0, 0, 0}, u"t,u");
-  EXPECT_EQ(table.Writer(r.data(), r.size(), false), u"4,200,-56,0,0,0,0,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), u"4,200,-56,0,0,0,0,t,u");
 }
 
 class Table1214Converter : public testing::ConverterFixture {

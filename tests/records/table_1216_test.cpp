@@ -10,9 +10,9 @@
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
-#include "records/converter_registry.h"
+#include "records/converter.h"
 #include "records/frame_packing.h"
-#include "records/receive_registry.h"
+#include "records/table_catalog.h"
 #include "support/code_page_guard.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
@@ -171,10 +171,10 @@ TEST(Table1216Writer, WritesSixColumnsWithMarksForCommasAndLineFeeds) {
 
 TEST(Table1216Writer, IsTheRegisteredWriterForReceiving) {
   const Record r = MakeRecord(1, 3, 5, 2, "t", u"u");
-  ReceiveTable table = LookupReceiveTable(1216);
-  ASSERT_TRUE(table.Writer);
-  EXPECT_EQ(table.Writer(r.data(), r.size(), false), u"1,3,5,2,t,u");
-  EXPECT_EQ(table.Writer(r.data(), r.size(), true), u"1,3,5,2,t,u");
+  const TableInfo* table = FindTable(1216);
+  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), u"1,3,5,2,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), true), u"1,3,5,2,t,u");
   EXPECT_EQ(FindConverter(1216), &ConvertTable1216);
 }
 

@@ -15,7 +15,7 @@
 #include "platform/codepage.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
-#include "records/converter_registry.h"
+#include "records/converter.h"
 #include "records/host_data_file.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controller/worker_state.h"
-#include "records/receive_registry.h"
+#include "records/table_catalog.h"
 #include "support/temp_dir.h"
 #include "workers/Unit_recvthread.h"
 #include "workers/worker_scale.h"
@@ -19,19 +19,6 @@ namespace veltrax::testing {
 namespace {
 
 constexpr uint16_t kItems = 1207;
-
-// Installs a line writer for one table for the test and puts back the one
-// before.
-class WriterGuard {
- public:
-  WriterGuard(int32_t table, records::LineWriter writer)
-      : table_(table), before_(records::RegisterLineWriter(table, std::move(writer))) {}
-  ~WriterGuard() { records::RegisterLineWriter(table_, std::move(before_)); }
-
- private:
-  int32_t table_;
-  records::LineWriter before_;
-};
 
 // "n<number>", or "n<number>+" when plu_name2_off is set.
 std::u16string NumberLine(const uint8_t* record, size_t, bool plu_name2_off) {
@@ -71,9 +58,13 @@ class RecvWorker : public ::testing::Test {
     fields.DestFileName = dir.File("out.txt");
     return fields;
   }
+  // The job with the test's line writer in place of the table's own.
+  int32_t Run(const ScaleJobFields& fields) {
+    return RunRecvWorker(MakeSlot(fields), log.Reporter(), writer);
+  }
   TempDir dir;
   ReportLog log;
-  WriterGuard items{kItems, NumberLine};
+  records::LineWriter writer = NumberLine;
 };
 
 struct RangeCase {
@@ -91,8 +82,7 @@ TEST_P(RecvRanges, AsksForTheNextNumberAfterEachRecord) {
   const RangeCase& c = GetParam();
   ScriptedScale scale(NumberedTable({{3, 480}, {8, 480}, {20, 480}}));
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems, c.from, c.to)), log.Reporter()),
-            Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems, c.from, c.to)), Done);
 
   EXPECT_EQ(RequestedNumbers(scale), c.requests);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines(c.lines));
@@ -110,7 +100,7 @@ TEST_F(RecvWorker, RequestsAreReadRecordFramesOfTheTable) {
   ScriptedScale scale(NumberedTable({}));
   ScaleJobFields fields = Fields(scale.Port(), kItems);
   fields.PluName2Off = 1;
-  RunRecvWorker(MakeSlot(fields), log.Reporter());
+  Run(fields);
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].frame.size(), 21u);
@@ -126,7 +116,7 @@ TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
   ScaleJobFields fields = Fields(scale.Port(), kItems);
   fields.PluName2Off = 1;
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(fields), log.Reporter()), TransferFailed);
+  EXPECT_EQ(Run(fields), TransferFailed);
 
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n3+"}));
   EXPECT_EQ(log.All().back(), (Report{TransferFailed, 0, 1}));
@@ -141,7 +131,7 @@ TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
     return std::vector<Bytes>{empty};
   });
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), TransferFailed);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), TransferFailed);
 
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
 }
@@ -156,7 +146,7 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   });
   auto start = std::chrono::steady_clock::now();
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
 
   EXPECT_GE(SecondsSince(start), 0.9) << "a second of quiet before asking again";
   EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 9, 9, 21}));
@@ -164,10 +154,10 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
 }
 
 TEST_F(RecvWorker, TableWithoutWriterWalksOnWritingNothing) {
-  WriterGuard none(1218, nullptr);
+  writer = nullptr;
   ScriptedScale scale(NumberedTable({{1, 72}, {2, 72}}));
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1218)), log.Reporter()), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1218)), Done);
 
   EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 2, 3}));
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
@@ -176,11 +166,11 @@ TEST_F(RecvWorker, TableWithoutWriterWalksOnWritingNothing) {
 // Keys (first, second, third) of table 1216; the scale has groups (0,1) and
 // (0,2) full, nothing at (0,3,1), and ends the table at (0,4,1).
 TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
-  WriterGuard keys(1216, [](const uint8_t* r, size_t, bool) {
+  writer = [](const uint8_t* r, size_t, bool) {
     std::string t = std::to_string(GetU32Le(r)) + "," + std::to_string(GetU32Le(r + 4)) + "," +
                     std::to_string(GetU32Le(r + 8));
     return std::u16string(t.begin(), t.end());
-  });
+  };
   ScriptedScale scale([](const Bytes& frame, size_t) {
     uint32_t second = RequestNumber(frame, 4);
     if (second <= 2) {
@@ -191,7 +181,7 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
     return std::vector<Bytes>{Reply(1216, second == 3 ? 4 : 1)};
   });
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1216)), log.Reporter()), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1216)), Done);
 
   std::vector<std::string> expected_keys;
   for (int second = 1; second <= 2; ++second) {
@@ -217,7 +207,7 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
 // Table 1992 is asked for by the name of the record before: first empty, then
 // the first 30 bytes of the last record, trimmed.
 TEST_F(RecvWorker, Table1992AsksByTheLastName) {
-  WriterGuard names(1992, [](const uint8_t* r, size_t, bool) { return std::u16string(r, r + 5); });
+  writer = [](const uint8_t* r, size_t, bool) { return std::u16string(r, r + 5); };
   const std::vector<std::string> stored = {"  alpha  ", std::string(40, 'b')};
   ScriptedScale scale([stored](const Bytes& frame, size_t index) {
     if (index >= stored.size()) return std::vector<Bytes>{Reply(1992, 1)};
@@ -226,7 +216,7 @@ TEST_F(RecvWorker, Table1992AsksByTheLastName) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0, record)};
   });
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1992)), log.Reporter()), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1992)), Done);
 
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 3u);
@@ -271,8 +261,7 @@ TEST_P(RecvBlocks, WritesTheBlocksReceived) {
     return std::vector<Bytes>{Reply(1999, 0, Block(asked))};
   });
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), 1999, c.from, c.to)), log.Reporter()),
-            Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1999, c.from, c.to)), Done);
 
   std::string expected;
   for (uint32_t b = 0; b < c.blocks_written; ++b) expected += std::string(1024, char('A' + b));
@@ -292,7 +281,7 @@ TEST_F(RecvWorker, StopIsSeenAtTheNextFifthRecord) {
   });
   log.answer = [](const Report& r) { return r.count >= 12 ? 0 : 1; };
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), UserStopped);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), UserStopped);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
                                             {Transferring, 0, 0},
@@ -316,7 +305,7 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
     if (index < 5) answer.erase(answer.begin());
     return std::vector<Bytes>{answer};
   });
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(got[4].connection, 1);
@@ -330,7 +319,7 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
     return std::vector<Bytes>{answer};
   });
   ReportLog failed;
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(broken.Port(), kItems)), failed.Reporter()),
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(broken.Port(), kItems)), failed.Reporter(), writer),
             TransferFailed);
   EXPECT_EQ(broken.Connections(), 6);
   EXPECT_EQ(broken.Frames().size(), 30u);
@@ -342,7 +331,7 @@ TEST_F(RecvWorker, UncreatableFileFailsBeforeAnyConnection) {
   ScaleJobFields fields = Fields(scale.Port(), kItems);
   fields.DestFileName = dir.File("no-such-folder/out.txt");
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(fields), log.Reporter()), FileOpenError);
+  EXPECT_EQ(Run(fields), FileOpenError);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{{FileOpenError, 0, 0}}));
   EXPECT_EQ(scale.Connections(), 0);

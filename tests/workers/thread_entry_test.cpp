@@ -11,7 +11,6 @@
 
 #include "controller/Unit_FrmTransfer.h"
 #include "controller/worker_state.h"
-#include "records/receive_registry.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "workers/Unit_deletethread.h"
@@ -38,8 +37,6 @@ class ThreadEntries : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   const EntryCase& c = GetParam();
-  records::LineWriter before = records::RegisterLineWriter(
-      kItems, [](const uint8_t*, size_t, bool) { return std::u16string(u"line"); });
   TempDir dir;
   dir.Write("frames.tmp", FrameBlock(kItems, 200, 7) + FrameBlock(kItems, 200, 3));
   ScriptedScale scale([](const Bytes& frame, size_t) {
@@ -67,7 +64,6 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   EXPECT_EQ(dialog.ScaleEntries[1].RowState.load(), Done);
   std::u16string cell = view->Cell(kColumnStatus, 1);
   EXPECT_EQ(cell.substr(0, c.final_prefix.size()), c.final_prefix);
-  records::RegisterLineWriter(kItems, std::move(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,28 +6,29 @@
 #include <initializer_list>
 
 #include "controller/scale_list_tokens.h"
+#include "records/table_catalog.h"
 
 namespace veltrax::tool {
 namespace {
 
 constexpr int kDateTimeTable = 1238;
 
-// The tables each operation takes (any table goes as a prebuilt frame file).
-constexpr int kSendTables[] = {1207, 1208, 1209, 1214, 1216, 1238, 1999};
-constexpr int kRecvTables[] = {1204, 1207, 1208, 1209, 1214, 1215, 1216,
-                               1217, 1218, 1230, 1231, 1992, 1999};
-constexpr int kDeleteTables[] = {1204, 1207, 1208, 1209, 1214, 1215,
-                                 1216, 1262, 1817, 1818, 1832, 1837};
+// The tables an operation takes, in code order (any table goes as a
+// prebuilt frame file).
+bool Sendable(const records::TableInfo& t) { return t.Convert != nullptr; }
+bool Receivable(const records::TableInfo& t) { return t.Receivable; }
+bool Deletable(const records::TableInfo& t) { return t.Delete != records::DeleteAdmission::No; }
 
-template <size_t N>
-bool Listed(const int (&tables)[N], int table) {
-  return std::find(std::begin(tables), std::end(tables), table) != std::end(tables);
+bool Listed(bool (*takes)(const records::TableInfo&), int table) {
+  const records::TableInfo* info = records::FindTable(table);
+  return info != nullptr && takes(*info);
 }
 
-template <size_t N>
-std::string ListText(const int (&tables)[N]) {
+std::string ListText(bool (*takes)(const records::TableInfo&)) {
   std::string text;
-  for (int t : tables) text += (text.empty() ? "" : ", ") + std::to_string(t);
+  for (const records::TableInfo& t : records::AllTables()) {
+    if (takes(t)) text += (text.empty() ? "" : ", ") + std::to_string(t.DataType);
+  }
   return text;
 }
 
@@ -135,10 +136,9 @@ struct Parser {
         return true;
       case CommandKind::Send: {
         if (!CheckScaleList()) return false;
-        const bool known = c.prebuilt ? c.table > 0 : Listed(kSendTables, c.table);
-        if (!CheckTable(known, c.prebuilt
-                                   ? std::string("a table code above 0")
-                                   : ListText(kSendTables) + " (any table with --prebuilt)")) {
+        const bool known = c.prebuilt ? c.table > 0 : Listed(Sendable, c.table);
+        if (!CheckTable(known, c.prebuilt ? std::string("a table code above 0")
+                                          : ListText(Sendable) + " (any table with --prebuilt)")) {
           return false;
         }
         // The clock table is made from the current time and needs no file.
@@ -154,13 +154,13 @@ struct Parser {
         if (c.scale < 1 || c.scale > 255) {
           return Fail("--scale " + std::to_string(c.scale) + " is no scale 1..255");
         }
-        if (!CheckTable(Listed(kRecvTables, c.table), ListText(kRecvTables))) return false;
+        if (!CheckTable(Listed(Receivable, c.table), ListText(Receivable))) return false;
         if (!CheckPositional(1, 1, "an output file OUT")) return false;
         c.file = positional[0];
         return true;
       case CommandKind::Delete:
         if (!CheckScaleList()) return false;
-        if (!CheckTable(Listed(kDeleteTables, c.table), ListText(kDeleteTables))) return false;
+        if (!CheckTable(Listed(Deletable, c.table), ListText(Deletable))) return false;
         return CheckPositional(0, 0, "");
       case CommandKind::Clock:
         if (!CheckScaleList()) return false;

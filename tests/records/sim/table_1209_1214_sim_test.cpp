@@ -9,7 +9,7 @@
 
 #include "controller/worker_state.h"
 #include "platform/codepage.h"
-#include "records/converter_registry.h"
+#include "records/converter.h"
 #include "scale-sim/scale_sim.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controller/worker_state.h"
-#include "records/receive_registry.h"
+#include "records/table_catalog.h"
 #include "scale-sim/scale_sim.h"
 #include "support/temp_dir.h"
 #include "workers/Unit_deletethread.h"
@@ -64,13 +64,18 @@ class WorkersOnSim : public ::testing::Test {
     return RunDeleteWorker(MakeSlot(f), log.Reporter());
   }
 
-  // The received file and the final report.
-  std::string Receive(int32_t table, Report* last) {
+  // The received file and the final report; lines by the given writer, or
+  // by the table's own.
+  std::string Receive(int32_t table, Report* last, records::LineWriter writer = nullptr) {
     ScaleJobFields f = Fields();
     f.DataType = table;
     f.DestFileName = dir_.File("out.txt");
     ReportLog log;
-    RunRecvWorker(MakeSlot(f), log.Reporter());
+    if (writer != nullptr) {
+      RunRecvWorker(MakeSlot(f), log.Reporter(), writer);
+    } else {
+      RunRecvWorker(MakeSlot(f), log.Reporter());
+    }
     *last = log.All().back();
     return dir_.Read("out.txt");
   }
@@ -80,12 +85,12 @@ class WorkersOnSim : public ::testing::Test {
 };
 
 TEST_F(WorkersOnSim, SentRecordsComeBackAndDeletedOnesAreGone) {
-  records::LineWriter before =
-      records::RegisterLineWriter(kTable1208, [](const uint8_t* r, size_t size, bool) {
-        std::string t = std::to_string(GetU32Le(r)) + ":" + std::to_string(size) + ":" +
-                        std::to_string(r[size - 1]);
-        return std::u16string(t.begin(), t.end());
-      });
+  // Number, size and last byte of each record that comes back.
+  const records::LineWriter number_size_last = [](const uint8_t* r, size_t size, bool) {
+    std::string t = std::to_string(GetU32Le(r)) + ":" + std::to_string(size) + ":" +
+                    std::to_string(r[size - 1]);
+    return std::u16string(t.begin(), t.end());
+  };
   std::string file;
   for (uint32_t number : {5u, 6u, 9u}) {
     file += OneRecordBlock(kTable1208, kSize1208, number, OpWrite, uint8_t(number * 3));
@@ -94,13 +99,13 @@ TEST_F(WorkersOnSim, SentRecordsComeBackAndDeletedOnesAreGone) {
 
   Report last{};
   std::u16string lines = u"5:868:15\r\n6:868:18\r\n9:868:27\r\n";
-  EXPECT_EQ(Receive(kTable1208, &last), Utf16LeBytes(lines, true));
+  EXPECT_EQ(Receive(kTable1208, &last, number_size_last), Utf16LeBytes(lines, true));
   EXPECT_EQ(last, (Report{Done, 0, 3}));
 
   ASSERT_EQ(Delete(OneRecordBlock(kTable1208, 4, 6, OpDelete, 0), 1), Done);
-  EXPECT_EQ(Receive(kTable1208, &last), Utf16LeBytes(u"5:868:15\r\n9:868:27\r\n", true));
+  EXPECT_EQ(Receive(kTable1208, &last, number_size_last),
+            Utf16LeBytes(u"5:868:15\r\n9:868:27\r\n", true));
   EXPECT_EQ(last, (Report{Done, 0, 2}));
-  records::RegisterLineWriter(kTable1208, std::move(before));
 }
 
 TEST_F(WorkersOnSim, BlocksComeBackByteForByte) {

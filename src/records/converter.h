@@ -1,6 +1,5 @@
-// The converters of tables a host text file can be sent for (DataFormat 0),
-// chosen by DataType at the job start. The list itself is
-// records/converter_list.cpp: a table module adds one line there.
+// What a table's send converter is given and returns. Which table has a
+// converter is written in records/table_catalog.cpp.
 #pragma once
 
 #include <cstdint>
@@ -25,16 +24,5 @@ struct ConverterInput {
 // Frames written (0 or more), kHostFileNotOpened (-1) or kFrameFileFailed
 // (-2), as in records/frame_packing.h.
 using Converter = int32_t (*)(const ConverterInput& input);
-
-// The table's converter, or nullptr when the table is not sent from a text
-// file. Any thread.
-Converter FindConverter(int32_t data_type);
-
-// Tests put a converter of their own in front of the list (nullptr takes the
-// override away); returns the override that was there before.
-Converter OverrideConverterForTests(int32_t data_type, Converter converter);
-
-// The built-in list (records/converter_list.cpp); nullptr for other tables.
-Converter ListedConverter(int32_t data_type);
 
 }  // namespace veltrax::records

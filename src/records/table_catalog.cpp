@@ -1,0 +1,116 @@
+// The table catalog: one line per table code. The sizes come from each
+// table's own module, where its layout is written and checked.
+#include "records/table_catalog.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "protocol/frame_codes.h"
+#include "records/table_1204.h"
+#include "records/table_1207.h"
+#include "records/table_1207_layout.h"
+#include "records/table_1208.h"
+#include "records/table_1209.h"
+#include "records/table_1214.h"
+#include "records/table_1215.h"
+#include "records/table_1216.h"
+#include "records/table_1217.h"
+#include "records/table_1218.h"
+#include "records/table_1230.h"
+#include "records/table_1231.h"
+#include "records/table_1238.h"
+#include "records/table_1992.h"
+#include "records/table_1999.h"
+
+namespace veltrax::records {
+namespace {
+
+// Tables that are only ever deleted, and so have no module: the size of
+// their delete orders is all the system knows of them.
+constexpr uint16_t kTable1262RecordSize = 1004;
+constexpr uint16_t kTable1818RecordSize = 7;
+
+// Writers that take no flag.
+template <std::u16string (*Write)(const uint8_t*, size_t)>
+std::u16string NoFlag(const uint8_t* record, size_t size, bool) {
+  return Write(record, size);
+}
+
+constexpr WalkKind kByNumber = WalkKind::RecordNumber;
+constexpr DeleteAdmission kNoDelete = DeleteAdmission::No;
+constexpr DeleteAdmission kRangeOrAll = DeleteAdmission::RangeOrAll;
+constexpr DeleteAdmission kAllOnly = DeleteAdmission::AllOnly;
+
+// A range order per number and one OpDeleteAll order of one zero record.
+constexpr DeleteOrders Numbered(uint16_t record_size) {
+  return {record_size, OpDeleteAll, 1, true};
+}
+// Tables without a fixed record size are cleared by an order with no record.
+constexpr DeleteOrders kClearWithoutRecord{0, OpDeleteAll, 0, true};
+constexpr DeleteOrders kNoOrders{};
+
+// clang-format off
+constexpr TableInfo kCatalog[] = {
+  // code  record size             converter          receive  line writer                  walk                minimum size            delete       delete orders
+  {1204, table1204::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1204Line>, kByNumber,          table1204::kRecordSize, kRangeOrAll, Numbered(table1204::kRecordSize)},
+  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  WriteItemLine,              kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize)},
+  {1208, table1208::kRecordSize,       ConvertTable1208, true,  NoFlag<WriteTable1208Line>, kByNumber,          table1208::kRecordSize, kRangeOrAll, Numbered(table1208::kRecordSize)},
+  // The long texts arrive in any size: the text is what lies behind the number.
+  {1209, table1209::kRecordSize,       ConvertTable1209, true,  NoFlag<WriteTable1209Line>, kByNumber,          0,                      kRangeOrAll, Numbered(table1209::kRecordSize)},
+  {1214, table1214::kRecordSize,       ConvertTable1214, true,  NoFlag<WriteTable1214Line>, kByNumber,          table1214::kRecordSize, kRangeOrAll, Numbered(table1214::kRecordSize)},
+  {1215, table1215::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1215Line>, kByNumber,          table1215::kRecordSize, kRangeOrAll, Numbered(table1215::kRecordSize)},
+  // The keyed table is cleared with an all-zero key record.
+  {1216, table1216::kRecordSize,       ConvertTable1216, true,  NoFlag<WriteTable1216Line>, WalkKind::KeyTriple, table1216::kRecordSize, kAllOnly,   Numbered(table1216::kRecordSize)},
+  {1217, table1217::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1217Line>, kByNumber,          table1217::kRecordSize, kNoDelete,   kNoOrders},
+  {1218, table1218::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1218Line>, kByNumber,          table1218::kRecordSize, kNoDelete,   kNoOrders},
+  {1230, table1230::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1230Line>, kByNumber,          table1230::kRecordSize, kNoDelete,   kNoOrders},
+  {1231, table1231::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1231Line>, kByNumber,          table1231::kRecordSize, kNoDelete,   kNoOrders},
+  {1238, table1238::kRecordSize,       ConvertTable1238, false, nullptr,                    kByNumber,          0,                      kNoDelete,   kNoOrders},
+  {1262, kTable1262RecordSize,         nullptr,          false, nullptr,                    kByNumber,          0,                      kAllOnly,    Numbered(kTable1262RecordSize)},
+  {1817, 0,                            nullptr,          false, nullptr,                    kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
+  // Its range orders carry a 1 in their first byte, and OpClear clears it.
+  {1818, kTable1818RecordSize,         nullptr,          false, nullptr,                    kByNumber,          0,                      kRangeOrAll, {kTable1818RecordSize, OpClear, 1, false}},
+  {1832, 0,                            nullptr,          false, nullptr,                    kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
+  {1837, 0,                            nullptr,          false, nullptr,                    kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
+  {1992, table1992::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1992Line>, WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
+  // Blocks are raw bytes (no line), taken in any size.
+  {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                    WalkKind::Blocks,   0,                      kNoDelete,   kNoOrders},
+};
+// clang-format on
+
+constexpr bool InCodeOrder() {
+  for (size_t i = 1; i < std::size(kCatalog); ++i) {
+    if (kCatalog[i - 1].DataType >= kCatalog[i].DataType) return false;
+  }
+  return true;
+}
+static_assert(InCodeOrder(), "one entry per table code, in code order");
+
+}  // namespace
+
+const TableInfo* FindTable(int32_t data_type) {
+  const TableInfo* end = std::end(kCatalog);
+  const TableInfo* it =
+      std::lower_bound(std::begin(kCatalog), end, data_type,
+                       [](const TableInfo& t, int32_t code) { return t.DataType < code; });
+  return it != end && it->DataType == data_type ? it : nullptr;
+}
+
+TableList AllTables() { return {std::begin(kCatalog), std::end(kCatalog)}; }
+
+Converter FindConverter(int32_t data_type) {
+  const TableInfo* table = FindTable(data_type);
+  return table == nullptr ? nullptr : table->Convert;
+}
+
+bool IsReceivable(int32_t data_type) {
+  const TableInfo* table = FindTable(data_type);
+  return table != nullptr && table->Receivable;
+}
+
+DeleteAdmission DeleteAdmissionOf(int32_t data_type) {
+  const TableInfo* table = FindTable(data_type);
+  return table == nullptr ? DeleteAdmission::No : table->Delete;
+}
+
+}  // namespace veltrax::records

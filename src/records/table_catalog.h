@@ -1,0 +1,71 @@
+// What the system knows about each table, one entry per table code: its
+// record size, whether it is sent from a host file, received or deleted, its
+// converter and line writer, its delete orders and how a receive walks it.
+// Every other module reads these facts here; a new table is its own module
+// plus one line of records/table_catalog.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "records/converter.h"
+
+namespace veltrax::records {
+
+// One received record (size bytes, all of which arrived) to one line without
+// its line end. plu_name2_off is the job's PluName2Off flag (only the item
+// table's writer reads it). Any thread; no state.
+using LineWriter = std::u16string (*)(const uint8_t* record, size_t size, bool plu_name2_off);
+
+// How a receive asks for the table: by record number, by table 1216's
+// three-part key, by the key text of the record before (1992), or by block
+// number (1999).
+enum class WalkKind { RecordNumber, KeyTriple, Named, Blocks };
+
+enum class DeleteAdmission {
+  No,          // the table is never deleted
+  RangeOrAll,  // a range of numbers, or the whole table
+  AllOnly,     // only the whole table
+};
+
+// The frames of a delete list.
+struct DeleteOrders {
+  uint16_t RecordSize = 0;      // of each range order and of the clear order
+  uint16_t ClearOperation = 0;  // the operation that clears the whole table
+  uint16_t ClearRecords = 0;    // records in the clear order: 1, or 0 for none
+  bool NumberInRecord = true;   // range orders carry the number in bytes 0..3;
+                                // otherwise a 1 in their first byte
+};
+
+struct TableInfo {
+  int32_t DataType = 0;
+  uint16_t RecordSize = 0;         // the record on the scale; 0: none fixed
+  Converter Convert = nullptr;     // nullptr: not sent from a host text file
+  bool Receivable = false;         // a receive job may ask for it
+  LineWriter WriteLine = nullptr;  // nullptr: its records give no line
+  WalkKind Walk = WalkKind::RecordNumber;
+  uint16_t MinimumReceiveSize = 0;  // smallest record a reply may carry; 0: any
+  DeleteAdmission Delete = DeleteAdmission::No;
+  DeleteOrders Orders{};
+};
+
+// The entry of a table code, or nullptr for a table the system does not
+// know. The entries never change; any thread.
+const TableInfo* FindTable(int32_t data_type);
+
+// Every entry, in table code order.
+struct TableList {
+  const TableInfo* Begin;
+  const TableInfo* End;
+  const TableInfo* begin() const { return Begin; }
+  const TableInfo* end() const { return End; }
+};
+TableList AllTables();
+
+// Shorthands over FindTable: false, nullptr or No for an unknown table.
+Converter FindConverter(int32_t data_type);
+bool IsReceivable(int32_t data_type);
+DeleteAdmission DeleteAdmissionOf(int32_t data_type);
+
+}  // namespace veltrax::records
