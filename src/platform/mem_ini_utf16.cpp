@@ -2,6 +2,7 @@
 #include "platform/mem_ini_utf16.h"
 
 #include "platform/files.h"
+#include "platform/ini_names.h"
 
 namespace veltrax::platform {
 namespace {
@@ -18,18 +19,6 @@ std::u16string Trim(const std::u16string& text) {
   return text.substr(first, last - first);
 }
 
-char16_t Fold(char16_t c) {
-  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-bool SameName(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
-
 void AppendUtf16Le(std::string& out, const std::u16string& text) {
   for (char16_t c : text) {
     out.push_back(static_cast<char>(c & 0xFF));
@@ -40,7 +29,7 @@ void AppendUtf16Le(std::string& out, const std::u16string& text) {
 template <typename Sections>
 auto FindSection(Sections& sections, const std::u16string& name) -> decltype(&sections[0]) {
   for (auto& section : sections) {
-    if (SameName(section.name, name)) return &section;
+    if (SameIniName(section.name, name)) return &section;
   }
   return nullptr;
 }
@@ -48,7 +37,7 @@ auto FindSection(Sections& sections, const std::u16string& name) -> decltype(&se
 template <typename Keys>
 auto FindKey(Keys& keys, const std::u16string& name) -> decltype(&keys[0]) {
   for (auto& key : keys) {
-    if (SameName(key.first, name)) return &key;
+    if (SameIniName(key.first, name)) return &key;
   }
   return nullptr;
 }

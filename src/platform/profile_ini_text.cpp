@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/ini_names.h"
 
 namespace veltrax::platform::profile_text {
 namespace {
@@ -77,18 +78,6 @@ struct Line {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-char16_t Fold(char16_t c) {
-  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-bool SameName(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
-
 std::u16string Trimmed(const std::u16string& text) {
   size_t first = 0;
   size_t last = text.size();
@@ -152,7 +141,7 @@ std::vector<Line> SplitLines(const Units& units) {
 // The index of the first section header with this name, or lines.size().
 size_t FindSection(const std::vector<Line>& lines, const std::u16string& section) {
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind == LineKind::Section && SameName(lines[i].name, section)) return i;
+    if (lines[i].kind == LineKind::Section && SameIniName(lines[i].name, section)) return i;
   }
   return lines.size();
 }
@@ -166,7 +155,7 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
 size_t FindKey(const std::vector<Line>& lines, size_t header, size_t end,
                const std::u16string& key) {
   for (size_t i = header + 1; i < end; ++i) {
-    if (lines[i].kind == LineKind::Key && SameName(lines[i].name, key)) return i;
+    if (lines[i].kind == LineKind::Key && SameIniName(lines[i].name, key)) return i;
   }
   return end;
 }

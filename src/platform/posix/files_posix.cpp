@@ -88,18 +88,6 @@ std::FILE* OpenFile(const std::u16string& path, const char* mode) {
   return std::fopen(Native(path).c_str(), mode);
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  bytes.clear();
-  std::FILE* file = OpenFile(path, "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
-
 bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
   const std::string target = Native(path);
   // A read-only file stays as it is, as on Windows; the rename alone would

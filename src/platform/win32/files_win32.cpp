@@ -58,18 +58,6 @@ std::FILE* OpenFile(const std::u16string& path, const char* mode) {
   return _wfopen(Wide(path), wide_mode.c_str());
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  bytes.clear();
-  std::FILE* file = OpenFile(path, "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
-
 bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
   const std::u16string temp = TempNameFor(path);
   HANDLE file = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
