@@ -13,7 +13,8 @@ namespace {
 
 constexpr int32_t kListFailed = -1;
 
-// 1818's range orders carry a 1 in their first byte instead of the number.
+// Range orders of a table that takes no number in them (1818) carry a 1 in
+// their first byte instead.
 constexpr size_t kNumberMark = 0;
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The table 1207 converter, and the registration of its line writer.
+// The table 1207 converter.
 #include "records/table_1207.h"
 
 #include "records/frame_packing.h"
@@ -24,12 +24,5 @@ int32_t ConvertTable1207(const ConverterInput& input) {
                            return ParseItemLine(line, record, options);
                          });
 }
-
-namespace {
-
-// The converter list names ConvertTable1207, so every program that can send
-// this table links this file, and with it this registration of the writer.
-
-}  // namespace
 
 }  // namespace veltrax::records

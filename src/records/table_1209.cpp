@@ -1,5 +1,4 @@
-// Table 1209: the line parser, the line writer and the converter, and the
-// writer's place in the receive registry.
+// Table 1209: the line parser, the line writer and the converter.
 #include "records/table_1209.h"
 
 #include <algorithm>

@@ -1,9 +1,6 @@
-// Table 1216: the line parser, the line writer and the converter, and the
-// writer's place in the receive registry.
+// Table 1216: the line parser, the line writer and the converter.
 #include "records/table_1216.h"
 
-#include <array>
-#include <cstring>
 #include <string_view>
 
 #include "protocol/byte_order.h"
@@ -11,6 +8,7 @@
 #include "records/escape_marks.h"
 #include "records/frame_packing.h"
 #include "records/receive_writers.h"
+#include "records/received_columns.h"
 #include "records/send_codecs.h"
 
 namespace veltrax::records {
@@ -99,10 +97,7 @@ bool ParseTable1216Line(const HostLine& line, uint8_t* record) {
 }
 
 std::u16string WriteTable1216Line(const uint8_t* record, size_t size) {
-  if (size >= kRecordSize) return LineOf(record);
-  std::array<uint8_t, kRecordSize> padded{};
-  if (size > 0) std::memcpy(padded.data(), record, size);
-  return LineOf(padded.data());
+  return LineOf(FullRecord(record, size, kRecordSize).Data());
 }
 
 int32_t ConvertTable1216(const ConverterInput& input) {
