@@ -17,6 +17,7 @@
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
+#include "sim/support/simulated_scales.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
@@ -70,16 +71,8 @@ class TableJobs : public ::testing::Test {
   // ScaleAddress.ini.
   void StartScales(int scales, std::vector<sim::Faults> faults = {},
                    const std::string& extra = "") {
-    sim::SimConfig config;
-    config.scale_ports.assign(static_cast<size_t>(scales), 0);
-    config.scale_faults = std::move(faults);
-    ASSERT_EQ(sim_.Start(config), 0);
-    std::string ini;
-    for (int k = 1; k <= scales; ++k) {
-      ini += "[" + std::to_string(k) +
-             "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(sim_.ScalePort(k)) + "\r\n";
-    }
-    dir_.Write("ScaleAddress.ini", ini + extra);
+    StartScalesWithAddresses(sim_, dir_, scales, std::move(faults), extra);
+    if (::testing::Test::HasFatalFailure()) return;
     SetApplicationPath(dir_.Path().c_str());
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
+#include "sim/support/simulated_scales.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
@@ -24,16 +25,8 @@ class TransferJobs : public ::testing::Test {
   // Starts `scales` simulated scales and writes their addresses; faults[k-1]
   // are scale k's starting faults.
   void StartScales(int scales, std::vector<sim::Faults> faults = {}) {
-    sim::SimConfig config;
-    config.scale_ports.assign(static_cast<size_t>(scales), 0);
-    config.scale_faults = std::move(faults);
-    ASSERT_EQ(sim_.Start(config), 0);
-    std::string ini;
-    for (int k = 1; k <= scales; ++k) {
-      ini += "[" + std::to_string(k) +
-             "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(sim_.ScalePort(k)) + "\r\n";
-    }
-    dir_.Write("ScaleAddress.ini", ini);
+    StartScalesWithAddresses(sim_, dir_, scales, std::move(faults));
+    if (HasFatalFailure()) return;
     SetApplicationPath(dir_.Path().c_str());
   }
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include "scale-sim/scale_sim.h"
 #include "sim/support/child_process.h"
 #include "sim/support/pty_process.h"
+#include "sim/support/simulated_scales.h"
 #include "support/temp_dir.h"
 
 namespace veltrax {
@@ -22,6 +23,7 @@ namespace {
 
 using testing::ChildProcess;
 using testing::PtyProcess;
+using testing::StartScalesWithAddresses;
 
 constexpr int kGenerousMs = 30000;
 
@@ -46,19 +48,10 @@ std::string ItemLines(int first, int count) {
 
 class VeltraxProgram : public ::testing::Test {
  protected:
-  // Starts `scales` simulated scales and writes their addresses; scale
-  // `unlisted` (if any) gets no address.
+  // Starts `scales` simulated scales, writes their addresses and five items
+  // into items.txt.
   void StartScales(int scales, std::vector<sim::Faults> faults = {}) {
-    sim::SimConfig config;
-    config.scale_ports.assign(static_cast<size_t>(scales), 0);
-    config.scale_faults = std::move(faults);
-    ASSERT_EQ(sim_.Start(config), 0);
-    std::string ini;
-    for (int k = 1; k <= scales; ++k) {
-      ini += "[" + std::to_string(k) +
-             "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(sim_.ScalePort(k)) + "\r\n";
-    }
-    dir_.Write("ScaleAddress.ini", ini);
+    StartScalesWithAddresses(sim_, dir_, scales, std::move(faults));
     dir_.Write("items.txt", ItemLines(1001, 5));
   }
   void TearDown() override { sim_.Stop(); }
