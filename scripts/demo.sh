@@ -25,34 +25,12 @@ rm -rf "$home"
 mkdir -p "$home"
 
 veltrax_section "Start three simulated scales"
-build/native/scale-sim --scales 3 --base-port 0 >"$home/scale-sim.out" 2>&1 &
-sim_pid=$!
-stop_sim() {
-  if kill -0 "$sim_pid" 2>/dev/null; then
-    kill -INT "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
-}
-trap stop_sim EXIT
-for _ in $(seq 100); do
-  (($(grep -c ' listening on ' "$home/scale-sim.out" || true) == 3)) && break
-  kill -0 "$sim_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if (($(grep -c ' listening on ' "$home/scale-sim.out" || true) != 3)); then
-  echo "scale-sim did not start:" >&2
-  cat "$home/scale-sim.out" >&2
-  exit 1
-fi
+trap veltrax_stop_sim EXIT
+veltrax_start_sim build/native/scale-sim "$home/scale-sim.out" 3 || exit 1
 cat "$home/scale-sim.out"
 
 # ScaleAddress.ini: the three scales' addresses (8-bit text).
-{
-  for k in 1 2 3; do
-    port=$(sed -n "s/^scale $k listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p" "$home/scale-sim.out")
-    printf '[%s]\r\nIP=127.0.0.1\r\nPORT=%s\r\n' "$k" "$port"
-  done
-} >"$home/ScaleAddress.ini"
+veltrax_write_scale_addresses "$home/ScaleAddress.ini"
 # config.ini: English ([System] Language=1); its Language key is read as UTF-16LE.
 {
   printf '\xff\xfe'
@@ -93,7 +71,7 @@ step "Set the clocks of scales 1, 2 and 3" \
   clock --scales 1,2,3
 
 veltrax_section "Stop the simulated scales"
-stop_sim
+veltrax_stop_sim
 trap - EXIT
 echo "scale-sim stopped."
 

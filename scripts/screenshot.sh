@@ -61,12 +61,8 @@ mkdir -p "$work/app"
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEARCH=win32 LC_ALL=zh_CN.UTF-8
 # No downloads of the .NET and HTML runtimes into the fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-sim_pid=
 cleanup() {
-  if [[ -n $sim_pid ]] && kill -0 "$sim_pid" 2>/dev/null; then
-    kill -INT "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  veltrax_stop_sim
   wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -94,28 +90,15 @@ echo "Prefix ready at $WINEPREFIX."
 veltrax_section "Start three slow simulated scales"
 faults=()
 for k in 1 2 3; do faults+=(--fault "late=${late_ms[k - 1]}@$k"); done
-"$native_dir/scale-sim" --scales 3 --base-port 0 "${faults[@]}" >"$work/scale-sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-  (($(grep -c ' listening on ' "$work/scale-sim.out" || true) == 3)) && break
-  kill -0 "$sim_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if (($(grep -c ' listening on ' "$work/scale-sim.out" || true) != 3)); then
-  echo "scale-sim did not start:" >&2
-  cat "$work/scale-sim.out" >&2
+veltrax_start_sim "$native_dir/scale-sim" "$work/scale-sim.out" 3 "${faults[@]}" || exit 1
+cat "$work/scale-sim.out" >&2
   exit 1
 fi
 cat "$work/scale-sim.out"
 
 # The application folder: the three scales' addresses, and an item file of
 # the sample's first line under $items item numbers (GBK, as a host writes it).
-{
-  for k in 1 2 3; do
-    port=$(sed -n "s/^scale $k listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p" "$work/scale-sim.out")
-    printf '[%s]\r\nIP=127.0.0.1\r\nPORT=%s\r\n' "$k" "$port"
-  done
-} >"$work/app/ScaleAddress.ini"
+veltrax_write_scale_addresses "$work/app/ScaleAddress.ini"
 first_line=$(head -n 1 examples/data/table_1207.gbk.txt | tr -d '\r')
 for ((n = 1; n <= items; n++)); do
   printf '%s\r\n' "$((1000 + n)),${first_line#*,}"

@@ -11,6 +11,7 @@
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/lib/common.sh"
 win32=$(realpath -m "${1:-$root/build/win32}")
 native=$(realpath -m "${2:-$root/build/native}")
 
@@ -31,8 +32,6 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 passed=0
 failed=0
 failed_names=()
-sim_pid=""
-
 pass() { passed=$((passed + 1)); echo "PASS $1"; }
 fail() { failed=$((failed + 1)); failed_names+=("$1"); echo "FAIL $1"; }
 
@@ -40,10 +39,7 @@ fail() { failed=$((failed + 1)); failed_names+=("$1"); echo "FAIL $1"; }
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 cleanup() {
-  if [[ -n $sim_pid ]] && kill -0 "$sim_pid" 2>/dev/null; then
-    kill "$sim_pid" 2>/dev/null
-    wait "$sim_pid" 2>/dev/null
-  fi
+  veltrax_stop_sim
   wineserver -k 2>/dev/null
 }
 trap cleanup EXIT
@@ -100,20 +96,13 @@ run win32-view win32_view_check.exe
 
 # Scales: 1 answers, 2 refuses connections, 3 and 4 answer each frame 3 s
 # late, so the stop case finds them still working.
-"$native/scale-sim" --scales 4 --base-port 0 --fault refuse@2 --fault late=3000@3 --fault late=3000@4 \
-  --dump "$work/dump" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-ports=()
-for _ in $(seq 100); do
-  mapfile -t ports < <(sed -n 's/^scale [0-9]* listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.out")
-  ((${#ports[@]} == 4)) && break
-  sleep 0.1
-done
-if ((${#ports[@]} != 4)); then
-  fail "scale-sim did not start: $(cat "$work/sim.out")"
+if ! veltrax_start_sim "$native/scale-sim" "$work/sim.out" 4 --fault refuse@2 \
+  --fault late=3000@3 --fault late=3000@4 --dump "$work/dump"; then
+  fail "scale-sim did not start"
   summary
   exit 1
 fi
+ports=("${veltrax_sim_ports[@]}")
 echo "scale-sim on ports ${ports[*]}"
 
 run exports wine_host.exe exports
@@ -126,9 +115,7 @@ done
 days+=("$(date +%y-%m-%d)")
 
 # The simulated scale's own record of what arrived: stopping it writes its tables.
-kill "$sim_pid"
-wait "$sim_pid" 2>/dev/null
-sim_pid=""
+veltrax_stop_sim
 echo "---- scale holds the GBK item texts"
 items=$work/dump/scale1_1207.txt
 # Item 1001: the 8-bit field at offset 4 holds the GBK bytes C6 BB B9 FB of

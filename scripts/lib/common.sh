@@ -1,5 +1,5 @@
-# Shared by scripts/test.sh and scripts/demo.sh: section headers and the
-# install step. Source it; it defines functions only.
+# Shared by the scripts: section headers, the install step, and starting
+# scale-sim. Source it; it defines functions only.
 
 # The Debian packages the native build and its tests use, and those the
 # 32-bit Windows cross build adds. Each entry is "package:probe", where the
@@ -85,4 +85,48 @@ veltrax_install_wine() {
     unset VELTRAX_APT_UPDATED
   fi
   veltrax_install_missing "${VELTRAX_WINE_PACKAGES[@]}"
+}
+
+# Starts scale-sim in the background with COUNT scales on ports the system
+# chooses, its output in OUT, and waits until every scale listens. Sets
+# veltrax_sim_pid and veltrax_sim_ports (the port of scale k at index k-1).
+# Returns non-zero, with the output on standard error, when the scales do not
+# all listen within 10 s; the caller stops the process (veltrax_stop_sim).
+# usage: veltrax_start_sim PROGRAM OUT COUNT [more scale-sim arguments]
+veltrax_start_sim() {
+  local program=$1 out=$2 count=$3 k port
+  shift 3
+  "$program" --scales "$count" --base-port 0 "$@" >"$out" 2>&1 &
+  veltrax_sim_pid=$!
+  for _ in $(seq 100); do
+    veltrax_sim_ports=()
+    for ((k = 1; k <= count; k++)); do
+      port=$(sed -n "s/^scale $k listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p" "$out")
+      [[ -n $port ]] && veltrax_sim_ports+=("$port")
+    done
+    ((${#veltrax_sim_ports[@]} == count)) && return 0
+    kill -0 "$veltrax_sim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "scale-sim did not start:" >&2
+  cat "$out" >&2
+  return 1
+}
+
+# Stops the scale-sim that veltrax_start_sim started, if it still runs.
+veltrax_stop_sim() {
+  if [[ -n ${veltrax_sim_pid:-} ]] && kill -0 "$veltrax_sim_pid" 2>/dev/null; then
+    kill -INT "$veltrax_sim_pid" 2>/dev/null || true
+    wait "$veltrax_sim_pid" 2>/dev/null || true
+  fi
+  veltrax_sim_pid=
+}
+
+# Writes the ScaleAddress.ini of veltrax_sim_ports (8-bit text) to FILE:
+# section [k] with IP and PORT for scale k.
+veltrax_write_scale_addresses() {
+  local file=$1 k
+  for ((k = 1; k <= ${#veltrax_sim_ports[@]}; k++)); do
+    printf '[%s]\r\nIP=127.0.0.1\r\nPORT=%s\r\n' "$k" "${veltrax_sim_ports[k - 1]}"
+  done >"$file"
 }
