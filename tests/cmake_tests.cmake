@@ -16,10 +16,13 @@ add_test(NAME exports.so_symbols
          COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=${veltrax_library}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_so_exports.cmake)
 
-# A missing DLL or objdump fails the test: the win32 build is part of every run.
+# Without a win32 build (the native quick path) or the cross objdump the
+# test is skipped and says why; scripts/test.sh builds the DLL first, so
+# there it runs.
 add_test(NAME exports.dll_table
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VELTRAX_MINGW_OBJDUMP} -DDLL=${VELTRAX_WIN32_DLL}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_dll_exports.cmake)
+set_tests_properties(exports.dll_table PROPERTIES SKIP_REGULAR_EXPRESSION "DLL export check skipped")
 
 if(TARGET veltrax)
   add_executable(c_api_test ${CMAKE_CURRENT_SOURCE_DIR}/c_api/c_api_test.c)

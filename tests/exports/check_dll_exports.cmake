@@ -7,7 +7,13 @@ cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/export_table.cmake)
 
 if(NOT EXISTS "${DLL}")
-  message(FATAL_ERROR "The DLL is missing: ${DLL} (build the win32 preset first)")
+  message("DLL export check skipped: no ${DLL} (build the win32 preset first; "
+          "scripts/test.sh does)")
+  return()
+endif()
+if(NOT OBJDUMP)
+  message("DLL export check skipped: no i686-w64-mingw32-objdump (package binutils-mingw-w64-i686)")
+  return()
 endif()
 execute_process(COMMAND ${OBJDUMP} -p "${DLL}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)

@@ -7,6 +7,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -194,15 +195,50 @@ TEST(ProfileIniWrite, FailedWriteReturnsFalseAndLeavesNoTemporaryFile) {
 }
 
 #ifndef _WIN32
-TEST(ProfileIniWrite, ReadOnlyFolderOrFileRefusesTheWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+// The permissions are checked by an unprivileged user: root writes through
+// them. As root, the files are handed to that user and the writes run in a
+// child process that has become it; otherwise they run here.
+constexpr uid_t kUnprivileged = 65534;
+
+// Both writes refused: each bit set in the result is a write that went through.
+int WritesThatWentThrough(const TempDir& dir) {
+  int through = 0;
+  if (ProfileIni(dir.Path16() + u"locked/a.ini").WriteString(u"S", u"K", u"2")) through |= 1;
+  if (ProfileIni(dir.Path16() + u"b.ini").WriteString(u"S", u"K", u"2")) through |= 2;
+  return through;
+}
+
+TEST(ProfileIniWrite, ReadOnlyFolderOrFileRefusesTheWriteOfAnUnprivilegedUser) {
   TempDir dir;
   dir.Write("locked/a.ini", "[S]\r\nK=1\r\n");
   dir.Write("b.ini", "[S]\r\nK=1\r\n");
+  const bool root = geteuid() == 0;
+  if (root) {
+    // The user owns the folders and files, so only the modes below stop it.
+    for (const std::string& path :
+         {dir.Path(), dir.File("locked"), dir.File("locked/a.ini"), dir.File("b.ini")}) {
+      ASSERT_EQ(chown(path.c_str(), kUnprivileged, kUnprivileged), 0) << path;
+    }
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  }
   ASSERT_EQ(chmod(dir.File("locked").c_str(), 0555), 0);
   ASSERT_EQ(chmod(dir.File("b.ini").c_str(), 0444), 0);
-  EXPECT_FALSE(ProfileIni(dir.Path16() + u"locked/a.ini").WriteString(u"S", u"K", u"2"));
-  EXPECT_FALSE(ProfileIni(dir.Path16() + u"b.ini").WriteString(u"S", u"K", u"2"));
+
+  if (root) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0) _exit(100);
+      _exit(WritesThatWentThrough(dir));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 1: the folder's file, bit 2: the read-only file";
+  } else {
+    EXPECT_EQ(WritesThatWentThrough(dir), 0)
+        << "bit 1: the folder's file, bit 2: the read-only file";
+  }
   EXPECT_EQ(dir.Read("locked/a.ini"), "[S]\r\nK=1\r\n");
   EXPECT_EQ(dir.Read("b.ini"), "[S]\r\nK=1\r\n");
   chmod(dir.File("locked").c_str(), 0755);  // so the folder can be removed
