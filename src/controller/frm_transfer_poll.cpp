@@ -42,17 +42,22 @@ void TFrmTransfer::TimerTimer() {
 
 void TFrmTransfer::EndOfJob() {
   close_refused_ = false;
-  platform::SleepMs(kEndPauseMs);
-  if (addresses_ != nullptr) {
-    for (int row = 1; row <= ScaleCount; ++row) {
-      // A result that cannot be written does not change the job's outcome.
-      (void)addresses_->WriteResult(ScaleEntries[row].ScaleNo,
-                                    ScaleEntries[row].RowState.load(std::memory_order_relaxed));
-    }
+  const bool end_wait = view_->KeepsEndWait();
+  if (end_wait) platform::SleepMs(kEndPauseMs);
+  for (int row = 1; row <= ScaleCount; ++row) {
+    const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
+    // A result that cannot be written does not change the job's outcome.
+    if (addresses_ != nullptr) (void)addresses_->WriteResult(ScaleEntries[row].ScaleNo, state);
+    view_->SetRowOutcome(row, platform::RowOutcome{state});
   }
   if (FinalResult != 0) {
     finished_mark_ = true;
     view_->SetButtonCaption(Translate(texts::kFinished));
+  }
+  if (!end_wait) {
+    // As if the close button were pressed at once: a stopped job keeps its 99.
+    view_->EndModal(platform::ModalResult::Ok);
+    return;
   }
   auto_close_countdown_ = kAutoCloseTicks;
   view_->StartTimer(platform::TimerId::AutoClose, kAutoCloseIntervalMs);

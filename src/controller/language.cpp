@@ -1,5 +1,7 @@
 #include "controller/language.h"
 
+#include <utility>
+
 #include "settings/config_ini.h"
 
 namespace veltrax {
@@ -30,7 +32,23 @@ std::u16string Trim(const std::u16string& text) {
   return text.substr(begin, end - begin);
 }
 
+struct LanguageChoice {
+  int32_t index = -1;  // -1: config.ini decides
+  std::string translations;
+};
+
+LanguageChoice& Choice() {
+  static LanguageChoice choice;
+  return choice;
+}
+
 }  // namespace
+
+void ChooseLanguage(int32_t index, std::string fallback_translations) {
+  const bool known = index >= kLanguageChinese && index <= kLanguageRussian;
+  Choice().index = known ? index : -1;
+  Choice().translations = known ? std::move(fallback_translations) : std::string();
+}
 
 platform::ViewFont LanguageFont(int32_t index) {
   switch (index) {
@@ -44,16 +62,20 @@ platform::ViewFont LanguageFont(int32_t index) {
 }
 
 void Language::Load(const std::u16string& app_path) {
-  const int32_t index = settings::ReadLanguageIndex(app_path);
+  const LanguageChoice& choice = Choice();
+  const int32_t index = choice.index >= 0 ? choice.index : settings::ReadLanguageIndex(app_path);
   std::lock_guard<std::mutex> lock(mutex_);
   index_ = index;
   path_ = app_path + kLanguageFileName;
   ini_.LoadFromFile(path_);
+  fallback_ = platform::MemIniUtf16();
+  if (!choice.translations.empty()) fallback_.LoadFromBytes(choice.translations);
 }
 
 void Language::Release() {
   std::lock_guard<std::mutex> lock(mutex_);
   ini_ = platform::MemIniUtf16();
+  fallback_ = platform::MemIniUtf16();
   path_.clear();
 }
 
@@ -62,7 +84,9 @@ std::u16string Language::Translate(std::u16string_view source_view) {
   const std::u16string source(source_view);
   std::lock_guard<std::mutex> lock(mutex_);
   const std::u16string section = SectionOf(index_);
-  if (index_ != kLanguageChinese) return ini_.ReadString(section, source, source);
+  if (index_ != kLanguageChinese) {
+    return ini_.ReadString(section, source, fallback_.ReadString(section, source, source));
+  }
 
   std::u16string text = Trim(ini_.ReadString(section, source, u""));
   if (!text.empty()) return text;

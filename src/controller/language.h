@@ -39,9 +39,18 @@ class Language {
   int32_t index_ = kLanguageChinese;
   std::u16string path_;
   platform::MemIniUtf16 ini_;
+  platform::MemIniUtf16 fallback_;  // the chosen translations, if any
 };
 
 // The font of a language index (0 Chinese, 1 English, 2 Russian).
 platform::ViewFont LanguageFont(int32_t index);
+
+// A host that links the library statically (the command-line host) may pick
+// the language of later dialogs itself, leaving config.ini alone, and give
+// translations (Language.ini's UTF-16LE bytes) for the texts that the
+// application folder's Language.ini lacks. An index outside 0..2 restores
+// config.ini's choice and drops the translations. Host's calling thread,
+// between calls.
+void ChooseLanguage(int32_t index, std::string fallback_translations);
 
 }  // namespace veltrax

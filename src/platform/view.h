@@ -7,6 +7,7 @@
 // any thread and never waits for the view's thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ inline constexpr int kGridColumns = 4;
 struct ViewFont {
   std::u16string face;
   int charset = 0;
+};
+
+// How a row of the grid ended: its final worker state (0 success, above 2
+// a failure, 1 or 2 still running when the job was stopped).
+struct RowOutcome {
+  int32_t state = 0;
 };
 
 // The dialog's handlers; all run on the view's thread.
@@ -76,6 +83,15 @@ class View {
 
   // Runs what is pending now (posted cells, due timers, clicks) and returns.
   virtual void ProcessPendingEvents() = 0;
+
+  // Whether the dialog stays up for a moment once the job is over, with its
+  // last texts and, for a job that did not succeed, the close button. A
+  // view that prints the outcome itself (the command-line host's) answers
+  // false: the run then ends as soon as every row is final.
+  virtual bool KeepsEndWait() const { return true; }
+  // Called once per row when the job is over, before the run ends. Rows
+  // are 1..rows-1 of the grid.
+  virtual void SetRowOutcome(int /*row*/, const RowOutcome& /*outcome*/) {}
 };
 
 // The view for a new dialog: the platform's default, or the one a test chose.

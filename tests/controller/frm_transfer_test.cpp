@@ -188,6 +188,47 @@ INSTANTIATE_TEST_SUITE_P(Ends, DialogEndTest,
                            return info.param.name;
                          });
 
+struct NoWaitCase {
+  const char* name;
+  int32_t state2;  // row 2's last report; Transferring: Stop is pressed
+  int32_t expected;
+};
+
+void PrintTo(const NoWaitCase& c, std::ostream* out) { *out << c.name; }
+
+class DialogWithoutEndWaitTest : public DialogTest,
+                                 public ::testing::WithParamInterface<NoWaitCase> {};
+
+// A view that prints the outcome itself: the run ends at the poll that finds
+// the job over, with the result the close button would give, after every
+// row's outcome and RESULT.
+TEST_P(DialogWithoutEndWaitTest, EndsAtOnceWithTheResultTheCloseButtonWouldGive) {
+  const NoWaitCase& c = GetParam();
+  recorder_->SetKeepsEndWait(false);
+  Clock::time_point last;
+  StartWorker([&] {
+    EXPECT_EQ(Report(1, Done), 1);
+    EXPECT_EQ(Report(2, c.state2), 1);
+    if (c.state2 == Transferring) recorder_->PressButton();
+    last = Clock::now();
+  });
+  EXPECT_EQ(RunCall(), c.expected);
+  // One poll (200 ms) at most, and no pause or countdown behind it.
+  EXPECT_LT(returned_ - last, milliseconds(1500));
+  EXPECT_EQ(recorder_->Outcomes(),
+            (std::vector<std::pair<int, int32_t>>{{1, Done}, {2, c.state2}}));
+  EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), platform::DecimalUtf16(c.state2));
+  EXPECT_EQ(CaptionEverWas(u"完成"), c.expected != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DialogWithoutEndWaitTest,
+                         ::testing::Values(NoWaitCase{"Succeeded", Done, 0},
+                                           NoWaitCase{"Failed", ConnectError, -1},
+                                           NoWaitCase{"Stopped", Transferring, 99}),
+                         [](const ::testing::TestParamInfo<NoWaitCase>& info) {
+                           return info.param.name;
+                         });
+
 TEST_F(DialogTest, TheCloseBoxIsRefusedDuringTheJobOnly) {
   StartWorker([&] {
     Report(1, Transferring);

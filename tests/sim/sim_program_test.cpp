@@ -1,9 +1,11 @@
 // The scale-sim program run as a process: the ports it prints, stopping on
 // SIGTERM or SIGINT with exit code 0, the dump it writes, its options.
 #include <regex>
+#include <sstream>
 
 #include "sim/sim_fixture.h"
 #include "sim/support/child_process.h"
+#include "sim/support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::testing {
@@ -106,6 +108,59 @@ TEST(SimProgramTest, HelpAndBadOptions) {
       EXPECT_NE(sim.ReadRest(1000).find("--fault"), std::string::npos);
     }
   }
+}
+
+TEST(SimProgramTest, APortItCannotListenOnIsNamedWithTheReason) {
+  ChildProcess first;
+  ASSERT_TRUE(first.Start(VELTRAX_SCALE_SIM_PROGRAM, {"--port", "0"}));
+  std::string line;
+  ASSERT_TRUE(first.ReadLine(&line, kWaitMs));
+  const uint16_t taken = PortOf(line, "scale 1");
+  ASSERT_NE(taken, 0) << line;
+  const std::string port = std::to_string(taken);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--port", port}, "scale-sim: scale 1 could not listen on 127.0.0.1:" + port},
+      {{"--relay", "--port", port}, "scale-sim: the relay could not listen on 127.0.0.1:" + port},
+  };
+  for (const Case& c : cases) {
+    ProgramOutcome run = RunProgram(VELTRAX_SCALE_SIM_PROGRAM, c.args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, c.message + ": Address already in use\n");
+  }
+  first.Terminate();
+  EXPECT_EQ(first.Wait(kWaitMs), 0);
+}
+
+TEST(SimProgramTest, HelpDescriptionsStartInOneColumn) {
+  ProgramOutcome help = RunProgram(VELTRAX_SCALE_SIM_PROGRAM, {"--help"});
+  ASSERT_EQ(help.exit_code, 0);
+  // An option's text starts at column 25, a fault's at column 40, and a
+  // line that goes on from either starts where its text did.
+  constexpr size_t kOptionText = 25;
+  constexpr size_t kFaultText = 40;
+  std::istringstream lines(help.out);
+  int checked = 0;
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("  ", 0) != 0) continue;
+    SCOPED_TRACE(l);
+    EXPECT_LE(l.size(), 100u);
+    const size_t first = l.find_first_not_of(' ');
+    const size_t gap = l.find("  ", first);
+    const size_t text = gap == std::string::npos ? first : l.find_first_not_of(' ', gap);
+    if (first == 2) {
+      EXPECT_EQ(text, kOptionText);
+    } else if (first == kOptionText) {
+      // A fault ("name   text") or the text of an option going on.
+      EXPECT_TRUE(text == first || text == kFaultText);
+    } else {
+      EXPECT_EQ(first, kFaultText);
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
 }
 
 }  // namespace

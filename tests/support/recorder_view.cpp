@@ -15,6 +15,16 @@ void RecorderView::VisibilityChanged(bool visible) {
   visibility_.push_back(visible);
 }
 
+void RecorderView::SetRowOutcome(int row, const platform::RowOutcome& outcome) {
+  std::lock_guard<std::mutex> lock(history_mutex_);
+  outcomes_.emplace_back(row, outcome.state);
+}
+
+std::vector<std::pair<int, int32_t>> RecorderView::Outcomes() const {
+  std::lock_guard<std::mutex> lock(history_mutex_);
+  return outcomes_;
+}
+
 std::vector<std::u16string> RecorderView::CaptionHistory() const {
   std::lock_guard<std::mutex> lock(history_mutex_);
   return captions_;

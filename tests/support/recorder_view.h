@@ -3,11 +3,13 @@
 // box that run on the dialog's thread at the moment a test chooses.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless_view.h"
@@ -17,6 +19,13 @@ namespace veltrax::testing {
 class RecorderView : public platform::HeadlessView {
  public:
   void SetButtonCaption(const std::u16string& text) override;
+  bool KeepsEndWait() const override { return keeps_end_wait_.load(); }
+  void SetRowOutcome(int row, const platform::RowOutcome& outcome) override;
+
+  // A view that prints the outcome itself asks for no end wait.
+  void SetKeepsEndWait(bool keeps) { keeps_end_wait_.store(keeps); }
+  // Every outcome given, as (row, state), in order. Any thread.
+  std::vector<std::pair<int, int32_t>> Outcomes() const;
 
   // Every caption the button was given, in order. Any thread.
   std::vector<std::u16string> CaptionHistory() const;
@@ -34,6 +43,8 @@ class RecorderView : public platform::HeadlessView {
   mutable std::mutex history_mutex_;
   std::vector<std::u16string> captions_;
   std::vector<bool> visibility_;
+  std::vector<std::pair<int, int32_t>> outcomes_;
+  std::atomic<bool> keeps_end_wait_{true};
 };
 
 // Polls predicate until it holds or timeout passes; returns its last value.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -66,6 +67,50 @@ TEST_F(CommandLine, EachCommandTakesItsOptionsAnywhereAfterIt) {
   EXPECT_TRUE(Parse({"dialog"}).ok);
 }
 
+TEST_F(CommandLine, ValuesAfterAnEqualsSignShortFormsAndTheOutputOptions) {
+  ParseResult send = Parse({"send", "-s", "1,2", "-t", "1207", "--delete-flag=1", "-C", "/srv/shop",
+                            "-q", "--json", "--lang=ru", "FILE"});
+  ASSERT_TRUE(send.ok) << send.error;
+  EXPECT_EQ(send.command.scales, "1,2");
+  EXPECT_EQ(send.command.table, 1207);
+  EXPECT_EQ(send.command.delete_flag, 1);
+  EXPECT_EQ(send.command.app_dir, "/srv/shop");
+  EXPECT_EQ(send.command.app_dir_source, AppDirSource::Option);
+  EXPECT_TRUE(send.command.quiet);
+  EXPECT_TRUE(send.command.json);
+  EXPECT_EQ(send.command.language, 2);
+
+  // -s is the one scale of a receive; "-" is its output file, not an option.
+  ParseResult recv = Parse({"recv", "-s", "7", "--table=1216", "--from=3", "-"});
+  ASSERT_TRUE(recv.ok) << recv.error;
+  EXPECT_EQ(recv.command.scale, 7);
+  EXPECT_EQ(recv.command.table, 1216);
+  EXPECT_EQ(recv.command.from, 3);
+  EXPECT_EQ(recv.command.file, "-");
+  EXPECT_EQ(recv.command.language, kLanguageFromConfig);
+
+  for (const auto& [name, index] : {std::pair{"zh", 0}, {"en", 1}, {"ru", 2}}) {
+    EXPECT_EQ(Parse({"dialog", "--lang", name}).command.language, index) << name;
+  }
+  EXPECT_EQ(Parse({"-V"}).command.kind, CommandKind::Version);
+  EXPECT_EQ(Parse({"send", "--version"}).command.kind, CommandKind::Version);
+  EXPECT_EQ(Parse({"show", "FILE"}).command.kind, CommandKind::Show);
+}
+
+TEST_F(CommandLine, TheApplicationFolderComesFromTheOptionTheEnvironmentOrNeither) {
+  const std::vector<std::string> clock = {"clock", "-s", "1"};
+  ParseResult none = ParseCommandLine(clock, nullptr);
+  EXPECT_EQ(none.command.app_dir, "");
+  EXPECT_EQ(none.command.app_dir_source, AppDirSource::CurrentFolder);
+  EXPECT_EQ(ParseCommandLine(clock, "").command.app_dir_source, AppDirSource::CurrentFolder);
+  ParseResult env = ParseCommandLine(clock, "/srv/env");
+  EXPECT_EQ(env.command.app_dir, "/srv/env");
+  EXPECT_EQ(env.command.app_dir_source, AppDirSource::Environment);
+  ParseResult both = ParseCommandLine({"clock", "-s", "1", "--app-dir=/srv/opt"}, "/srv/env");
+  EXPECT_EQ(both.command.app_dir, "/srv/opt");
+  EXPECT_EQ(both.command.app_dir_source, AppDirSource::Option);
+}
+
 TEST_F(CommandLine, HelpForTheToolAndEachCommand) {
   struct Case {
     std::vector<std::string> args;
@@ -110,8 +155,6 @@ TEST_F(CommandLine, ArgumentsItCannotUseAreRefusedWithAPlainMessage) {
       {{"delete", "--scales", "1", "--table", "1217"}, "unknown table 1217 for \"delete\""},
       {{"send", "--scales", "1", "FILE"}, "needs --table"},
       {{"send", "--scales", "1", "--table", "12x7", "FILE"}, "whole number, not \"12x7\""},
-      {{"send", "--scales", "1", "--table", "1207", "/no/such/file.txt"},
-       "cannot read the data file \"/no/such/file.txt\""},
       {{"send", "--scales", "1", "--table", "1207"}, "needs a data FILE"},
       {{"send", "--scales", "1", "--table", "1207", "FILE", "more"}, "too many arguments"},
       {{"recv", "--scale", "0", "--table", "1207", "o.txt"}, "no scale 1..255"},
@@ -124,12 +167,26 @@ TEST_F(CommandLine, ArgumentsItCannotUseAreRefusedWithAPlainMessage) {
       {{"--scales", "1", "send"}, "must follow a command"},
       {{"delete", "--scales", "1", "--table", "1207", "--from"}, "--from needs a value"},
       {{"dialog", "--wobble"}, "unknown option --wobble"},
+      {{"dialog", "--wobble=3"}, "unknown option --wobble=3"},
+      {{"dialog", "--hidden=yes"}, "--hidden takes no value"},
+      {{"dialog", "--lang", "de"}, "--lang takes en, ru or zh, not \"de\""},
+      {{"dialog", "--app-dir="}, "--app-dir needs a folder"},
+      {{"show"}, "needs a FRAMEFILE"},
+      {{"show", "/no/such/frames.dat"}, "cannot read the frame file \"/no/such/frames.dat\""},
   };
   for (const Case& c : cases) {
     ParseResult r = Parse(c.args);
     EXPECT_FALSE(r.ok) << c.message;
+    EXPECT_EQ(r.exit_code, kExitUsage) << c.message;
     EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error << " / " << c.message;
   }
+  // A data file it cannot read ends with the code of the library's
+  // "data file is missing", and the message names the file and the reason.
+  ParseResult missing = Parse({"send", "--scales", "1", "--table", "1207", "/no/such/file.txt"});
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.exit_code, 13);
+  EXPECT_EQ(missing.error,
+            "cannot read the data file \"/no/such/file.txt\": No such file or directory");
 }
 
 TEST(ExitCodes, EveryResultHasItsOwnCodeApartFromTheUsageCode) {

@@ -20,7 +20,7 @@ Endpoint::~Endpoint() { Stop(); }
 
 int Endpoint::Open(uint16_t port) {
   std::lock_guard<std::mutex> lock(listener_mutex_);
-  listener_ = net::Listen(bind_address_, port, &port_);
+  listener_ = net::Listen(bind_address_, port, &port_, &open_error_);
   if (listener_ == net::kNoSocket) return -1;
   ApplyRefuseLocked(GetFaults().refuse);
   return 0;

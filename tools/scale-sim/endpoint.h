@@ -46,8 +46,10 @@ class Endpoint {
   Endpoint(const Endpoint&) = delete;
   Endpoint& operator=(const Endpoint&) = delete;
 
-  // Binds the port (0: the system chooses); 0 or -1.
+  // Binds the port (0: the system chooses); 0 or -1, with the system's
+  // reason in OpenError().
   int Open(uint16_t port);
+  const std::string& OpenError() const { return open_error_; }
   void Run();   // starts the accept thread
   void Stop();  // closes the port and every connection, joins all threads
 
@@ -78,6 +80,7 @@ class Endpoint {
   Tables* const tables_;
   const AccountMap* const accounts_;
   uint16_t port_ = 0;
+  std::string open_error_;
   std::atomic<bool> stopping_{false};
 
   mutable std::mutex state_mutex_;  // faults and counters

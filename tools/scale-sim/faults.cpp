@@ -66,9 +66,10 @@ const char* FaultHelp() {
          "                                        (once per request), then with the right one\n"
          "                         bad-mark       replies open with 2 instead of 102; login "
          "replies gain a 102\n"
-         "  refuse         do not listen: connects are refused\n"
-         "  login=R        relay: answer every login with LoginResult R (e.g. 4, 5, 6)\n"
-         "  short          send only the first 14 bytes of each reply\n";
+         "                         refuse         do not listen: connects are refused\n"
+         "                         login=R        relay: answer every login with LoginResult R "
+         "(e.g. 4, 5, 6)\n"
+         "                         short          send only the first 14 bytes of each reply\n";
 }
 
 }  // namespace veltrax::sim

@@ -25,22 +25,22 @@ extern "C" void OnSignal(int) { g_stop = 1; }
 void PrintHelp() {
   std::printf(
       "usage: scale-sim [options]\n"
-      "  --port P               one scale on port P (0: the system chooses); with --relay, the "
-      "relay's port\n"
+      "  --port P               one scale on port P (0: the system chooses);\n"
+      "                         with --relay, the relay's port\n"
       "  --scales N             N scales on consecutive ports from --base-port\n"
-      "  --base-port P          first port of --scales (0: each scale's port is chosen by the "
-      "system)\n"
+      "  --base-port P          first port of --scales (0: the system chooses each\n"
+      "                         scale's port)\n"
       "  --bind ADDRESS         loopback address (127.x.x.x) to listen on (default 127.0.0.1)\n"
       "  --relay                run a relay server (default port %u) instead of plain scales;\n"
       "                         with --scales the scales run beside it\n"
       "  --account ID:PASSWORD  a scale the relay accepts (repeatable)\n"
       "  --fault FAULT          switch a fault on (repeatable). FAULT is NAME or NAME=VALUE,\n"
-      "                         optionally followed by @K for scale K only or @relay for the "
-      "relay;\n"
+      "                         optionally followed by @K for scale K only or @relay\n"
+      "                         for the relay;\n"
       "                         without @ it applies to every scale and the relay. Faults:\n"
       "%s"
-      "  --dump DIR             on stop, write each scale's tables to DIR, one file per scale and "
-      "table\n"
+      "  --dump DIR             on stop, write each scale's tables to DIR, one file per\n"
+      "                         scale and table\n"
       "  --load DIR             start with the tables of an earlier --dump\n"
       "  --help                 this text\n"
       "Prints one line per listening port and runs until SIGINT or SIGTERM.\n",
@@ -177,8 +177,7 @@ int main(int argc, char** argv) {
 
   ScaleSim sim;
   if (sim.Start(config) != 0) {
-    std::fprintf(stderr, "scale-sim: could not listen on the ports asked for%s\n",
-                 config.load_dir.empty() ? "" : " or load the tables");
+    std::fprintf(stderr, "scale-sim: %s\n", sim.StartError().c_str());
     return 1;
   }
   for (int k = 1; k <= sim.ScaleCount(); ++k)

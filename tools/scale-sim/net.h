@@ -12,8 +12,10 @@ using Socket = int;
 inline constexpr Socket kNoSocket = -1;
 
 // Binds and listens on an IPv4 address; port 0 lets the system choose.
-// The port actually bound goes to *bound. kNoSocket on failure.
-Socket Listen(const std::string& address, uint16_t port, uint16_t* bound);
+// The port actually bound goes to *bound. kNoSocket on failure, with the
+// system's reason in *why when why is not null.
+Socket Listen(const std::string& address, uint16_t port, uint16_t* bound,
+              std::string* why = nullptr);
 
 // Connects with a time-out; kNoSocket on failure or refusal.
 Socket Connect(const std::string& address, uint16_t port, int timeout_ms);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "net.h"
 
@@ -24,17 +25,24 @@ bool MakeAddress(const std::string& address, uint16_t port, sockaddr_in* out) {
 
 }  // namespace
 
-Socket Listen(const std::string& address, uint16_t port, uint16_t* bound) {
+Socket Listen(const std::string& address, uint16_t port, uint16_t* bound, std::string* why) {
   sockaddr_in addr;
-  if (!MakeAddress(address, port, &addr)) return kNoSocket;
+  if (!MakeAddress(address, port, &addr)) {
+    if (why) *why = "not an IPv4 address";
+    return kNoSocket;
+  }
   const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return kNoSocket;
+  if (s < 0) {
+    if (why) *why = std::strerror(errno);
+    return kNoSocket;
+  }
   // A scale switched back from "refuse" binds its old port again at once.
   const int one = 1;
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   socklen_t len = sizeof addr;
   if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 64) != 0 ||
       getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    if (why) *why = std::strerror(errno);
     close(s);
     return kNoSocket;
   }

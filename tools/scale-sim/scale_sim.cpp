@@ -23,21 +23,35 @@ int ScaleSim::Start(const SimConfig& config) {
   if (!config.load_dir.empty()) {
     for (size_t i = 0; i < scale_tables_.size(); ++i)
       if (LoadTables(config.load_dir, ScalePrefix(int(i + 1)), scale_tables_[i].get()) < 0)
-        return -1;
+        return LoadFailed(config.load_dir, "scale " + std::to_string(i + 1));
     for (auto& [id, account] : accounts_)
-      if (LoadTables(config.load_dir, AccountPrefix(id), account.tables.get()) < 0) return -1;
+      if (LoadTables(config.load_dir, AccountPrefix(id), account.tables.get()) < 0)
+        return LoadFailed(config.load_dir, "relay account " + std::to_string(id));
   }
-  bool opened = true;
-  for (size_t i = 0; i < scales_.size() && opened; ++i)
-    opened = scales_[i]->Open(config.scale_ports[i]) == 0;
-  if (opened && relay_) opened = relay_->Open(config.relay_port) == 0;
-  if (!opened) {
-    Stop();
-    return -1;
+  for (size_t i = 0; i < scales_.size(); ++i) {
+    if (scales_[i]->Open(config.scale_ports[i]) != 0) {
+      return OpenFailed(*scales_[i], "scale " + std::to_string(i + 1), config.bind_address,
+                        config.scale_ports[i]);
+    }
   }
+  if (relay_ && relay_->Open(config.relay_port) != 0)
+    return OpenFailed(*relay_, "the relay", config.bind_address, config.relay_port);
   for (auto& s : scales_) s->Run();
   if (relay_) relay_->Run();
   return 0;
+}
+
+int ScaleSim::OpenFailed(const Endpoint& endpoint, const std::string& who,
+                         const std::string& address, uint16_t port) {
+  start_error_ = who + " could not listen on " + address + ":" + std::to_string(port) + ": " +
+                 endpoint.OpenError();
+  Stop();
+  return -1;
+}
+
+int ScaleSim::LoadFailed(const std::string& dir, const std::string& who) {
+  start_error_ = "could not load the tables of " + who + " from " + dir;
+  return -1;
 }
 
 void ScaleSim::Stop() {

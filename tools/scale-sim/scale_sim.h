@@ -46,6 +46,8 @@ class ScaleSim {
   // Opens every port and starts serving. 0, or -1 when a port could not be
   // opened or the dump could not be loaded (then nothing runs). Call once.
   int Start(const SimConfig& config);
+  // After a Start that failed: which port or dump, and why.
+  const std::string& StartError() const { return start_error_; }
   // Closes every port and connection and joins every thread.
   void Stop();
 
@@ -64,6 +66,11 @@ class ScaleSim {
   int Dump(const std::string& dir) const;
 
  private:
+  int OpenFailed(const Endpoint& endpoint, const std::string& who, const std::string& address,
+                 uint16_t port);
+  int LoadFailed(const std::string& dir, const std::string& who);
+
+  std::string start_error_;
   std::vector<std::unique_ptr<Tables>> scale_tables_;
   std::vector<std::unique_ptr<Endpoint>> scales_;
   AccountMap accounts_;

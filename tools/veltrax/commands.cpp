@@ -1,6 +1,8 @@
 #include "veltrax/commands.h"
 
+#include "controller/language.h"
 #include "veltrax.h"
+#include "veltrax/builtin_translations.h"
 
 namespace veltrax::tool {
 namespace {
@@ -15,6 +17,7 @@ int RunCommand(const Command& c) {
   // The folder is set for every command so a path given once holds for all
   // later calls, as it would in a host.
   if (!c.app_dir.empty()) SetApplicationPath(c.app_dir.c_str());
+  if (c.language != kLanguageFromConfig) ChooseLanguage(c.language, BuiltinTranslations());
   if (c.hidden) DoNotShowTransferDialog();
   switch (c.kind) {
     case CommandKind::Send: {
@@ -35,6 +38,8 @@ int RunCommand(const Command& c) {
       TestShowForm();
       return VELTRAX_OK;
     case CommandKind::Help:
+    case CommandKind::Version:
+    case CommandKind::Show:
       break;
   }
   return VELTRAX_OK;
@@ -52,6 +57,10 @@ const char* CommandName(const Command& c) {
       return "clock";
     case CommandKind::Dialog:
       return "dialog";
+    case CommandKind::Show:
+      return "show";
+    case CommandKind::Version:
+      return "version";
     case CommandKind::Help:
       break;
   }

@@ -26,6 +26,7 @@ class KeyTarget {
 bool TerminalViewAvailable();
 
 bool StdoutIsTerminal();
+bool StderrIsTerminal();
 // Columns and lines of the terminal on standard output; 80 and 24 when it
 // cannot tell.
 int TerminalColumns();

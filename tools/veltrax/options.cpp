@@ -1,7 +1,10 @@
 #include "veltrax/options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 
@@ -44,6 +47,17 @@ bool Readable(const std::string& path) {
   return file.good();
 }
 
+// Why a file that did not open cannot be read, in the system's words.
+std::string FileProblem(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file != nullptr) {
+    std::fclose(file);
+    return "it is not a readable file";
+  }
+  return errno != 0 ? std::strerror(errno) : "it does not open";
+}
+
 struct Parser {
   explicit Parser(const std::vector<std::string>& arguments) : args(arguments) {}
 
@@ -57,12 +71,28 @@ struct Parser {
   bool Fail(const std::string& message) {
     result.ok = false;
     result.error = message;
+    result.exit_code = kExitUsage;
     return false;
   }
 
+  // The value written into the option ("--table=1207"), if it had one.
+  bool has_inline = false;
+  std::string inline_value;
+
   bool Value(const std::string& option, std::string* value) {
+    if (has_inline) {
+      has_inline = false;
+      *value = inline_value;
+      return true;
+    }
     if (at + 1 >= args.size()) return Fail(option + " needs a value");
     *value = args[++at];
+    return true;
+  }
+
+  // An option that takes no value refuses "--hidden=yes".
+  bool Flag(const std::string& option) {
+    if (has_inline) return Fail(option + " takes no value");
     return true;
   }
 
@@ -79,11 +109,45 @@ struct Parser {
     return Fail("the option " + option + " does not belong to \"" + command_name + "\"");
   }
 
-  bool Option(const std::string& a) {
+  bool Option(const std::string& given) {
     Command& c = result.command;
     using K = CommandKind;
-    if (a == "--app-dir") return Value(a, &c.app_dir);
-    if (a == "--hidden") return c.hidden = true;
+    std::string a = given;
+    has_inline = false;
+    const size_t equals = a.find('=');
+    if (a.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+      has_inline = true;
+      inline_value = a.substr(equals + 1);
+      a.erase(equals);
+    }
+    // Short forms of the common options.
+    if (a == "-s") a = c.kind == K::Recv ? "--scale" : "--scales";
+    if (a == "-t") a = "--table";
+    if (a == "-C") a = "--app-dir";
+    if (a == "-q") a = "--quiet";
+    if (a == "--app-dir") {
+      c.app_dir_source = AppDirSource::Option;
+      if (!Value(a, &c.app_dir)) return false;
+      if (c.app_dir.empty()) return Fail("--app-dir needs a folder, not an empty text");
+      return true;
+    }
+    if (a == "--hidden") return Flag(a) && (c.hidden = true);
+    if (a == "--quiet") return Flag(a) && (c.quiet = true);
+    if (a == "--json") return Flag(a) && (c.json = true);
+    if (a == "--lang") {
+      std::string name;
+      if (!Value(a, &name)) return false;
+      if (name == "zh") {
+        c.language = 0;
+      } else if (name == "en") {
+        c.language = 1;
+      } else if (name == "ru") {
+        c.language = 2;
+      } else {
+        return Fail("--lang takes en, ru or zh, not \"" + name + "\"");
+      }
+      return true;
+    }
     if (a == "--scales") {
       seen_scales = true;
       return Allowed(a, {K::Send, K::Delete, K::Clock}) && Value(a, &c.scales);
@@ -98,12 +162,12 @@ struct Parser {
     }
     if (a == "--from") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.from);
     if (a == "--to") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.to);
-    if (a == "--prebuilt") return Allowed(a, {K::Send}) && (c.prebuilt = true);
+    if (a == "--prebuilt") return Allowed(a, {K::Send}) && Flag(a) && (c.prebuilt = true);
     if (a == "--delete-flag") {
       c.has_delete_flag = true;
       return Allowed(a, {K::Send}) && IntValue(a, &c.delete_flag);
     }
-    return Fail("unknown option " + a);
+    return Fail("unknown option " + given);
   }
 
   bool CheckScaleList() {
@@ -133,6 +197,14 @@ struct Parser {
     Command& c = result.command;
     switch (c.kind) {
       case CommandKind::Help:
+      case CommandKind::Version:
+        return true;
+      case CommandKind::Show:
+        if (!CheckPositional(1, 1, "a FRAMEFILE")) return false;
+        c.file = positional[0];
+        if (!Readable(c.file)) {
+          return Fail("cannot read the frame file \"" + c.file + "\": " + FileProblem(c.file));
+        }
         return true;
       case CommandKind::Send: {
         if (!CheckScaleList()) return false;
@@ -145,8 +217,11 @@ struct Parser {
         const bool needs_file = c.table != kDateTimeTable;
         if (!CheckPositional(1, needs_file ? 1 : 0, "a data FILE")) return false;
         if (!positional.empty()) c.file = positional[0];
-        if (needs_file && !Readable(c.file))
-          return Fail("cannot read the data file \"" + c.file + "\"");
+        if (needs_file && !Readable(c.file)) {
+          Fail("cannot read the data file \"" + c.file + "\": " + FileProblem(c.file));
+          result.exit_code = kExitNoDataFile;
+          return false;
+        }
         return true;
       }
       case CommandKind::Recv:
@@ -180,6 +255,11 @@ struct Parser {
         result.command.help_topic = command_name;
         return true;
       }
+      if (a == "--version" || a == "-V") {
+        result.command = Command();
+        result.command.kind = CommandKind::Version;
+        return true;
+      }
       if (a.size() > 1 && a[0] == '-') {
         if (!Option(a)) return false;
         continue;
@@ -199,6 +279,8 @@ struct Parser {
         result.command.kind = CommandKind::Clock;
       } else if (a == "dialog") {
         result.command.kind = CommandKind::Dialog;
+      } else if (a == "show") {
+        result.command.kind = CommandKind::Show;
       } else if (a == "help") {
         // "help COMMAND" is the same as "COMMAND --help".
         result.command = Command();
@@ -220,43 +302,47 @@ const char kToolHelp[] =
     "scales and shows the progress dialog's grid on the terminal.\n"
     "\n"
     "commands:\n"
-    "  send    --scales LIST --table T [--prebuilt] [--delete-flag N] FILE\n"
-    "                                   send a table (a host data file or a frame file)\n"
-    "  recv    --scale N --table T [--from N --to M] OUT\n"
-    "                                   receive a table from one scale into OUT\n"
-    "  delete  --scales LIST --table T [--from N --to M]\n"
-    "                                   delete records (all when --from and --to are 0)\n"
-    "  clock   --scales LIST            set the scales' clocks to this computer's time\n"
-    "  dialog                           show the empty dialog, which closes itself\n"
-    "  help [COMMAND]                   this text, or a command's\n"
+    "  send    -s LIST -t T [--prebuilt] [--delete-flag N] FILE\n"
+    "                    send a table (a host data file or a frame file)\n"
+    "  recv    -s N -t T [--from N --to M] OUT\n"
+    "                    receive a table from one scale into OUT (- for standard output)\n"
+    "  delete  -s LIST -t T [--from N --to M]\n"
+    "                    delete records (all when --from and --to are 0)\n"
+    "  clock   -s LIST   set the scales' clocks to this computer's time\n"
+    "  show    FRAMEFILE decode a frame file: headers, records, fields, checks\n"
+    "  dialog            show the empty dialog, which closes itself\n"
+    "  help [COMMAND]    this text, or a command's\n"
     "\n"
-    "options of every command:\n"
-    "  --app-dir DIR  the folder of ScaleAddress.ini, config.ini, Language.ini and\n"
-    "                 tmp/ (default: the folder of the veltrax program)\n"
-    "  --hidden       run the job without the dialog; Ctrl-C then ends the program\n"
-    "  --help         help for the tool or for the command before it\n"
+    "options of every command (--opt=value works as well as --opt value):\n"
+    "  -C, --app-dir DIR  the folder of ScaleAddress.ini, config.ini, Language.ini\n"
+    "                     and tmp/ (default: $VELTRAX_APP_DIR, else the current folder)\n"
+    "  --hidden           run the job without the dialog; Ctrl-C then ends the program\n"
+    "  --lang en|ru|zh    the dialog's language for this run (config.ini is left alone)\n"
+    "  -q, --quiet        print only the result line\n"
+    "  --json             print the final report as JSON on standard output\n"
+    "  -h, --help         help for the tool or for the command before it\n"
+    "  -V, --version      the version of veltrax and its library\n"
     "\n"
     "LIST is a comma-separated list of scale numbers 1..255, e.g. 1,2,3.\n"
+    "Results go to standard output; errors and diagnostics to standard error.\n"
     "\n"
     "keys while the dialog is on screen:\n"
     "  Ctrl-C         press the button: Stop while the job runs\n"
-    "  Enter          press the button once it reads \"完成\" (a failed or stopped job)\n"
     "\n"
     "exit codes:\n"
     "   0  every scale succeeded\n"
-    "   2  an argument the tool cannot use (unknown table, missing file, a list with\n"
-    "      no scale, ...); nothing was sent\n"
-    "  11  result -1: no usable scale, or a scale did not succeed (also a stopped job\n"
-    "      whose dialog closed itself)\n"
+    "   2  an argument the tool cannot use (unknown table, a list with no scale,\n"
+    "      an application folder that does not exist, ...); nothing was sent\n"
+    "  11  result -1: no usable scale, or a scale did not succeed\n"
     "  12  result -2: the data format was refused\n"
     "  13  result -3: the data file is missing, or the table is not the operation's\n"
     "  14  result -4: no converter for the table, or the table can only be deleted whole\n"
     "  15  result -5: converting the data produced no frame\n"
-    "  99  result 99: stopped while scales were working, then closed with \"完成\"\n"
-    "   1  any other result\n";
+    "  99  result 99: stopped with Ctrl-C while scales were working\n"
+    "   1  any other result; show: a frame file with an invalid block\n";
 
 const char kSendHelp[] =
-    "usage: veltrax send --scales LIST --table T [--prebuilt] [--delete-flag N] FILE\n"
+    "usage: veltrax send -s|--scales LIST -t|--table T [--prebuilt] [--delete-flag N] FILE\n"
     "\n"
     "Sends FILE to every scale of LIST.\n"
     "  --table T        the table: 1207 (items), 1208, 1209, 1214, 1216, 1238 (the\n"
@@ -268,16 +354,17 @@ const char kSendHelp[] =
     "Host data files are comma-separated text lines, 8-bit or UTF-16.\n";
 
 const char kRecvHelp[] =
-    "usage: veltrax recv --scale N --table T [--from N --to M] OUT\n"
+    "usage: veltrax recv -s|--scale N -t|--table T [--from N --to M] OUT\n"
     "\n"
     "Receives table T from scale N into the text file OUT (UTF-16, one line per\n"
-    "record). --from and --to limit the record numbers, both inclusive; 0 and 0\n"
-    "(the default) take every record.\n"
+    "record); OUT - writes the lines to standard output (the terminal view then\n"
+    "goes to standard error). --from and --to limit the record numbers, both\n"
+    "inclusive; 0 and 0 (the default) take every record.\n"
     "Tables: 1204, 1207, 1208, 1209, 1214, 1215, 1216, 1217, 1218, 1230, 1231,\n"
     "1992, 1999.\n";
 
 const char kDeleteHelp[] =
-    "usage: veltrax delete --scales LIST --table T [--from N --to M]\n"
+    "usage: veltrax delete -s|--scales LIST -t|--table T [--from N --to M]\n"
     "\n"
     "Deletes records FromNo..ToNo of table T on every scale of LIST; 0 and 0 (the\n"
     "default) delete the whole table.\n"
@@ -285,22 +372,36 @@ const char kDeleteHelp[] =
     "1262, 1817, 1832, 1837 (whole only).\n";
 
 const char kClockHelp[] =
-    "usage: veltrax clock --scales LIST\n"
+    "usage: veltrax clock -s|--scales LIST\n"
     "\n"
     "Sets the clock of every scale of LIST to this computer's date and time\n"
     "(a send of table 1238).\n";
+
+const char kShowHelp[] =
+    "usage: veltrax show FRAMEFILE\n"
+    "\n"
+    "Decodes a frame file (a prebuilt one, or one kept from tmp/): each 1500-byte\n"
+    "block's frame header, whether its frame is valid, and its records with their\n"
+    "fields for the tables the library knows. Exit 0 when every block is valid,\n"
+    "1 otherwise.\n";
 
 const char kDialogHelp[] =
     "usage: veltrax dialog\n"
     "\n"
     "Shows the progress dialog with no job; it closes itself about 2.5 s later.\n"
-    "Its settings are read from --app-dir, or else from the current folder.\n";
+    "Its settings are read from the application folder (-C, VELTRAX_APP_DIR or\n"
+    "the current folder).\n";
 
 }  // namespace
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+ParseResult ParseCommandLine(const std::vector<std::string>& args, const char* app_dir_env) {
   Parser parser(args);
+  if (app_dir_env != nullptr && *app_dir_env != '\0') {
+    parser.result.command.app_dir = app_dir_env;
+    parser.result.command.app_dir_source = AppDirSource::Environment;
+  }
   parser.Run();
+  if (parser.result.ok) parser.result.exit_code = 0;
   return parser.result;
 }
 
@@ -310,6 +411,7 @@ std::string HelpText(const std::string& command) {
   if (command == "delete") return kDeleteHelp;
   if (command == "clock") return kClockHelp;
   if (command == "dialog") return kDialogHelp;
+  if (command == "show") return kShowHelp;
   return kToolHelp;
 }
 

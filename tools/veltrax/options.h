@@ -1,5 +1,6 @@
 // The command line of `veltrax`: commands, options, their checks and the
-// help texts. Parsing does no I/O beyond asking whether a file can be read.
+// help texts. Parsing does no I/O beyond asking whether a file can be read
+// and reading VELTRAX_APP_DIR.
 #pragma once
 
 #include <string>
@@ -7,7 +8,13 @@
 
 namespace veltrax::tool {
 
-enum class CommandKind { Help, Send, Recv, Delete, Clock, Dialog };
+enum class CommandKind { Help, Version, Send, Recv, Delete, Clock, Dialog, Show };
+
+// Where the application folder came from, for messages that name it.
+enum class AppDirSource { CurrentFolder, Option, Environment };
+
+// --lang: the dialog's language for this run; config.ini decides otherwise.
+inline constexpr int kLanguageFromConfig = -1;
 
 struct Command {
   CommandKind kind = CommandKind::Help;
@@ -15,24 +22,31 @@ struct Command {
   std::string scales;      // Send, Delete, Clock: the scale list as given
   int scale = 0;           // Recv
   int table = 0;
-  std::string file;       // Send: the data file; Recv: the output file
+  std::string file;       // Send: the data file; Recv: the output file ("-": standard output)
   bool prebuilt = false;  // Send: DataFormat 1
   bool has_delete_flag = false;
   int delete_flag = 0;
   int from = 0;
   int to = 0;
-  std::string app_dir;  // empty: the library's default folder
+  std::string app_dir;  // the folder as given; empty: the current folder
+  AppDirSource app_dir_source = AppDirSource::CurrentFolder;
   bool hidden = false;
+  bool quiet = false;  // -q: only the result line
+  bool json = false;   // --json: the final report as JSON on standard output
+  int language = kLanguageFromConfig;
 };
 
 struct ParseResult {
   bool ok = false;
   std::string error;  // a plain message when !ok
+  int exit_code = 0;  // when !ok: kExitUsage, or kExitNoDataFile for a data file it cannot read
   Command command;
 };
 
-// args: the arguments after the program name.
-ParseResult ParseCommandLine(const std::vector<std::string>& args);
+// args: the arguments after the program name. app_dir_env: the value of
+// VELTRAX_APP_DIR (nullptr when it is not set); --app-dir overrides it.
+ParseResult ParseCommandLine(const std::vector<std::string>& args,
+                             const char* app_dir_env = nullptr);
 
 // The text --help prints: the tool's ("" or an unknown name) or a command's.
 std::string HelpText(const std::string& command);
@@ -42,5 +56,7 @@ int ExitCodeFor(int result);
 const char* ResultMeaning(int result);
 
 inline constexpr int kExitUsage = 2;
+// The same code as the library's "data file is missing" result.
+inline constexpr int kExitNoDataFile = 13;
 
 }  // namespace veltrax::tool

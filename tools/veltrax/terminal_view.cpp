@@ -88,6 +88,34 @@ std::vector<std::string> TerminalView::RowLines() const {
 
 bool TerminalView::WasHidden() const { return was_hidden_.load(); }
 
+void TerminalView::SetRowOutcome(int row, const platform::RowOutcome& outcome) {
+  if (row < 1) return;
+  if (outcomes_.size() <= static_cast<size_t>(row)) {
+    outcomes_.resize(static_cast<size_t>(row) + 1);
+    final_.resize(static_cast<size_t>(row) + 1, false);
+  }
+  outcomes_[static_cast<size_t>(row)] = outcome;
+  final_[static_cast<size_t>(row)] = true;
+}
+
+std::vector<RowReport> TerminalView::Rows() const {
+  std::vector<RowReport> rows;
+  for (int row = 1; row < RowCount(); ++row) {
+    RowReport r;
+    r.scale = platform::Utf16ToUtf8(Cell(0, row));
+    r.address = platform::Utf16ToUtf8(Cell(1, row));
+    r.port = platform::Utf16ToUtf8(Cell(2, row));
+    r.status = platform::Utf16ToUtf8(Cell(kStatusColumn, row));
+    const size_t at = static_cast<size_t>(row);
+    if (at < final_.size() && final_[at]) {
+      r.final = true;
+      r.state = outcomes_[at].state;
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
 void TerminalView::VisibilityChanged(bool visible) {
   if (visible) {
     captions_since_show_ = 0;
@@ -140,8 +168,12 @@ std::u16string TerminalView::RowText(int row, const int (&widths)[platform::kGri
 }
 
 std::u16string TerminalView::ButtonLine() const {
-  return u"[ " + ButtonCaption() + u" ]  " +
-         (finished_ ? u"Enter or Ctrl-C: close" : u"Ctrl-C: stop");
+  const std::u16string button = u"[ " + ButtonCaption() + u" ]";
+  // A hidden dialog's button cannot be pressed (Ctrl-C ends the program),
+  // and without the end wait the close button is never waited on.
+  if (options_.hidden) return button;
+  if (finished_) return options_.end_wait ? button + u"  Enter or Ctrl-C: close" : button;
+  return button + u"  Ctrl-C: stop";
 }
 
 std::vector<std::u16string> TerminalView::Block() const {

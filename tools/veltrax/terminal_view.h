@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,19 @@ struct TerminalViewOptions {
   std::function<void(const std::string&)> write;
   // Becomes the key target while the dialog is on screen.
   bool take_keys = true;
+  // The dialog's pause and self-close after a job; without it the run ends
+  // as soon as every row is final.
+  bool end_wait = true;
+  // The job runs with the dialog hidden: no Stop hint is drawn.
+  bool hidden = false;
+};
+
+// One row as the job left it.
+struct RowReport {
+  std::string scale, address, port;  // the grid's cells, UTF-8
+  std::string status;                // the last status text shown
+  bool final = false;                // an outcome was given (the job ended)
+  int32_t state = 0;
 };
 
 class TerminalView : public platform::HeadlessView, public KeyTarget {
@@ -37,6 +51,8 @@ class TerminalView : public platform::HeadlessView, public KeyTarget {
   void SetRowCount(int rows) override;
   void SetTitle(const std::u16string& text) override;
   void SetButtonCaption(const std::u16string& text) override;
+  bool KeepsEndWait() const override { return options_.end_wait; }
+  void SetRowOutcome(int row, const platform::RowOutcome& outcome) override;
 
   // Any thread: post a press into the view's loop.
   void OnInterrupt() override;
@@ -47,6 +63,9 @@ class TerminalView : public platform::HeadlessView, public KeyTarget {
   std::vector<std::string> RowLines() const;
   // The dialog was hidden at some point of its modal run; any thread.
   bool WasHidden() const;
+  // Every grid row below the heading; the view's thread, or any thread once
+  // the run is over.
+  std::vector<RowReport> Rows() const;
 
  protected:
   void VisibilityChanged(bool visible) override;
@@ -70,6 +89,8 @@ class TerminalView : public platform::HeadlessView, public KeyTarget {
   int captions_since_show_ = 0;  // the first is Stop, a later one the close button
   bool finished_ = false;        // the button is the close button
   std::atomic<bool> was_hidden_{false};
+  std::vector<platform::RowOutcome> outcomes_;  // by row; final_ marks those given
+  std::vector<bool> final_;
   std::atomic<bool> key_target_{false};
 };
 

@@ -1,7 +1,7 @@
 // The veltrax program run as a user runs it, against simulated scales on
 // 127.0.0.1: each command's effect on the scales, its output and exit code,
 // the plain refusals of unusable arguments, and, on a pseudo-terminal, the
-// Stop button pressed with Ctrl-C and the close button with Enter.
+// Stop button pressed with Ctrl-C.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -194,8 +194,6 @@ TEST_F(VeltraxProgram, UnusableArgumentsExitWithTwoAndAPlainMessage) {
   } cases[] = {
       {{"send", "--scales", "1", "--table", "9999", dir_.File("items.txt")},
        "veltrax: unknown table 9999 for \"send\""},
-      {{"send", "--scales", "1", "--table", "1207", dir_.File("missing.txt")},
-       "veltrax: cannot read the data file"},
       {{"delete", "--scales", "0,300", "--table", "1207"}, "names no scale 1..255"},
       {{"frobnicate"}, "veltrax: unknown command \"frobnicate\""},
   };
@@ -205,6 +203,15 @@ TEST_F(VeltraxProgram, UnusableArgumentsExitWithTwoAndAPlainMessage) {
     EXPECT_EQ(program.Wait(kGenerousMs), 2) << program.Output();
     EXPECT_NE(program.Output().find(c.message), std::string::npos) << program.Output();
   }
+  // A data file it cannot read has the code of the library's missing file.
+  PtyProcess missing;
+  ASSERT_TRUE(missing.Start(VELTRAX_CLI_PROGRAM, WithAppDir({"send", "-s", "1", "-t", "1207",
+                                                             dir_.File("missing.txt")})));
+  EXPECT_EQ(missing.Wait(kGenerousMs), 13) << missing.Output();
+  EXPECT_NE(missing.Output().find("cannot read the data file \"" + dir_.File("missing.txt") +
+                                  "\": No such file or directory"),
+            std::string::npos)
+      << missing.Output();
   // Nothing was sent and no job ran.
   EXPECT_EQ(sim_.ScaleTables(1).Count(1207), 0u);
   EXPECT_FALSE(dir_.Exists("tmp"));
@@ -242,37 +249,25 @@ class VeltraxOnATerminal : public VeltraxProgram {
   }
 };
 
-TEST_F(VeltraxOnATerminal, CtrlCStopsTheSendAndEnterClosesWith99) {
-  PtyProcess program;
-  StartSlowSend(program);
-  const size_t before = program.Output().size();
-  ASSERT_TRUE(program.Type("\x03"));
-  ASSERT_TRUE(program.WaitFor("[ 完成 ]", kGenerousMs, before)) << program.Output();
-  ASSERT_TRUE(program.Type("\r"));
-  EXPECT_EQ(program.Wait(kGenerousMs), 99) << program.Output();
-  EXPECT_NE(program.Output().find("veltrax: send ended with 99: stopped by the operator"),
-            std::string::npos);
-  // Stopped mid-send: neither scale has the whole table, and the rows'
-  // results read "still running".
-  EXPECT_LT(sim_.ScaleTables(1).Count(1207), 70u);
-  const std::string ini = dir_.Read("ScaleAddress.ini");
-  EXPECT_NE(ini.find("RESULT=2"), std::string::npos) << ini;
-}
-
-TEST_F(VeltraxOnATerminal, CtrlCThenWaitingEndsWithTheFailureCode) {
+TEST_F(VeltraxOnATerminal, CtrlCStopsTheSendAndEndsWith99AtOnce) {
   PtyProcess program;
   StartSlowSend(program);
   const size_t before = program.Output().size();
   // Enter does nothing while the button is Stop.
   ASSERT_TRUE(program.Type("\r"));
-  ASSERT_FALSE(program.WaitFor("[ 完成 ]", 700, before));
+  ASSERT_FALSE(program.WaitFor("veltrax: send ended", 700, before));
   ASSERT_TRUE(program.Type("\x03"));
-  ASSERT_TRUE(program.WaitFor("[ 完成 ]", kGenerousMs, before)) << program.Output();
-  const auto finished = std::chrono::steady_clock::now();
-  EXPECT_EQ(program.Wait(kGenerousMs), 11) << program.Output();
-  // The dialog closed itself about 2 s after the button turned.
-  EXPECT_GE(std::chrono::steady_clock::now() - finished, std::chrono::milliseconds(1500));
-  EXPECT_NE(program.Output().find("veltrax: send ended with -1"), std::string::npos);
+  // No close button to press and no self-close to wait for: the terminal
+  // view ends the run as soon as the job is over.
+  EXPECT_EQ(program.Wait(kGenerousMs), 99) << program.Output();
+  EXPECT_NE(program.Output().find("veltrax: send ended with 99: stopped by the operator"),
+            std::string::npos);
+  EXPECT_EQ(program.Output().find("Enter or Ctrl-C: close"), std::string::npos);
+  // Stopped mid-send: neither scale has the whole table, and the rows'
+  // results read "still running".
+  EXPECT_LT(sim_.ScaleTables(1).Count(1207), 70u);
+  const std::string ini = dir_.Read("ScaleAddress.ini");
+  EXPECT_NE(ini.find("RESULT=2"), std::string::npos) << ini;
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ void Watch() {
 bool TerminalViewAvailable() { return true; }
 
 bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 int TerminalColumns() {
   winsize size{};

@@ -7,6 +7,7 @@ namespace veltrax::tool {
 bool TerminalViewAvailable() { return false; }
 
 bool StdoutIsTerminal() { return false; }
+bool StderrIsTerminal() { return false; }
 int TerminalColumns() { return 80; }
 int TerminalLines() { return 24; }
 void StartConsole() {}

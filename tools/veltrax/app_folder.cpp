@@ -1,0 +1,63 @@
+#include "veltrax/app_folder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace veltrax::tool {
+namespace {
+
+const char* SourceText(AppDirSource source) {
+  switch (source) {
+    case AppDirSource::Option:
+      return "given with --app-dir";
+    case AppDirSource::Environment:
+      return "given by VELTRAX_APP_DIR";
+    case AppDirSource::CurrentFolder:
+      break;
+  }
+  return "the current folder";
+}
+
+}  // namespace
+
+std::string WithSeparator(const std::string& folder) {
+  const char separator = static_cast<char>(platform::kPathSeparator);
+  if (!folder.empty() && folder.back() != separator && folder.back() != '/') {
+    return folder + separator;
+  }
+  return folder;
+}
+
+bool PrepareApplicationFolder(Command& command, bool needs_tmp, std::string* error) {
+  if (command.app_dir.empty()) {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) {
+      *error = "cannot learn the current folder: " + ec.message();
+      return false;
+    }
+    command.app_dir = here.string();
+    command.app_dir_source = AppDirSource::CurrentFolder;
+  }
+  const std::string& folder = command.app_dir;
+  const std::string named =
+      "the application folder \"" + folder + "\" (" + SourceText(command.app_dir_source) + ")";
+  if (!platform::FolderExists(platform::AnsiToUtf16(folder))) {
+    *error = named + " does not exist";
+    return false;
+  }
+  if (needs_tmp) {
+    const std::string tmp = WithSeparator(folder) + "tmp";
+    const std::u16string tmp16 = platform::AnsiToUtf16(tmp);
+    if (!platform::CreateFolder(tmp16) || !platform::FolderExists(tmp16)) {
+      *error = "cannot make the folder \"" + tmp + "\" for the frame files in " + named;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace veltrax::tool

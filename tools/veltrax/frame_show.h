@@ -1,0 +1,19 @@
+// `veltrax show`: a frame file decoded block by block: each frame's header,
+// whether the frame is sound (start mark, length, size, CRC), and its records
+// split into the fields of the table's received line where the library has a
+// line writer for the table. Works on the file's bytes; no I/O.
+#pragma once
+
+#include <string>
+
+namespace veltrax::tool {
+
+struct FrameFileView {
+  std::string text;  // the report: plain text, or JSON when asked for
+  int blocks = 0;
+  bool all_valid = true;
+};
+
+FrameFileView ShowFrameFile(const std::string& bytes, const std::string& file_name, bool json);
+
+}  // namespace veltrax::tool

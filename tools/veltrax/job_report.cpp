@@ -1,0 +1,88 @@
+#include "veltrax/job_report.h"
+
+#include "veltrax/json_text.h"
+#include "veltrax/options.h"
+
+namespace veltrax::tool {
+namespace {
+
+bool Succeeded(const RowReport& row) { return row.final && row.state == 0; }
+
+// Whole decimal digits as a number; anything else as null (a WAN row's
+// address cell, for one, names the relay).
+void NumberOrNull(JsonWriter& w, const std::string& text) {
+  if (text.empty() || text.size() > 9) {
+    w.Null();
+    return;
+  }
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      w.Null();
+      return;
+    }
+    value = value * 10 + (c - '0');
+  }
+  w.Number(value);
+}
+
+}  // namespace
+
+std::string StateText(int32_t state) {
+  static const char* const kTexts[] = {
+      "done",           "connecting",      "transferring",        "file open error",
+      "connect error",  "transfer failed", "host lookup failed",  "not registered",
+      "wrong password", "timeout",         "communication error", "stopped by the user",
+  };
+  if (state >= 0 && state < int32_t(sizeof kTexts / sizeof kTexts[0])) return kTexts[state];
+  return "unknown state " + std::to_string(state);
+}
+
+std::string ReportText(const JobReport& report, bool quiet) {
+  std::string out = "veltrax: " + report.command + " ended with " + std::to_string(report.result) +
+                    ": " + ResultMeaning(report.result) + "\n";
+  if (quiet) return out;
+  std::string failed;
+  for (const RowReport& row : report.rows) {
+    if (Succeeded(row)) continue;
+    const std::string state = row.final ? StateText(row.state) : "not finished";
+    failed += "  scale " + row.scale + " at " + row.address + ":" + row.port + ": " + state + " (" +
+              row.status + ")\n";
+  }
+  if (!failed.empty()) out += "rows that did not succeed:\n" + failed;
+  return out;
+}
+
+std::string ReportJson(const JobReport& report) {
+  JsonWriter w;
+  w.BeginObject()
+      .Key("command")
+      .String(report.command)
+      .Key("result")
+      .Number(report.result)
+      .Key("exit_code")
+      .Number(ExitCodeFor(report.result))
+      .Key("meaning")
+      .String(ResultMeaning(report.result))
+      .Key("rows")
+      .BeginArray();
+  for (const RowReport& row : report.rows) {
+    w.BeginObject().Key("scale");
+    NumberOrNull(w, row.scale);
+    w.Key("address").String(row.address).Key("port");
+    NumberOrNull(w, row.port);
+    w.Key("state");
+    if (row.final) {
+      w.Number(row.state);
+    } else {
+      w.Null();
+    }
+    w.Key("state_text").String(row.final ? StateText(row.state) : "not finished");
+    w.Key("status").String(row.status);
+    w.EndObject();
+  }
+  w.EndArray().EndObject();
+  return w.Text();
+}
+
+}  // namespace veltrax::tool

@@ -1,0 +1,29 @@
+// What the tool prints once a job is over: the result line and the rows that
+// did not succeed, or the whole report as JSON.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "veltrax/terminal_view.h"
+
+namespace veltrax::tool {
+
+struct JobReport {
+  std::string command;  // "send", "recv", ...
+  int result = 0;       // the library's result code
+  std::vector<RowReport> rows;
+};
+
+// A worker state in plain English ("connect error"); any code.
+std::string StateText(int32_t state);
+
+// "veltrax: send ended with -1: ...", then one line per row that did not
+// succeed, with what its status said.
+std::string ReportText(const JobReport& report, bool quiet);
+
+// {"command":..,"result":..,"exit_code":..,"meaning":..,"rows":[..]}
+std::string ReportJson(const JobReport& report);
+
+}  // namespace veltrax::tool
