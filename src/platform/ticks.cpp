@@ -2,47 +2,69 @@
 // live in posix/ and win32/.
 #include "platform/ticks.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace veltrax::platform {
 namespace {
 
-// Workers read the counter while a test may swap it, so the source is held
-// by shared pointer and copied under the lock; the call runs outside it.
-std::mutex source_lock;
-std::shared_ptr<std::function<uint32_t()>> tick_source;
-std::shared_ptr<std::function<LocalDateTime()>> clock_source;
+// Every worker reads the counter for each frame it sends, so a read takes
+// no lock: it loads one pointer, null while no test override is set. A
+// source once set is kept to the end of the process, so a reader that
+// loaded it just before a test swapped it still calls a live function.
+template <typename Result>
+class Source {
+ public:
+  using Function = std::function<Result()>;
 
-template <typename T>
-std::shared_ptr<T> Current(const std::shared_ptr<T>& source) {
-  std::lock_guard<std::mutex> hold(source_lock);
-  return source;
+  const Function* Current() const { return current_.load(std::memory_order_acquire); }
+
+  void Set(Function source) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const Function* next = nullptr;
+    if (source) {
+      kept_.push_back(std::make_unique<const Function>(std::move(source)));
+      next = kept_.back().get();
+    }
+    current_.store(next, std::memory_order_release);
+  }
+
+ private:
+  std::atomic<const Function*> current_{nullptr};
+  std::mutex lock_;  // writers only
+  std::vector<std::unique_ptr<const Function>> kept_;
+};
+
+// Never destroyed: detached workers may read the counter while the process
+// exits.
+Source<uint32_t>& Ticks() {
+  static auto* source = new Source<uint32_t>();
+  return *source;
+}
+
+Source<LocalDateTime>& Clock() {
+  static auto* source = new Source<LocalDateTime>();
+  return *source;
 }
 
 }  // namespace
 
 uint32_t TickCount() {
-  if (auto source = Current(tick_source)) return (*source)();
+  if (const auto* source = Ticks().Current()) return (*source)();
   return SystemTickCount();
 }
 
-void SetTickSourceForTests(std::function<uint32_t()> source) {
-  auto next = source ? std::make_shared<std::function<uint32_t()>>(std::move(source)) : nullptr;
-  std::lock_guard<std::mutex> hold(source_lock);
-  tick_source = std::move(next);
-}
+void SetTickSourceForTests(std::function<uint32_t()> source) { Ticks().Set(std::move(source)); }
 
 LocalDateTime LocalNow() {
-  if (auto source = Current(clock_source)) return (*source)();
+  if (const auto* source = Clock().Current()) return (*source)();
   return SystemLocalNow();
 }
 
 void SetClockSourceForTests(std::function<LocalDateTime()> source) {
-  auto next =
-      source ? std::make_shared<std::function<LocalDateTime()>>(std::move(source)) : nullptr;
-  std::lock_guard<std::mutex> hold(source_lock);
-  clock_source = std::move(next);
+  Clock().Set(std::move(source));
 }
 
 }  // namespace veltrax::platform

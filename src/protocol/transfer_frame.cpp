@@ -20,6 +20,25 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 static_assert(kCrcTable[1] == 0x1021 && kCrcTable[255] == 0x1EF0);
 
+// Eight bytes per step: table k holds what a byte contributes when k more
+// bytes follow it, so eight lookups replace a chain of eight dependent ones.
+constexpr size_t kSlices = 8;
+using SliceTables = std::array<std::array<uint16_t, 256>, kSlices>;
+
+constexpr SliceTables MakeSliceTables() {
+  SliceTables tables{};
+  tables[0] = MakeCrcTable();
+  for (size_t k = 1; k < kSlices; ++k) {
+    for (unsigned index = 0; index < 256; ++index) {
+      const uint16_t before = tables[k - 1][index];
+      tables[k][index] = static_cast<uint16_t>((before << 8) ^ tables[0][before >> 8]);
+    }
+  }
+  return tables;
+}
+
+constexpr SliceTables kSliceTables = MakeSliceTables();
+
 // Whether the header's fields describe a frame: start mark and the relation
 // between Length and the payload, the product taken in 32 bits.
 bool HeaderIsConsistent(const uint8_t* frame) {
@@ -35,7 +54,14 @@ const std::array<uint16_t, 256>& FrameCrcTable() { return kCrcTable; }
 
 uint16_t FrameCrc16(const uint8_t* bytes, uint16_t count) {
   uint16_t crc = 0;
-  for (uint16_t i = 0; i < count; ++i) {
+  size_t i = 0;
+  const auto& t = kSliceTables;
+  for (; i + kSlices <= count; i += kSlices) {
+    const uint8_t* b = bytes + i;
+    crc = static_cast<uint16_t>(t[7][b[0] ^ (crc >> 8)] ^ t[6][b[1] ^ (crc & 0xFF)] ^ t[5][b[2]] ^
+                                t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]]);
+  }
+  for (; i < count; ++i) {
     crc = static_cast<uint16_t>(kCrcTable[((crc >> 8) ^ bytes[i]) & 0xFF] ^ (crc << 8));
   }
   return crc;

@@ -2,6 +2,7 @@
 // line feed of any length, and the comma split shared by both modes.
 #include "records/host_data_file.h"
 
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -16,6 +17,21 @@ constexpr unsigned char kBomSecond = 0xFE;
 constexpr char16_t kLineFeedUnit = u'\n';
 constexpr int kLineFeedByte = '\n';
 constexpr char16_t kCommaUnit = u',';
+// Big enough that a host file is read in a few dozen calls per megabyte.
+constexpr size_t kReadBlockSize = 64 * 1024;
+
+// Characters every system code page maps to the same code as ASCII does.
+// The backslash and the tilde are left out (a Japanese code page maps them
+// to the yen sign and the overline), and so are the control codes.
+bool IsPlainAscii(uint32_t c) { return c >= 0x20 && c < 0x7F && c != 0x5C && c != 0x7E; }
+
+template <typename Char>
+bool AllPlainAscii(std::basic_string_view<Char> text) {
+  for (Char c : text) {
+    if (!IsPlainAscii(static_cast<std::make_unsigned_t<Char>>(c))) return false;
+  }
+  return true;
+}
 
 // Code 32 and below counts as blank, zero and control characters included.
 template <typename Char>
@@ -67,12 +83,18 @@ HostField HostField::Trimmed() const {
   return f;
 }
 
+// Plain ASCII text converts the same in every code page, so it skips the
+// code page converter, which dominates a conversion of ASCII lines.
 std::string HostField::ToAnsi() const {
-  return Mode == TextMode::Ansi ? std::string(Bytes) : platform::Utf16ToAnsi(Units);
+  if (Mode == TextMode::Ansi) return std::string(Bytes);
+  if (AllPlainAscii(Units)) return std::string(Units.begin(), Units.end());
+  return platform::Utf16ToAnsi(Units);
 }
 
 std::u16string HostField::ToUtf16() const {
-  return Mode == TextMode::Utf16 ? std::u16string(Units) : platform::AnsiToUtf16(Bytes);
+  if (Mode == TextMode::Utf16) return std::u16string(Units);
+  if (AllPlainAscii(Bytes)) return std::u16string(Bytes.begin(), Bytes.end());
+  return platform::AnsiToUtf16(Bytes);
 }
 
 HostLine HostLine::FromAnsi(std::string bytes) {
@@ -122,6 +144,55 @@ HostField HostLine::RestAfterComma(int n) const {
   return f;
 }
 
+HostFields::HostFields(const HostLine& line) : line_(line) {
+  commas_.reserve(64);
+  if (line.Mode == TextMode::Ansi) {
+    // Fields are short: a plain loop beats a library search per comma.
+    const std::string& bytes = line.Bytes;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == ',') commas_.push_back(static_cast<uint32_t>(i));
+    }
+  } else {
+    const std::u16string& units = line.Units;
+    for (size_t i = 0; i < units.size(); ++i) {
+      if (units[i] == kCommaUnit) commas_.push_back(static_cast<uint32_t>(i));
+    }
+  }
+}
+
+HostField HostFields::Span(size_t begin, size_t end) const {
+  HostField f;
+  f.Mode = line_.Mode;
+  f.Present = true;
+  if (line_.Mode == TextMode::Ansi) {
+    f.Bytes = std::string_view(line_.Bytes).substr(begin, end - begin);
+  } else {
+    f.Units = std::u16string_view(line_.Units).substr(begin, end - begin);
+  }
+  return f;
+}
+
+HostField HostFields::Field(int n) const {
+  if (n < 1 || n > Count()) {
+    HostField absent;
+    absent.Mode = line_.Mode;
+    return absent;
+  }
+  const size_t index = static_cast<size_t>(n) - 1;
+  const size_t begin = index == 0 ? 0 : commas_[index - 1] + 1;
+  const size_t end = index < commas_.size() ? commas_[index] : line_.Size();
+  return Span(begin, end);
+}
+
+HostField HostFields::RestAfterComma(int n) const {
+  if (n < 1 || static_cast<size_t>(n) > commas_.size()) {
+    HostField absent;
+    absent.Mode = line_.Mode;
+    return absent;
+  }
+  return Span(commas_[static_cast<size_t>(n) - 1] + 1, line_.Size());
+}
+
 HostDataFile::~HostDataFile() { Close(); }
 
 bool HostDataFile::Open(const std::u16string& path) {
@@ -129,18 +200,18 @@ bool HostDataFile::Open(const std::u16string& path) {
   file_ = platform::OpenFile(path, "rb");
   if (file_ == nullptr) return false;
   at_end_ = false;
-  int first = std::fgetc(file_);
-  int second = first == EOF ? EOF : std::fgetc(file_);
-  if (first == kBomFirst && second == kBomSecond) {
+  file_drained_ = false;
+  buffer_.resize(kReadBlockSize);
+  pos_ = end_ = 0;
+  Fill(2);
+  if (end_ >= 2 && static_cast<unsigned char>(buffer_[0]) == kBomFirst &&
+      static_cast<unsigned char>(buffer_[1]) == kBomSecond) {
     mode_ = TextMode::Utf16;
+    pos_ = 2;
     return true;
   }
   // Any other start is 8-bit text from the first byte on.
   mode_ = TextMode::Ansi;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) {
-    Close();
-    return false;
-  }
   return true;
 }
 
@@ -148,6 +219,23 @@ void HostDataFile::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   at_end_ = true;
+  pos_ = end_ = 0;
+}
+
+bool HostDataFile::Fill(size_t want) {
+  while (end_ - pos_ < want) {
+    if (file_drained_) return false;
+    if (pos_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    // A read error ends the file as its end does.
+    if (got == 0) file_drained_ = true;
+    end_ += got;
+  }
+  return true;
 }
 
 bool HostDataFile::ReadLine(HostLine& line) {
@@ -157,27 +245,40 @@ bool HostDataFile::ReadLine(HostLine& line) {
   if (file_ == nullptr || at_end_) return false;
   if (mode_ == TextMode::Ansi) {
     for (;;) {
-      int c = std::fgetc(file_);
-      if (c == EOF) {
+      if (!Fill(1)) {
         at_end_ = true;
         break;
       }
-      line.Bytes.push_back(static_cast<char>(c));
-      if (c == kLineFeedByte) break;
+      const char* begin = buffer_.data() + pos_;
+      const size_t available = end_ - pos_;
+      const void* feed = std::memchr(begin, kLineFeedByte, available);
+      const size_t take = feed == nullptr
+                              ? available
+                              : static_cast<size_t>(static_cast<const char*>(feed) - begin) + 1;
+      line.Bytes.append(begin, take);
+      pos_ += take;
+      if (feed != nullptr) break;
     }
     return !line.Bytes.empty();
   }
   for (;;) {
-    int low = std::fgetc(file_);
-    int high = low == EOF ? EOF : std::fgetc(file_);
     // A lone last byte is no unit; the file ends there.
-    if (high == EOF) {
+    if (!Fill(2)) {
       at_end_ = true;
       break;
     }
-    char16_t unit = static_cast<char16_t>(low | (high << 8));
-    line.Units.push_back(unit);
-    if (unit == kLineFeedUnit) break;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+    bool ended = false;
+    while (end_ - pos_ >= 2) {
+      const char16_t unit = static_cast<char16_t>(bytes[pos_] | (bytes[pos_ + 1] << 8));
+      pos_ += 2;
+      line.Units.push_back(unit);
+      if (unit == kLineFeedUnit) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended) break;
   }
   return !line.Units.empty();
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrax::records {
 
@@ -60,6 +61,26 @@ struct HostLine {
   HostField RestAfterComma(int n) const;
 };
 
+// The fields of one line, split once: the commas are found in one pass, so
+// a parser that reads many fields of a long line does not rescan it from
+// its start for each. Views the line, which must outlive it and stay as it
+// is. Answers exactly as HostLine's Field and RestAfterComma do.
+class HostFields {
+ public:
+  explicit HostFields(const HostLine& line);
+
+  TextMode Mode() const { return line_.Mode; }
+  int Count() const { return static_cast<int>(commas_.size()) + 1; }
+  HostField Field(int n) const;
+  HostField RestAfterComma(int n) const;
+
+ private:
+  HostField Span(size_t begin, size_t end) const;
+
+  const HostLine& line_;
+  std::vector<uint32_t> commas_;  // offsets of every comma, in order
+};
+
 // Reads a host data file line by line. Not thread-safe; one reader per file.
 class HostDataFile {
  public:
@@ -82,9 +103,18 @@ class HostDataFile {
   bool ReadLine(HostLine& line);
 
  private:
+  // Makes at least `want` bytes available behind pos_ unless the file ends
+  // first; false when fewer are there.
+  bool Fill(size_t want);
+
   std::FILE* file_ = nullptr;
   TextMode mode_ = TextMode::Ansi;
   bool at_end_ = false;
+  // Lines are read in blocks, not a byte at a time.
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool file_drained_ = false;
 };
 
 }  // namespace veltrax::records

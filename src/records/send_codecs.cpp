@@ -18,20 +18,42 @@ namespace {
 
 // The trimmed field as 8-bit text. Numbers and dates are ASCII, so a UTF-16
 // field with any unit above 0x7F simply does not read as one (marked by a
-// byte that no number contains).
-std::string AsciiText(const HostField& field) {
-  HostField t = field.Trimmed();
-  if (t.Mode == TextMode::Ansi) return std::string(t.Bytes);
-  std::string out;
-  out.reserve(t.Units.size());
-  for (char16_t u : t.Units) out.push_back(u < 0x80 ? static_cast<char>(u) : '\x80');
-  return out;
-}
+// byte that no number contains). Short texts, which every number and date
+// is, stay in the object; only a longer one takes the heap.
+class AsciiText {
+ public:
+  explicit AsciiText(const HostField& field) {
+    const HostField t = field.Trimmed();
+    if (t.Mode == TextMode::Ansi) {
+      text_ = t.Bytes;
+      return;
+    }
+    char* out = inline_;
+    if (t.Units.size() > sizeof inline_) {
+      heap_.resize(t.Units.size());
+      out = &heap_[0];
+    }
+    for (size_t i = 0; i < t.Units.size(); ++i) {
+      const char16_t u = t.Units[i];
+      out[i] = u < 0x80 ? static_cast<char>(u) : '\x80';
+    }
+    text_ = std::string_view(out, t.Units.size());
+  }
+  AsciiText(const AsciiText&) = delete;
+  AsciiText& operator=(const AsciiText&) = delete;
+
+  std::string_view View() const { return text_; }
+
+ private:
+  char inline_[64];
+  std::string heap_;
+  std::string_view text_;
+};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An optionally signed string of decimal digits that fits int64.
-std::optional<int64_t> ParseInt64(const std::string& text) {
+std::optional<int64_t> ParseInt64(std::string_view text) {
   size_t at = 0;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
@@ -55,7 +77,7 @@ std::optional<int64_t> ParseInt64(const std::string& text) {
   return value;
 }
 
-std::optional<int32_t> ParseInt32(const std::string& text) {
+std::optional<int32_t> ParseInt32(std::string_view text) {
   std::optional<int64_t> v = ParseInt64(text);
   if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
     return std::nullopt;
@@ -64,7 +86,7 @@ std::optional<int32_t> ParseInt32(const std::string& text) {
 
 // Optional sign, digits, optionally a full stop and more digits; at least one
 // digit in all.
-std::optional<double> ParseDecimal(const std::string& text) {
+std::optional<double> ParseDecimal(std::string_view text) {
   size_t at = 0;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
@@ -99,7 +121,7 @@ int DaysInMonth(int year, int month) {
 }
 
 // Reads 1 to max_digits digits at text[at]; advances at.
-bool ReadNumber(const std::string& text, size_t& at, size_t max_digits, int& value) {
+bool ReadNumber(std::string_view text, size_t& at, size_t max_digits, int& value) {
   size_t start = at;
   value = 0;
   while (at < text.size() && IsDigit(text[at]) && at - start < max_digits) {
@@ -109,14 +131,14 @@ bool ReadNumber(const std::string& text, size_t& at, size_t max_digits, int& val
   return at > start;
 }
 
-bool Expect(const std::string& text, size_t& at, char c) {
+bool Expect(std::string_view text, size_t& at, char c) {
   if (at >= text.size() || text[at] != c) return false;
   ++at;
   return true;
 }
 
 // "hh:nn:ss" or "hh:nn" from at to the end of the text.
-bool ReadTime(const std::string& text, size_t at, Moment& m) {
+bool ReadTime(std::string_view text, size_t at, Moment& m) {
   if (!ReadNumber(text, at, 2, m.hour) || !Expect(text, at, ':') ||
       !ReadNumber(text, at, 2, m.minute))
     return false;
@@ -128,9 +150,9 @@ bool ReadTime(const std::string& text, size_t at, Moment& m) {
 
 // "yyyy-mm-dd", optionally " hh:nn:ss"; or a time alone, which names a
 // moment before today (the day count zero of a date-time value).
-bool ReadMoment(const std::string& text, Moment& m) {
+bool ReadMoment(std::string_view text, Moment& m) {
   m = Moment{0, 0, 0, 0, 0, 0};
-  if (text.find('-') == std::string::npos) {
+  if (text.find('-') == std::string_view::npos) {
     m.year = 1899, m.month = 12, m.day = 30;
     return ReadTime(text, 0, m);
   }
@@ -156,25 +178,25 @@ bool Before(const Moment& a, const Moment& b) {
 }  // namespace
 
 uint32_t IntegerCodec(const HostField& field) {
-  std::optional<int64_t> v = ParseInt64(AsciiText(field));
+  std::optional<int64_t> v = ParseInt64(AsciiText(field).View());
   return v ? static_cast<uint32_t>(static_cast<uint64_t>(*v)) : 0;
 }
 
 uint16_t ShortCodec(const HostField& field) {
-  std::optional<int32_t> v = ParseInt32(AsciiText(field));
+  std::optional<int32_t> v = ParseInt32(AsciiText(field).View());
   return v ? static_cast<uint16_t>(static_cast<uint32_t>(*v)) : 0;
 }
 
 uint8_t ByteCodec(const HostField& field) {
-  std::optional<int32_t> v = ParseInt32(AsciiText(field));
+  std::optional<int32_t> v = ParseInt32(AsciiText(field).View());
   return v && *v >= 0 && *v <= 255 ? static_cast<uint8_t>(*v) : 0;
 }
 
-uint8_t FlagCodec(const HostField& field) { return AsciiText(field) == "1" ? 1 : 0; }
+uint8_t FlagCodec(const HostField& field) { return AsciiText(field).View() == "1" ? 1 : 0; }
 
 uint32_t DecimalCodec(const HostField& field, int decimals) {
   if (decimals < 0 || decimals > kMaxPriceDecimals) return 0;
-  std::optional<double> number = ParseDecimal(AsciiText(field));
+  std::optional<double> number = ParseDecimal(AsciiText(field).View());
   if (!number) return 0;
   // Each product is rounded to double on its own; the 0.005 then makes a
   // fraction of the last place above half a hundredth of it round up.
@@ -192,9 +214,9 @@ uint32_t DecimalCodec(const HostField& field, int decimals) {
 PackedDateTime DateTimeCodec(const HostField& field) {
   const platform::LocalDateTime now = platform::LocalNow();
   Moment value{now.year, now.month, now.day, now.hour, now.minute, now.second};
-  std::string text = AsciiText(field);
+  const AsciiText text(field);
   Moment read{};
-  if (!text.empty() && ReadMoment(text, read)) value = read;
+  if (!text.View().empty() && ReadMoment(text.View(), read)) value = read;
   const Moment today{now.year, now.month, now.day, 0, 0, 0};
   if (Before(value, today)) value = today;
   return PackedDateTime{static_cast<uint8_t>(value.year % 100), static_cast<uint8_t>(value.month),

@@ -77,14 +77,16 @@ int LinePosition(int number, bool extended) {
 
 class ItemLine {
  public:
-  ItemLine(const HostLine& line, bool extended) : line_(line), extended_(extended) {}
+  ItemLine(const HostLine& line, bool extended) : fields_(line), extended_(extended) {}
+
+  int Count() const { return fields_.Count(); }
 
   // Field n, cut to the working limit; not Present when the line lacks it.
   HostField Field(int number) const {
     const int at = LinePosition(number, extended_);
     HostField f;
-    f.Mode = line_.Mode;
-    if (at != 0) f = line_.Field(at);
+    f.Mode = fields_.Mode();
+    if (at != 0) f = fields_.Field(at);
     if (f.Mode == TextMode::Ansi) {
       f.Bytes = f.Bytes.substr(0, kFieldLimitBytes);
     } else {
@@ -96,7 +98,7 @@ class ItemLine {
   int Position(int number) const { return LinePosition(number, extended_); }
 
  private:
-  const HostLine& line_;
+  HostFields fields_;
   bool extended_;
 };
 
@@ -144,7 +146,7 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   const bool extended = options.PluName2Off;
   const ItemLine item(line, extended);
   const int choice_at = item.Position(kFieldChoice45);
-  const int fields = line.FieldCount();
+  const int fields = item.Count();
   if (fields < choice_at) return false;
 
   for (const FieldRule& rule : kFields)

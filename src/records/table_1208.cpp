@@ -48,8 +48,9 @@ std::u16string LineOf(const uint8_t* record) {
 
 }  // namespace
 
-bool ParseTable1208Line(const HostLine& line, uint8_t* record) {
-  if (line.FieldCount() < kLineFields) return false;
+bool ParseTable1208Line(const HostLine& host_line, uint8_t* record) {
+  const HostFields line(host_line);
+  if (line.Count() < kLineFields) return false;
   StoreInteger(record, kRecordNo, line.Field(1));
   StoreUtf16Text(record, kText1, kText1Size, line.Field(2));
   StoreDecimal(record, kDecimalValue, line.Field(3));

@@ -19,6 +19,27 @@ TEST(FrameCrc16, CheckValueAndTable) {
   EXPECT_EQ(FrameCrcTable()[255], 0x1EF0);
 }
 
+// The CRC runs eight bytes per step; every length, whatever its remainder,
+// must give what the bit-by-bit definition gives.
+TEST(FrameCrc16, MatchesTheBitwiseDefinitionAtEveryLength) {
+  const auto bitwise = [](const uint8_t* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= static_cast<uint16_t>(p[i] << 8);
+      for (int bit = 0; bit < 8; ++bit)
+        crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+  };
+  Bytes bytes(1500);
+  uint32_t seed = 12345;
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  for (size_t n : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{16}, size_t{17},
+                   size_t{100}, size_t{1483}, size_t{1497}}) {
+    EXPECT_EQ(FrameCrc16(bytes.data(), static_cast<uint16_t>(n)), bitwise(bytes.data(), n)) << n;
+  }
+}
+
 TEST(TransferFrame, EmptyFrameMatchesItsExactBytes) {
   uint8_t frame[kFrameBlockSize];
   std::memset(frame, 0xEE, sizeof frame);

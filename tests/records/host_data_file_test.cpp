@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
+#include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
@@ -50,6 +52,31 @@ TEST(HostLine, SplitsAtEveryCommaTheSameInBothModes) {
     EXPECT_FALSE(ansi.Field(beyond).Present);
     EXPECT_FALSE(wide.Field(beyond).Present);
     EXPECT_FALSE(ansi.Field(0).Present);
+  }
+}
+
+// The split-once view answers every field and every rest exactly as the
+// line's own lookups do, present or not.
+TEST(HostFields, AgreesWithTheLinesOwnLookups) {
+  const std::string lines[] = {"", ",", "1,abc,2.5", "a,,b,", " 7 ,x\r\n", ",,,,x,,"};
+  for (const std::string& text : lines) {
+    for (const HostLine& line : {HostLine::FromAnsi(text), HostLine::FromUtf16(Widen(text))}) {
+      const HostFields fields(line);
+      EXPECT_EQ(fields.Count(), line.FieldCount()) << text;
+      for (int n = -1; n <= line.FieldCount() + 1; ++n) {
+        const HostField want = line.Field(n);
+        const HostField got = fields.Field(n);
+        EXPECT_EQ(got.Present, want.Present) << text << " field " << n;
+        EXPECT_EQ(got.Mode, line.Mode);
+        EXPECT_EQ(got.Bytes, want.Bytes) << text << " field " << n;
+        EXPECT_EQ(got.Units, want.Units) << text << " field " << n;
+        const HostField want_rest = line.RestAfterComma(n);
+        const HostField got_rest = fields.RestAfterComma(n);
+        EXPECT_EQ(got_rest.Present, want_rest.Present) << text << " rest " << n;
+        EXPECT_EQ(got_rest.Bytes, want_rest.Bytes) << text << " rest " << n;
+        EXPECT_EQ(got_rest.Units, want_rest.Units) << text << " rest " << n;
+      }
+    }
   }
 }
 
@@ -154,6 +181,42 @@ TEST(HostDataFile, ALongLineComesWholeInEitherMode) {
   EXPECT_EQ(ReadAll(dir, "long.txt", long_line + "\r\n2\n"), (Lines{long_line + "\r\n", "2\n"}));
   EXPECT_EQ(ReadAll(dir, "wlong.txt", Utf16LeBytes(Widen(long_line + "\n2"), true)),
             (Lines{long_line + "\n", "2"}));
+}
+
+// Plain ASCII skips the code page converter; what it gives must still be
+// what the converter gives, also in a code page where the backslash and the
+// tilde are other characters.
+TEST(HostField, ConversionsMatchTheCodePageConverter) {
+  const std::string texts[] = {"Whole milk 1L", "a\\b", "x~y", "tab\there", "\xB3\xD3"};
+  for (const char* page : {"GBK", "SHIFT_JIS"}) {
+    veltrax::testing::CodePageGuard guard(page);
+    for (const std::string& text : texts) {
+      const HostLine ansi = HostLine::FromAnsi(text);
+      EXPECT_EQ(ansi.Field(1).ToUtf16(), platform::AnsiToUtf16(text)) << page << " " << text;
+      const std::u16string units = platform::AnsiToUtf16(text);
+      const HostLine wide = HostLine::FromUtf16(units);
+      EXPECT_EQ(wide.Field(1).ToAnsi(), platform::Utf16ToAnsi(units)) << page << " " << text;
+    }
+  }
+}
+
+// Files are read in blocks of 64 KiB: lines that straddle a block's end,
+// and a UTF-16 unit split across two blocks, come whole.
+TEST(HostDataFile, LinesAcrossReadBlocksComeWhole) {
+  TempDir dir;
+  std::vector<std::string> expected;
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) {
+    expected.push_back(std::to_string(i) + "," + std::string(static_cast<size_t>(i % 97), 'q') +
+                       "\r\n");
+    text += expected.back();
+  }
+  expected.push_back(std::string(70000, 'z'));  // longer than a block, no line end
+  text += expected.back();
+  EXPECT_EQ(ReadAll(dir, "blocks.txt", text), expected);
+  // Behind the mark every unit starts at an even offset of the file, so an
+  // odd-sized block would split units; the text comes back all the same.
+  EXPECT_EQ(ReadAll(dir, "wblocks.txt", Utf16LeBytes(Widen(text), true)), expected);
 }
 
 TEST(HostDataFile, AMissingFileDoesNotOpen) {

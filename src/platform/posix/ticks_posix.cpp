@@ -14,8 +14,18 @@ uint32_t SystemTickCount() {
   return static_cast<uint32_t>(ms);
 }
 
-LocalDateTime SystemLocalNow() {
-  const time_t now = time(nullptr);
+namespace {
+
+// The converter asks for the time once per date field of every line, and
+// turning seconds into the local calendar takes the C library's time-zone
+// lock; each thread keeps the last second it turned.
+struct LastSecond {
+  time_t second = -1;
+  LocalDateTime local;
+};
+thread_local LastSecond last_second;
+
+LocalDateTime ToLocal(time_t now) {
   tm local{};
   localtime_r(&now, &local);
   LocalDateTime out;
@@ -28,6 +38,17 @@ LocalDateTime SystemLocalNow() {
   out.second = local.tm_sec > 59 ? 59 : local.tm_sec;
   out.weekday = local.tm_wday;
   return out;
+}
+
+}  // namespace
+
+LocalDateTime SystemLocalNow() {
+  const time_t now = time(nullptr);
+  if (now != last_second.second) {
+    last_second.local = ToLocal(now);
+    last_second.second = now;
+  }
+  return last_second.local;
 }
 
 }  // namespace veltrax::platform
