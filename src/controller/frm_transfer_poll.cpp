@@ -1,5 +1,7 @@
 // The poll that decides when a job is over, the end of a job (results into
 // ScaleAddress.ini, the close button) and the self-close about 2.5 s later.
+#include <vector>
+
 #include "controller/Unit_FrmTransfer.h"
 #include "controller/interface_texts.h"
 #include "controller/worker_state.h"
@@ -44,11 +46,16 @@ void TFrmTransfer::EndOfJob() {
   close_refused_ = false;
   const bool end_wait = view_->KeepsEndWait();
   if (end_wait) platform::SleepMs(kEndPauseMs);
+  std::vector<settings::ScaleResult> results;
   for (int row = 1; row <= ScaleCount; ++row) {
     const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
-    // A result that cannot be written does not change the job's outcome.
-    if (addresses_ != nullptr) (void)addresses_->WriteResult(ScaleEntries[row].ScaleNo, state);
-    view_->SetRowOutcome(row, platform::RowOutcome{state});
+    results.push_back(settings::ScaleResult{ScaleEntries[row].ScaleNo, state});
+  }
+  // All results in one rewrite; results that cannot be written do not
+  // change the job's outcome.
+  if (addresses_ != nullptr) (void)addresses_->WriteResults(results);
+  for (int row = 1; row <= ScaleCount; ++row) {
+    view_->SetRowOutcome(row, platform::RowOutcome{results[static_cast<size_t>(row) - 1].RowState});
   }
   if (FinalResult != 0) {
     finished_mark_ = true;

@@ -12,13 +12,36 @@
 // and a rename.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace veltrax::platform {
 
+namespace profile_text {
+class Document;
+}
+
+// One key to set, for writing many keys at once.
+struct ProfileEdit {
+  std::u16string Section;
+  std::u16string Key;
+  std::u16string Value;
+};
+
 class ProfileIni {
  public:
-  explicit ProfileIni(std::u16string path) : path_(std::move(path)) {}
+  enum class Reading {
+    EachCall,  // every read reads the file as it is then
+    // POSIX: the first read parses the file and later reads of the object
+    // look into that parse, until a write through the object drops it. For
+    // a caller that reads many keys at once (a job's rows); one object then
+    // serves one thread. Windows reads through the system's API either way.
+    Once,
+  };
+
+  explicit ProfileIni(std::u16string path, Reading reading = Reading::EachCall)
+      : path_(std::move(path)), reading_(reading) {}
 
   const std::u16string& Path() const { return path_; }
 
@@ -32,8 +55,15 @@ class ProfileIni {
   bool WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value) const;
 
+  // Sets every key, in order, as that many WriteString calls would. On
+  // POSIX the file is rewritten once, all keys or none; true when it was.
+  // On Windows each key goes through the system's API; true when all did.
+  bool WriteStrings(const std::vector<ProfileEdit>& edits) const;
+
  private:
   std::u16string path_;
+  Reading reading_;
+  mutable std::shared_ptr<const profile_text::Document> parsed_;  // POSIX, Reading::Once
 };
 
 }  // namespace veltrax::platform

@@ -5,12 +5,29 @@
 #include "platform/profile_ini_text.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/ini_names.h"
 
 namespace veltrax::platform::profile_text {
+
+enum class LineKind { Blank, Comment, Section, Key };
+
+// One line, in units: [begin, content_end) is its text, [content_end, end)
+// its line end. A key's name spans [key_begin, key_end).
+struct Line {
+  size_t begin = 0;
+  size_t content_end = 0;
+  size_t end = 0;
+  LineKind kind = LineKind::Blank;
+  std::u16string name;  // section or key name
+  size_t key_begin = 0;
+  size_t key_end = 0;
+  size_t value_begin = 0;  // first unit after '='; content_end when there is none
+};
+
 namespace {
 
 constexpr size_t kMaxValueUnits = 2047;  // the system's 2048-unit buffer less its terminator
@@ -36,7 +53,16 @@ class Units {
   size_t ByteOffset(size_t unit) const { return begin_ + (wide_ ? 2 * unit : unit); }
 
   std::u16string Decode(size_t from, size_t to) const {
-    if (!wide_) return AnsiToUtf16(std::string_view(file_).substr(from, to - from));
+    if (!wide_) {
+      const std::string_view bytes = std::string_view(file_).substr(from, to - from);
+      // Names and values are mostly plain ASCII, which every code page maps
+      // alike; the converter is for the rest. (The backslash and the tilde
+      // are other characters in a Japanese code page.)
+      for (char c : bytes) {
+        if (c < 0x20 || c > 0x7D || c == 0x5C) return AnsiToUtf16(bytes);
+      }
+      return std::u16string(bytes.begin(), bytes.end());
+    }
     std::u16string out;
     out.reserve(to - from);
     for (size_t i = from; i < to; ++i) out.push_back(At(i));
@@ -61,22 +87,13 @@ class Units {
   size_t count_;
 };
 
-enum class LineKind { Blank, Comment, Section, Key };
-
-// One line, in units: [begin, content_end) is its text, [content_end, end)
-// its line end. A key's name spans [key_begin, key_end).
-struct Line {
-  size_t begin = 0;
-  size_t content_end = 0;
-  size_t end = 0;
-  LineKind kind = LineKind::Blank;
-  std::u16string name;  // section or key name
-  size_t key_begin = 0;
-  size_t key_end = 0;
-  size_t value_begin = 0;  // first unit after '='; content_end when there is none
-};
-
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+std::u16string Folded(const std::u16string& name) {
+  std::u16string out = name;
+  for (char16_t& c : out) c = FoldIniName(c);
+  return out;
+}
 
 std::u16string Trimmed(const std::u16string& text) {
   size_t first = 0;
@@ -169,22 +186,44 @@ std::u16string FirstLineEnd(const Units& units, const std::vector<Line>& lines) 
 
 }  // namespace
 
-bool FindValue(const std::string& file, const std::u16string& section, const std::u16string& key,
-               std::u16string& value) {
-  const Units units(file);
-  const std::vector<Line> lines = SplitLines(units);
-  const size_t header = FindSection(lines, section);
-  if (header == lines.size()) return false;
-  const size_t end = SectionEnd(lines, header);
-  const size_t found = FindKey(lines, header, end, key);
+Document::Document(std::string file) : file_(std::move(file)) {
+  const Units units(file_);
+  lines_ = SplitLines(units);
+  size_t open_header = lines_.size();
+  for (size_t i = 0; i <= lines_.size(); ++i) {
+    if (i < lines_.size() && lines_[i].kind != LineKind::Section) continue;
+    // Line i ends the section that was open, if it is that name's first.
+    if (open_header < lines_.size()) {
+      auto& entry = sections_[Folded(lines_[open_header].name)];
+      if (entry.first == open_header) entry.second = i;
+    }
+    if (i == lines_.size()) break;
+    sections_.emplace(Folded(lines_[i].name), std::make_pair(i, i + 1));
+    open_header = i;
+  }
+}
+
+Document::~Document() = default;
+
+bool Document::Find(const std::u16string& section, const std::u16string& key,
+                    std::u16string& value) const {
+  const auto named = sections_.find(Folded(section));
+  if (named == sections_.end()) return false;
+  const auto [header, end] = named->second;
+  const size_t found = FindKey(lines_, header, end, key);
   if (found == end) return false;
-  const Line& line = lines[found];
-  value = Trimmed(units.Decode(line.value_begin, line.content_end));
+  const Line& line = lines_[found];
+  value = Trimmed(Units(file_).Decode(line.value_begin, line.content_end));
   if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0]) {
     value = value.substr(1, value.size() - 2);
   }
   if (value.size() > kMaxValueUnits) value.resize(kMaxValueUnits);
   return true;
+}
+
+bool FindValue(const std::string& file, const std::u16string& section, const std::u16string& key,
+               std::u16string& value) {
+  return Document(file).Find(section, key, value);
 }
 
 std::string WithValue(const std::string& file, const std::u16string& section,
@@ -226,6 +265,146 @@ std::string WithValue(const std::string& file, const std::u16string& section,
   }
   tail += units.Encode(u"[" + section + u"]" + line_end) + entry;
   return file.substr(0, at) + tail + file.substr(at);
+}
+
+namespace {
+
+// Names that cannot change how the file splits into lines and sections:
+// ASCII without blanks at the ends and without the characters that start a
+// comment or a section, end a section or end a key. The one-pass rewrite
+// handles these; any other edit list is applied edit by edit.
+bool IsPlainName(const std::u16string& name) {
+  if (name.empty() || IsBlank(name.front()) || IsBlank(name.back())) return false;
+  for (char16_t c : name) {
+    if (c < 0x20 || c > 0x7E || c == u'[' || c == u']' || c == u'=' || c == u';') return false;
+  }
+  return true;
+}
+
+bool IsPlainEdit(const ProfileEdit& edit) {
+  if (!IsPlainName(edit.Section) || !IsPlainName(edit.Key)) return false;
+  for (char16_t c : edit.Value) {
+    if (c == u'\r' || c == u'\n') return false;
+  }
+  return true;
+}
+
+struct NewKey {
+  std::u16string Key;  // as the first edit spelled it
+  std::u16string Folded;
+  std::u16string Value;
+};
+
+void SetNewKey(std::vector<NewKey>& keys, const ProfileEdit& edit) {
+  const std::u16string folded = Folded(edit.Key);
+  for (NewKey& k : keys) {
+    if (k.Folded == folded) {
+      k.Value = edit.Value;
+      return;
+    }
+  }
+  keys.push_back(NewKey{edit.Key, folded, edit.Value});
+}
+
+struct NewSection {
+  std::u16string Name;
+  std::vector<NewKey> Keys;
+};
+
+}  // namespace
+
+std::string WithValues(const std::string& file, const std::vector<ProfileEdit>& edits) {
+  bool plain = true;
+  for (const ProfileEdit& edit : edits) plain = plain && IsPlainEdit(edit);
+  if (!plain || edits.empty()) {
+    std::string out = file;
+    for (const ProfileEdit& edit : edits) out = WithValue(out, edit.Section, edit.Key, edit.Value);
+    return out;
+  }
+
+  const Units units(file);
+  const std::vector<Line> lines = SplitLines(units);
+  const std::u16string line_end = FirstLineEnd(units, lines);
+
+  // The first header of each name and the end of its section.
+  std::unordered_map<std::u16string, std::pair<size_t, size_t>> sections;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind != LineKind::Section) continue;
+    const std::u16string folded = Folded(lines[i].name);
+    if (sections.count(folded) == 0)
+      sections.emplace(folded, std::make_pair(i, SectionEnd(lines, i)));
+  }
+
+  // What each edit does, decided against the file as it was: an existing
+  // key's new value, a new key behind its section's last non-blank line, or
+  // a new section at the end. A later edit of the same key wins.
+  std::unordered_map<size_t, std::u16string> replaced;       // key line -> value
+  std::unordered_map<size_t, std::vector<NewKey>> inserted;  // line inserted after -> keys
+  std::vector<NewSection> appended;
+  std::unordered_map<std::u16string, size_t> appended_index;
+  for (const ProfileEdit& edit : edits) {
+    const std::u16string folded = Folded(edit.Section);
+    const auto named = sections.find(folded);
+    if (named != sections.end()) {
+      const auto [header, end] = named->second;
+      const size_t found = FindKey(lines, header, end, edit.Key);
+      if (found < end) {
+        replaced[found] = edit.Value;
+        continue;
+      }
+      size_t last = header;
+      for (size_t i = header + 1; i < end; ++i) {
+        if (lines[i].kind != LineKind::Blank) last = i;
+      }
+      SetNewKey(inserted[last], edit);
+      continue;
+    }
+    auto at = appended_index.find(folded);
+    if (at == appended_index.end()) {
+      at = appended_index.emplace(folded, appended.size()).first;
+      appended.push_back(NewSection{edit.Section, {}});
+    }
+    SetNewKey(appended[at->second].Keys, edit);
+  }
+
+  const auto entry = [&](const NewKey& k) {
+    return units.Encode(k.Key + u"=" + k.Value + line_end);
+  };
+  std::string out;
+  out.reserve(file.size() + 64 * edits.size());
+  out += file.substr(0, units.ByteOffset(0));
+  bool ends_with_line_end = units.Count() == 0 || units.At(units.Count() - 1) == u'\n' ||
+                            units.At(units.Count() - 1) == u'\r';
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    const auto value = replaced.find(i);
+    if (value != replaced.end()) {
+      out.append(file, units.ByteOffset(line.begin),
+                 units.ByteOffset(line.key_end) - units.ByteOffset(line.begin));
+      out += units.Encode(u"=" + value->second);
+      out.append(file, units.ByteOffset(line.content_end),
+                 units.ByteOffset(line.end) - units.ByteOffset(line.content_end));
+    } else {
+      out.append(file, units.ByteOffset(line.begin),
+                 units.ByteOffset(line.end) - units.ByteOffset(line.begin));
+    }
+    const auto keys = inserted.find(i);
+    if (keys == inserted.end()) continue;
+    // The last line of the file may lack its line end.
+    if (line.end == line.content_end) {
+      out += units.Encode(line_end);
+      ends_with_line_end = true;
+    }
+    for (const NewKey& k : keys->second) out += entry(k);
+  }
+  if (!appended.empty() && !ends_with_line_end) out += units.Encode(line_end);
+  for (const NewSection& section : appended) {
+    out += units.Encode(u"[" + section.Name + u"]" + line_end);
+    for (const NewKey& k : section.Keys) out += entry(k);
+  }
+  // In a UTF-16 file an odd last byte stays last.
+  out += file.substr(units.ByteOffset(units.Count()));
+  return out;
 }
 
 }  // namespace veltrax::platform::profile_text

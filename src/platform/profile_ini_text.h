@@ -3,9 +3,36 @@
 // writes the file around these.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/profile_ini.h"
 
 namespace veltrax::platform::profile_text {
+
+struct Line;
+
+// A file's bytes split into lines once, with its sections indexed by name,
+// so each lookup costs the length of its section, not of the file.
+class Document {
+ public:
+  explicit Document(std::string file);
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // As FindValue below.
+  bool Find(const std::u16string& section, const std::u16string& key, std::u16string& value) const;
+
+ private:
+  std::string file_;
+  std::vector<Line> lines_;
+  // Upper-cased section name -> its first header line and the line that
+  // ends the section.
+  std::unordered_map<std::u16string, std::pair<size_t, size_t>> sections_;
+};
 
 // The value of key in the first section named section, with blanks around
 // it and one pair of matching quotes removed, cut to 2047 units. False when
@@ -18,5 +45,9 @@ bool FindValue(const std::string& file, const std::u16string& section, const std
 // section at the end. The file's encoding and first line end are kept.
 std::string WithValue(const std::string& file, const std::u16string& section,
                       const std::u16string& key, const std::u16string& value);
+
+// The file's bytes with every edit applied in order, the same bytes as
+// WithValue applied edit by edit, in one pass over the file.
+std::string WithValues(const std::string& file, const std::vector<ProfileEdit>& edits);
 
 }  // namespace veltrax::platform::profile_text

@@ -57,7 +57,9 @@ std::u16string BoolText(bool value) { return value ? u"1" : u"0"; }
 }  // namespace
 
 AddressBook::AddressBook(std::u16string main_path, std::u16string new_path)
-    : main_(std::move(main_path)), second_(new_path), has_second_(!new_path.empty()) {}
+    : main_(std::move(main_path), platform::ProfileIni::Reading::Once),
+      second_(new_path, platform::ProfileIni::Reading::Once),
+      has_second_(!new_path.empty()) {}
 
 bool AddressBook::ReadPluName2Flag() const {
   return ReadBool(main_, u"System", u"PluName2Flag", true);
@@ -110,29 +112,38 @@ FixScaleList AddressBook::ReadFixScaleList() const {
   return list;
 }
 
-// Every write is tried even after one failed: a read-only address book
-// must not stop the job, and what can be written is still worth having.
+// Each group of keys goes in one rewrite. A failed write does not stop the
+// job; the caller only learns of it.
 bool AddressBook::WriteFixScaleList(const FixScaleList& list) const {
-  bool ok = main_.WriteString(u"FixScaleList", u"ForceSendToFixScaleList", BoolText(list.Force));
-  ok &= main_.WriteString(u"FixScaleList", u"ScaleNoList", platform::AnsiToUtf16(list.ScaleNoList));
-  return ok;
+  return main_.WriteStrings({
+      {u"FixScaleList", u"ForceSendToFixScaleList", BoolText(list.Force)},
+      {u"FixScaleList", u"ScaleNoList", platform::AnsiToUtf16(list.ScaleNoList)},
+  });
 }
 
 bool AddressBook::WriteTransLog(const TransLogEntry& entry) const {
   const std::u16string section = u"TransLog";
-  bool ok = main_.WriteString(section, u"LANMode", entry.LANMode ? u"LAN" : u"WAN");
-  ok &=
-      main_.WriteString(section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.ScaleNoList)));
-  ok &= main_.WriteString(section, u"DataType", platform::DecimalUtf16(entry.DataType));
-  ok &= main_.WriteString(section, u"DataFileName",
-                          platform::AnsiToUtf16(LogText(entry.DataFileName)));
-  ok &= main_.WriteString(section, u"DataFormat", platform::DecimalUtf16(entry.DataFormat));
-  return ok;
+  return main_.WriteStrings({
+      {section, u"LANMode", entry.LANMode ? u"LAN" : u"WAN"},
+      {section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.ScaleNoList))},
+      {section, u"DataType", platform::DecimalUtf16(entry.DataType)},
+      {section, u"DataFileName", platform::AnsiToUtf16(LogText(entry.DataFileName))},
+      {section, u"DataFormat", platform::DecimalUtf16(entry.DataFormat)},
+  });
 }
 
 bool AddressBook::WriteResult(int32_t scale_no, int32_t row_state) const {
-  return main_.WriteString(platform::DecimalUtf16(scale_no), u"RESULT",
-                           platform::DecimalUtf16(row_state));
+  return WriteResults({ScaleResult{scale_no, row_state}});
+}
+
+bool AddressBook::WriteResults(const std::vector<ScaleResult>& results) const {
+  std::vector<platform::ProfileEdit> edits;
+  edits.reserve(results.size());
+  for (const ScaleResult& r : results) {
+    edits.push_back(platform::ProfileEdit{platform::DecimalUtf16(r.ScaleNo), u"RESULT",
+                                          platform::DecimalUtf16(r.RowState)});
+  }
+  return main_.WriteStrings(edits);
 }
 
 }  // namespace veltrax::settings

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/profile_ini.h"
 
@@ -30,6 +31,13 @@ struct TransLogEntry {
   int32_t DataFormat = 0;
 };
 
+struct ScaleResult {
+  int32_t ScaleNo = 0;
+  int32_t RowState = 0;
+};
+
+// Each file is parsed once for all the reads of a job; a write through the
+// book lets the next read see the file anew.
 class AddressBook {
  public:
   // new_path empty: ScaleAddress_new.ini is not in use.
@@ -51,6 +59,9 @@ class AddressBook {
   bool WriteFixScaleList(const FixScaleList& list) const;
   bool WriteTransLog(const TransLogEntry& entry) const;
   bool WriteResult(int32_t scale_no, int32_t row_state) const;
+  // [n] RESULT of every row, all in one rewrite of the file: a crash
+  // leaves the file as it was or with every result.
+  bool WriteResults(const std::vector<ScaleResult>& results) const;
 
  private:
   platform::ProfileIni main_;

@@ -121,5 +121,40 @@ TEST(ProfileIniRead, FileIsReadAgainOnEveryCall) {
   EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"2");
 }
 
+// Read once: later reads look into the first parse, and a write through the
+// object makes the next read see the file as it is then.
+TEST(ProfileIniRead, ReadOnceKeepsItsParseUntilItWrites) {
+  TempDir dir;
+  const ProfileIni ini(dir.Path16() + u"once.ini", ProfileIni::Reading::Once);
+  dir.Write("once.ini", "[S]\r\nK=1\r\n[s]\r\nL=2\r\n");
+  EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"1");
+  EXPECT_EQ(ini.ReadString(u"S", u"L", kAbsent), kAbsent);  // only the first [S] counts
+  dir.Write("once.ini", "[S]\r\nK=2\r\n");
+  EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"1");
+  ASSERT_TRUE(ini.WriteString(u"T", u"M", u"3"));
+  EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"2");
+  EXPECT_EQ(ini.ReadString(u"T", u"M", u""), u"3");
+  // A file that is not there reads as empty, and so does it once written.
+  const ProfileIni absent(dir.Path16() + u"absent.ini", ProfileIni::Reading::Once);
+  EXPECT_EQ(absent.ReadString(u"S", u"K", kAbsent), kAbsent);
+}
+
+// The eight-bit host file's table, read through one parse, gives what a
+// fresh read of each key gives.
+TEST(ProfileIniRead, ReadOnceAgreesWithAFreshReadOfEachKey) {
+  TempDir dir;
+  dir.Write("host.ini", kHostFile);
+  const ProfileIni fresh(dir.Path16() + u"host.ini");
+  const ProfileIni once(dir.Path16() + u"host.ini", ProfileIni::Reading::Once);
+  for (const char16_t* section : {u"", u"Scale", u"scale", u"Tricky", u"Unclosed", u"none"}) {
+    for (const char16_t* key :
+         {u"orphan", u"LANMode", u"Pwd", u"Quote", u"Half", u"Mixed", u"Single", u"Empty",
+          u"NoEquals", u"Dup", u"Url", u"Other", u"A", u"B", u";Hidden"}) {
+      EXPECT_EQ(once.ReadString(section, key, kAbsent), fresh.ReadString(section, key, kAbsent))
+          << Utf16ToUtf8(section) << " " << Utf16ToUtf8(key);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veltrax::platform

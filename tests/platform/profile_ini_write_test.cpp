@@ -247,3 +247,69 @@ TEST(ProfileIniWrite, ReadOnlyFolderOrFileRefusesTheWriteOfAnUnprivilegedUser) {
 
 }  // namespace
 }  // namespace veltrax::platform
+
+namespace veltrax::platform {
+namespace {
+
+// Many keys set in one rewrite give exactly the bytes that setting them one
+// by one gives: existing keys, a key set twice, new keys behind a section's
+// last line (one lacking its line end among them), new sections named in
+// other letter cases, and names the one-pass rewrite leaves to the slow way.
+TEST(ProfileIniWrite, ManyKeysAtOnceGiveTheBytesOfOneWriteEach) {
+  const std::u16string files[] = {
+      u"",
+      u"[1]\r\nIP=10.0.0.1\r\nRESULT=9\r\n\r\n[2]\r\n  ip = 10.0.0.2",
+      u"; head\n[2]\nA=1\n\n\n[1]\nresult = 5 ; old\n[1]\nRESULT=7\n[3]\n",
+      u"orphan=1\r\n[S]\r\nK=v\r\n[Tail]",
+  };
+  const std::vector<ProfileEdit> edit_lists[] = {
+      {{u"1", u"RESULT", u"0"}, {u"2", u"RESULT", u"4"}, {u"3", u"RESULT", u"-1"}},
+      {{u"2", u"RESULT", u"1"},
+       {u"2", u"result", u"2"},
+       {u"9", u"RESULT", u"3"},
+       {u"new", u"A", u"x"},
+       {u"NEW", u"B", u"y"},
+       {u"9", u"Other", u""},
+       {u"1", u"RESULT", u"8"}},
+      {{u"Tail", u"K", u"1"}, {u"S", u"K", u"w"}, {u"Fresh", u"K", u"2"}},
+      {{u"1", u" spaced", u"1"}, {u"1", u"RESULT", u"2"}, {u"[x]", u"K", u"3"}},
+  };
+  for (bool utf16 : {false, true}) {
+    const auto bytes = [utf16](const std::u16string& text) {
+      return utf16 ? Utf16LeBytes(text, true) : Utf16ToUtf8(text);
+    };
+    for (const std::u16string& file : files) {
+      for (const std::vector<ProfileEdit>& edits : edit_lists) {
+        TempDir dir;
+        dir.Write("one.ini", bytes(file));
+        dir.Write("many.ini", bytes(file));
+        const ProfileIni one(dir.Path16() + u"one.ini");
+        for (const ProfileEdit& e : edits) ASSERT_TRUE(one.WriteString(e.Section, e.Key, e.Value));
+        ASSERT_TRUE(ProfileIni(dir.Path16() + u"many.ini").WriteStrings(edits));
+        EXPECT_EQ(dir.Read("many.ini"), dir.Read("one.ini"))
+            << (utf16 ? "UTF-16 " : "8-bit ") << Utf16ToUtf8(file) << " / "
+            << Utf16ToUtf8(edits[0].Section);
+      }
+    }
+  }
+  // An odd last byte of a UTF-16 file stays last either way.
+  TempDir dir;
+  dir.Write("one.ini", Utf16LeBytes(u"[A]\r\nK=1", true) + "x");
+  dir.Write("many.ini", Utf16LeBytes(u"[A]\r\nK=1", true) + "x");
+  const std::vector<ProfileEdit> edits = {{u"A", u"L", u"2"}, {u"B", u"K", u"3"}};
+  for (const ProfileEdit& e : edits)
+    ASSERT_TRUE(ProfileIni(dir.Path16() + u"one.ini").WriteString(e.Section, e.Key, e.Value));
+  ASSERT_TRUE(ProfileIni(dir.Path16() + u"many.ini").WriteStrings(edits));
+  EXPECT_EQ(dir.Read("many.ini"), dir.Read("one.ini"));
+}
+
+TEST(ProfileIniWrite, ManyKeysThatCannotBeWrittenLeaveTheFileAlone) {
+  TempDir dir;
+  const ProfileIni ini(dir.Path16() + u"missing/host.ini");
+  EXPECT_FALSE(ini.WriteStrings({{u"1", u"RESULT", u"0"}}));
+  EXPECT_TRUE(ini.WriteStrings({}));  // nothing to write is no failure
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "missing"));
+}
+
+}  // namespace
+}  // namespace veltrax::platform

@@ -264,11 +264,33 @@ TEST(AddressBook, ResultGoesToThePlainSectionAndKeepsAUtf16File) {
   EXPECT_EQ(bytes.substr(0, 2 + host_text.size() * 2), Utf16LeBytes(host_text, true));
 }
 
+// A job's results go in one rewrite and leave what one write per row
+// leaves; the rows' addresses are read from one parse of the file.
+TEST(AddressBook, AllResultsOfAJobLeaveWhatOneWriteEachLeaves) {
+  std::string text = "; scales\r\n";
+  for (int n = 1; n <= 255; n += 2) {
+    text += "[" + std::to_string(n) + "]\r\nIP=10.0.0." + std::to_string(n) + "\r\n";
+  }
+  Books each(text);
+  Books once(text);
+  std::vector<ScaleResult> results;
+  for (int n = 1; n <= 255; ++n) {
+    EXPECT_EQ(once.Book().ReadScaleIp(n), n % 2 == 1 ? "10.0.0." + std::to_string(n) : "") << n;
+    results.push_back(ScaleResult{n, n % 5 == 0 ? -1 : 0});
+    ASSERT_TRUE(each.Book().WriteResult(n, results.back().RowState));
+  }
+  ASSERT_TRUE(once.Book().WriteResults(results));
+  EXPECT_EQ(once.Dir().Read(kMainName), each.Dir().Read(kMainName));
+  EXPECT_EQ(once.Value(u"255", u"RESULT"), u"-1");
+  EXPECT_EQ(once.Value(u"254", u"RESULT"), u"0");
+}
+
 TEST(AddressBook, WritesThatCannotBeDoneReturnFalse) {
   TempDir dir;
   // The folder does not exist, so nothing can be written there.
   const AddressBook book(dir.Path16() + u"missing/ScaleAddress.ini", u"");
   EXPECT_FALSE(book.WriteResult(1, 0));
+  EXPECT_FALSE(book.WriteResults({ScaleResult{1, 0}}));
   EXPECT_FALSE(book.WriteTransLog(TransLogEntry{}));
   EXPECT_FALSE(book.WriteFixScaleList(FixScaleList{}));
   EXPECT_EQ(book.ReadScaleIp(1), "");

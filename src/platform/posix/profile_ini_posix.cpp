@@ -1,6 +1,6 @@
-// ProfileIni on POSIX: the file is read afresh for every call, since the host
-// or another process may change it between calls, and rewritten whole
-// through a temporary file.
+// ProfileIni on POSIX: the file is read afresh for every call (or, when the
+// caller asks, once for many reads), since the host or another process may
+// change it between calls, and rewritten whole through a temporary file.
 #include <mutex>
 
 #include "platform/files.h"
@@ -15,24 +15,44 @@ namespace {
 // within a process, and so do we.
 std::mutex write_lock;
 
+// The whole file, or nothing when it is missing; false when it exists but
+// does not read, which leaves it alone.
+bool ReadForRewrite(const std::u16string& path, std::string& bytes) {
+  return ReadWholeFile(path, bytes) || !FileExists(path);
+}
+
 }  // namespace
 
 std::u16string ProfileIni::ReadString(const std::u16string& section, const std::u16string& key,
                                       const std::u16string& fallback) const {
-  std::string bytes;
-  if (!ReadWholeFile(path_, bytes)) return fallback;
   std::u16string value;
-  return profile_text::FindValue(bytes, section, key, value) ? value : fallback;
+  if (reading_ == Reading::EachCall) {
+    std::string bytes;
+    if (!ReadWholeFile(path_, bytes)) return fallback;
+    return profile_text::FindValue(bytes, section, key, value) ? value : fallback;
+  }
+  if (parsed_ == nullptr) {
+    // A file that does not read gives every key's fallback, as an empty one.
+    std::string bytes;
+    if (!ReadWholeFile(path_, bytes)) bytes.clear();
+    parsed_ = std::make_shared<const profile_text::Document>(std::move(bytes));
+  }
+  return parsed_->Find(section, key, value) ? value : fallback;
 }
 
 bool ProfileIni::WriteString(const std::u16string& section, const std::u16string& key,
                              const std::u16string& value) const {
+  return WriteStrings({ProfileEdit{section, key, value}});
+}
+
+bool ProfileIni::WriteStrings(const std::vector<ProfileEdit>& edits) const {
+  parsed_.reset();
+  if (edits.empty()) return true;
   std::lock_guard<std::mutex> hold(write_lock);
   std::string bytes;
-  // A missing file starts empty and so is created as 8-bit text; one that
-  // exists but does not read is left alone.
-  if (!ReadWholeFile(path_, bytes) && FileExists(path_)) return false;
-  return ReplaceFileContents(path_, profile_text::WithValue(bytes, section, key, value));
+  // A missing file starts empty and so is created as 8-bit text.
+  if (!ReadForRewrite(path_, bytes)) return false;
+  return ReplaceFileContents(path_, profile_text::WithValues(bytes, edits));
 }
 
 }  // namespace veltrax::platform

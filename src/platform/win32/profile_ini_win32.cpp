@@ -28,4 +28,10 @@ bool ProfileIni::WriteString(const std::u16string& section, const std::u16string
   return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(path_)) != 0;
 }
 
+bool ProfileIni::WriteStrings(const std::vector<ProfileEdit>& edits) const {
+  bool ok = true;
+  for (const ProfileEdit& edit : edits) ok &= WriteString(edit.Section, edit.Key, edit.Value);
+  return ok;
+}
+
 }  // namespace veltrax::platform
