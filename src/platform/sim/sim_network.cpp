@@ -1,0 +1,273 @@
+#include "platform/sim/sim_network.h"
+
+#include <algorithm>
+
+namespace veltrax::platform::sim {
+namespace {
+
+// The error numbers the library may keep as its exchange error; only their
+// being non-zero matters to it.
+constexpr int kErrorWouldBlock = 11;
+constexpr int kErrorBrokenPipe = 32;
+constexpr int kErrorReset = 104;
+constexpr int kErrorNotConnected = 107;
+
+Network* g_active = nullptr;
+
+bool IsLoopback(const Ipv4Address& a) {
+  return a.octets[0] == 127 && a.octets[1] == 0 && a.octets[2] == 0 && a.octets[3] == 1;
+}
+
+}  // namespace
+
+uint64_t Network::Latency() { return scheduler_.Rng().Between(latency_lo_, latency_hi_); }
+
+Network::Client* Network::Find(SocketHandle socket) {
+  auto it = sockets_.find(socket);
+  return it == sockets_.end() ? nullptr : &it->second;
+}
+
+const Network::Client* Network::Find(SocketHandle socket) const {
+  auto it = sockets_.find(socket);
+  return it == sockets_.end() ? nullptr : &it->second;
+}
+
+SocketHandle Network::Create() {
+  const SocketHandle socket = next_socket_++;
+  sockets_[socket] = Client{};
+  return socket;
+}
+
+void Network::Close(SocketHandle socket) {
+  Client* client = Find(socket);
+  if (client == nullptr) return;
+  const ConnId id = client->connection;
+  sockets_.erase(socket);
+  auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  Connection& c = it->second;
+  c.client = kNoSocket;
+  const uint64_t arrival = std::max(scheduler_.Now() + Latency(), c.last_to_server);
+  c.last_to_server = arrival;
+  scheduler_.At(arrival, [this, id] {
+    auto found = connections_.find(id);
+    if (found == connections_.end()) return;
+    Connection& conn = found->second;
+    const bool tell = conn.server_open;
+    conn.server_open = false;
+    Server* server = conn.server;
+    connections_.erase(found);
+    if (tell) server->OnClosed(id);
+  });
+}
+
+void Network::SetNonBlocking(SocketHandle socket, bool on) {
+  if (Client* client = Find(socket)) client->non_blocking = on;
+}
+
+void Network::SetReceiveTimeout(SocketHandle socket, uint32_t ms) {
+  if (Client* client = Find(socket)) client->receive_timeout = ms;
+}
+
+ConnectStart Network::StartConnect(SocketHandle socket, const Ipv4Address& address, uint16_t port) {
+  Client* client = Find(socket);
+  if (client == nullptr || client->state != State::Fresh) return ConnectStart::Failed;
+  auto server = servers_.find(port);
+  const ConnId id = next_connection_++;
+  client->connection = id;
+  if (!IsLoopback(address) || server == servers_.end()) {
+    Trace("connect " + std::to_string(port) + ": nobody listens");
+    if (scheduler_.Rng().Chance(500)) {
+      client->state = State::Refused;
+      return ConnectStart::Failed;
+    }
+    client->state = State::Connecting;
+    scheduler_.At(scheduler_.Now() + 2 * Latency(), [this, socket, id] {
+      Client* c = Find(socket);
+      if (c != nullptr && c->connection == id && c->state == State::Connecting)
+        c->state = State::Refused;
+    });
+    return ConnectStart::Pending;
+  }
+  Connection& c = connections_[id];
+  c.server = server->second;
+  c.client = socket;
+  client->state = State::Connecting;
+  const Server::ConnectAnswer answer = c.server->OnConnect(id);
+  const uint64_t at = scheduler_.Now() + answer.delay_ms + 2 * Latency();
+  switch (answer.kind) {
+    case Server::Connect::Accept:
+      Trace("connect " + std::to_string(port) + " #" + std::to_string(id) + ": accepted in " +
+            std::to_string(at - scheduler_.Now()) + " ms");
+      scheduler_.At(at, [this, socket, id] {
+        Client* cl = Find(socket);
+        auto conn = connections_.find(id);
+        if (cl == nullptr || cl->connection != id || cl->state != State::Connecting ||
+            conn == connections_.end()) {
+          return;
+        }
+        cl->state = State::Connected;
+        conn->second.server_open = true;
+        conn->second.last_to_client = scheduler_.Now();
+        conn->second.last_to_server = scheduler_.Now();
+        conn->second.server->OnAccepted(id);
+      });
+      break;
+    case Server::Connect::Refuse:
+      Trace("connect " + std::to_string(port) + " #" + std::to_string(id) + ": refused");
+      scheduler_.At(at, [this, socket, id] {
+        Client* cl = Find(socket);
+        if (cl != nullptr && cl->connection == id && cl->state == State::Connecting)
+          cl->state = State::Refused;
+        connections_.erase(id);
+      });
+      break;
+    case Server::Connect::Stall:
+      Trace("connect " + std::to_string(port) + " #" + std::to_string(id) + ": stalls");
+      break;
+  }
+  return ConnectStart::Pending;
+}
+
+int Network::WaitWritable(SocketHandle socket, uint32_t ms) {
+  Client* client = Find(socket);
+  if (client == nullptr) return -1;
+  if (client->state != State::Connecting) return 1;
+  const std::function<bool()> settled = [this, socket] {
+    const Client* c = Find(socket);
+    return c == nullptr || c->state != State::Connecting;
+  };
+  return scheduler_.Block(scheduler_.Now() + ms, settled) ? 1 : 0;
+}
+
+bool Network::Readable(SocketHandle socket) const {
+  const Client* c = Find(socket);
+  if (c == nullptr) return true;
+  return !c->inbox.empty() || c->peer_closed || c->reset || c->state == State::Refused ||
+         c->state == State::Fresh || c->state == State::Broken;
+}
+
+int Network::WaitReadable(SocketHandle socket, uint32_t ms) {
+  if (Find(socket) == nullptr) return -1;
+  if (Readable(socket)) return 1;
+  const std::function<bool()> ready = [this, socket] { return Readable(socket); };
+  return scheduler_.Block(scheduler_.Now() + ms, ready) ? 1 : 0;
+}
+
+bool Network::HasPendingError(SocketHandle socket) const {
+  const Client* c = Find(socket);
+  return c == nullptr || c->state == State::Refused || c->state == State::Broken;
+}
+
+int Network::Send(SocketHandle socket, const uint8_t* bytes, int count, int* error) {
+  Client* client = Find(socket);
+  if (client == nullptr || client->state != State::Connected) {
+    *error = kErrorNotConnected;
+    return -1;
+  }
+  if (client->reset) {
+    *error = kErrorReset;
+    return -1;
+  }
+  if (client->peer_closed && client->sends_after_close++ > 0) {
+    *error = kErrorBrokenPipe;
+    return -1;
+  }
+  if (count <= 0) return 0;
+  int moved = count;
+  if (count > 1 && scheduler_.Rng().Chance(partial_send_)) {
+    moved = static_cast<int>(scheduler_.Rng().Between(1, static_cast<uint32_t>(count - 1)));
+    Trace("send moves " + std::to_string(moved) + " of " + std::to_string(count) + " bytes");
+  }
+  auto it = connections_.find(client->connection);
+  if (it == connections_.end()) return moved;
+  Connection& c = it->second;
+  const uint64_t arrival = std::max(scheduler_.Now() + Latency(), c.last_to_server);
+  c.last_to_server = arrival;
+  const ConnId id = client->connection;
+  Bytes data(bytes, bytes + moved);
+  scheduler_.At(arrival, [this, id, data = std::move(data)] {
+    auto found = connections_.find(id);
+    if (found == connections_.end() || !found->second.server_open) return;
+    found->second.server->OnData(id, data.data(), data.size());
+  });
+  return moved;
+}
+
+int Network::Receive(SocketHandle socket, uint8_t* buffer, int capacity, int* error) {
+  for (int round = 0; round < 2; ++round) {
+    Client* client = Find(socket);
+    if (client == nullptr) {
+      *error = kErrorNotConnected;
+      return -1;
+    }
+    if (!client->inbox.empty()) {
+      const int take = std::min<int>(capacity, static_cast<int>(client->inbox.size()));
+      if (take <= 0) return 0;
+      std::copy_n(client->inbox.begin(), take, buffer);
+      client->inbox.erase(client->inbox.begin(), client->inbox.begin() + take);
+      return take;
+    }
+    if (client->reset) {
+      *error = kErrorReset;
+      return -1;
+    }
+    if (client->peer_closed) return 0;
+    if (client->state != State::Connected) {
+      *error = kErrorNotConnected;
+      return -1;
+    }
+    if (client->non_blocking || round > 0) break;
+    const uint64_t deadline =
+        client->receive_timeout > 0 ? scheduler_.Now() + client->receive_timeout : kNever;
+    const std::function<bool()> ready = [this, socket] { return Readable(socket); };
+    scheduler_.Block(deadline, ready);
+  }
+  *error = kErrorWouldBlock;
+  return -1;
+}
+
+void Network::SendToClient(ConnId id, Bytes bytes, uint64_t delay_ms) {
+  auto it = connections_.find(id);
+  if (it == connections_.end() || !it->second.server_open) return;
+  Connection& c = it->second;
+  const uint64_t arrival = std::max(scheduler_.Now() + delay_ms + Latency(), c.last_to_client);
+  c.last_to_client = arrival;
+  const SocketHandle socket = c.client;
+  scheduler_.At(arrival, [this, socket, id, bytes = std::move(bytes)] {
+    Client* client = Find(socket);
+    if (client == nullptr || client->connection != id || client->reset) return;
+    client->inbox.insert(client->inbox.end(), bytes.begin(), bytes.end());
+  });
+}
+
+void Network::CloseFromServer(ConnId id, bool reset, uint64_t delay_ms) {
+  auto it = connections_.find(id);
+  if (it == connections_.end() || !it->second.server_open) return;
+  Connection& c = it->second;
+  c.server_open = false;
+  const uint64_t arrival = std::max(scheduler_.Now() + delay_ms + Latency(), c.last_to_client);
+  c.last_to_client = arrival;
+  const SocketHandle socket = c.client;
+  Trace(std::string(reset ? "reset" : "close") + " #" + std::to_string(id) + " by the scale");
+  scheduler_.At(arrival, [this, socket, id, reset] {
+    Client* client = Find(socket);
+    if (client == nullptr || client->connection != id) return;
+    if (reset) {
+      client->reset = true;
+      client->inbox.clear();
+    } else {
+      client->peer_closed = true;
+    }
+  });
+}
+
+bool Network::ServerSideOpen(ConnId id) const {
+  auto it = connections_.find(id);
+  return it != connections_.end() && it->second.server_open;
+}
+
+Network* ActiveNetwork() { return g_active; }
+void SetActiveNetwork(Network* network) { g_active = network; }
+
+}  // namespace veltrax::platform::sim

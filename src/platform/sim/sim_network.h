@@ -1,0 +1,116 @@
+// The simulated network between the library's sockets and simulated scales:
+// loopback TCP connections whose bytes arrive in order after seeded delays,
+// connect tries that a server accepts, refuses or leaves hanging, closes
+// and resets from either end. The client side backs the platform's socket
+// calls; the server side is driven by events on the scheduler.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/sim/sim_scheduler.h"
+#include "platform/socket.h"
+
+namespace veltrax::platform::sim {
+
+using Bytes = std::vector<uint8_t>;
+using ConnId = uint32_t;
+
+// The far end of connections on one port: a simulated scale or relay.
+class Server {
+ public:
+  enum class Connect { Accept, Refuse, Stall };
+  struct ConnectAnswer {
+    Connect kind = Connect::Accept;
+    uint64_t delay_ms = 0;  // until the client learns the outcome
+  };
+  virtual ConnectAnswer OnConnect(ConnId connection) = 0;
+  virtual void OnAccepted(ConnId connection) = 0;
+  virtual void OnData(ConnId connection, const uint8_t* bytes, size_t count) = 0;
+  // The client closed the connection (or reset it).
+  virtual void OnClosed(ConnId connection) = 0;
+
+ protected:
+  ~Server() = default;
+};
+
+class Network {
+ public:
+  explicit Network(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+  void Listen(uint16_t port, Server* server) { servers_[port] = server; }
+  // One-way delay of each segment, drawn from lo..hi ms.
+  void SetLatency(uint32_t lo, uint32_t hi) {
+    latency_lo_ = lo;
+    latency_hi_ = hi;
+  }
+  // How often (per mille) one send call of the library moves only part of
+  // its bytes.
+  void SetPartialSendRate(uint32_t per_mille) { partial_send_ = per_mille; }
+
+  // Server side.
+  void SendToClient(ConnId connection, Bytes bytes, uint64_t delay_ms);
+  void CloseFromServer(ConnId connection, bool reset, uint64_t delay_ms);
+  bool ServerSideOpen(ConnId connection) const;
+
+  // Client side: the platform's socket calls.
+  SocketHandle Create();
+  void Close(SocketHandle socket);
+  bool Exists(SocketHandle socket) const { return sockets_.count(socket) != 0; }
+  void SetNonBlocking(SocketHandle socket, bool on);
+  void SetReceiveTimeout(SocketHandle socket, uint32_t ms);
+  ConnectStart StartConnect(SocketHandle socket, const Ipv4Address& address, uint16_t port);
+  int WaitWritable(SocketHandle socket, uint32_t ms);
+  int WaitReadable(SocketHandle socket, uint32_t ms);
+  bool HasPendingError(SocketHandle socket) const;
+  // As the system's calls: bytes moved, 0 for a closed peer, -1 with *error.
+  int Send(SocketHandle socket, const uint8_t* bytes, int count, int* error);
+  int Receive(SocketHandle socket, uint8_t* buffer, int capacity, int* error);
+
+  size_t OpenSockets() const { return sockets_.size(); }
+
+ private:
+  enum class State { Fresh, Connecting, Connected, Refused, Broken };
+  struct Connection {
+    Server* server = nullptr;
+    SocketHandle client = kNoSocket;
+    bool server_open = false;  // accepted and not closed by either end
+    uint64_t last_to_server = 0;
+    uint64_t last_to_client = 0;
+  };
+  struct Client {
+    State state = State::Fresh;
+    bool non_blocking = false;
+    uint32_t receive_timeout = 0;
+    ConnId connection = 0;
+    std::deque<uint8_t> inbox;
+    bool peer_closed = false;  // the server's close arrived (after its bytes)
+    bool reset = false;        // a reset arrived
+    int sends_after_close = 0;
+  };
+
+  uint64_t Latency();
+  Client* Find(SocketHandle socket);
+  const Client* Find(SocketHandle socket) const;
+  bool Readable(SocketHandle socket) const;
+  void Trace(const std::string& line) { scheduler_.Trace(line); }
+
+  Scheduler& scheduler_;
+  std::map<uint16_t, Server*> servers_;
+  std::map<SocketHandle, Client> sockets_;
+  std::map<ConnId, Connection> connections_;
+  SocketHandle next_socket_ = 100;
+  ConnId next_connection_ = 1;
+  uint32_t latency_lo_ = 0;
+  uint32_t latency_hi_ = 2;
+  uint32_t partial_send_ = 0;
+};
+
+// The network of the run in progress (null outside a run).
+Network* ActiveNetwork();
+void SetActiveNetwork(Network* network);
+
+}  // namespace veltrax::platform::sim

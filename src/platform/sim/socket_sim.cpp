@@ -1,0 +1,130 @@
+// The socket calls on the simulated network. Every call is a point where
+// another task may run; outside a run, and once a run aborts, every call
+// fails.
+#include "platform/sim/sim_network.h"
+#include "platform/socket.h"
+
+namespace veltrax::platform {
+namespace {
+
+constexpr int kErrorAborted = 103;
+
+thread_local int gExchangeError = 0;
+
+// The network of a run that is not aborting, after a turn for other tasks.
+sim::Network* Live() {
+  sim::Scheduler* scheduler = sim::ActiveScheduler();
+  sim::Network* network = sim::ActiveNetwork();
+  if (scheduler == nullptr || network == nullptr) return nullptr;
+  scheduler->Sleep(0);
+  return scheduler->Aborting() ? nullptr : network;
+}
+
+}  // namespace
+
+bool StartSocketLibrary() { return true; }
+void StopSocketLibrary() {}
+
+SocketHandle CreateTcpSocket() {
+  sim::Network* network = Live();
+  return network != nullptr ? network->Create() : kNoSocket;
+}
+
+void CloseSocket(SocketHandle socket) {
+  // A close never waits, also not for another task's turn.
+  if (sim::Network* network = sim::ActiveNetwork()) network->Close(socket);
+}
+
+bool SetSendTimeout(SocketHandle socket, uint32_t /*milliseconds*/) {
+  sim::Network* network = sim::ActiveNetwork();
+  return network != nullptr && network->Exists(socket);
+}
+
+bool SetReceiveTimeout(SocketHandle socket, uint32_t milliseconds) {
+  sim::Network* network = sim::ActiveNetwork();
+  if (network == nullptr || !network->Exists(socket)) return false;
+  network->SetReceiveTimeout(socket, milliseconds);
+  return true;
+}
+
+bool SetNonBlocking(SocketHandle socket, bool nonBlocking) {
+  sim::Network* network = sim::ActiveNetwork();
+  if (network == nullptr || !network->Exists(socket)) return false;
+  network->SetNonBlocking(socket, nonBlocking);
+  return true;
+}
+
+bool ConnectTryNeedsFreshSocket() { return true; }
+
+ConnectStart StartConnect(SocketHandle socket, const Ipv4Address& address, uint16_t port) {
+  sim::Network* network = Live();
+  return network != nullptr ? network->StartConnect(socket, address, port) : ConnectStart::Failed;
+}
+
+int WaitWritable(SocketHandle socket, uint32_t milliseconds) {
+  sim::Network* network = Live();
+  return network != nullptr ? network->WaitWritable(socket, milliseconds) : -1;
+}
+
+int WaitReadable(SocketHandle socket, uint32_t milliseconds) {
+  sim::Network* network = Live();
+  return network != nullptr ? network->WaitReadable(socket, milliseconds) : -1;
+}
+
+bool HasPendingError(SocketHandle socket) {
+  sim::Network* network = sim::ActiveNetwork();
+  return network == nullptr || network->HasPendingError(socket);
+}
+
+int Send(SocketHandle socket, const uint8_t* bytes, int count) {
+  sim::Network* network = Live();
+  int error = kErrorAborted;
+  const int moved = network != nullptr ? network->Send(socket, bytes, count, &error) : -1;
+  if (moved < 0) gExchangeError = error;
+  return moved;
+}
+
+int Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
+  sim::Network* network = Live();
+  int error = kErrorAborted;
+  const int got = network != nullptr ? network->Receive(socket, buffer, capacity, &error) : -1;
+  if (got < 0) gExchangeError = error;
+  return got;
+}
+
+void ResetExchangeError() { gExchangeError = 0; }
+int ExchangeError() { return gExchangeError; }
+
+bool ParseDottedIpv4(const char* text, Ipv4Address* address) {
+  if (text == nullptr) return false;
+  int part = 0;
+  unsigned value = 0;
+  int digits = 0;
+  Ipv4Address parsed;
+  for (const char* p = text;; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      value = value * 10 + static_cast<unsigned>(*p - '0');
+      if (++digits > 3 || value > 255) return false;
+    } else if (*p == '.' || *p == '\0') {
+      if (digits == 0 || part > 3) return false;
+      parsed.octets[part++] = static_cast<uint8_t>(value);
+      value = 0;
+      digits = 0;
+      if (*p == '\0') break;
+    } else {
+      return false;
+    }
+  }
+  if (part != 4) return false;
+  *address = parsed;
+  return true;
+}
+
+bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first) {
+  // Names of the simulated world resolve to the loopback address.
+  *found = name != nullptr && *name != '\0';
+  if (*found) *first = Ipv4Address{{127, 0, 0, 1}};
+  return name != nullptr;
+}
+
+}  // namespace veltrax::platform

@@ -1,0 +1,310 @@
+#include "simulation/invariants.h"
+
+#include <algorithm>
+#include <set>
+
+#include "controller/interface_texts.h"
+#include "controller/worker_state.h"
+#include "platform/codepage.h"
+#include "records/converter_registry.h"
+#include "records/delete_request_list.h"
+#include "records/receive_registry.h"
+#include "settings/address_book.h"
+#include "settings/config_ini.h"
+
+namespace veltrax::simulation {
+namespace {
+
+constexpr size_t kBlock = 1500;
+constexpr uint32_t kDefaultUpperBound = 99999999;
+
+// Bounds per unit of work, from the workers' constants: connect phase 3
+// calls of 3 tries of 1 s plus 0.3 s; a send frame 11 rounds (budget 10 and
+// the first) of 5 exchanges of up to 2 x 3 s plus 3 reconnect calls; a
+// receive request 11 rounds of 5 exchanges of up to 2 x 0.5 s, drains and 4
+// reconnect calls; a delete order 3 exchanges of up to 2 x 0.2 s; the end of
+// a job 0.5 s and 2 s of countdown.
+constexpr uint64_t kFixedMs = 30000;
+constexpr uint64_t kSendFrameMs = 500000;
+constexpr uint64_t kReceiveRequestMs = 320000;
+constexpr uint64_t kDeleteOrderMs = 2000;
+
+std::vector<sim::Frame> FramesOfFile(const std::string& bytes) {
+  std::vector<sim::Frame> frames;
+  for (size_t at = 0; at + kBlock <= bytes.size(); at += kBlock) {
+    sim::FrameGatherer gatherer;
+    const auto* block = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+    // The block's frame ends where its Length says; zero fill follows.
+    const size_t wire =
+        std::min<size_t>(kBlock, sim::Get16(block + sim::frame::kLength) + sim::frame::kUncounted);
+    gatherer.Append(block, wire);
+    sim::Frame frame;
+    if (gatherer.Next(&frame) == sim::FrameGatherer::Result::kFrame) frames.push_back(frame);
+  }
+  return frames;
+}
+
+Held Apply(int32_t table, const Held& before, const std::vector<sim::Frame>& frames) {
+  sim::Tables model;
+  for (const auto& record : before) model.Put(static_cast<uint16_t>(table), record.second);
+  for (const sim::Frame& f : frames) model.Apply(f);
+  return HeldRecords(model, table);
+}
+
+std::vector<std::u16string> LinesOf(const std::string& file) {
+  std::vector<std::u16string> lines;
+  if (file.size() < 2) return lines;
+  std::u16string text;
+  for (size_t i = 2; i + 1 < file.size(); i += 2)
+    text.push_back(static_cast<char16_t>(uint8_t(file[i]) | (uint8_t(file[i + 1]) << 8)));
+  size_t at = 0;
+  for (;;) {
+    const size_t end = text.find(u"\r\n", at);
+    if (end == std::u16string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  if (at < text.size()) lines.push_back(text.substr(at) + u"<unterminated>");
+  return lines;
+}
+
+// The lines a sound receive writes: the walk by number from from_no, each
+// answer the smallest number at or above the one asked for, until the
+// number passes the bound or the table ends.
+std::vector<std::u16string> ExpectedLines(const Expectation& e, const Held& held) {
+  std::vector<std::u16string> lines;
+  const records::ReceiveTable table = records::LookupReceiveTable(e.table);
+  uint64_t current = static_cast<uint32_t>(e.from_no);
+  const uint64_t upper =
+      e.from_no == 0 && e.to_no == 0 ? kDefaultUpperBound : static_cast<uint32_t>(e.to_no);
+  while (current <= upper) {
+    auto it = held.lower_bound(static_cast<uint32_t>(current));
+    if (it == held.end()) break;
+    if (table.Writer)
+      lines.push_back(table.Writer(it->second.data(), it->second.size(), e.plu_name2_off));
+    current = uint64_t(it->first) + 1;
+  }
+  return lines;
+}
+
+std::vector<int32_t> NumbersIn(const std::u16string& text) {
+  std::vector<int32_t> out;
+  int64_t value = -1;
+  for (char16_t c : text) {
+    if (c >= u'0' && c <= u'9') {
+      value = (value < 0 ? 0 : value * 10) + (c - u'0');
+      if (value > INT32_MAX) value = INT32_MAX;
+    } else if (value >= 0) {
+      out.push_back(static_cast<int32_t>(value));
+      value = -1;
+    }
+  }
+  if (value >= 0) out.push_back(static_cast<int32_t>(value));
+  return out;
+}
+
+bool HasPrefixOf(const std::u16string& text, const char16_t* format) {
+  const std::u16string f(format);
+  const std::u16string head = f.substr(0, f.find(u'%'));
+  return text.compare(0, head.size(), head) == 0;
+}
+
+std::string Text(const std::u16string& s) { return platform::Utf16ToAnsi(s); }
+
+bool Final(int32_t state) { return state >= 0 && !IsRunningState(state); }
+
+}  // namespace
+
+ConversionSettings ReadConversionSettings(const std::u16string& app_path) {
+  ConversionSettings out;
+  out.sell_by_date = settings::ReadSellByDateMode(app_path);
+  settings::AddressBook book(app_path + u"ScaleAddress.ini", u"");
+  out.plu_name2_off = !book.ReadPluName2Flag();
+  return out;
+}
+
+std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::string& host_file,
+                                        int32_t table, int32_t delete_flag,
+                                        const ConversionSettings& settings) {
+  const records::Converter convert = records::FindConverter(table);
+  if (convert == nullptr) return {};
+  records::ConverterInput input;
+  input.HostDataPath = platform::AnsiToUtf16(dir.File(host_file));
+  input.FramePath = platform::AnsiToUtf16(dir.File(host_file + ".frames"));
+  input.DataType = table;
+  input.DeleteFlag = delete_flag;
+  input.SellByDateMode = settings.sell_by_date;
+  input.PluName2Off = settings.plu_name2_off;
+  convert(input);
+  return FramesOfFile(dir.Read(host_file + ".frames"));
+}
+
+std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
+                                     int32_t to_no) {
+  records::WriteDeleteRequestList(platform::AnsiToUtf16(dir.File("delete.frames")), table, from_no,
+                                  to_no);
+  return FramesOfFile(dir.Read("delete.frames"));
+}
+
+Held HeldRecords(const sim::Tables& tables, int32_t table) {
+  return tables.Records(static_cast<uint16_t>(table));
+}
+
+RowClaims ClaimsOf(const std::vector<PostedText>& posted, int row, uint32_t job, JobKind kind) {
+  RowClaims claims;
+  for (const PostedText& p : posted) {
+    if (p.row != row || p.job != job) continue;
+    const std::vector<int32_t> n = NumbersIn(p.text);
+    int32_t count = -1;
+    bool done = false;
+    switch (kind) {
+      case JobKind::Send:
+      case JobKind::SendOrDelete:
+        if ((HasPrefixOf(p.text, texts::kSending) || HasPrefixOf(p.text, texts::kSendDeleting)) &&
+            n.size() >= 2) {
+          count = n[1];
+        } else if ((HasPrefixOf(p.text, texts::kSendDone) ||
+                    HasPrefixOf(p.text, texts::kSendDeleteDone)) &&
+                   !n.empty()) {
+          count = n[0];
+          done = true;
+        }
+        break;
+      case JobKind::Receive:
+        if (HasPrefixOf(p.text, texts::kReceiving) && !n.empty()) count = n[0];
+        if (HasPrefixOf(p.text, texts::kRecvDone) && !n.empty()) {
+          count = n[0];
+          done = true;
+        }
+        break;
+      case JobKind::Delete:
+        break;
+    }
+    if (count > claims.most) claims.most = count;
+    if (done) claims.done_count = count;
+  }
+  return claims;
+}
+
+void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims& claims,
+              const Held& before, const Held& after, const std::string& received_file,
+              const std::string& label, Verdict& verdict) {
+  const std::string at = label + " (state " + std::to_string(state) + "): ";
+  if (!stopped && !Final(state)) verdict.Fail(at + "the row did not end in a final state");
+  const bool done = state == Done;
+
+  if (e.kind == JobKind::Receive) {
+    if (after != before) verdict.Fail(at + "a receive changed the scale's table");
+    const std::vector<std::u16string> expected = ExpectedLines(e, after);
+    const std::vector<std::u16string> got = LinesOf(received_file);
+    if (done && got != expected) {
+      verdict.Fail(at + "Done, but the file holds " + std::to_string(got.size()) +
+                   " lines where the scale's records make " + std::to_string(expected.size()));
+    }
+    const bool prefix =
+        got.size() <= expected.size() && std::equal(got.begin(), got.end(), expected.begin());
+    if (!prefix) {
+      for (size_t i = 0; i < got.size(); ++i) {
+        if (i >= expected.size() || got[i] != expected[i]) {
+          verdict.Fail(at + "line " + std::to_string(i + 1) +
+                       " of the file is not the scale's: " + Text(got[i]).substr(0, 60));
+          break;
+        }
+      }
+    }
+    if (claims.most > static_cast<int32_t>(got.size()))
+      verdict.Fail(at + "the row claimed " + std::to_string(claims.most) +
+                   " records, the file holds " + std::to_string(got.size()));
+    if (done && claims.done_count != static_cast<int32_t>(got.size()))
+      verdict.Fail(at + "the success text counts " + std::to_string(claims.done_count) +
+                   " records, the file holds " + std::to_string(got.size()));
+    return;
+  }
+
+  const Held model = Apply(e.table, before, e.sent);
+  if (done && after != model)
+    verdict.Fail(at + "Done, but the scale holds " + std::to_string(after.size()) +
+                 " records where the job's frames make " + std::to_string(model.size()) +
+                 (after.size() == model.size() ? " with other contents" : ""));
+  // Whatever the outcome, every record is as it was or as the job makes it.
+  for (const auto& record : after) {
+    auto was = before.find(record.first);
+    auto will = model.find(record.first);
+    const bool as_before = was != before.end() && was->second == record.second;
+    const bool as_job = will != model.end() && will->second == record.second;
+    if (!as_before && !as_job) {
+      verdict.Fail(at + "record " + std::to_string(record.first) +
+                   " on the scale is neither what it was nor what the job sent");
+      break;
+    }
+  }
+  for (const auto& record : before) {
+    if (after.count(record.first) == 0 && model.count(record.first) != 0) {
+      verdict.Fail(at + "record " + std::to_string(record.first) + " vanished from the scale");
+      break;
+    }
+  }
+
+  if (e.kind == JobKind::Send || e.kind == JobKind::SendOrDelete) {
+    std::set<uint32_t> keys;
+    int32_t total = 0;
+    for (const sim::Frame& f : e.sent) {
+      total += f.record_count;
+      for (size_t i = 0; i < f.record_count; ++i)
+        keys.insert(sim::Get32(f.Payload() + i * f.record_size));
+    }
+    int32_t held = 0;
+    for (uint32_t k : keys) {
+      auto got = after.find(k);
+      auto want = model.find(k);
+      if (e.kind == JobKind::Send
+              ? (got != after.end() && want != model.end() && got->second == want->second)
+              : got == after.end())
+        ++held;
+    }
+    if (claims.most > held)
+      verdict.Fail(at + "the row claimed " + std::to_string(claims.most) + " records, the scale " +
+                   (e.kind == JobKind::Send ? "holds " : "lacks ") + std::to_string(held));
+    if (done && claims.done_count != total)
+      verdict.Fail(at + "the success text counts " + std::to_string(claims.done_count) +
+                   " records of " + std::to_string(total) + " sent");
+  }
+}
+
+void CheckResultCode(int32_t returned, const std::vector<int32_t>& states, bool stopped,
+                     Verdict& verdict) {
+  const bool all_done =
+      std::all_of(states.begin(), states.end(), [](int32_t s) { return s == Done; });
+  if (returned == 0 && !all_done) verdict.Fail("the call returned 0 while a row did not succeed");
+  if (!stopped && all_done && returned != 0)
+    verdict.Fail("every row succeeded but the call returned " + std::to_string(returned));
+}
+
+void CheckReportsStayInTheirJob(const SimView& view, Verdict& verdict) {
+  for (const PostedText& p : view.Posted()) {
+    if (p.job != view.Job()) {
+      verdict.Fail("a report of job " + std::to_string(p.job) + " reached the dialog of job " +
+                   std::to_string(view.Job()) + " (row " + std::to_string(p.row) + ": " +
+                   Text(p.text) + ")");
+      return;
+    }
+  }
+}
+
+uint64_t JobBoundMs(const Scenario& s) {
+  switch (s.kind) {
+    case JobKind::Send:
+    case JobKind::SendOrDelete:
+      return kFixedMs + kSendFrameMs * std::max<size_t>(1, s.numbers.size());
+    case JobKind::Receive:
+      return kFixedMs + kReceiveRequestMs * (s.seeded.size() + 2);
+    case JobKind::Delete: {
+      const uint64_t orders =
+          s.from_no == 0 && s.to_no == 0 ? 1 : uint64_t(s.to_no - s.from_no) + 1;
+      return kFixedMs + kDeleteOrderMs * orders;
+    }
+  }
+  return kFixedMs;
+}
+
+}  // namespace veltrax::simulation

@@ -1,0 +1,78 @@
+// What must hold after every run, whatever the faults: a row ends in a final
+// state within its bound; a row that says Done is right (the scale holds
+// exactly what was sent, the file holds exactly the scale's records in
+// order, the range is gone); a failed row never claims more than the scale
+// holds; the call's result agrees with its rows; no report reaches another
+// job's dialog. Expected contents come from the simulator's own tables fed
+// with the job's own frames, not from the workers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scale-sim/sim_frame.h"
+#include "scale-sim/sim_tables.h"
+#include "simulation/scenario.h"
+#include "simulation/sim_view.h"
+#include "support/temp_dir.h"
+
+namespace veltrax::simulation {
+
+// Collects the violations of one run.
+class Verdict {
+ public:
+  explicit Verdict(std::vector<std::string>& out) : out_(out) {}
+  void Fail(const std::string& what) { out_.push_back(what); }
+
+ private:
+  std::vector<std::string>& out_;
+};
+
+struct ConversionSettings {
+  bool sell_by_date = true;
+  bool plu_name2_off = false;
+};
+ConversionSettings ReadConversionSettings(const std::u16string& app_path);
+
+// The frames the job's own converter makes of a host file in dir, and the
+// delete orders of a range.
+std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::string& host_file,
+                                        int32_t table, int32_t delete_flag,
+                                        const ConversionSettings& settings);
+std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
+                                     int32_t to_no);
+
+// A numbered table's records by number.
+using Held = std::map<uint32_t, sim::Bytes>;
+Held HeldRecords(const sim::Tables& tables, int32_t table);
+
+struct Expectation {
+  JobKind kind = JobKind::Send;
+  int32_t table = 0;
+  std::vector<sim::Frame> sent;  // send, send-or-delete and delete: the job's frames
+  int32_t from_no = 0, to_no = 0;
+  bool plu_name2_off = false;
+};
+
+// What a row's status texts claimed: the largest count shown, and the count
+// of its success text (-1 when it showed none).
+struct RowClaims {
+  int32_t most = 0;
+  int32_t done_count = -1;
+};
+RowClaims ClaimsOf(const std::vector<PostedText>& posted, int row, uint32_t job, JobKind kind);
+
+void CheckRow(const Expectation& expect, int32_t state, bool stopped, const RowClaims& claims,
+              const Held& before, const Held& after, const std::string& received_file,
+              const std::string& label, Verdict& verdict);
+void CheckResultCode(int32_t returned, const std::vector<int32_t>& states, bool stopped,
+                     Verdict& verdict);
+void CheckReportsStayInTheirJob(const SimView& view, Verdict& verdict);
+
+// The longest a job may take by the workers' attempts, time-outs and
+// reconnection budgets, with room to spare.
+uint64_t JobBoundMs(const Scenario& scenario);
+
+}  // namespace veltrax::simulation

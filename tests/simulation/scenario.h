@@ -1,0 +1,45 @@
+// One simulated run as its seed decides it: the job (kind, table, scales,
+// records, range), each scale's faults and tables, the network, and whether
+// the operator presses Stop and then starts a second job.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_scheduler.h"
+#include "scale-sim/sim_frame.h"
+#include "simulation/sim_scale.h"
+
+namespace veltrax::simulation {
+
+enum class JobKind { Send, SendOrDelete, Receive, Delete };
+const char* KindName(JobKind kind);
+
+struct Scenario {
+  uint64_t seed = 0;
+  JobKind kind = JobKind::Send;
+  int32_t table = 1209;
+  std::vector<int> scales;             // scale numbers of the job's rows
+  std::vector<FaultProfile> profiles;  // per row
+  std::vector<uint32_t> numbers;       // send: the record numbers of the host file
+  std::vector<uint32_t> seeded;        // numbers each scale holds before the job
+  int32_t from_no = 0, to_no = 0;      // receive and delete
+  uint64_t stop_at = platform::sim::kNever;
+  bool second_job = false;  // after a stopped job: a send to a sound scale
+  uint32_t tick_base = 0;
+  uint32_t latency_lo = 0, latency_hi = 2;
+  uint32_t partial_send = 0;
+  uint32_t thread_failures = 0;
+
+  std::string Describe() const;
+};
+
+// The host data file of a send for these numbers (8-bit text, CR LF lines);
+// an old variant gives other texts, for what the scales held before.
+std::string HostDataLines(int32_t table, const std::vector<uint32_t>& numbers, bool old = false);
+
+Scenario MakeScenario(uint64_t seed);
+
+}  // namespace veltrax::simulation

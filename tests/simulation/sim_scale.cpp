@@ -1,0 +1,190 @@
+#include "simulation/sim_scale.h"
+
+#include <algorithm>
+
+namespace veltrax::simulation {
+namespace {
+
+constexpr size_t kShortReply = 14;
+
+bool IsChange(uint16_t op) {
+  return op == sim::kOpWrite || op == sim::kOpDelete || op == sim::kOpClear ||
+         op == sim::kOpDeleteAll;
+}
+
+bool IsRead(uint16_t op) {
+  return op == sim::kOpReadBlock || op == sim::kOpReadRecord || op == sim::kOpReadNamed;
+}
+
+// The scale's answer: the reply mark, then a frame echoing the command and
+// operation with the status in the operation's top four bits.
+sim::Bytes DataReply(const sim::Frame& f, uint8_t status, const sim::Bytes& record) {
+  const uint16_t operation = static_cast<uint16_t>((f.operation & 0x0FFF) | (status << 12));
+  const sim::Bytes frame = sim::BuildFrame(f.command, operation, record.empty() ? 0 : 1,
+                                           static_cast<uint16_t>(record.size()), record.data());
+  sim::Bytes reply(frame.size() + 1);
+  reply[0] = sim::kReplyMarkValue;
+  std::copy(frame.begin(), frame.end(), reply.begin() + 1);
+  return reply;
+}
+
+void Add(std::string& out, const char* name, uint32_t value) {
+  if (value == 0) return;
+  if (!out.empty()) out += ' ';
+  out += name;
+  out += '=';
+  out += std::to_string(value);
+}
+
+}  // namespace
+
+std::string FaultProfile::Describe() const {
+  std::string out;
+  Add(out, "drop", drop_frame);
+  Add(out, "lose-reply", lose_reply);
+  Add(out, "late", late);
+  if (late != 0) out += "(" + std::to_string(late_lo) + ".." + std::to_string(late_hi) + "ms)";
+  Add(out, "split", split);
+  Add(out, "duplicate", duplicate);
+  Add(out, "stale", stale);
+  Add(out, "reject", reject);
+  if (reject != 0) out += "(status " + std::to_string(reject_status) + ")";
+  Add(out, "bad-mark", bad_mark);
+  Add(out, "short", short_reply);
+  Add(out, "reset", reset);
+  Add(out, "close", close);
+  Add(out, "restart", restart);
+  Add(out, "refuse", refuse);
+  Add(out, "stall", stall);
+  return out.empty() ? "sound" : out;
+}
+
+SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,
+                   const FaultProfile& profile)
+    : scheduler_(scheduler), network_(network), number_(number), profile_(profile) {}
+
+void SimScale::Trace(const std::string& line) {
+  if (scheduler_.Tracing()) scheduler_.Trace("scale " + std::to_string(number_) + ": " + line);
+}
+
+SimScale::ConnectAnswer SimScale::OnConnect(platform::sim::ConnId) {
+  auto& rng = scheduler_.Rng();
+  if (scheduler_.Now() < booting_until_) return {Connect::Refuse, rng.Between(0, 3)};
+  if (rng.Chance(profile_.refuse)) return {Connect::Refuse, rng.Between(0, 3)};
+  if (rng.Chance(profile_.stall)) return {Connect::Stall, 0};
+  return {Connect::Accept, rng.Between(0, profile_.accept_hi)};
+}
+
+void SimScale::OnAccepted(platform::sim::ConnId connection) { sessions_[connection]; }
+
+void SimScale::OnClosed(platform::sim::ConnId connection) { sessions_.erase(connection); }
+
+void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, size_t count) {
+  auto session = sessions_.find(connection);
+  if (session == sessions_.end()) return;
+  session->second.Append(bytes, count);
+  sim::Frame frame;
+  for (;;) {
+    session = sessions_.find(connection);
+    if (session == sessions_.end()) return;
+    const sim::FrameGatherer::Result r = session->second.Next(&frame);
+    if (r == sim::FrameGatherer::Result::kNeedMore) return;
+    if (r == sim::FrameGatherer::Result::kBad) {
+      Trace("bad bytes, no answer");
+      continue;
+    }
+    Handle(connection, frame);
+  }
+}
+
+void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
+  auto& rng = scheduler_.Rng();
+  const uint16_t op = f.OpCode();
+  const std::string what = "frame " + std::to_string(f.command) + " op " + std::to_string(op) +
+                           " #" + std::to_string(connection);
+  if (rng.Chance(profile_.drop_frame)) {
+    Trace(what + " lost on the way");
+    return;
+  }
+  if (rng.Chance(profile_.restart)) {
+    Trace(what + " lost: the scale restarts");
+    Restart();
+    return;
+  }
+  sim::TableAnswer answer;
+  if (IsChange(op) && rng.Chance(profile_.reject)) {
+    answer.status = profile_.reject_status;
+  } else {
+    answer = tables_.Apply(f);
+    if (IsChange(op)) ++frames_applied_;
+  }
+  const uint64_t now = scheduler_.Now();
+  uint64_t ready = std::max(now, busy_until_) + rng.Between(profile_.answer_lo, profile_.answer_hi);
+  busy_until_ = ready;
+
+  if (IsRead(op) && answer.status == sim::kStatusOk && !answer.record.empty() &&
+      f.command != sim::kKeyedTable && f.command != sim::kNamedTable && f.PayloadSize() >= 4 &&
+      rng.Chance(profile_.stale)) {
+    const uint32_t asked = sim::Get32(f.Payload());
+    if (asked > 0) {
+      sim::Bytes old = answer.record;
+      sim::Put32(old.data(), asked - 1);
+      Trace(what + " answered first with the record before it");
+      Answer(connection, DataReply(f, sim::kStatusOk, old), ready - now);
+      ready += rng.Between(0, 40);
+    }
+  }
+  sim::Bytes reply = DataReply(f, answer.status, answer.record);
+  if (rng.Chance(profile_.bad_mark)) reply[0] = sim::kStartMarkValue;
+  if (rng.Chance(profile_.short_reply) && reply.size() > kShortReply) reply.resize(kShortReply);
+  if (rng.Chance(profile_.late)) ready += rng.Between(profile_.late_lo, profile_.late_hi);
+  const bool reset = rng.Chance(profile_.reset);
+  const bool reset_first = reset && rng.Chance(500);
+  if (rng.Chance(profile_.lose_reply) || reset_first) {
+    Trace(what + " status " + std::to_string(answer.status) + ", answer lost");
+  } else {
+    Trace(what + " status " + std::to_string(answer.status) + ", answer in " +
+          std::to_string(ready - now) + " ms");
+    const int copies = rng.Chance(profile_.duplicate) ? 2 : 1;
+    for (int copy = 0; copy < copies; ++copy) {
+      if (rng.Chance(profile_.split) && reply.size() > 1) {
+        const uint32_t pieces = rng.Between(2, 4);
+        const size_t piece = (reply.size() + pieces - 1) / pieces;
+        for (size_t at = 0; at < reply.size(); at += piece) {
+          Answer(connection,
+                 sim::Bytes(reply.begin() + at, reply.begin() + std::min(reply.size(), at + piece)),
+                 ready - now);
+          ready += rng.Between(1, 600);
+        }
+      } else {
+        Answer(connection, reply, ready - now);
+      }
+    }
+  }
+  if (reset || rng.Chance(profile_.close)) {
+    const uint64_t generation = generation_;
+    scheduler_.At(ready + 1, [this, connection, reset, generation] {
+      if (generation != generation_) return;
+      sessions_.erase(connection);
+      network_.CloseFromServer(connection, reset, 0);
+    });
+  }
+}
+
+void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay) {
+  const uint64_t generation = generation_;
+  scheduler_.At(scheduler_.Now() + delay, [this, connection, generation, reply = std::move(reply)] {
+    if (generation != generation_ || sessions_.count(connection) == 0) return;
+    network_.SendToClient(connection, reply, 0);
+  });
+}
+
+void SimScale::Restart() {
+  ++generation_;
+  booting_until_ = scheduler_.Now() + scheduler_.Rng().Between(profile_.boot_lo, profile_.boot_hi);
+  busy_until_ = 0;
+  for (const auto& session : sessions_) network_.CloseFromServer(session.first, true, 0);
+  sessions_.clear();
+}
+
+}  // namespace veltrax::simulation

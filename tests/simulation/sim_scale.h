@@ -1,0 +1,76 @@
+// A simulated scale on the simulated network. It keeps its tables with the
+// simulator's own table logic (scale-sim's Tables), answers every frame as
+// scale-sim does, and misbehaves as its fault profile says, each fault
+// drawn per frame or per connect try from the run's seed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/sim/sim_network.h"
+#include "scale-sim/sim_frame.h"
+#include "scale-sim/sim_tables.h"
+
+namespace veltrax::simulation {
+
+// Chances are per mille, per frame unless said otherwise.
+struct FaultProfile {
+  uint32_t drop_frame = 0;  // the frame never reaches the scale: no change, no answer
+  uint32_t lose_reply = 0;  // the scale stores the frame, then its answer is lost
+  uint32_t late = 0;        // the answer comes late_lo..late_hi ms late
+  uint32_t late_lo = 0, late_hi = 0;
+  uint32_t split = 0;      // the answer comes in 2 to 4 pieces with pauses
+  uint32_t duplicate = 0;  // the answer comes twice
+  uint32_t stale = 0;      // a read is first answered with the record before it
+  uint32_t reject = 0;     // a change is refused with reject_status (1 or 2)
+  uint8_t reject_status = 1;
+  uint32_t bad_mark = 0;     // the answer opens with 2 instead of 102
+  uint32_t short_reply = 0;  // only the first 14 bytes of the answer come
+  uint32_t reset = 0;        // the connection is reset after the frame (answer or not)
+  uint32_t close = 0;        // the scale closes the connection after answering
+  uint32_t restart = 0;      // the scale restarts: every connection reset, unsent answers lost
+  uint32_t boot_lo = 0, boot_hi = 0;       // how long a restart refuses connects, ms
+  uint32_t refuse = 0;                     // per connect try: refused
+  uint32_t stall = 0;                      // per connect try: never answered
+  uint32_t accept_hi = 5;                  // per connect try: accepted within 0..accept_hi ms
+  uint32_t answer_lo = 1, answer_hi = 20;  // the scale's own time to answer, ms
+
+  std::string Describe() const;
+};
+
+class SimScale : public platform::sim::Server {
+ public:
+  SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,
+           const FaultProfile& profile);
+
+  sim::Tables& Tables() { return tables_; }
+  int Number() const { return number_; }
+  uint64_t FramesApplied() const { return frames_applied_; }
+
+  ConnectAnswer OnConnect(platform::sim::ConnId connection) override;
+  void OnAccepted(platform::sim::ConnId connection) override;
+  void OnData(platform::sim::ConnId connection, const uint8_t* bytes, size_t count) override;
+  void OnClosed(platform::sim::ConnId connection) override;
+
+ private:
+  void Handle(platform::sim::ConnId connection, const sim::Frame& frame);
+  // Sends the answer after delay, unless the scale restarted or the
+  // connection ended meanwhile.
+  void Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay);
+  void Restart();
+  void Trace(const std::string& line);
+
+  platform::sim::Scheduler& scheduler_;
+  platform::sim::Network& network_;
+  const int number_;
+  const FaultProfile profile_;
+  sim::Tables tables_;
+  std::map<platform::sim::ConnId, sim::FrameGatherer> sessions_;
+  uint64_t generation_ = 0;  // moves on at every restart
+  uint64_t booting_until_ = 0;
+  uint64_t busy_until_ = 0;  // the scale answers its frames one after another
+  uint64_t frames_applied_ = 0;
+};
+
+}  // namespace veltrax::simulation

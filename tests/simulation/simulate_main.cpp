@@ -1,0 +1,129 @@
+// veltrax-simulate: runs seeds of the simulation and prints what happened.
+//   veltrax-simulate [--first SEED] [--count N]   runs N seeds from SEED
+//   veltrax-simulate --replay SEED                prints one run's event trace
+// Prints the runs, their real time, the final states of the rows, and for
+// each violation its seed and what was wrong. Exit status 1 on a violation.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "controller/worker_state.h"
+#include "simulation/simulation_run.h"
+
+using veltrax::simulation::RunResult;
+using veltrax::simulation::RunSeed;
+
+namespace {
+
+const char* StateName(int32_t state) {
+  switch (state) {
+    case veltrax::Done:
+      return "Done";
+    case veltrax::Connecting:
+      return "Connecting";
+    case veltrax::Transferring:
+      return "Transferring";
+    case veltrax::FileOpenError:
+      return "FileOpenError";
+    case veltrax::ConnectError:
+      return "ConnectError";
+    case veltrax::TransferFailed:
+      return "TransferFailed";
+    case veltrax::HostLookupFailed:
+      return "HostLookupFailed";
+    case veltrax::NotRegistered:
+      return "NotRegistered";
+    case veltrax::WrongPassword:
+      return "WrongPassword";
+    case veltrax::Timeout:
+      return "Timeout";
+    case veltrax::CommError:
+      return "CommError";
+    case veltrax::UserStopped:
+      return "UserStopped";
+    default:
+      return "other";
+  }
+}
+
+// Parked threads of runs that could not end are left behind; past this many
+// the process stops.
+constexpr int kMostUnended = 10;
+
+int Replay(uint64_t seed) {
+  const RunResult r = RunSeed(seed, true);
+  std::printf("seed %llu: %s\n", static_cast<unsigned long long>(seed),
+              r.scenario.Describe().c_str());
+  for (const std::string& line : r.trace) std::printf("%s\n", line.c_str());
+  std::printf("returned %d; rows:", r.returned);
+  for (int32_t s : r.states) std::printf(" %s(%d)", StateName(s), s);
+  std::printf("\n");
+  for (const std::string& v : r.violations) std::printf("VIOLATION: %s\n", v.c_str());
+  std::fflush(stdout);
+  if (!r.ended) std::_Exit(r.violations.empty() ? 0 : 1);
+  return r.violations.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t first = 1;
+  uint64_t count = 1000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--first") == 0) {
+      first = value;
+    } else if (std::strcmp(argv[i], "--count") == 0) {
+      count = value;
+    } else if (std::strcmp(argv[i], "--replay") == 0) {
+      return Replay(value);
+    } else {
+      std::fprintf(stderr, "usage: %s [--first SEED] [--count N] | --replay SEED\n", argv[0]);
+      return 2;
+    }
+  }
+  std::map<std::string, uint64_t> states;
+  uint64_t violations = 0, rows = 0;
+  int unended = 0;
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t runs = 0;
+  for (uint64_t seed = first; seed < first + count; ++seed) {
+    const auto run_start = std::chrono::steady_clock::now();
+    const RunResult r = RunSeed(seed, false);
+    ++runs;
+    if (std::getenv("VELTRAX_SIM_SLOW") != nullptr) {
+      const double took =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - run_start).count();
+      if (took > 0.2) std::printf("slow seed %llu: %.2f s\n", (unsigned long long)seed, took);
+    }
+    for (int32_t s : r.states) {
+      ++states[StateName(s)];
+      ++rows;
+    }
+    if (!r.violations.empty()) {
+      ++violations;
+      std::printf("VIOLATION seed %llu: %s\n", static_cast<unsigned long long>(seed),
+                  r.violations.front().c_str());
+      for (size_t i = 1; i < r.violations.size(); ++i)
+        std::printf("  and: %s\n", r.violations[i].c_str());
+      std::printf("  %s\n  replay: scripts/simulate.sh --replay %llu\n",
+                  r.scenario.Describe().c_str(), static_cast<unsigned long long>(seed));
+      std::fflush(stdout);
+    }
+    if (!r.ended && ++unended >= kMostUnended) break;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("runs %llu seconds %.2f violations %llu rows %llu\n",
+              static_cast<unsigned long long>(runs), seconds,
+              static_cast<unsigned long long>(violations), static_cast<unsigned long long>(rows));
+  for (const auto& s : states)
+    std::printf("state %s %llu\n", s.first.c_str(), static_cast<unsigned long long>(s.second));
+  std::fflush(stdout);
+  const int status = violations == 0 ? 0 : 1;
+  if (unended > 0) std::_Exit(status);
+  return status;
+}

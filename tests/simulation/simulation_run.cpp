@@ -1,0 +1,207 @@
+#include "simulation/simulation_run.h"
+
+#include <memory>
+
+#include "platform/codepage.h"
+#include "platform/profile_ini.h"
+#include "platform/sim/sim_network.h"
+#include "platform/view.h"
+#include "records/converter_registry.h"
+#include "settings/address_book.h"
+#include "settings/config_ini.h"
+#include "simulation/invariants.h"
+#include "simulation/sim_view.h"
+#include "support/temp_dir.h"
+#include "veltrax.h"
+
+namespace veltrax::simulation {
+namespace {
+
+using platform::sim::Network;
+using platform::sim::Scheduler;
+
+constexpr uint16_t kFirstPort = 4000;
+constexpr int kSecondJobScale = 9;
+constexpr uint32_t kMainJob = 1;
+constexpr uint32_t kSecondJob = 2;
+constexpr uint64_t kAfterBoundMs = 3600 * 1000;
+
+// The world's globals are set for one run and cleared after it.
+class ActiveWorld {
+ public:
+  ActiveWorld(Scheduler& scheduler, Network& network) {
+    platform::sim::SetActiveScheduler(&scheduler);
+    platform::sim::SetActiveNetwork(&network);
+  }
+  ~ActiveWorld() {
+    platform::SetViewFactory(nullptr);
+    platform::sim::SetActiveNetwork(nullptr);
+    platform::sim::SetActiveScheduler(nullptr);
+  }
+};
+
+std::string AddressIni(const Scenario& s) {
+  std::string ini;
+  std::vector<int> scales = s.scales;
+  scales.push_back(kSecondJobScale);
+  for (int k : scales) {
+    ini += "[" + std::to_string(k) + "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(kFirstPort + k) +
+           "\r\n";
+  }
+  return ini;
+}
+
+std::string ScaleList(const std::vector<int>& scales) {
+  std::string list;
+  for (int k : scales) list += (list.empty() ? "" : ",") + std::to_string(k);
+  return list;
+}
+
+int32_t ResultOf(const testing::TempDir& dir, int scale) {
+  const std::u16string value =
+      platform::ProfileIni(dir.Path16() + u"ScaleAddress.ini")
+          .ReadString(platform::AnsiToUtf16(std::to_string(scale)), u"RESULT", u"-99");
+  return static_cast<int32_t>(std::stol(platform::Utf16ToAnsi(value)));
+}
+
+}  // namespace
+
+RunResult RunSeed(uint64_t seed, bool trace) {
+  RunResult result;
+  result.seed = seed;
+  const Scenario s = MakeScenario(seed);
+  result.scenario = s;
+
+  testing::TempDir dir;
+  dir.Write("ScaleAddress.ini", AddressIni(s));
+  const ConversionSettings settings = ReadConversionSettings(dir.Path16());
+  if (s.kind == JobKind::Send || s.kind == JobKind::SendOrDelete)
+    dir.Write("send.txt", HostDataLines(s.table, s.numbers));
+  dir.Write("seed.txt", HostDataLines(s.table, s.seeded, true));
+  const std::vector<uint32_t> second_numbers = {5, 6, 7};
+  if (s.second_job) dir.Write("second.txt", HostDataLines(1209, second_numbers));
+
+  Scheduler scheduler(seed);
+  scheduler.EnableTrace(trace);
+  scheduler.SetTickBase(s.tick_base);
+  scheduler.SetThreadFailureRate(s.thread_failures);
+  Network network(scheduler);
+  network.SetLatency(s.latency_lo, s.latency_hi);
+  network.SetPartialSendRate(s.partial_send);
+
+  // What each scale holds before the job, by the simulator's own tables.
+  const std::vector<sim::Frame> seed_frames =
+      ConvertedFrames(dir, "seed.txt", s.table, 0, settings);
+  std::vector<std::unique_ptr<SimScale>> scales;
+  for (size_t i = 0; i < s.scales.size(); ++i) {
+    scales.push_back(std::make_unique<SimScale>(scheduler, network, s.scales[i], s.profiles[i]));
+    for (const sim::Frame& f : seed_frames) scales.back()->Tables().Apply(f);
+    network.Listen(static_cast<uint16_t>(kFirstPort + s.scales[i]), scales.back().get());
+  }
+  SimScale second(scheduler, network, kSecondJobScale, FaultProfile{});
+  network.Listen(kFirstPort + kSecondJobScale, &second);
+  std::vector<Held> before;
+  for (auto& scale : scales) before.push_back(HeldRecords(scale->Tables(), s.table));
+
+  Expectation expect;
+  expect.kind = s.kind;
+  expect.table = s.table;
+  expect.from_no = s.from_no;
+  expect.to_no = s.to_no;
+  if (s.kind == JobKind::Send || s.kind == JobKind::SendOrDelete) {
+    expect.sent = ConvertedFrames(dir, "send.txt", s.table, s.kind == JobKind::SendOrDelete ? 1 : 0,
+                                  settings);
+  }
+  if (s.kind == JobKind::Delete) {
+    expect.sent = DeleteFrames(dir, s.table, s.from_no, s.to_no);
+  }
+  expect.plu_name2_off = settings.plu_name2_off;
+
+  ActiveWorld world(scheduler, network);
+  std::vector<std::shared_ptr<SimView>> views;
+  platform::SetViewFactory([&]() -> std::shared_ptr<platform::View> {
+    const uint32_t job = scheduler.CurrentTag();
+    auto view = std::make_shared<SimView>(scheduler, job,
+                                          job == kMainJob ? s.stop_at : platform::sim::kNever);
+    views.push_back(view);
+    return view;
+  });
+
+  const std::string recv_path = dir.File("received.txt");
+  uint64_t main_end = 0;
+  int32_t second_returned = 0;
+  const std::string list = ScaleList(s.scales);
+  const std::string send_path = dir.File("send.txt");
+  const std::string second_path = dir.File("second.txt");
+  const Scheduler::Outcome outcome = scheduler.Run(
+      [&] {
+        scheduler.SetCurrentTag(kMainJob);
+        SetApplicationPath(dir.Path().c_str());
+        switch (s.kind) {
+          case JobKind::Send:
+            result.returned = SendDataToScale(list.c_str(), s.table, send_path.c_str(), 0);
+            break;
+          case JobKind::SendOrDelete:
+            result.returned =
+                SendOrDeleteDataToScale(list.c_str(), s.table, send_path.c_str(), 0, 1);
+            break;
+          case JobKind::Receive:
+            result.returned =
+                RecvDataFromScale(s.scales[0], s.table, s.from_no, s.to_no, recv_path.c_str());
+            break;
+          case JobKind::Delete:
+            result.returned = DeleteDataFromScale(list.c_str(), s.table, s.from_no, s.to_no);
+            break;
+        }
+        main_end = scheduler.Now();
+        scheduler.Trace("main job returns " + std::to_string(result.returned));
+        if (s.second_job) {
+          scheduler.SetCurrentTag(kSecondJob);
+          second_returned = SendDataToScale(std::to_string(kSecondJobScale).c_str(), 1209,
+                                            second_path.c_str(), 0);
+          scheduler.Trace("second job returns " + std::to_string(second_returned));
+        }
+      },
+      JobBoundMs(s) + kAfterBoundMs);
+  result.virtual_ms = scheduler.Now();
+  result.ended = scheduler.AllTasksEnded();
+
+  Verdict verdict(result.violations);
+  if (outcome == Scheduler::Outcome::Deadlock)
+    verdict.Fail("every task waits for something that never comes");
+  if (outcome == Scheduler::Outcome::TimeLimit) verdict.Fail("the run did not end in virtual time");
+  if (outcome == Scheduler::Outcome::AllEnded && main_end > JobBoundMs(s))
+    verdict.Fail("the job took " + std::to_string(main_end) + " ms, past its bound of " +
+                 std::to_string(JobBoundMs(s)) + " ms");
+
+  const bool stopped = !views.empty() && views.front()->StopPressed();
+  for (size_t i = 0; i < s.scales.size(); ++i) result.states.push_back(ResultOf(dir, s.scales[i]));
+  if (outcome == Scheduler::Outcome::AllEnded) {
+    for (const auto& view : views) CheckReportsStayInTheirJob(*view, verdict);
+    RowClaims claims;
+    for (size_t i = 0; i < s.scales.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      claims = ClaimsOf(views.empty() ? std::vector<PostedText>{} : views.front()->Posted(), row,
+                        kMainJob, s.kind);
+      CheckRow(expect, result.states[i], stopped, claims, before[i],
+               HeldRecords(scales[i]->Tables(), s.table), dir.Read("received.txt"),
+               "row " + std::to_string(row), verdict);
+    }
+    CheckResultCode(result.returned, result.states, stopped, verdict);
+    if (s.second_job && views.size() >= 2) {
+      Expectation second_expect;
+      second_expect.kind = JobKind::Send;
+      second_expect.table = 1209;
+      second_expect.sent = ConvertedFrames(dir, "second.txt", 1209, 0, settings);
+      const int32_t state = ResultOf(dir, kSecondJobScale);
+      CheckRow(second_expect, state, false,
+               ClaimsOf(views[1]->Posted(), 1, kSecondJob, JobKind::Send), Held{},
+               HeldRecords(second.Tables(), 1209), std::string(), "second job's row", verdict);
+      CheckResultCode(second_returned, {state}, false, verdict);
+    }
+  }
+  if (trace) result.trace = scheduler.TraceLines();
+  return result;
+}
+
+}  // namespace veltrax::simulation

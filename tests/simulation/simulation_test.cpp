@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/sim/sim_scheduler.h"
+#include "platform/sleep.h"
+#include "platform/ticks.h"
+#include "simulation/simulation_run.h"
+
+namespace veltrax::simulation {
+namespace {
+
+using platform::sim::Scheduler;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+TEST(SimulatedPlatform, LongWaitsCostNoRealTimeAndTasksTakeTurnsInVirtualTime) {
+  Scheduler scheduler(7);
+  platform::sim::SetActiveScheduler(&scheduler);
+  scheduler.SetTickBase(UINT32_MAX - 1000);  // the counter wraps on the way
+  std::vector<std::string> order;
+  uint32_t elapsed = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const Scheduler::Outcome outcome = scheduler.Run(
+      [&] {
+        const uint32_t t0 = platform::TickCount();
+        scheduler.Spawn("short", [&] {
+          platform::SleepMs(30000);
+          order.push_back("short");
+        });
+        platform::SleepMs(90000);
+        order.push_back("long");
+        elapsed = platform::TickCount() - t0;
+      },
+      1000000);
+  platform::sim::SetActiveScheduler(nullptr);
+  EXPECT_EQ(outcome, Scheduler::Outcome::AllEnded);
+  EXPECT_EQ(elapsed, 90000u);
+  EXPECT_EQ(order, (std::vector<std::string>{"short", "long"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(SimulatedPlatform, TaskWaitingForNothingIsReportedAsDeadlock) {
+  Scheduler scheduler(1);
+  platform::sim::SetActiveScheduler(&scheduler);
+  const Scheduler::Outcome outcome = scheduler.Run(
+      [&] {
+        const std::function<bool()> never = [] { return false; };
+        // Once the scheduler aborts, the wait returns; a real loop would
+        // then see its socket calls fail.
+        scheduler.Block(platform::sim::kNever, never);
+      },
+      1000000);
+  platform::sim::SetActiveScheduler(nullptr);
+  EXPECT_EQ(outcome, Scheduler::Outcome::Deadlock);
+  EXPECT_TRUE(scheduler.AllTasksEnded());
+}
+
+TEST(Simulation, OneSeedReplaysTheSameRunEventForEvent) {
+  for (uint64_t seed : {3u, 11u, 12345u}) {
+    const RunResult a = RunSeed(seed, true);
+    const RunResult b = RunSeed(seed, true);
+    ASSERT_GT(a.trace.size(), 10u) << seed;
+    EXPECT_EQ(Joined(a.trace), Joined(b.trace)) << "seed " << seed;
+    EXPECT_EQ(a.states, b.states);
+    EXPECT_EQ(a.returned, b.returned);
+  }
+}
+
+}  // namespace
+}  // namespace veltrax::simulation
