@@ -109,7 +109,13 @@ bool HasPrefixOf(const std::u16string& text, const char16_t* format) {
   return text.compare(0, head.size(), head) == 0;
 }
 
-std::string Text(const std::u16string& s) { return platform::Utf16ToAnsi(s); }
+// For messages: control characters (a NUL cuts a printed line) become dots.
+std::string Text(std::u16string s) {
+  for (char16_t& c : s) {
+    if (c < 32) c = u'.';
+  }
+  return platform::Utf16ToAnsi(s);
+}
 
 bool Final(int32_t state) { return state >= 0 && !IsRunningState(state); }
 
@@ -206,8 +212,9 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
     if (!prefix) {
       for (size_t i = 0; i < got.size(); ++i) {
         if (i >= expected.size() || got[i] != expected[i]) {
-          verdict.Fail(at + "line " + std::to_string(i + 1) +
-                       " of the file is not the scale's: " + Text(got[i]).substr(0, 60));
+          verdict.Fail(at + "line " + std::to_string(i + 1) + " of the file is not the scale's: " +
+                       Text(got[i]).substr(0, 60) + " | expected: " +
+                       (i < expected.size() ? Text(expected[i]).substr(0, 60) : "no line"));
           break;
         }
       }

@@ -31,6 +31,7 @@ FaultProfile MakeProfile(Random& rng) {
   p.boot_lo = 200;
   p.boot_hi = rng.Between(500, 15000);
   p.reject_status = static_cast<uint8_t>(rng.Between(1, 2));
+  p.lacking_status = static_cast<uint8_t>(rng.Between(0, 2));
   const uint32_t style = rng.Below(10);
   if (style < 2) return p;  // a sound scale
   if (style < 6) {

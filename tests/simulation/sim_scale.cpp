@@ -49,6 +49,7 @@ std::string FaultProfile::Describe() const {
   Add(out, "stale", stale);
   Add(out, "reject", reject);
   if (reject != 0) out += "(status " + std::to_string(reject_status) + ")";
+  Add(out, "lacking-status", lacking_status);
   Add(out, "bad-mark", bad_mark);
   Add(out, "short", short_reply);
   Add(out, "reset", reset);
@@ -100,8 +101,10 @@ void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, si
 void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   auto& rng = scheduler_.Rng();
   const uint16_t op = f.OpCode();
-  const std::string what = "frame " + std::to_string(f.command) + " op " + std::to_string(op) +
-                           " #" + std::to_string(connection);
+  std::string what = "frame " + std::to_string(f.command) + " op " + std::to_string(op) + " #" +
+                     std::to_string(connection);
+  if (IsRead(op) && f.PayloadSize() >= 4)
+    what += " asks " + std::to_string(sim::Get32(f.Payload()));
   if (rng.Chance(profile_.drop_frame)) {
     Trace(what + " lost on the way");
     return;
@@ -112,8 +115,13 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     return;
   }
   sim::TableAnswer answer;
-  if (IsChange(op) && rng.Chance(profile_.reject)) {
+  if (op == sim::kOpWrite && rng.Chance(profile_.reject)) {
     answer.status = profile_.reject_status;
+  } else if (op == sim::kOpDelete && profile_.lacking_status != 0 && f.record_count == 1 &&
+             f.PayloadSize() >= 4 &&
+             !tables_.Record(f.command, sim::Get32(f.Payload())).has_value()) {
+    // Scales answer a delete of a record they lack with a refusal.
+    answer.status = profile_.lacking_status;
   } else {
     answer = tables_.Apply(f);
     if (IsChange(op)) ++frames_applied_;
@@ -161,6 +169,8 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
       }
     }
   }
+  // The next answer starts after the last piece of this one.
+  busy_until_ = ready;
   if (reset || rng.Chance(profile_.close)) {
     const uint64_t generation = generation_;
     scheduler_.At(ready + 1, [this, connection, reset, generation] {

@@ -23,13 +23,14 @@ struct FaultProfile {
   uint32_t split = 0;      // the answer comes in 2 to 4 pieces with pauses
   uint32_t duplicate = 0;  // the answer comes twice
   uint32_t stale = 0;      // a read is first answered with the record before it
-  uint32_t reject = 0;     // a change is refused with reject_status (1 or 2)
+  uint32_t reject = 0;     // a write is refused with reject_status (1 or 2)
   uint8_t reject_status = 1;
-  uint32_t bad_mark = 0;     // the answer opens with 2 instead of 102
-  uint32_t short_reply = 0;  // only the first 14 bytes of the answer come
-  uint32_t reset = 0;        // the connection is reset after the frame (answer or not)
-  uint32_t close = 0;        // the scale closes the connection after answering
-  uint32_t restart = 0;      // the scale restarts: every connection reset, unsent answers lost
+  uint8_t lacking_status = 0;  // the status of a delete of a record the scale lacks
+  uint32_t bad_mark = 0;       // the answer opens with 2 instead of 102
+  uint32_t short_reply = 0;    // only the first 14 bytes of the answer come
+  uint32_t reset = 0;          // the connection is reset after the frame (answer or not)
+  uint32_t close = 0;          // the scale closes the connection after answering
+  uint32_t restart = 0;        // the scale restarts: every connection reset, unsent answers lost
   uint32_t boot_lo = 0, boot_hi = 0;       // how long a restart refuses connects, ms
   uint32_t refuse = 0;                     // per connect try: refused
   uint32_t stall = 0;                      // per connect try: never answered

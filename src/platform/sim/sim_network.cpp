@@ -185,6 +185,8 @@ int Network::Send(SocketHandle socket, const uint8_t* bytes, int count, int* err
   const uint64_t arrival = std::max(scheduler_.Now() + Latency(), c.last_to_server);
   c.last_to_server = arrival;
   const ConnId id = client->connection;
+  if (scheduler_.Tracing())
+    Trace("send " + std::to_string(moved) + " bytes on #" + std::to_string(id));
   Bytes data(bytes, bytes + moved);
   scheduler_.At(arrival, [this, id, data = std::move(data)] {
     auto found = connections_.find(id);
@@ -206,6 +208,11 @@ int Network::Receive(SocketHandle socket, uint8_t* buffer, int capacity, int* er
       if (take <= 0) return 0;
       std::copy_n(client->inbox.begin(), take, buffer);
       client->inbox.erase(client->inbox.begin(), client->inbox.begin() + take);
+      if (scheduler_.Tracing()) {
+        Trace("receive " + std::to_string(take) + " bytes" +
+              (take > 0 && buffer[0] == 102 ? " opening a reply" : "") + ", " +
+              std::to_string(client->inbox.size()) + " left");
+      }
       return take;
     }
     if (client->reset) {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs seeds of the simulation: the library's workers and dialog against
+# simulated scales on a simulated network, in virtual time, one seed per run.
+#   scripts/simulate.sh SEEDS [FIRST]   runs SEEDS seeds from FIRST (default 1)
+#   scripts/simulate.sh --replay SEED   prints that run's event trace
+# Prints the runs per second, how the rows ended, and each violation with its
+# seed and the command that replays it. Exits non-zero on a violation.
+# The program is build/native/veltrax-simulate (VELTRAX_SIMULATE overrides);
+# SIM_JOBS processes share the seeds (default: the processors, at most 4).
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+program=${VELTRAX_SIMULATE:-$root/build/native/veltrax-simulate}
+if [[ ! -x $program ]]; then
+  echo "simulate.sh: $program is missing; build it with: cmake --build --preset native --target veltrax-simulate" >&2
+  exit 2
+fi
+
+if [[ ${1:-} == --replay ]]; then
+  [[ $# == 2 ]] || { echo "usage: $0 --replay SEED" >&2; exit 2; }
+  exec "$program" --replay "$2"
+fi
+if [[ $# -lt 1 || ! $1 =~ ^[0-9]+$ || ( $# == 2 && ! ${2:-} =~ ^[0-9]+$ ) ]]; then
+  echo "usage: $0 SEEDS [FIRST] | --replay SEED" >&2
+  exit 2
+fi
+seeds=$1
+first=${2:-1}
+jobs=${SIM_JOBS:-$(nproc 2>/dev/null || echo 2)}
+((jobs > 4)) && jobs=4
+((jobs > seeds)) && jobs=$seeds
+((jobs < 1)) && jobs=1
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+start=$(date +%s.%N)
+share=$(((seeds + jobs - 1) / jobs))
+pids=()
+for ((j = 0; j < jobs; ++j)); do
+  from=$((first + j * share))
+  count=$share
+  ((from + count > first + seeds)) && count=$((first + seeds - from))
+  ((count > 0)) || continue
+  "$program" --first "$from" --count "$count" >"$out/$j.txt" 2>&1 &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
+done
+end=$(date +%s.%N)
+
+cat "$out"/*.txt | grep -v -e '^runs ' -e '^state ' || true
+cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
+  BEGIN { wall = end - start }
+  /^runs / { runs += $2; violations += $6; rows += $8 }
+  /^state / { states[$2] += $3 }
+  END {
+    rate = 0
+    if (wall > 0) rate = runs / wall
+    printf "%d runs in %.1f s: %.0f runs per second; %d rows, %d violations\n", runs, wall, rate, rows, violations
+    printf "final states of the rows:\n"
+    for (s in states) {
+      share = 0
+      if (rows > 0) share = 100 * states[s] / rows
+      printf "  %-16s %8d  %5.1f%%\n", s, states[s], share
+    }
+  }'
+exit $status
