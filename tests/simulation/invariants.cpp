@@ -6,9 +6,8 @@
 #include "controller/interface_texts.h"
 #include "controller/worker_state.h"
 #include "platform/codepage.h"
-#include "records/converter_registry.h"
 #include "records/delete_request_list.h"
-#include "records/receive_registry.h"
+#include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "settings/config_ini.h"
 
@@ -73,15 +72,16 @@ std::vector<std::u16string> LinesOf(const std::string& file) {
 // number passes the bound or the table ends.
 std::vector<std::u16string> ExpectedLines(const Expectation& e, const Held& held) {
   std::vector<std::u16string> lines;
-  const records::ReceiveTable table = records::LookupReceiveTable(e.table);
+  const records::TableInfo* table = records::FindTable(e.table);
+  const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
   uint64_t current = static_cast<uint32_t>(e.from_no);
   const uint64_t upper =
       e.from_no == 0 && e.to_no == 0 ? kDefaultUpperBound : static_cast<uint32_t>(e.to_no);
   while (current <= upper) {
     auto it = held.lower_bound(static_cast<uint32_t>(current));
     if (it == held.end()) break;
-    if (table.Writer)
-      lines.push_back(table.Writer(it->second.data(), it->second.size(), e.plu_name2_off));
+    if (write != nullptr)
+      lines.push_back(write(it->second.data(), it->second.size(), e.plu_name2_off));
     current = uint64_t(it->first) + 1;
   }
   return lines;

@@ -6,7 +6,7 @@
 #include "platform/profile_ini.h"
 #include "platform/sim/sim_network.h"
 #include "platform/view.h"
-#include "records/converter_registry.h"
+#include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "settings/config_ini.h"
 #include "simulation/invariants.h"

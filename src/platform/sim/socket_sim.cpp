@@ -95,36 +95,7 @@ int Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
 void ResetExchangeError() { gExchangeError = 0; }
 int ExchangeError() { return gExchangeError; }
 
-bool ParseDottedIpv4(const char* text, Ipv4Address* address) {
-  if (text == nullptr) return false;
-  int part = 0;
-  unsigned value = 0;
-  int digits = 0;
-  Ipv4Address parsed;
-  for (const char* p = text;; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      value = value * 10 + static_cast<unsigned>(*p - '0');
-      if (++digits > 3 || value > 255) return false;
-    } else if (*p == '.' || *p == '\0') {
-      if (digits == 0 || part > 3) return false;
-      parsed.octets[part++] = static_cast<uint8_t>(value);
-      value = 0;
-      digits = 0;
-      if (*p == '\0') break;
-    } else {
-      return false;
-    }
-  }
-  if (part != 4) return false;
-  *address = parsed;
-  return true;
-}
-
-bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first) {
-  // Names of the simulated world resolve to the loopback address.
-  *found = name != nullptr && *name != '\0';
-  if (*found) *first = Ipv4Address{{127, 0, 0, 1}};
-  return name != nullptr;
-}
+// Addresses in text and by name are the shared code's (ipv4_address.cpp);
+// the simulated scales listen on 127.0.0.1.
 
 }  // namespace veltrax::platform
