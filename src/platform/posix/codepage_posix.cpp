@@ -37,33 +37,71 @@ struct Converters {
 };
 
 // iconv_t keeps shift state and is not safe to share between threads, so
-// every conversion runs under this lock. Converters are opened once per code
-// page and kept for the life of the process; the cache is never destroyed,
-// since detached workers may still convert while the process exits.
+// every conversion runs under this lock (a std::mutex needs no destruction,
+// so it still works while the library unloads or the process ends).
 std::mutex lock;
-std::string test_code_page;
 
-std::map<std::string, Converters>& Cache() {
-  static auto* converters = new std::map<std::string, Converters>();
-  return *converters;
+// The code page in use and its converters, opened once per code page. They
+// are closed when the library is unloaded (or the process ends): a host that
+// loads and unloads the library would otherwise leave a set of converters
+// behind each time. No worker converts while the library unloads (each keeps
+// it loaded until it ends); one still converting while the process ends
+// finds the state gone and keeps ASCII only.
+class CodePageState {
+ public:
+  CodePageState() = default;
+  CodePageState(const CodePageState&) = delete;
+  CodePageState& operator=(const CodePageState&) = delete;
+  ~CodePageState();
+
+  std::string test_code_page;
+
+  const std::string& SystemName() {
+    if (!system_read_) system_name_ = SystemCodeSet(), system_read_ = true;
+    return system_name_;
+  }
+  const std::string& Name() { return test_code_page.empty() ? SystemName() : test_code_page; }
+
+  Converters& ConvertersFor(const std::string& name) {
+    auto found = converters_.find(name);
+    if (found != converters_.end()) return found->second;
+    Converters opened;
+    opened.to_utf16 = iconv_open("UTF-16LE", name.c_str());
+    opened.from_utf16 = iconv_open(name.c_str(), "UTF-16LE");
+    return converters_.emplace(name, opened).first->second;
+  }
+
+ private:
+  std::string system_name_;
+  bool system_read_ = false;
+  std::map<std::string, Converters> converters_;
+};
+
+// Set under the lock once the state has been closed; plain, so it can be
+// read after the state's destruction.
+bool state_closed = false;
+
+CodePageState::~CodePageState() {
+  std::lock_guard<std::mutex> hold(lock);
+  for (auto& entry : converters_) {
+    if (entry.second.to_utf16 != kNoConverter) iconv_close(entry.second.to_utf16);
+    if (entry.second.from_utf16 != kNoConverter) iconv_close(entry.second.from_utf16);
+  }
+  converters_.clear();
+  state_closed = true;
 }
 
-const std::string& SystemName() {
-  static const std::string name = SystemCodeSet();
-  return name;
+// Null once the state is closed. Called under the lock.
+CodePageState* StateLocked() {
+  if (state_closed) return nullptr;
+  static CodePageState state;
+  return &state;
 }
-
-const std::string& NameLocked() { return test_code_page.empty() ? SystemName() : test_code_page; }
 
 Converters& ConvertersLocked() {
-  const std::string& name = NameLocked();
-  std::map<std::string, Converters>& converters = Cache();
-  auto found = converters.find(name);
-  if (found != converters.end()) return found->second;
-  Converters opened;
-  opened.to_utf16 = iconv_open("UTF-16LE", name.c_str());
-  opened.from_utf16 = iconv_open(name.c_str(), "UTF-16LE");
-  return converters.emplace(name, opened).first->second;
+  static Converters none;
+  CodePageState* state = StateLocked();
+  return state != nullptr ? state->ConvertersFor(state->Name()) : none;
 }
 
 void Reset(iconv_t cd) { iconv(cd, nullptr, nullptr, nullptr, nullptr); }
@@ -154,12 +192,13 @@ std::string Utf16ToAnsi(std::u16string_view text) {
 
 std::string CodePageName() {
   std::lock_guard<std::mutex> hold(lock);
-  return NameLocked();
+  CodePageState* state = StateLocked();
+  return state != nullptr ? state->Name() : std::string("ASCII");
 }
 
 void SetCodePageForTests(const std::string& name) {
   std::lock_guard<std::mutex> hold(lock);
-  test_code_page = name;
+  if (CodePageState* state = StateLocked()) state->test_code_page = name;
 }
 
 }  // namespace veltrax::platform
