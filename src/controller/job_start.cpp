@@ -15,6 +15,7 @@
 #include "platform/ticks.h"
 #include "records/delete_request_list.h"
 #include "records/table_catalog.h"
+#include "settings/address_book.h"
 #include "workers/Unit_deletethread.h"
 #include "workers/Unit_recvthread.h"
 #include "workers/Unit_sendordeletethread.h"
@@ -38,6 +39,7 @@ constexpr uint32_t kPrebuiltCopyPauseMs = 200;
 constexpr uint32_t kWorkerStartPauseMs = 5;
 // The relay host travels in the slot's 20-byte Host field with its terminator.
 constexpr size_t kMaxRelayHostLength = slot_layout::kHostSize - 1;
+static_assert(kMaxRelayHostLength == settings::kMaxRelayHostLength);
 
 using WorkerEntry = void (*)(const ScaleJobSlot&, JobId);
 
@@ -117,14 +119,19 @@ void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
       fields.Password = dialog.ScalePassword;
       fields.FilePath = platform::Utf16ToAnsi(dialog.TempFilePath);
       if (add_job_fields) add_job_fields(fields);
-      slots[row].Fill(fields);
-      const ScaleJobSlot slot = slots[row];
-      const JobId job = dialog.Job();
-      if (!platform::StartDetachedThread([entry, slot, job] { entry(slot, job); })) {
-        // No thread, no worker: the row must not wait for one forever.
-        dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
+      if (PathsFitSlot(fields)) {
+        slots[row].Fill(fields);
+        const ScaleJobSlot slot = slots[row];
+        const JobId job = dialog.Job();
+        if (!platform::StartDetachedThread([entry, slot, job] { entry(slot, job); })) {
+          // No thread, no worker: the row must not wait for one forever.
+          dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
+        }
+        platform::SleepMs(kWorkerStartPauseMs);
+      } else {
+        // Its worker would open or create a file under the cut name.
+        dialog.SetRowStatus(row, FileOpenError, texts::kFileOpenError);
       }
-      platform::SleepMs(kWorkerStartPauseMs);
     } else {
       dialog.SetRowStatus(row, TransferFailed,
                           host.empty() ? texts::kRowBadAddress : texts::kRowBadPort);
@@ -223,6 +230,10 @@ int32_t StartDelete(TFrmTransfer& dialog, const std::string& scale_no_list, int3
   const records::DeleteAdmission admission = records::DeleteAdmissionOf(data_type);
   if (admission == records::DeleteAdmission::No) return kNoDataFileOrTable;
   if (admission == records::DeleteAdmission::AllOnly && (from_no != 0 || to_no != 0)) {
+    return kNoConverterOrRange;
+  }
+  // Refused before the list is written: it would take a block per number.
+  if (records::DeleteOrderCount(from_no, to_no) > records::kMaxDeleteOrders) {
     return kNoConverterOrRange;
   }
   const int32_t frames =

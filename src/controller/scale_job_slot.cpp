@@ -51,6 +51,11 @@ std::string GetTrimmed(const SlotBytes& bytes, size_t at, size_t width) {
 
 }  // namespace
 
+bool PathsFitSlot(const ScaleJobFields& fields) {
+  return fields.FilePath.size() <= slot_layout::kFilePathSize &&
+         fields.DestFileName.size() <= slot_layout::kDestFileNameSize;
+}
+
 void ScaleJobSlot::Fill(const ScaleJobFields& f) {
   using namespace slot_layout;
   Clear();

@@ -69,6 +69,12 @@ struct ScaleJobFields {
   uint8_t PluName2Off = 0;
 };
 
+// True when FilePath and DestFileName fit their fields whole. A cut path
+// names another file, so the job start gives no worker a path that does not
+// fit. (Host is checked where it is chosen; Password may be cut, since the
+// relay login carries only its first 12 bytes anyway.)
+bool PathsFitSlot(const ScaleJobFields& fields);
+
 struct ScaleJobSlot {
   std::array<uint8_t, slot_layout::kSize> Bytes{};
 

@@ -19,10 +19,19 @@ constexpr size_t kNumberMark = 0;
 
 }  // namespace
 
+uint64_t DeleteOrderCount(int32_t from_no, int32_t to_no) {
+  const uint32_t first = static_cast<uint32_t>(from_no);
+  const uint32_t last = static_cast<uint32_t>(to_no);
+  if (first > last) return 0;
+  const uint64_t numbers = static_cast<uint64_t>(last) - first + 1;
+  return first == 0 ? numbers - 1 : numbers;
+}
+
 int32_t WriteDeleteRequestList(const std::u16string& frame_path, int32_t data_type, int32_t from_no,
                                int32_t to_no) {
   const TableInfo* table = FindTable(data_type);
   if (table == nullptr || table->Delete == DeleteAdmission::No) return kListFailed;
+  if (DeleteOrderCount(from_no, to_no) > kMaxDeleteOrders) return kListFailed;
   const DeleteOrders& orders = table->Orders;
   FrameFileWriter writer;
   if (!writer.Create(frame_path)) return kListFailed;

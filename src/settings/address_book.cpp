@@ -7,11 +7,17 @@
 #include "settings/ini_values.h"
 
 #ifndef VELTRAX_DEFAULT_RELAY_HOST
-#define VELTRAX_DEFAULT_RELAY_HOST "relay.example.invalid"
+#define VELTRAX_DEFAULT_RELAY_HOST "relay.invalid"
 #endif
 
 namespace veltrax::settings {
 namespace {
+
+// A built-in name that does not fit would make every WAN job without
+// RelayHost fail before any lookup.
+static_assert(sizeof(VELTRAX_DEFAULT_RELAY_HOST) - 1 <= kMaxRelayHostLength,
+              "the built-in relay host name (VELTRAX_RELAY_HOST) is longer than 19 characters");
+static_assert(sizeof(VELTRAX_DEFAULT_RELAY_HOST) > 1, "the built-in relay host name is empty");
 
 // An IP text longer than this does not fit the row's 16-byte field, so the
 // lookup goes on to the next section.

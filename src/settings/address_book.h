@@ -3,6 +3,7 @@
 // Owned by the dialog of one call; used on the dialog's thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "platform/profile_ini.h"
 
 namespace veltrax::settings {
+
+// The longest relay host name a job can use: it travels in the job slot's
+// 20-byte Host field, which a worker reads up to its terminator.
+inline constexpr size_t kMaxRelayHostLength = 19;
 
 struct ScaleSettings {
   bool LANMode = true;        // [Scale] LANMode, default 1

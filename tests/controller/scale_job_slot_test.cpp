@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "settings/address_book.h"
+#include "support/temp_dir.h"
+
 namespace veltrax {
 namespace {
 
@@ -130,6 +133,48 @@ TEST(ScaleJobSlot, ReadTrimsTextFieldsAndStopsTheHostAtItsTerminator) {
   EXPECT_EQ(f.Password, "se cret");
   EXPECT_EQ(f.FilePath, "/tmp/a b.dat");
   EXPECT_EQ(f.DestFileName, "");
+}
+
+}  // namespace
+}  // namespace veltrax
+
+namespace veltrax {
+namespace {
+
+TEST(ScaleJobSlot, PathsFitUpToTheirFieldsWidth) {
+  struct Case {
+    size_t file_path;
+    size_t dest;
+    bool fits;
+  } cases[] = {
+      {256, 256, true},
+      {257, 0, false},
+      {16, 257, false},
+      {0, 0, true},
+  };
+  for (const Case& c : cases) {
+    ScaleJobFields f = ReceiveFields();
+    f.FilePath.assign(c.file_path, 'p');
+    f.DestFileName.assign(c.dest, 'd');
+    EXPECT_EQ(PathsFitSlot(f), c.fits) << c.file_path << " " << c.dest;
+    // A cut password changes nothing the relay sees (its login takes 12 bytes).
+    f.Password.assign(40, 'w');
+    EXPECT_EQ(PathsFitSlot(f), c.fits);
+  }
+}
+
+// A WAN job without RelayHost gives its worker the built-in name, which must
+// arrive whole.
+TEST(ScaleJobSlot, TheBuiltInRelayHostReachesTheWorkerWhole) {
+  const testing::TempDir dir;
+  const settings::AddressBook no_file(dir.Path16() + u"ScaleAddress.ini", u"");
+  const std::string built_in = no_file.LoadScaleSettings().RelayHost;
+  ASSERT_FALSE(built_in.empty());
+  ScaleJobFields f = ReceiveFields();
+  f.Host = built_in;
+  ScaleJobSlot slot;
+  slot.Fill(f);
+  EXPECT_EQ(slot.Read().Host, built_in);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ TEST_F(StartCodes, EachRefusalIsReturnedAtOnceWithoutADialog) {
        -4},
       {"delete, range of 1262", [&] { return DeleteDataFromScale("1", 1262, 3, 5); }, -4},
       {"delete, empty range", [&] { return DeleteDataFromScale("1", 1208, 9, 3); }, -5},
+      // 1 to 4294967295 and one number past the limit of a million.
+      {"delete, range up to -1", [&] { return DeleteDataFromScale("1", 1208, 1, -1); }, -4},
+      {"delete, range of 1000001 numbers",
+       [&] { return DeleteDataFromScale("1", 1207, 5, 1000005); }, -4},
       {"delete, negative start", [&] { return DeleteDataFromScale("1", 1208, -5, 10); }, -5},
   };
   for (const Case& c : cases) {
