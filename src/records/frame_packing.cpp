@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "protocol/transfer_frame.h"
+#include "records/line_notes.h"
 
 namespace veltrax::records {
 
@@ -91,9 +92,13 @@ int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& f
   uint16_t k = 0;
   bool ok = true;
   HostLine line;
+  LineNotes* const notes = CurrentLineNotes();
   while (ok && host.ReadLine(line)) {
     record.fill(0);
-    if (!parse(line, record.data())) continue;
+    if (notes != nullptr) notes->BeginLine(line);
+    const bool parsed = parse(line, record.data());
+    if (notes != nullptr) notes->EndLine(parsed);
+    if (!parsed) continue;
     std::memcpy(records.data() + k * record_size, record.data(), record_size);
     ++k;
     if (k == per_frame) {

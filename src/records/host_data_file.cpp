@@ -124,6 +124,7 @@ int HostLine::FieldCount() const {
 HostField HostLine::Field(int n) const {
   HostField f;
   f.Mode = Mode;
+  f.Number = n;
   if (Mode == TextMode::Ansi) {
     f.Present = FindField<char>(Bytes, n, false, f.Bytes);
   } else {
@@ -135,6 +136,7 @@ HostField HostLine::Field(int n) const {
 HostField HostLine::RestAfterComma(int n) const {
   HostField f;
   f.Mode = Mode;
+  f.Number = n + 1;
   if (n < 1) return f;
   if (Mode == TextMode::Ansi) {
     f.Present = FindField<char>(Bytes, n, true, f.Bytes);
@@ -181,7 +183,9 @@ HostField HostFields::Field(int n) const {
   const size_t index = static_cast<size_t>(n) - 1;
   const size_t begin = index == 0 ? 0 : commas_[index - 1] + 1;
   const size_t end = index < commas_.size() ? commas_[index] : line_.Size();
-  return Span(begin, end);
+  HostField f = Span(begin, end);
+  f.Number = n;
+  return f;
 }
 
 HostField HostFields::RestAfterComma(int n) const {
@@ -190,7 +194,9 @@ HostField HostFields::RestAfterComma(int n) const {
     absent.Mode = line_.Mode;
     return absent;
   }
-  return Span(commas_[static_cast<size_t>(n) - 1] + 1, line_.Size());
+  HostField f = Span(commas_[static_cast<size_t>(n) - 1] + 1, line_.Size());
+  f.Number = n + 1;
+  return f;
 }
 
 HostDataFile::~HostDataFile() { Close(); }

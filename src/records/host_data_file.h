@@ -28,6 +28,7 @@ std::u16string_view TrimField(std::u16string_view text);
 struct HostField {
   TextMode Mode = TextMode::Ansi;
   bool Present = false;  // false: the line does not reach this field
+  int Number = 0;        // its place in the line, from 1 (notes name it)
   std::string_view Bytes;
   std::u16string_view Units;
 

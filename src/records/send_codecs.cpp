@@ -10,8 +10,11 @@
 #include <limits>
 #include <optional>
 
+#include "platform/codepage.h"
 #include "platform/ticks.h"
+#include "platform/utf.h"
 #include "protocol/byte_order.h"
+#include "records/line_notes.h"
 
 namespace veltrax::records {
 namespace {
@@ -175,29 +178,93 @@ bool Before(const Moment& a, const Moment& b) {
   return std::lexicographical_compare(ka, ka + 6, kb, kb + 6);
 }
 
+// Notes for a checked file (nothing is noted during a send). Texts are
+// quoted as the field holds them, as UTF-8.
+bool Noting() { return CurrentLineNotes() != nullptr; }
+
+std::string Quoted(const HostField& field) {
+  return "\"" + platform::Utf16ToUtf8(field.Trimmed().ToUtf16()) + "\"";
+}
+
+void NoteNumber(const HostField& field, std::string_view text, bool read, bool in_range,
+                const std::string& range) {
+  if (!Noting() || text.empty()) return;
+  if (!read) {
+    NoteField(field, LineNoteKind::NotANumber, Quoted(field) + " is not a whole number; 0 is sent");
+  } else if (!in_range) {
+    NoteField(field, LineNoteKind::OutOfRange,
+              Quoted(field) + " is outside " + range + "; " +
+                  (range == "0..255" ? "0 is sent" : "only its low bits are sent"));
+  }
+}
+
 }  // namespace
 
 uint32_t IntegerCodec(const HostField& field) {
-  std::optional<int64_t> v = ParseInt64(AsciiText(field).View());
+  const AsciiText ascii(field);
+  const std::string_view text = ascii.View();
+  std::optional<int64_t> v = ParseInt64(text);
+  if (Noting()) {
+    NoteNumber(field, text, v.has_value(),
+               v && *v >= std::numeric_limits<int32_t>::min() &&
+                   *v <= std::numeric_limits<uint32_t>::max(),
+               "-2147483648..4294967295");
+  }
   return v ? static_cast<uint32_t>(static_cast<uint64_t>(*v)) : 0;
 }
 
 uint16_t ShortCodec(const HostField& field) {
-  std::optional<int32_t> v = ParseInt32(AsciiText(field).View());
+  const AsciiText ascii(field);
+  const std::string_view text = ascii.View();
+  std::optional<int32_t> v = ParseInt32(text);
+  if (Noting()) {
+    const bool read = v.has_value() || ParseInt64(text).has_value();
+    NoteNumber(field, text, read, v && *v >= -32768 && *v <= 65535, "-32768..65535");
+  }
   return v ? static_cast<uint16_t>(static_cast<uint32_t>(*v)) : 0;
 }
 
 uint8_t ByteCodec(const HostField& field) {
-  std::optional<int32_t> v = ParseInt32(AsciiText(field).View());
+  const AsciiText ascii(field);
+  const std::string_view text = ascii.View();
+  std::optional<int32_t> v = ParseInt32(text);
+  if (Noting()) {
+    const bool read = v.has_value() || ParseInt64(text).has_value();
+    NoteNumber(field, text, read, v && *v >= 0 && *v <= 255, "0..255");
+  }
   return v && *v >= 0 && *v <= 255 ? static_cast<uint8_t>(*v) : 0;
 }
 
-uint8_t FlagCodec(const HostField& field) { return AsciiText(field).View() == "1" ? 1 : 0; }
+uint8_t FlagCodec(const HostField& field) {
+  const AsciiText ascii(field);
+  const std::string_view text = ascii.View();
+  if (Noting() && !text.empty() && text != "0" && text != "1") {
+    NoteField(field, LineNoteKind::NotAFlag, Quoted(field) + " is neither 0 nor 1; 0 is sent");
+  }
+  return text == "1" ? 1 : 0;
+}
 
 uint32_t DecimalCodec(const HostField& field, int decimals) {
   if (decimals < 0 || decimals > kMaxPriceDecimals) return 0;
-  std::optional<double> number = ParseDecimal(AsciiText(field).View());
-  if (!number) return 0;
+  const AsciiText ascii(field);
+  const std::string_view text = ascii.View();
+  std::optional<double> number = ParseDecimal(text);
+  if (!number) {
+    if (Noting() && !text.empty()) {
+      NoteField(field, LineNoteKind::NotANumber, Quoted(field) + " is not a number; 0 is sent");
+    }
+    return 0;
+  }
+  if (Noting()) {
+    const size_t point = text.find('.');
+    const size_t places = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (places > static_cast<size_t>(decimals) &&
+        text.find_first_not_of('0', point + 1 + decimals) != std::string::npos) {
+      NoteField(field, LineNoteKind::Rounded,
+                Quoted(field) + " has more than " + std::to_string(decimals) +
+                    " decimal places; it is rounded");
+    }
+  }
   // Each product is rounded to double on its own; the 0.005 then makes a
   // fraction of the last place above half a hundredth of it round up.
   // The volatiles keep every step in double where the FPU holds more bits.
@@ -207,7 +274,16 @@ uint32_t DecimalCodec(const HostField& field, int decimals) {
   double rounded = std::ceil(lowered);
   // A number whose scaled value leaves the 64-bit range has no low 32 bits
   // to store; it reads as no number.
-  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) return 0;
+  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) {
+    if (Noting()) {
+      NoteField(field, LineNoteKind::OutOfRange, Quoted(field) + " is far too large; 0 is sent");
+    }
+    return 0;
+  }
+  if (Noting() && !(rounded >= -2147483648.0 && rounded <= 4294967295.0)) {
+    NoteField(field, LineNoteKind::OutOfRange,
+              Quoted(field) + " does not fit the field; only its low bits are sent");
+  }
   return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(rounded)));
 }
 
@@ -216,22 +292,70 @@ PackedDateTime DateTimeCodec(const HostField& field) {
   Moment value{now.year, now.month, now.day, now.hour, now.minute, now.second};
   const AsciiText text(field);
   Moment read{};
-  if (!text.View().empty() && ReadMoment(text.View(), read)) value = read;
+  if (!text.View().empty() && ReadMoment(text.View(), read)) {
+    value = read;
+  } else if (!text.View().empty() && Noting()) {
+    NoteField(field, LineNoteKind::NotADate,
+              Quoted(field) + " is not a date (yyyy-mm-dd hh:nn:ss); the current time is sent");
+  }
   const Moment today{now.year, now.month, now.day, 0, 0, 0};
-  if (Before(value, today)) value = today;
+  if (Before(value, today)) {
+    // A time alone names the day count zero: it always becomes today.
+    if (Noting() && text.View().find('-') != std::string_view::npos) {
+      NoteField(field, LineNoteKind::DateMoved,
+                Quoted(field) + " lies before today; today 00:00:00 is sent");
+    }
+    value = today;
+  }
   return PackedDateTime{static_cast<uint8_t>(value.year % 100), static_cast<uint8_t>(value.month),
                         static_cast<uint8_t>(value.day),        static_cast<uint8_t>(value.hour),
                         static_cast<uint8_t>(value.minute),     static_cast<uint8_t>(value.second)};
 }
 
+namespace {
+
+// A text whose code page conversion loses something: UTF-16 characters the
+// code page lacks, or 8-bit sequences it does not define.
+void NoteConversion(const HostField& trimmed) {
+  if (trimmed.Mode == TextMode::Utf16) {
+    if (platform::AnsiToUtf16(platform::Utf16ToAnsi(trimmed.Units)) != trimmed.Units) {
+      NoteField(trimmed, LineNoteKind::CharactersLacked,
+                Quoted(trimmed) + " has characters the code page " + platform::CodePageName() +
+                    " lacks; each becomes \"?\"");
+    }
+  } else if (platform::Utf16ToAnsi(platform::AnsiToUtf16(trimmed.Bytes)) != trimmed.Bytes) {
+    NoteField(trimmed, LineNoteKind::InvalidBytes,
+              "the field holds bytes that are not valid " + platform::CodePageName() +
+                  " text; each becomes U+FFFD");
+  }
+}
+
+void NoteCut(const HostField& field, size_t length, size_t limit, const char* unit) {
+  NoteField(field, LineNoteKind::TextCut,
+            Quoted(field) + " has " + std::to_string(length) + " " + unit + ", the field " +
+                std::to_string(limit) + "; it is cut");
+}
+
+}  // namespace
+
 std::string AnsiTextCodec(const HostField& field, size_t width) {
-  std::string text = field.Trimmed().ToAnsi();
+  const HostField trimmed = field.Trimmed();
+  std::string text = trimmed.ToAnsi();
+  if (Noting()) {
+    NoteConversion(trimmed);
+    if (text.size() > width) NoteCut(field, text.size(), width, "bytes");
+  }
   if (text.size() > width) text.resize(width);
   return text;
 }
 
 std::u16string Utf16TextCodec(const HostField& field, size_t width) {
-  std::u16string text = field.Trimmed().ToUtf16();
+  const HostField trimmed = field.Trimmed();
+  std::u16string text = trimmed.ToUtf16();
+  if (Noting()) {
+    if (trimmed.Mode == TextMode::Ansi) NoteConversion(trimmed);
+    if (text.size() > width / 2) NoteCut(field, text.size(), width / 2, "characters");
+  }
   if (text.size() > width / 2) text.resize(width / 2);
   return text;
 }

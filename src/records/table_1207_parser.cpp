@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "protocol/byte_order.h"
+#include "records/line_notes.h"
 #include "records/table_1207.h"
 #include "records/table_1207_layout.h"
 
@@ -147,7 +148,11 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   const ItemLine item(line, extended);
   const int choice_at = item.Position(kFieldChoice45);
   const int fields = item.Count();
-  if (fields < choice_at) return false;
+  if (fields < choice_at) {
+    NoteRefused("too few fields: " + std::to_string(fields) + " where the table needs at least " +
+                std::to_string(choice_at));
+    return false;
+  }
 
   for (const FieldRule& rule : kFields)
     Store(record, rule, item.Field(rule.Number), options.PriceDecimals);

@@ -4,6 +4,7 @@
 #include "protocol/frame_codes.h"
 #include "records/escape_marks.h"
 #include "records/frame_packing.h"
+#include "records/line_notes.h"
 #include "records/receive_writers.h"
 #include "records/received_columns.h"
 #include "records/send_codecs.h"
@@ -50,7 +51,11 @@ std::u16string LineOf(const uint8_t* record) {
 
 bool ParseTable1208Line(const HostLine& host_line, uint8_t* record) {
   const HostFields line(host_line);
-  if (line.Count() < kLineFields) return false;
+  if (line.Count() < kLineFields) {
+    NoteRefused("too few fields: " + std::to_string(line.Count()) +
+                " where the table needs at least " + std::to_string(kLineFields));
+    return false;
+  }
   StoreInteger(record, kRecordNo, line.Field(1));
   StoreUtf16Text(record, kText1, kText1Size, line.Field(2));
   StoreDecimal(record, kDecimalValue, line.Field(3));

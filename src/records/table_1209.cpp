@@ -7,6 +7,7 @@
 
 #include "protocol/frame_codes.h"
 #include "records/frame_packing.h"
+#include "records/line_notes.h"
 #include "records/receive_writers.h"
 #include "records/send_codecs.h"
 
@@ -21,11 +22,18 @@ inline constexpr int32_t kDataType = 1209;
 
 bool ParseTable1209Line(const HostLine& line, uint8_t* record, EscapeReplaceMode mode) {
   const HostField text = line.RestAfterComma(1);
-  if (!text.Present) return false;
+  if (!text.Present) {
+    NoteRefused("no comma: the line has a number and no text");
+    return false;
+  }
   const HostField number = line.Field(1);
   const size_t length = number.Mode == TextMode::Ansi ? number.Bytes.size() : number.Units.size();
   const size_t limit = number.Mode == TextMode::Ansi ? kMaxNumberBytes : kMaxNumberUnits;
-  if (length > limit) return false;
+  if (length > limit) {
+    NoteRefused("field 1 has " + std::to_string(length) + " characters, more than a number's " +
+                std::to_string(limit));
+    return false;
+  }
   StoreInteger(record, kRecordNo, number);
 
   // Marks are decoded after trimming, so a final "[<br>]" is kept as a

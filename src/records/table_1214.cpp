@@ -3,6 +3,7 @@
 
 #include "protocol/frame_codes.h"
 #include "records/frame_packing.h"
+#include "records/line_notes.h"
 #include "records/receive_writers.h"
 #include "records/received_columns.h"
 #include "records/send_codecs.h"
@@ -28,7 +29,11 @@ std::u16string LineOf(const uint8_t* record) {
 }  // namespace
 
 bool ParseTable1214Line(const HostLine& line, uint8_t* record) {
-  if (line.FieldCount() < kLineFields) return false;
+  if (line.FieldCount() < kLineFields) {
+    NoteRefused("too few fields: " + std::to_string(line.FieldCount()) +
+                " where the table needs at least " + std::to_string(kLineFields));
+    return false;
+  }
   StoreInteger(record, kRecordNo, line.Field(1));
   // The low 8 bits of the integer, not the byte codec: -56 and 200 both
   // store 0xC8, 256 stores 0.

@@ -3,10 +3,12 @@
 
 #include <string_view>
 
+#include "platform/utf.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "records/escape_marks.h"
 #include "records/frame_packing.h"
+#include "records/line_notes.h"
 #include "records/receive_writers.h"
 #include "records/received_columns.h"
 #include "records/send_codecs.h"
@@ -85,10 +87,20 @@ std::u16string LineOf(const uint8_t* record) {
 
 bool ParseTable1216Line(const HostLine& line, uint8_t* record) {
   // Fields 1 to 5 each end at a comma; field 6 is the rest behind the fifth.
-  if (line.FieldCount() < 6) return false;
+  if (line.FieldCount() < 6) {
+    NoteRefused("too few fields: " + std::to_string(line.FieldCount()) +
+                " where the table needs at least " + std::to_string(6));
+    return false;
+  }
   for (const KeyField& key : kKeyFields) {
     int32_t value = 0;
-    if (!ReadKeyField(line.Field(key.FieldNo), key, value)) return false;
+    if (!ReadKeyField(line.Field(key.FieldNo), key, value)) {
+      NoteRefused("field " + std::to_string(key.FieldNo) + " is \"" +
+                  platform::Utf16ToUtf8(line.Field(key.FieldNo).ToUtf16()) +
+                  "\", not a whole number in " + std::to_string(key.Min) + ".." +
+                  std::to_string(key.Max));
+      return false;
+    }
     PutI32Le(record + key.Offset, value);
   }
   StoreAnsiBytes(record, kText5, kText5Size, line.Field(5).ToAnsi());

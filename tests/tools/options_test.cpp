@@ -172,6 +172,9 @@ TEST_F(CommandLine, ArgumentsItCannotUseAreRefusedWithAPlainMessage) {
       {{"dialog", "--lang", "de"}, "--lang takes en, ru or zh, not \"de\""},
       {{"dialog", "--app-dir="}, "--app-dir needs a folder"},
       {{"show"}, "needs a FRAMEFILE"},
+      {{"check", "FILE"}, "\"check\" needs --table T"},
+      {{"check", "-t", "1238", "FILE"}, "unknown table 1238 for \"check\""},
+      {{"send", "-s", "1", "-t", "1207", "--show", "FILE"}, "--show does not belong to \"send\""},
       {{"show", "/no/such/frames.dat"}, "cannot read the frame file \"/no/such/frames.dat\""},
   };
   for (const Case& c : cases) {

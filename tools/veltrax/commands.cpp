@@ -40,6 +40,7 @@ int RunCommand(const Command& c) {
     case CommandKind::Help:
     case CommandKind::Version:
     case CommandKind::Show:
+    case CommandKind::Check:
       break;
   }
   return VELTRAX_OK;
@@ -59,6 +60,8 @@ const char* CommandName(const Command& c) {
       return "dialog";
     case CommandKind::Show:
       return "show";
+    case CommandKind::Check:
+      return "check";
     case CommandKind::Version:
       return "version";
     case CommandKind::Help:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/utf.h"
@@ -214,6 +215,15 @@ void WriteJson(const std::vector<Block>& blocks, const std::string& name, bool a
 }
 
 }  // namespace
+
+std::vector<std::vector<std::string>> RecordsOfFrameFile(const std::string& bytes) {
+  std::vector<std::vector<std::string>> records;
+  for (size_t offset = 0; offset < bytes.size(); offset += kFrameBlockSize) {
+    Block b = ReadBlock(bytes, offset);
+    for (auto& record : b.records) records.push_back(std::move(record));
+  }
+  return records;
+}
 
 FrameFileView ShowFrameFile(const std::string& bytes, const std::string& file_name, bool json) {
   std::vector<Block> blocks;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace veltrax::tool {
 
@@ -15,5 +16,8 @@ struct FrameFileView {
 };
 
 FrameFileView ShowFrameFile(const std::string& bytes, const std::string& file_name, bool json);
+
+// The fields of every record of the file's sound blocks, in order.
+std::vector<std::vector<std::string>> RecordsOfFrameFile(const std::string& bytes);
 
 }  // namespace veltrax::tool

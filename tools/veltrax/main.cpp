@@ -17,6 +17,7 @@
 #include "veltrax/app_folder.h"
 #include "veltrax/commands.h"
 #include "veltrax/console.h"
+#include "veltrax/file_check.h"
 #include "veltrax/frame_show.h"
 #include "veltrax/job_report.h"
 #include "veltrax/options.h"
@@ -83,6 +84,27 @@ std::string ReceivedAsUtf8(const std::string& bytes) {
   return veltrax::platform::Utf16ToUtf8(text);
 }
 
+int CheckCommand(Command& command) {
+  std::string problem;
+  if (!PrepareApplicationFolder(command, true, &problem)) Refuse(problem, kExitUsage);
+  FileCheckRequest request;
+  request.file = command.file;
+  request.table = command.table;
+  request.app_dir = command.app_dir;
+  request.show = command.show_records;
+  request.json = command.json;
+  request.table_form = StdoutIsTerminal();
+  const FileCheckResult checked = CheckHostFile(request);
+  if (checked.converted < 0) {
+    Refuse("cannot convert \"" + command.file + "\": the " +
+               std::string(checked.converted == -1 ? "data file" : "frame file in tmp/") +
+               " does not open",
+           checked.converted == -1 ? kExitNoDataFile : kExitUsage);
+  }
+  WriteOut(checked.text);
+  return checked.unchanged ? 0 : 1;
+}
+
 bool NeedsTmp(const Command& c) {
   // Sends and deletes write a frame file; a receive to standard output
   // gathers its lines there first.
@@ -112,6 +134,8 @@ int main(int argc, char** argv) {
       return 0;
     case CommandKind::Show:
       Leave(ShowCommand(command));
+    case CommandKind::Check:
+      Leave(CheckCommand(command));
     default:
       break;
   }

@@ -15,6 +15,7 @@ namespace veltrax::tool {
 namespace {
 
 constexpr int kDateTimeTable = 1238;
+constexpr int kBlockTable = 1999;
 
 // The tables an operation takes, in code order (any table goes as a
 // prebuilt frame file).
@@ -31,6 +32,16 @@ std::string ListText(bool (*takes)(const records::TableInfo&)) {
   std::string text;
   for (const records::TableInfo& t : records::AllTables()) {
     if (takes(t)) text += (text.empty() ? "" : ", ") + std::to_string(t.DataType);
+  }
+  return text;
+}
+
+// The tables whose host data file is text lines (what check reads).
+std::string TextTablesText() {
+  std::string text;
+  for (const records::TableInfo& t : records::AllTables()) {
+    if (t.Convert == nullptr || t.DataType == kDateTimeTable || t.DataType == kBlockTable) continue;
+    text += (text.empty() ? "" : ", ") + std::to_string(t.DataType);
   }
   return text;
 }
@@ -158,10 +169,11 @@ struct Parser {
     }
     if (a == "--table") {
       seen_table = true;
-      return Allowed(a, {K::Send, K::Recv, K::Delete}) && IntValue(a, &c.table);
+      return Allowed(a, {K::Send, K::Recv, K::Delete, K::Check}) && IntValue(a, &c.table);
     }
     if (a == "--from") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.from);
     if (a == "--to") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.to);
+    if (a == "--show") return Allowed(a, {K::Check}) && Flag(a) && (c.show_records = true);
     if (a == "--prebuilt") return Allowed(a, {K::Send}) && Flag(a) && (c.prebuilt = true);
     if (a == "--delete-flag") {
       c.has_delete_flag = true;
@@ -199,6 +211,21 @@ struct Parser {
       case CommandKind::Help:
       case CommandKind::Version:
         return true;
+      case CommandKind::Check: {
+        const records::TableInfo* info = records::FindTable(c.table);
+        // The clock table is made from the time, not from a file.
+        const bool text_table = info != nullptr && info->Convert != nullptr &&
+                                c.table != kDateTimeTable && c.table != kBlockTable;
+        if (!CheckTable(text_table, TextTablesText())) return false;
+        if (!CheckPositional(1, 1, "a data FILE")) return false;
+        c.file = positional[0];
+        if (!Readable(c.file)) {
+          Fail("cannot read the data file \"" + c.file + "\": " + FileProblem(c.file));
+          result.exit_code = kExitNoDataFile;
+          return false;
+        }
+        return true;
+      }
       case CommandKind::Show:
         if (!CheckPositional(1, 1, "a FRAMEFILE")) return false;
         c.file = positional[0];
@@ -281,6 +308,8 @@ struct Parser {
         result.command.kind = CommandKind::Dialog;
       } else if (a == "show") {
         result.command.kind = CommandKind::Show;
+      } else if (a == "check") {
+        result.command.kind = CommandKind::Check;
       } else if (a == "help") {
         // "help COMMAND" is the same as "COMMAND --help".
         result.command = Command();
@@ -309,6 +338,9 @@ const char kToolHelp[] =
     "  delete  -s LIST -t T [--from N --to M]\n"
     "                    delete records (all when --from and --to are 0)\n"
     "  clock   -s LIST   set the scales' clocks to this computer's time\n"
+    "  check   FILE -t T [--show]\n"
+    "                    read a host data file as a send would; report every line\n"
+    "                    that is refused or changed\n"
     "  show    FRAMEFILE decode a frame file: headers, records, fields, checks\n"
     "  dialog            show the empty dialog, which closes itself\n"
     "  help [COMMAND]    this text, or a command's\n"
@@ -339,7 +371,7 @@ const char kToolHelp[] =
     "  14  result -4: no converter for the table, or the table can only be deleted whole\n"
     "  15  result -5: converting the data produced no frame\n"
     "  99  result 99: stopped with Ctrl-C while scales were working\n"
-    "   1  any other result; show: a frame file with an invalid block\n";
+    "   1  any other result; check: a line refused or changed; show: an invalid block\n";
 
 const char kSendHelp[] =
     "usage: veltrax send -s|--scales LIST -t|--table T [--prebuilt] [--delete-flag N] FILE\n"
@@ -377,6 +409,20 @@ const char kClockHelp[] =
     "Sets the clock of every scale of LIST to this computer's date and time\n"
     "(a send of table 1238).\n";
 
+const char kCheckHelp[] =
+    "usage: veltrax check FILE -t|--table T [--show] [--json]\n"
+    "\n"
+    "Reads the host data file FILE exactly as a send of table T would: the\n"
+    "table's converter, the application folder's settings, the system code page.\n"
+    "Reports each line that is refused or changed, by line and field, with the\n"
+    "reason (too few fields, a number out of range or not a number, a text cut\n"
+    "to its field, a byte-order mark a send reads as text, bytes that are not\n"
+    "valid in the code page, characters the code page lacks), then the count of\n"
+    "lines, records and frames. Nothing is sent.\n"
+    "  --show   the records as they would be sent, field by field\n"
+    "  --json   the report (and the records) as JSON\n"
+    "Exit 0 when every line becomes its record unchanged, 1 otherwise.\n";
+
 const char kShowHelp[] =
     "usage: veltrax show FRAMEFILE\n"
     "\n"
@@ -412,6 +458,7 @@ std::string HelpText(const std::string& command) {
   if (command == "clock") return kClockHelp;
   if (command == "dialog") return kDialogHelp;
   if (command == "show") return kShowHelp;
+  if (command == "check") return kCheckHelp;
   return kToolHelp;
 }
 

@@ -8,7 +8,7 @@
 
 namespace veltrax::tool {
 
-enum class CommandKind { Help, Version, Send, Recv, Delete, Clock, Dialog, Show };
+enum class CommandKind { Help, Version, Send, Recv, Delete, Clock, Dialog, Show, Check };
 
 // Where the application folder came from, for messages that name it.
 enum class AppDirSource { CurrentFolder, Option, Environment };
@@ -34,6 +34,7 @@ struct Command {
   bool quiet = false;  // -q: only the result line
   bool json = false;   // --json: the final report as JSON on standard output
   int language = kLanguageFromConfig;
+  bool show_records = false;  // check --show
 };
 
 struct ParseResult {

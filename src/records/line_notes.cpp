@@ -1,0 +1,53 @@
+#include "records/line_notes.h"
+
+#include <utility>
+
+namespace veltrax::records {
+namespace {
+
+thread_local LineNotes* t_notes = nullptr;
+
+}  // namespace
+
+void LineNotes::BeginLine(const HostLine& line) {
+  ++line_no_;
+  current_blank_ = line.FieldCount() == 1 && line.Field(1).Trimmed().Empty();
+  current_ = LineReport();
+  current_.LineNo = line_no_;
+}
+
+void LineNotes::EndLine(bool accepted) {
+  if (accepted) ++records_;
+  if (!accepted && current_blank_) {
+    ++blank_;
+    current_ = LineReport();
+    return;
+  }
+  current_.Refused = !accepted;
+  if (!accepted && current_.Notes.empty()) {
+    // A parser that refuses a line says why; this is the fallback.
+    current_.Notes.push_back({0, LineNoteKind::Refused, "the table's parser refused the line"});
+  }
+  if (current_.Refused || !current_.Notes.empty()) reports_.push_back(std::move(current_));
+  current_ = LineReport();
+}
+
+void LineNotes::Add(int field, LineNoteKind kind, std::string detail) {
+  current_.Notes.push_back({field, kind, std::move(detail)});
+}
+
+LineNotes* CurrentLineNotes() { return t_notes; }
+
+ScopedLineNotes::ScopedLineNotes(LineNotes* notes) : previous_(t_notes) { t_notes = notes; }
+
+ScopedLineNotes::~ScopedLineNotes() { t_notes = previous_; }
+
+void NoteField(const HostField& field, LineNoteKind kind, const std::string& detail) {
+  if (t_notes != nullptr) t_notes->Add(field.Number, kind, detail);
+}
+
+void NoteRefused(const std::string& why) {
+  if (t_notes != nullptr) t_notes->Add(0, LineNoteKind::Refused, why);
+}
+
+}  // namespace veltrax::records

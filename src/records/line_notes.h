@@ -1,0 +1,85 @@
+// Notes on how a send turns the lines of a host data file into records, for
+// a host that checks a file before it sends it. While a LineNotes is
+// installed on a thread, the converter skeleton and the codecs on that
+// thread tell it each line they read, each line a parser refuses and why,
+// and each field they could not store as it was written. With none
+// installed (every send) nothing is noted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records/host_data_file.h"
+
+namespace veltrax::records {
+
+enum class LineNoteKind {
+  Refused,          // the line gives no record
+  NotANumber,       // stored as 0
+  OutOfRange,       // a number the field cannot hold
+  Rounded,          // more decimal places than the field keeps
+  NotADate,         // the current time was stored instead
+  DateMoved,        // a moment before today became today 00:00:00
+  NotAFlag,         // neither 0 nor 1; stored as 0
+  TextCut,          // longer than its field
+  InvalidBytes,     // byte sequences the code page does not define
+  CharactersLacked  // characters the code page lacks
+};
+
+struct LineNote {
+  int Field = 0;  // the field's place in the line, from 1; 0: the whole line
+  LineNoteKind Kind = LineNoteKind::Refused;
+  std::string Detail;  // a short English sentence with the facts
+};
+
+struct LineReport {
+  int LineNo = 0;  // from 1
+  bool Refused = false;
+  std::vector<LineNote> Notes;
+};
+
+class LineNotes {
+ public:
+  // The converter skeleton: a line was read; the parser refused it or not.
+  // A refused blank line (a last line end, an empty line) is counted but
+  // not reported.
+  void BeginLine(const HostLine& line);
+  void EndLine(bool accepted);
+  // Codecs and parsers, while a line is being parsed.
+  void Add(int field, LineNoteKind kind, std::string detail);
+
+  int Lines() const { return line_no_; }
+  int BlankLines() const { return blank_; }
+  int Records() const { return records_; }
+  // The lines that were refused or changed, in order.
+  const std::vector<LineReport>& Reports() const { return reports_; }
+
+ private:
+  int line_no_ = 0;
+  int records_ = 0;
+  int blank_ = 0;
+  bool current_blank_ = false;
+  LineReport current_;
+  std::vector<LineReport> reports_;
+};
+
+// The notes installed on this thread, or nullptr.
+LineNotes* CurrentLineNotes();
+
+// Installs notes on this thread for its life.
+class ScopedLineNotes {
+ public:
+  explicit ScopedLineNotes(LineNotes* notes);
+  ~ScopedLineNotes();
+  ScopedLineNotes(const ScopedLineNotes&) = delete;
+  ScopedLineNotes& operator=(const ScopedLineNotes&) = delete;
+
+ private:
+  LineNotes* previous_;
+};
+
+// Shorthands that do nothing without installed notes.
+void NoteField(const HostField& field, LineNoteKind kind, const std::string& detail);
+void NoteRefused(const std::string& why);
+
+}  // namespace veltrax::records

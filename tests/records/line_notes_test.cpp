@@ -1,0 +1,75 @@
+// What a send notes about the lines it converts while notes are installed:
+// the lines it reads and refuses, the fields it changes, the code page's
+// losses; and that a send without notes installed notes nothing.
+#include "records/line_notes.h"
+
+#include <gtest/gtest.h>
+
+#include "records/table_catalog.h"
+#include "support/code_page_guard.h"
+#include "support/temp_dir.h"
+
+namespace veltrax::records {
+namespace {
+
+class LineNotesTest : public ::testing::Test {
+ protected:
+  int32_t Convert(const std::string& bytes, int32_t table) {
+    dir_.Write("host.txt", bytes);
+    ConverterInput input;
+    input.HostDataPath = dir_.Path16() + u"host.txt";
+    input.FramePath = dir_.Path16() + u"frames.dat";
+    input.DataType = table;
+    return FindConverter(table)(input);
+  }
+  testing::TempDir dir_;
+};
+
+const std::u16string kItemTail =
+    u",0,0,Apples,1.00,0.00,0,0,0,0,0,0,0,0,0,0,,0,0,0,,0,0,0,,0,0,0,,0,0,,,0.00,0,0,0,0,0,"
+    u"Second\r\n";
+
+TEST_F(LineNotesTest, CharactersTheCodePageLacksAreNotedForAnEightBitField) {
+  testing::CodePageGuard gbk("GBK");
+  // Field 2 of an item is 8-bit text: the emoji has no GBK form, the Chinese does.
+  const std::string file =
+      testing::Utf16LeBytes(u"1001,\U0001F34E" + kItemTail + u"1002,苹果" + kItemTail, true);
+  LineNotes notes;
+  {
+    ScopedLineNotes installed(&notes);
+    EXPECT_EQ(Convert(file, 1207), 1);
+  }
+  EXPECT_EQ(notes.Lines(), 2);
+  EXPECT_EQ(notes.Records(), 2);
+  ASSERT_EQ(notes.Reports().size(), 1u);
+  const LineReport& report = notes.Reports()[0];
+  EXPECT_EQ(report.LineNo, 1);
+  EXPECT_FALSE(report.Refused);
+  ASSERT_EQ(report.Notes.size(), 1u);
+  EXPECT_EQ(report.Notes[0].Field, 2);
+  EXPECT_EQ(report.Notes[0].Kind, LineNoteKind::CharactersLacked);
+  EXPECT_EQ(report.Notes[0].Detail,
+            "\"\xF0\x9F\x8D\x8E\" has characters the code page GBK lacks; each becomes \"?\"");
+}
+
+TEST_F(LineNotesTest, BlankLinesAreCountedNotReportedAndASendNotesNothing) {
+  const std::string file = "1,Text\r\n\r\n   \r\n2\r\n";
+  LineNotes notes;
+  {
+    ScopedLineNotes installed(&notes);
+    EXPECT_EQ(Convert(file, 1209), 1);
+  }
+  EXPECT_EQ(notes.Lines(), 4);
+  EXPECT_EQ(notes.BlankLines(), 2);
+  ASSERT_EQ(notes.Reports().size(), 1u);
+  EXPECT_EQ(notes.Reports()[0].LineNo, 4);
+  EXPECT_TRUE(notes.Reports()[0].Refused);
+
+  // No notes installed: the same conversion, nothing noted anywhere.
+  EXPECT_EQ(CurrentLineNotes(), nullptr);
+  EXPECT_EQ(Convert(file, 1209), 1);
+  EXPECT_EQ(notes.Lines(), 4);
+}
+
+}  // namespace
+}  // namespace veltrax::records

@@ -1,0 +1,219 @@
+#include "veltrax/file_check.h"
+
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/ticks.h"
+#include "records/line_notes.h"
+#include "records/table_catalog.h"
+#include "settings/address_book.h"
+#include "settings/config_ini.h"
+#include "veltrax/app_folder.h"
+#include "veltrax/frame_show.h"
+#include "veltrax/json_text.h"
+#include "veltrax/terminal_text.h"
+
+namespace veltrax::tool {
+namespace {
+
+const char* KindName(records::LineNoteKind kind) {
+  using K = records::LineNoteKind;
+  switch (kind) {
+    case K::Refused:
+      return "refused";
+    case K::NotANumber:
+      return "not a number";
+    case K::OutOfRange:
+      return "out of range";
+    case K::Rounded:
+      return "rounded";
+    case K::NotADate:
+      return "not a date";
+    case K::DateMoved:
+      return "date moved";
+    case K::NotAFlag:
+      return "not a flag";
+    case K::TextCut:
+      return "text cut";
+    case K::InvalidBytes:
+      return "invalid bytes";
+    case K::CharactersLacked:
+      return "characters lacked";
+  }
+  return "note";
+}
+
+// What the file's first bytes say that a send does not: a byte-order mark
+// it reads as text.
+std::string MarkProblem(const std::string& head) {
+  auto starts = [&head](const char* mark, size_t n) { return head.compare(0, n, mark, n) == 0; };
+  if (starts("\xEF\xBB\xBF", 3)) {
+    return "the file starts with a UTF-8 byte-order mark; a send reads it as three bytes of "
+           "field 1 (only a UTF-16LE mark, FF FE, makes a UTF-16 file)";
+  }
+  if (starts("\xFE\xFF", 2)) {
+    return "the file starts with a UTF-16 big-endian byte-order mark (FE FF); a send reads it "
+           "as 8-bit text (only FF FE, UTF-16LE, makes a UTF-16 file)";
+  }
+  if (starts("\xFF\xFE\xFF\xFE", 4)) {
+    return "the file starts with two UTF-16LE byte-order marks; a send reads the second as "
+           "text of field 1";
+  }
+  return {};
+}
+
+std::string Where(const std::string& file, int line, int field) {
+  std::string at = file + " line " + std::to_string(line);
+  if (field > 0) at += ", field " + std::to_string(field);
+  return at;
+}
+
+std::vector<int> AcceptedLines(const records::LineNotes& notes) {
+  std::vector<bool> refused(static_cast<size_t>(notes.Lines()) + 1, false);
+  for (const records::LineReport& r : notes.Reports()) {
+    if (r.Refused) refused[static_cast<size_t>(r.LineNo)] = true;
+  }
+  std::vector<int> lines;
+  for (int n = 1; n <= notes.Lines(); ++n) {
+    if (!refused[static_cast<size_t>(n)]) lines.push_back(n);
+  }
+  return lines;
+}
+
+void WriteRecordTable(const std::vector<std::string>& fields, int record, int line,
+                      std::string* out) {
+  *out += "record " + std::to_string(record) + " (line " + std::to_string(line) + ")\n";
+  const std::u16string head = u"field";
+  int width = DisplayWidth(head);
+  for (size_t f = 1; f <= fields.size(); ++f) {
+    width = std::max(width, static_cast<int>(std::to_string(f).size()));
+  }
+  for (size_t f = 0; f < fields.size(); ++f) {
+    std::string number = std::to_string(f + 1);
+    number.insert(0, static_cast<size_t>(width) - number.size(), ' ');
+    *out += "  " + number + " | " + fields[f] + "\n";
+  }
+}
+
+}  // namespace
+
+FileCheckResult CheckHostFile(const FileCheckRequest& request) {
+  FileCheckResult result;
+  const std::u16string folder = platform::AnsiToUtf16(WithSeparator(request.app_dir));
+  std::u16string second = folder + u"ScaleAddress_new.ini";
+  if (!platform::FileExists(second)) second.clear();
+  const settings::AddressBook addresses(folder + u"ScaleAddress.ini", second);
+
+  // The converter's input as a send job fills it from the same settings.
+  records::ConverterInput input;
+  input.HostDataPath = platform::AnsiToUtf16(request.file);
+  input.FramePath = folder + u"tmp" + platform::kPathSeparator + u"check-" +
+                    platform::AnsiToUtf16(std::to_string(platform::TickCount())) + u".dat";
+  input.DataType = request.table;
+  input.SellByDateMode = settings::ReadSellByDateMode(folder);
+  input.PluName2Off = !addresses.ReadPluName2Flag();
+
+  records::LineNotes notes;
+  {
+    records::ScopedLineNotes installed(&notes);
+    result.converted = records::FindConverter(request.table)(input);
+  }
+  std::string frames;
+  (void)platform::ReadWholeFile(input.FramePath, frames);
+  (void)platform::DeleteFileAt(input.FramePath);
+
+  std::string head;
+  (void)platform::ReadWholeFile(input.HostDataPath, head);
+  const std::string mark = MarkProblem(head.substr(0, 4));
+
+  int refused = 0, changed = 0;
+  for (const records::LineReport& r : notes.Reports()) (r.Refused ? refused : changed)++;
+  const int frame_count = result.converted > 0 ? result.converted : 0;
+  result.unchanged = result.converted >= 0 && refused == 0 && changed == 0 && mark.empty();
+  const std::vector<std::vector<std::string>> shown =
+      request.show ? RecordsOfFrameFile(frames) : std::vector<std::vector<std::string>>();
+  const std::vector<int> lines = AcceptedLines(notes);
+
+  if (request.json) {
+    JsonWriter w;
+    w.BeginObject()
+        .Key("file")
+        .String(request.file)
+        .Key("table")
+        .Number(request.table)
+        .Key("lines")
+        .Number(notes.Lines())
+        .Key("records")
+        .Number(notes.Records())
+        .Key("frames")
+        .Number(frame_count)
+        .Key("refused")
+        .Number(refused)
+        .Key("changed")
+        .Number(changed)
+        .Key("unchanged")
+        .Bool(result.unchanged)
+        .Key("problems")
+        .BeginArray();
+    if (!mark.empty()) {
+      w.BeginObject().Key("line").Number(1).Key("field").Number(1);
+      w.Key("kind").String("byte-order mark").Key("detail").String(mark).EndObject();
+    }
+    for (const records::LineReport& r : notes.Reports()) {
+      for (const records::LineNote& n : r.Notes) {
+        w.BeginObject().Key("line").Number(r.LineNo).Key("field").Number(n.Field);
+        w.Key("kind").String(KindName(n.Kind)).Key("detail").String(n.Detail).EndObject();
+      }
+    }
+    w.EndArray();
+    if (request.show) {
+      w.Key("shown").BeginArray();
+      for (size_t k = 0; k < shown.size(); ++k) {
+        w.BeginObject().Key("line");
+        if (k < lines.size()) {
+          w.Number(lines[k]);
+        } else {
+          w.Null();
+        }
+        w.Key("fields").BeginArray();
+        for (const std::string& field : shown[k]) w.String(field);
+        w.EndArray().EndObject();
+      }
+      w.EndArray();
+    }
+    w.EndObject();
+    result.text = w.Text();
+    return result;
+  }
+
+  std::string& out = result.text;
+  if (!mark.empty()) out += Where(request.file, 1, 1) + ": " + mark + "\n";
+  for (const records::LineReport& r : notes.Reports()) {
+    for (const records::LineNote& n : r.Notes) {
+      const bool whole = n.Kind == records::LineNoteKind::Refused;
+      out += Where(request.file, r.LineNo, whole ? 0 : n.Field) + ": " +
+             (whole ? "refused: " : "") + n.Detail + "\n";
+    }
+  }
+  if (request.show) {
+    for (size_t k = 0; k < shown.size(); ++k) {
+      const int line = k < lines.size() ? lines[k] : 0;
+      if (request.table_form) {
+        WriteRecordTable(shown[k], static_cast<int>(k + 1), line, &out);
+      } else {
+        std::string joined;
+        for (const std::string& field : shown[k]) joined += (joined.empty() ? "" : ",") + field;
+        out += "record " + std::to_string(k + 1) + " (line " + std::to_string(line) +
+               "): " + joined + "\n";
+      }
+    }
+  }
+  out += request.file + ": " + std::to_string(notes.Lines()) + " lines, " +
+         std::to_string(notes.Records()) + " records, " + std::to_string(frame_count) +
+         " frames; " + std::to_string(refused) + " refused, " + std::to_string(changed) +
+         " changed\n";
+  return result;
+}
+
+}  // namespace veltrax::tool

@@ -1,0 +1,28 @@
+// `veltrax check`: a host data file read exactly as a send reads it (the
+// table's own converter, with the application folder's settings and the
+// code page), with every line that is refused or changed reported by line
+// number and reason, a summary, and the records as they would be sent.
+#pragma once
+
+#include <string>
+
+namespace veltrax::tool {
+
+struct FileCheckRequest {
+  std::string file;
+  int table = 0;
+  std::string app_dir;  // an existing folder, with its tmp/
+  bool show = false;    // the records too
+  bool json = false;
+  bool table_form = false;  // --show on a terminal: a table per record
+};
+
+struct FileCheckResult {
+  std::string text;        // for standard output
+  bool unchanged = false;  // every line became its record unchanged
+  int converted = 0;       // the converter's result (frames, or < 0)
+};
+
+FileCheckResult CheckHostFile(const FileCheckRequest& request);
+
+}  // namespace veltrax::tool
