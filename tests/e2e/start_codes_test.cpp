@@ -52,6 +52,8 @@ TEST_F(StartCodes, EachRefusalIsReturnedAtOnceWithoutADialog) {
        -1},
       {"DataFormat 2", [&] { return SendDataToScale("1", 1208, items.c_str(), 2); }, -2},
       {"missing data file", [&] { return SendDataToScale("1", 1208, missing.c_str(), 0); }, -3},
+      {"missing 1216 data file", [&] { return SendDataToScale("1", 1216, missing.c_str(), 0); },
+       -3},
       {"no converter", [&] { return SendDataToScale("1", 1210, items.c_str(), 0); }, -4},
       {"prebuilt file under one block",
        [&] { return SendDataToScale("1", 1210, small.c_str(), 1); }, -5},

@@ -46,8 +46,9 @@ std::string ReportText(const JobReport& report, bool quiet) {
   for (const RowReport& row : report.rows) {
     if (Succeeded(row)) continue;
     const std::string state = row.final ? StateText(row.state) : "not finished";
-    failed += "  scale " + row.scale + " at " + row.address + ":" + row.port + ": " + state + " (" +
-              row.status + ")\n";
+    const std::string where =
+        row.address.empty() ? " (no address)" : " at " + row.address + ":" + row.port;
+    failed += "  scale " + row.scale + where + ": " + state + " (" + row.status + ")\n";
   }
   if (!failed.empty()) out += "rows that did not succeed:\n" + failed;
   return out;

@@ -143,8 +143,10 @@ TEST_F(VeltraxHost, RowsThatDidNotSucceedAreListedAtTheEnd) {
   const size_t result = run.out.find("veltrax: send ended with -1");
   ASSERT_NE(result, std::string::npos) << run.out;
   const std::string tail = run.out.substr(result);
-  EXPECT_NE(tail.find("rows that did not succeed:\n  scale 9 "), std::string::npos) << tail;
-  EXPECT_NE(tail.find("(秤地址有误!)"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("rows that did not succeed:\n  scale 9 (no address): transfer failed "
+                      "(秤地址有误!)\n"),
+            std::string::npos)
+      << tail;
   EXPECT_EQ(tail.find("scale 1 "), std::string::npos) << tail;
 }
 
