@@ -11,6 +11,12 @@
 #ifndef VELTRAX_H
 #define VELTRAX_H
 
+/* The library's version. The Linux library's soname is libveltrax.so.MAJOR:
+ * a new major version is one a host built against the old header must not load. */
+#define VELTRAX_VERSION_MAJOR 0
+#define VELTRAX_VERSION_MINOR 1
+#define VELTRAX_VERSION_PATCH 0
+
 #if defined(_WIN32)
 #define VELTRAX_CALL __stdcall
 #define VELTRAX_API

@@ -3,7 +3,10 @@
 
 set(VELTRAX_WIN32_DLL "${PROJECT_SOURCE_DIR}/build/win32/Veltrax.dll" CACHE FILEPATH
     "The cross-built Veltrax.dll whose export and import tables the native tests check")
+set(VELTRAX_WIN64_DLL "${PROJECT_SOURCE_DIR}/build/win64/Veltrax.dll" CACHE FILEPATH
+    "The cross-built 64-bit Veltrax.dll whose export and import tables the native tests check")
 find_program(VELTRAX_MINGW_OBJDUMP i686-w64-mingw32-objdump)
+find_program(VELTRAX_MINGW64_OBJDUMP x86_64-w64-mingw32-objdump)
 
 if(TARGET veltrax)
   set(veltrax_library "$<TARGET_FILE:veltrax>")
@@ -16,13 +19,51 @@ add_test(NAME exports.so_symbols
          COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=${veltrax_library}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_so_exports.cmake)
 
-# Without a win32 build (the native quick path) or the cross objdump the
-# test is skipped and says why; scripts/test.sh builds the DLL first, so
-# there it runs.
+if(TARGET veltrax AND TARGET veltrax_cli AND NOT WIN32)
+  add_test(NAME exports.so_version
+           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DLINK_NAME=$<TARGET_LINKER_FILE:veltrax>
+                   -DHEADER=${PROJECT_SOURCE_DIR}/include/veltrax.h -DCLI=$<TARGET_FILE:veltrax_cli>
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_so_version.cmake)
+endif()
+
+# Without a win32 or win64 build (the native quick path) or the cross
+# objdump the DLL tests are skipped and say why; scripts/test.sh builds the
+# DLLs first, so there they run.
 add_test(NAME exports.dll_table
-         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VELTRAX_MINGW_OBJDUMP} -DDLL=${VELTRAX_WIN32_DLL}
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VELTRAX_MINGW_OBJDUMP} -DDLL=${VELTRAX_WIN32_DLL} -DBITS=32
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_dll_exports.cmake)
-set_tests_properties(exports.dll_table PROPERTIES SKIP_REGULAR_EXPRESSION "DLL export check skipped")
+add_test(NAME exports.dll64_table
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VELTRAX_MINGW64_OBJDUMP} -DDLL=${VELTRAX_WIN64_DLL} -DBITS=64
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_dll_exports.cmake)
+set_tests_properties(exports.dll_table exports.dll64_table PROPERTIES
+                     SKIP_REGULAR_EXPRESSION "DLL export check skipped")
+
+# Veltrax.lib and Veltrax.def beside each DLL, for hosts built with the
+# Microsoft toolchain; clang and lld-link, where present, link a host.
+find_program(VELTRAX_CLANG clang)
+find_program(VELTRAX_LLD_LINK lld-link)
+foreach(bits 32 64)
+  if(bits EQUAL 32)
+    set(dll "${VELTRAX_WIN32_DLL}")
+    find_program(VELTRAX_MINGW32_NM i686-w64-mingw32-nm)
+    set(nm "${VELTRAX_MINGW32_NM}")
+  else()
+    set(dll "${VELTRAX_WIN64_DLL}")
+    find_program(VELTRAX_MINGW64_NM x86_64-w64-mingw32-nm)
+    set(nm "${VELTRAX_MINGW64_NM}")
+  endif()
+  get_filename_component(dll_dir "${dll}" DIRECTORY)
+  add_test(NAME exports.import_library_${bits}
+           COMMAND ${CMAKE_COMMAND} -DLIB=${dll_dir}/Veltrax.lib -DDEF=${dll_dir}/Veltrax.def
+                   -DBITS=${bits} -DNM=${nm} -DOBJDUMP=${VELTRAX_MINGW64_OBJDUMP}
+                   -DCLANG=${VELTRAX_CLANG} -DLLD_LINK=${VELTRAX_LLD_LINK}
+                   -DHOST=${CMAKE_CURRENT_SOURCE_DIR}/import_libraries/msvc_host.c
+                   -DINCLUDE=${PROJECT_SOURCE_DIR}/include
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/import_library_${bits}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/import_libraries/check_import_library.cmake)
+  set_tests_properties(exports.import_library_${bits} PROPERTIES
+                       SKIP_REGULAR_EXPRESSION "Import library check skipped")
+endforeach()
 
 if(TARGET veltrax)
   add_executable(c_api_test ${CMAKE_CURRENT_SOURCE_DIR}/c_api/c_api_test.c)
