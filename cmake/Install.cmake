@@ -14,6 +14,13 @@ if(TARGET veltrax)
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+  # Beside the mingw import library: Veltrax.lib for Microsoft toolchains and
+  # the .def it was made from (cmake/ImportLibrary.cmake).
+  if(WIN32)
+    install(FILES ${CMAKE_BINARY_DIR}/Veltrax.lib ${CMAKE_BINARY_DIR}/Veltrax.def
+            DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endif()
+
   set(VELTRAX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Veltrax)
   install(EXPORT VeltraxTargets NAMESPACE Veltrax:: DESTINATION ${VELTRAX_CMAKE_DIR})
   configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/install/VeltraxConfig.cmake.in

@@ -2,17 +2,17 @@
 # twelve functions by their undecorated names with ordinals 1 to 12, nothing
 # else exported, and imports from Windows system DLLs only (the C and C++
 # runtimes and the thread library must be linked in, not shipped beside it).
-# Run with: cmake -DOBJDUMP=<i686-w64-mingw32-objdump> -DDLL=<Veltrax.dll> -P check_dll_exports.cmake
+# Run with: cmake -DOBJDUMP=<objdump> -DDLL=<Veltrax.dll> -DBITS=<32|64> -P check_dll_exports.cmake
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/export_table.cmake)
 
 if(NOT EXISTS "${DLL}")
-  message("DLL export check skipped: no ${DLL} (build the win32 preset first; "
+  message("DLL export check skipped: no ${DLL} (build the win${BITS} preset first; "
           "scripts/test.sh does)")
   return()
 endif()
 if(NOT OBJDUMP)
-  message("DLL export check skipped: no i686-w64-mingw32-objdump (package binutils-mingw-w64-i686)")
+  message("DLL export check skipped: no objdump for the win${BITS} DLL (package binutils-mingw-w64)")
   return()
 endif()
 execute_process(COMMAND ${OBJDUMP} -p "${DLL}"
@@ -22,6 +22,16 @@ if(NOT status EQUAL 0)
 endif()
 
 set(problems "")
+
+# A 32-bit host loads only a PE32 image, a 64-bit one only PE32+.
+if(BITS EQUAL 64)
+  set(magic "020b")
+else()
+  set(magic "010b")
+endif()
+if(NOT listing MATCHES "\nMagic[\t ]+${magic}")
+  string(APPEND problems "  not a ${BITS}-bit image (optional header magic is not ${magic})\n")
+endif()
 
 # Export directory: "Ordinal Base N", then the address table entries
 # "[ i] +base[ ord] rva Export RVA", then "[Ordinal/Name Pointer] Table" with
