@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Windows DLL, the Linux library and the sanitizer build, and runs
-# every test of the two Linux builds and the DLL's tests under Wine; then builds with
+# Builds the two Windows DLLs, the Linux library and the sanitizer build, and runs
+# every test of the two Linux builds and the DLLs' tests under Wine; then builds with
 # ThreadSanitizer and runs the whole suite under it. A failed step does not hide the others:
 # every step runs whose inputs were built, and the script exits non-zero if
-# any step failed. The win32 build comes first: the native export tests read
-# build/win32/Veltrax.dll.
+# any step failed. The win32 and win64 builds come first: the native export
+# tests read build/win32 and build/win64.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,7 +15,8 @@ jobs=$(veltrax_jobs)
 failed=()
 
 veltrax_section "Build tools"
-veltrax_install_missing "${VELTRAX_NATIVE_PACKAGES[@]}" "${VELTRAX_WIN32_PACKAGES[@]}" || exit 1
+veltrax_install_missing "${VELTRAX_NATIVE_PACKAGES[@]}" "${VELTRAX_WIN32_PACKAGES[@]}" \
+  "${VELTRAX_WIN64_PACKAGES[@]}" || exit 1
 veltrax_section "Wine and Xvfb"
 wine_ready=1
 veltrax_install_wine || { wine_ready=0; failed+=("install wine"); }
@@ -24,7 +25,7 @@ veltrax_section "Format"
 bash scripts/check_format.sh || failed+=("format")
 
 built=()
-for preset in win32 native sanitize; do
+for preset in win32 win64 native sanitize; do
   veltrax_section "Configure $preset"
   if ! cmake --preset "$preset"; then
     failed+=("configure $preset")
@@ -44,11 +45,13 @@ for preset in native sanitize; do
   ctest --preset "$preset" -j "$jobs" --output-on-failure --no-tests=error || failed+=("test $preset")
 done
 
-# The Windows DLL under Wine, against the native scale-sim.
-if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" native "* ]]; then
-  veltrax_section "Test win32 under Wine"
+# Both Windows DLLs under Wine, against the native scale-sim.
+if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" win64 "* &&
+  " ${built[*]} " == *" native "* ]]; then
+  veltrax_section "Test win32 and win64 under Wine"
   # Each program has its own bound; this one holds the whole run to minutes.
-  timeout 900 scripts/wine_tests.sh build/win32 build/native || failed+=("test win32 under wine")
+  timeout 1500 scripts/wine_tests.sh build/win32 build/native build/win64 ||
+    failed+=("test win32 and win64 under wine")
 fi
 
 # The whole suite under ThreadSanitizer: the preset's TSAN_OPTIONS make the

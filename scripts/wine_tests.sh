@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
-# Runs the Windows library under Wine, the way a 32-bit host loads it: the
-# cross-built host programs beside build/win32/Veltrax.dll talk to scale-sim
-# running natively on 127.0.0.1. Wine gets a fresh prefix under the build
-# folder, a Chinese locale (code page 936) and a virtual display from Xvfb,
-# which it needs for windows even when the dialog is hidden.
+# Runs both Windows libraries under Wine, the way 32-bit and 64-bit hosts
+# load them: the cross-built host programs beside build/win32/Veltrax.dll,
+# then the same programs built for 64-bit beside build/win64/Veltrax.dll, talk
+# to one scale-sim running natively on 127.0.0.1. Wine gets one fresh 64-bit
+# prefix under the 32-bit build folder (it runs 32-bit programs too), one
+# Wine server for both runs, a Chinese locale (code page 936) and a virtual
+# display from Xvfb, which it needs for windows even when the dialog is hidden.
 #
-# Usage: scripts/wine_tests.sh [WIN32_BUILD [NATIVE_BUILD]]
-# (defaults build/win32 and build/native). Exits non-zero on any failure and
-# ends with the line "N passed, M failed".
+# Usage: scripts/wine_tests.sh [WIN32_BUILD [NATIVE_BUILD [WIN64_BUILD]]]
+# (defaults build/win32, build/native and build/win64). Exits non-zero on any
+# failure and ends with the line "N passed, M failed".
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/lib/common.sh"
 win32=$(realpath -m "${1:-$root/build/win32}")
 native=$(realpath -m "${2:-$root/build/native}")
+win64=$(realpath -m "${3:-$root/build/win64}")
 
 # Everything below runs with a display of its own.
 if [[ -z ${VELTRAX_WINE_DISPLAY:-} ]]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
-  VELTRAX_WINE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$win32" "$native"
+  VELTRAX_WINE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$win32" "$native" "$win64"
 fi
 
 work=$win32/wine-tests
 export WINEPREFIX=$work/prefix
+export WINEARCH=win64
 export WINEDEBUG=-all
 # Wine takes its code page from LC_ALL; the locale need not be installed.
 wine_locale=zh_CN.UTF-8
@@ -51,16 +55,17 @@ summary() {
   echo "$passed passed, $failed failed"
 }
 
-for f in "$win32/Veltrax.dll" "$win32/wine_host.exe" "$win32/ini_cases.exe" "$native/scale-sim"; do
+for f in "$win32/Veltrax.dll" "$win32/wine_host.exe" "$win32/ini_cases.exe" "$native/scale-sim" \
+  "$win64/Veltrax.dll" "$win64/wine_host.exe" "$win64/ini_cases.exe"; do
   if [[ ! -f $f ]]; then
-    fail "missing $f (build the win32 and native presets first)"
+    fail "missing $f (build the win32, win64 and native presets first)"
     summary
     exit 1
   fi
 done
 
 rm -rf "$work"
-mkdir -p "$work/apps" "$work/dump" "$work/ini"
+mkdir -p "$work/dump"
 
 echo "Preparing a fresh Wine prefix in $WINEPREFIX"
 if ! LC_ALL=$wine_locale timeout 180 wineboot -i >"$work/wineboot.log" 2>&1; then
@@ -71,13 +76,16 @@ fi
 # One server for all runs, so each program starts quickly; killed at the end.
 wineserver -p >/dev/null 2>&1
 
-# run NAME COMMAND...: one Wine program, bounded, its output indented.
+# run NAME COMMAND...: one Wine program of the build in $build, bounded, its
+# output indented. Names of the 64-bit run start with "win64/".
+build=$win32
 run() {
   local name=$1 rc
   shift
   echo "---- $name"
+  mkdir -p "$(dirname "$work/$name")"
   # Into files, not a pipe: Wine's helper processes would hold a pipe open.
-  (cd "$win32" && LC_ALL=$wine_locale timeout 90 wine "$@" >"$work/$name.out" 2>"$work/$name.err")
+  (cd "$build" && LC_ALL=$wine_locale timeout 90 wine "$@" >"$work/$name.out" 2>"$work/$name.err")
   rc=$?
   sed 's/^/    /' "$work/$name.out"
   if ((rc == 0)); then
@@ -88,11 +96,6 @@ run() {
     fail "$name"
   fi
 }
-
-# The INI and code-page table against the Windows platform layer.
-run ini-cases ini_cases.exe "$(windows_path "$work/ini")\\"
-# The native dialog driven directly by scripted handlers.
-run win32-view win32_view_check.exe
 
 # Scales: 1 answers, 2 refuses connections, 3 and 4 answer each frame 3 s
 # late, so the stop case finds them still working.
@@ -105,12 +108,22 @@ fi
 ports=("${veltrax_sim_ports[@]}")
 echo "scale-sim on ports ${ports[*]}"
 
-run exports wine_host.exe exports
-apps=$(windows_path "$work/apps")
+# The same programs and cases for each DLL, each run in folders of its own.
 # The clock case sends the local date; a run across midnight may see either day.
 days=("$(date +%y-%m-%d)")
-for name in send receive delete clock start-codes hidden stop testcallfun send-test; do
-  run "$name" wine_host.exe "$name" "$apps" "${ports[@]}"
+for build in "$win32" "$win64"; do
+  prefix=""
+  [[ $build == "$win64" ]] && prefix="win64/"
+  mkdir -p "$work/${prefix}apps" "$work/${prefix}ini"
+  # The INI and code-page table against the Windows platform layer.
+  run "${prefix}ini-cases" ini_cases.exe "$(windows_path "$work/${prefix}ini")\\"
+  # The native dialog driven directly by scripted handlers.
+  run "${prefix}win32-view" win32_view_check.exe
+  run "${prefix}exports" wine_host.exe exports
+  apps=$(windows_path "$work/${prefix}apps")
+  for name in send receive delete clock start-codes hidden stop testcallfun send-test; do
+    run "$prefix$name" wine_host.exe "$name" "$apps" "${ports[@]}"
+  done
 done
 days+=("$(date +%y-%m-%d)")
 

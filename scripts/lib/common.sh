@@ -21,11 +21,22 @@ VELTRAX_WIN32_PACKAGES=(
   "binutils-mingw-w64-i686:i686-w64-mingw32-objdump"
   "mingw-w64-i686-dev:"
 )
+# The 64-bit Windows cross build; clang and lld link a host as the Microsoft
+# toolchain does against each import library.
+VELTRAX_WIN64_PACKAGES=(
+  "g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix"
+  "gcc-mingw-w64-x86-64-posix:x86_64-w64-mingw32-gcc-posix"
+  "binutils-mingw-w64-x86-64:x86_64-w64-mingw32-objdump"
+  "mingw-w64-x86-64-dev:"
+  "clang:clang"
+  "lld:lld-link"
+)
 
-# Wine runs the 32-bit DLL's tests, Xvfb gives it a display (xvfb-run needs
-# xauth). wine32 is an i386 package: the architecture is added first.
+# Wine runs both DLLs' tests (wine64 the 64-bit ones), Xvfb gives it a display
+# (xvfb-run needs xauth). wine32 is an i386 package: the architecture is added first.
 VELTRAX_WINE_PACKAGES=(
   "wine:wine"
+  "wine64:wine64"
   "wine32:i386:"
   "xvfb:xvfb-run"
   "xauth:xauth"

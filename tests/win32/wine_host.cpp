@@ -1,4 +1,4 @@
-// wine_host: a 32-bit host program that uses Veltrax.dll as a host
+// wine_host: a 32-bit or 64-bit host program that uses Veltrax.dll as a host
 // application does: LoadLibrary, every function taken by name, calls from the
 // main thread. A second thread plays the operator: it watches this process's
 // windows, presses Stop and "完成" and answers message boxes.
