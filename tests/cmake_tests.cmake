@@ -93,3 +93,6 @@ if(TARGET veltrax AND NOT WIN32 AND NOT VELTRAX_SANITIZE)
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/install/run_install_test.cmake)
   set_tests_properties(install.package PROPERTIES TIMEOUT 300)
 endif()
+
+# The bindings in bindings/, each against the library and scale-sim.
+include(${CMAKE_CURRENT_SOURCE_DIR}/bindings/bindings.cmake)
