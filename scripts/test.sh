@@ -16,7 +16,7 @@ failed=()
 
 veltrax_section "Build tools"
 veltrax_install_missing "${VELTRAX_NATIVE_PACKAGES[@]}" "${VELTRAX_WIN32_PACKAGES[@]}" \
-  "${VELTRAX_WIN64_PACKAGES[@]}" || exit 1
+  "${VELTRAX_WIN64_PACKAGES[@]}" "${VELTRAX_BINDING_PACKAGES[@]}" || exit 1
 veltrax_section "Wine and Xvfb"
 wine_ready=1
 veltrax_install_wine || { wine_ready=0; failed+=("install wine"); }

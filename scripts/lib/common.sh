@@ -32,6 +32,15 @@ VELTRAX_WIN64_PACKAGES=(
   "lld:lld-link"
 )
 
+# The bindings' tests: Debian's python3 with pip, mono's C# compiler and
+# runtime, and Free Pascal.
+VELTRAX_BINDING_PACKAGES=(
+  "python3:"
+  "python3-pip:"
+  "mono-devel:mcs"
+  "fpc:fpc"
+)
+
 # Wine runs both DLLs' tests (wine64 the 64-bit ones), Xvfb gives it a display
 # (xvfb-run needs xauth). wine32 is an i386 package: the architecture is added first.
 VELTRAX_WINE_PACKAGES=(
