@@ -41,6 +41,9 @@ int RunCommand(const Command& c) {
     case CommandKind::Version:
     case CommandKind::Show:
     case CommandKind::Check:
+    case CommandKind::Copy:
+    case CommandKind::Backup:
+    case CommandKind::Restore:
       break;
   }
   return VELTRAX_OK;
@@ -62,6 +65,12 @@ const char* CommandName(const Command& c) {
       return "show";
     case CommandKind::Check:
       return "check";
+    case CommandKind::Copy:
+      return "copy";
+    case CommandKind::Backup:
+      return "backup";
+    case CommandKind::Restore:
+      return "restore";
     case CommandKind::Version:
       return "version";
     case CommandKind::Help:

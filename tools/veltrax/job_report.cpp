@@ -48,9 +48,11 @@ std::string ReportText(const JobReport& report, bool quiet) {
     const std::string state = row.final ? StateText(row.state) : "not finished";
     const std::string where =
         row.address.empty() ? " (no address)" : " at " + row.address + ":" + row.port;
-    failed += "  scale " + row.scale + where + ": " + state + " (" + row.status + ")\n";
+    failed += "  scale " + row.scale + where + ": " + state + " (" + row.status + ")" +
+              (row.reason.empty() ? "" : ": " + row.reason) + "\n";
   }
   if (!failed.empty()) out += "rows that did not succeed:\n" + failed;
+  if (!report.reason.empty()) out += "the job did not start: " + report.reason + "\n";
   return out;
 }
 
@@ -65,6 +67,8 @@ std::string ReportJson(const JobReport& report) {
       .Number(ExitCodeFor(report.result))
       .Key("meaning")
       .String(ResultMeaning(report.result))
+      .Key("reason")
+      .String(report.reason)
       .Key("rows")
       .BeginArray();
   for (const RowReport& row : report.rows) {
@@ -80,6 +84,7 @@ std::string ReportJson(const JobReport& report) {
     }
     w.Key("state_text").String(row.final ? StateText(row.state) : "not finished");
     w.Key("status").String(row.status);
+    w.Key("reason").String(row.reason);
     w.EndObject();
   }
   w.EndArray().EndObject();

@@ -14,6 +14,7 @@ struct JobReport {
   std::string command;  // "send", "recv", ...
   int result = 0;       // the library's result code
   std::vector<RowReport> rows;
+  std::string reason;  // why a job ended before any row ran, when known
 };
 
 // A worker state in plain English ("connect error"); any code.

@@ -2,6 +2,7 @@
 // folder, installs the terminal view, runs the one job through the exported
 // functions, prints the outcome and exits with a code for its result.
 // Results go to standard output, errors and diagnostics to standard error.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,14 +14,17 @@
 #include "platform/ticks.h"
 #include "platform/utf.h"
 #include "platform/view.h"
+#include "settings/address_book.h"
 #include "veltrax.h"
 #include "veltrax/app_folder.h"
 #include "veltrax/commands.h"
 #include "veltrax/console.h"
 #include "veltrax/file_check.h"
 #include "veltrax/frame_show.h"
+#include "veltrax/host_form.h"
 #include "veltrax/job_report.h"
 #include "veltrax/options.h"
+#include "veltrax/start_refusal.h"
 #include "veltrax/terminal_view.h"
 
 namespace {
@@ -106,13 +110,169 @@ int CheckCommand(Command& command) {
 }
 
 bool NeedsTmp(const Command& c) {
-  // Sends and deletes write a frame file; a receive to standard output
-  // gathers its lines there first.
-  return c.kind == CommandKind::Send || c.kind == CommandKind::Delete ||
-         c.kind == CommandKind::Clock || (c.kind == CommandKind::Recv && c.file == "-");
+  // Sends and deletes write a frame file; a receive to standard output or
+  // as a host file gathers its lines there first.
+  return c.kind != CommandKind::Dialog &&
+         (c.kind != CommandKind::Recv || c.file == "-" || c.as_host_file);
 }
 
 }  // namespace
+
+// A file in the application folder's tmp/ for one step of a command.
+std::string TmpFile(const Command& command, const std::string& name) {
+  return WithSeparator(command.app_dir) + "tmp" +
+         static_cast<char>(veltrax::platform::kPathSeparator) + name + "-" +
+         std::to_string(veltrax::platform::TickCount()) + ".txt";
+}
+
+bool ExtendedItems(const Command& command) {
+  const std::u16string folder = veltrax::platform::AnsiToUtf16(WithSeparator(command.app_dir));
+  std::u16string second = folder + u"ScaleAddress_new.ini";
+  if (!veltrax::platform::FileExists(second)) second.clear();
+  return !veltrax::settings::AddressBook(folder + u"ScaleAddress.ini", second).ReadPluName2Flag();
+}
+
+// Runs one job through the library with the terminal view and prints its
+// outcome; returns the library's result. The folder is prepared already.
+int RunJob(Command command) {
+  // recv - and --as-host-file: the library writes a file in tmp/; the lines
+  // go on from there.
+  const bool recv = command.kind == CommandKind::Recv;
+  const bool recv_to_stdout = recv && command.file == "-";
+  const std::string destination = command.file;
+  std::string received_file;
+  if (recv && (recv_to_stdout || command.as_host_file)) {
+    received_file = TmpFile(command, "recv");
+    veltrax::platform::DeleteFileAt(veltrax::platform::AnsiToUtf16(received_file));
+    command.file = received_file;
+  }
+
+  // The view draws on standard output unless that carries the result
+  // (--json, recv -); it then goes to standard error.
+  const bool view_on_stderr = command.json || recv_to_stdout;
+  std::shared_ptr<TerminalView> view;
+  if (TerminalViewAvailable()) {
+    TerminalViewOptions options;
+    options.live = view_on_stderr ? StderrIsTerminal() : StdoutIsTerminal();
+    options.columns = TerminalColumns();
+    options.lines = TerminalLines();
+    options.end_wait = command.kind == CommandKind::Dialog;
+    options.hidden = command.hidden;
+    if (command.quiet) {
+      options.write = [](const std::string&) {};
+    } else {
+      options.write = view_on_stderr ? WriteErr : WriteOut;
+    }
+    veltrax::platform::SetViewFactory([&view, options] {
+      view = std::make_shared<TerminalView>(options);
+      return view;
+    });
+  }
+
+  const int result = RunCommand(command);
+  veltrax::platform::SetViewFactory(nullptr);
+
+  if (!received_file.empty()) {
+    const std::u16string path = veltrax::platform::AnsiToUtf16(received_file);
+    std::string bytes;
+    const bool got = veltrax::platform::ReadWholeFile(path, bytes);
+    veltrax::platform::DeleteFileAt(path);
+    // Table 1999 is received as its binary file, which is its host file too.
+    // A host file is written only for a receive that succeeded, so that no
+    // backup looks whole when it is not.
+    if (got && command.as_host_file && HasHostForm(command.table)) {
+      bytes = HostFileOfReceived(command.table, bytes, ExtendedItems(command));
+    }
+    if (got && recv_to_stdout) {
+      WriteOut(command.as_host_file && !HasHostForm(command.table) ? bytes : ReceivedAsUtf8(bytes));
+    } else if (got && result == VELTRAX_OK &&
+               !veltrax::platform::ReplaceFileContents(veltrax::platform::AnsiToUtf16(destination),
+                                                       bytes)) {
+      WriteErr("veltrax: cannot write \"" + destination + "\"\n");
+    }
+  }
+
+  if (command.kind == CommandKind::Dialog) {
+    if (!command.quiet && !command.json) WriteOut("veltrax: the dialog closed\n");
+    return 0;
+  }
+  JobReport report;
+  report.command = CommandName(command);
+  report.result = result;
+  if (view != nullptr) report.rows = view->Rows();
+  for (RowReport& row : report.rows) {
+    int n = 0;
+    for (const char c : row.scale) n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -1000;
+    if (row.address.empty() && n > 0) row.reason = NoAddressReason(command.app_dir, n);
+  }
+  const bool any_final = std::any_of(report.rows.begin(), report.rows.end(),
+                                     [](const RowReport& row) { return row.final; });
+  if (result == VELTRAX_FAILED && !any_final) report.reason = StartRefusalReason(command);
+  if (command.json) {
+    WriteOut(ReportJson(report));
+  } else {
+    const auto write = recv_to_stdout ? WriteErr : WriteOut;
+    if (view != nullptr && view->WasHidden() && !command.quiet) {
+      for (const std::string& line : view->RowLines()) write(line + "\n");
+    }
+    write(ReportText(report, command.quiet));
+  }
+  return result;
+}
+
+// The file of one table in a backup folder.
+std::string BackupFile(const std::string& dir, int table) {
+  return WithSeparator(dir) + "table_" + std::to_string(table) + (table == 1999 ? ".bin" : ".txt");
+}
+
+Command Step(const Command& from, CommandKind kind, int table) {
+  Command step = from;
+  step.kind = kind;
+  step.table = table;
+  step.from = 0;
+  step.to = 0;
+  step.as_host_file = kind == CommandKind::Recv;
+  step.prebuilt = false;
+  step.has_delete_flag = false;
+  return step;
+}
+
+// copy: the table received from one scale as a host file, then sent to the
+// others. backup and restore: the same for every table, through a folder.
+int RoundTrip(const Command& command) {
+  std::vector<int> tables;
+  if (command.kind == CommandKind::Copy) {
+    tables.push_back(command.table);
+  } else {
+    tables = RoundTripTables();
+  }
+  int worst = VELTRAX_OK;
+  for (const int table : tables) {
+    std::string file;
+    if (command.kind != CommandKind::Restore) {
+      Command recv = Step(command, CommandKind::Recv, table);
+      recv.scale = command.scale;
+      file = command.kind == CommandKind::Backup ? BackupFile(command.dir, table)
+                                                 : TmpFile(command, "copy");
+      recv.file = file;
+      const int got = RunJob(recv);
+      if (got != VELTRAX_OK) return got;
+      if (command.kind == CommandKind::Backup) continue;
+    } else {
+      file = BackupFile(command.dir, table);
+      // A table the backup did not hold, or held empty, has nothing to send.
+      if (veltrax::platform::FileSizeOf(veltrax::platform::AnsiToUtf16(file)) <= 2) continue;
+    }
+    Command send = Step(command, CommandKind::Send, table);
+    send.file = file;
+    const int sent = RunJob(send);
+    if (command.kind == CommandKind::Copy) {
+      veltrax::platform::DeleteFileAt(veltrax::platform::AnsiToUtf16(file));
+    }
+    if (sent != VELTRAX_OK && worst == VELTRAX_OK) worst = sent;
+  }
+  return worst;
+}
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -142,66 +302,19 @@ int main(int argc, char** argv) {
 
   std::string problem;
   if (!PrepareApplicationFolder(command, NeedsTmp(command), &problem)) Refuse(problem, kExitUsage);
-
-  // recv - : the library writes a file; its lines go to standard output.
-  const bool recv_to_stdout = command.kind == CommandKind::Recv && command.file == "-";
-  std::string stdout_file;
-  if (recv_to_stdout) {
-    stdout_file = WithSeparator(command.app_dir) + "tmp" +
-                  static_cast<char>(veltrax::platform::kPathSeparator) + "recv-" +
-                  std::to_string(veltrax::platform::TickCount()) + ".txt";
-    veltrax::platform::DeleteFileAt(veltrax::platform::AnsiToUtf16(stdout_file));
-    command.file = stdout_file;
-  }
-
-  // The view draws on standard output unless that carries the result
-  // (--json, recv -); it then goes to standard error.
-  const bool view_on_stderr = command.json || recv_to_stdout;
-  std::shared_ptr<TerminalView> view;
-  if (TerminalViewAvailable()) {
-    StartConsole();
-    TerminalViewOptions options;
-    options.live = view_on_stderr ? StderrIsTerminal() : StdoutIsTerminal();
-    options.columns = TerminalColumns();
-    options.lines = TerminalLines();
-    options.end_wait = command.kind == CommandKind::Dialog;
-    options.hidden = command.hidden;
-    if (command.quiet) {
-      options.write = [](const std::string&) {};
-    } else {
-      options.write = view_on_stderr ? WriteErr : WriteOut;
+  if (command.kind == CommandKind::Backup) {
+    const std::u16string dir = veltrax::platform::AnsiToUtf16(command.dir);
+    if (!veltrax::platform::CreateFolder(dir) || !veltrax::platform::FolderExists(dir)) {
+      Refuse("cannot make the backup folder \"" + command.dir + "\"", kExitUsage);
     }
-    veltrax::platform::SetViewFactory([&view, options] {
-      view = std::make_shared<TerminalView>(options);
-      return view;
-    });
   }
-
-  const int result = RunCommand(command);
-
-  if (recv_to_stdout) {
-    const std::u16string path = veltrax::platform::AnsiToUtf16(stdout_file);
-    std::string bytes;
-    if (veltrax::platform::ReadWholeFile(path, bytes)) WriteOut(ReceivedAsUtf8(bytes));
-    veltrax::platform::DeleteFileAt(path);
+  if (TerminalViewAvailable()) StartConsole();
+  switch (command.kind) {
+    case CommandKind::Copy:
+    case CommandKind::Backup:
+    case CommandKind::Restore:
+      Leave(ExitCodeFor(RoundTrip(command)));
+    default:
+      Leave(ExitCodeFor(RunJob(command)));
   }
-
-  if (command.kind == CommandKind::Dialog) {
-    if (!command.quiet && !command.json) WriteOut("veltrax: the dialog closed\n");
-    Leave(0);
-  }
-  JobReport report;
-  report.command = CommandName(command);
-  report.result = result;
-  if (view != nullptr) report.rows = view->Rows();
-  if (command.json) {
-    WriteOut(ReportJson(report));
-  } else {
-    const auto write = recv_to_stdout ? WriteErr : WriteOut;
-    if (view != nullptr && view->WasHidden() && !command.quiet) {
-      for (const std::string& line : view->RowLines()) write(line + "\n");
-    }
-    write(ReportText(report, command.quiet));
-  }
-  Leave(ExitCodeFor(result));
 }

@@ -9,7 +9,10 @@
 #include <initializer_list>
 
 #include "controller/scale_list_tokens.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "records/table_catalog.h"
+#include "veltrax/host_form.h"
 
 namespace veltrax::tool {
 namespace {
@@ -43,6 +46,17 @@ std::string TextTablesText() {
     if (t.Convert == nullptr || t.DataType == kDateTimeTable || t.DataType == kBlockTable) continue;
     text += (text.empty() ? "" : ", ") + std::to_string(t.DataType);
   }
+  return text;
+}
+
+bool RoundTrips(int table) {
+  const std::vector<int> tables = RoundTripTables();
+  return std::find(tables.begin(), tables.end(), table) != tables.end();
+}
+
+std::string RoundTripText() {
+  std::string text;
+  for (int t : RoundTripTables()) text += (text.empty() ? "" : ", ") + std::to_string(t);
   return text;
 }
 
@@ -132,7 +146,7 @@ struct Parser {
       a.erase(equals);
     }
     // Short forms of the common options.
-    if (a == "-s") a = c.kind == K::Recv ? "--scale" : "--scales";
+    if (a == "-s") a = c.kind == K::Recv || c.kind == K::Backup ? "--scale" : "--scales";
     if (a == "-t") a = "--table";
     if (a == "-C") a = "--app-dir";
     if (a == "-q") a = "--quiet";
@@ -165,11 +179,21 @@ struct Parser {
     }
     if (a == "--scale") {
       seen_scale = true;
-      return Allowed(a, {K::Recv}) && IntValue(a, &c.scale);
+      return Allowed(a, {K::Recv, K::Backup}) && IntValue(a, &c.scale);
+    }
+    if (a == "--as-host-file") return Allowed(a, {K::Recv}) && Flag(a) && (c.as_host_file = true);
+    // copy --from N --to LIST, restore --to LIST: scales, not record numbers.
+    if (a == "--from" && c.kind == K::Copy) {
+      seen_scale = true;
+      return IntValue(a, &c.scale);
+    }
+    if (a == "--to" && (c.kind == K::Copy || c.kind == K::Restore)) {
+      seen_scales = true;
+      return Value(a, &c.scales);
     }
     if (a == "--table") {
       seen_table = true;
-      return Allowed(a, {K::Send, K::Recv, K::Delete, K::Check}) && IntValue(a, &c.table);
+      return Allowed(a, {K::Send, K::Recv, K::Delete, K::Check, K::Copy}) && IntValue(a, &c.table);
     }
     if (a == "--from") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.from);
     if (a == "--to") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.to);
@@ -180,6 +204,11 @@ struct Parser {
       return Allowed(a, {K::Send}) && IntValue(a, &c.delete_flag);
     }
     return Fail("unknown option " + given);
+  }
+
+  bool ScaleInRange(int scale, const std::string& option) {
+    if (scale >= 1 && scale <= 255) return true;
+    return Fail(option + " " + std::to_string(scale) + " is no scale 1..255");
   }
 
   bool CheckScaleList() {
@@ -226,6 +255,32 @@ struct Parser {
         }
         return true;
       }
+      case CommandKind::Copy:
+        if (!seen_scale) return Fail("\"copy\" needs --from N, the scale to copy from");
+        if (!ScaleInRange(c.scale, "--from")) return false;
+        if (!seen_scales) return Fail("\"copy\" needs --to LIST, the scales to copy to");
+        if (ParseScaleNoList(c.scales).empty()) {
+          return Fail("the scale list \"" + c.scales + "\" names no scale 1..255");
+        }
+        if (!CheckTable(RoundTrips(c.table), RoundTripText())) return false;
+        return CheckPositional(0, 0, "");
+      case CommandKind::Backup:
+        if (!seen_scale) return Fail("\"backup\" needs --scale N");
+        if (!ScaleInRange(c.scale, "--scale")) return false;
+        if (!CheckPositional(1, 1, "a folder DIR for the table files")) return false;
+        c.dir = positional[0];
+        return true;
+      case CommandKind::Restore:
+        if (!CheckPositional(1, 1, "the folder DIR of a backup")) return false;
+        c.dir = positional[0];
+        if (!seen_scales) return Fail("\"restore\" needs --to LIST");
+        if (ParseScaleNoList(c.scales).empty()) {
+          return Fail("the scale list \"" + c.scales + "\" names no scale 1..255");
+        }
+        if (!platform::FolderExists(platform::AnsiToUtf16(c.dir))) {
+          return Fail("the backup folder \"" + c.dir + "\" does not exist");
+        }
+        return true;
       case CommandKind::Show:
         if (!CheckPositional(1, 1, "a FRAMEFILE")) return false;
         c.file = positional[0];
@@ -253,10 +308,11 @@ struct Parser {
       }
       case CommandKind::Recv:
         if (!seen_scale) return Fail("\"recv\" needs --scale N");
-        if (c.scale < 1 || c.scale > 255) {
-          return Fail("--scale " + std::to_string(c.scale) + " is no scale 1..255");
-        }
+        if (!ScaleInRange(c.scale, "--scale")) return false;
         if (!CheckTable(Listed(Receivable, c.table), ListText(Receivable))) return false;
+        if (c.as_host_file && !RoundTrips(c.table)) {
+          return Fail("--as-host-file takes a table a send takes back: " + RoundTripText());
+        }
         if (!CheckPositional(1, 1, "an output file OUT")) return false;
         c.file = positional[0];
         return true;
@@ -310,6 +366,12 @@ struct Parser {
         result.command.kind = CommandKind::Show;
       } else if (a == "check") {
         result.command.kind = CommandKind::Check;
+      } else if (a == "copy") {
+        result.command.kind = CommandKind::Copy;
+      } else if (a == "backup") {
+        result.command.kind = CommandKind::Backup;
+      } else if (a == "restore") {
+        result.command.kind = CommandKind::Restore;
       } else if (a == "help") {
         // "help COMMAND" is the same as "COMMAND --help".
         result.command = Command();
@@ -333,7 +395,7 @@ const char kToolHelp[] =
     "commands:\n"
     "  send    -s LIST -t T [--prebuilt] [--delete-flag N] FILE\n"
     "                    send a table (a host data file or a frame file)\n"
-    "  recv    -s N -t T [--from N --to M] OUT\n"
+    "  recv    -s N -t T [--from N --to M] [--as-host-file] OUT\n"
     "                    receive a table from one scale into OUT (- for standard output)\n"
     "  delete  -s LIST -t T [--from N --to M]\n"
     "                    delete records (all when --from and --to are 0)\n"
@@ -342,6 +404,11 @@ const char kToolHelp[] =
     "                    read a host data file as a send would; report every line\n"
     "                    that is refused or changed\n"
     "  show    FRAMEFILE decode a frame file: headers, records, fields, checks\n"
+    "  copy    -t T --from N --to LIST\n"
+    "                    copy a table from scale N to the scales of LIST\n"
+    "  backup  -s N DIR  receive every table a send can restore into DIR\n"
+    "  restore DIR --to LIST\n"
+    "                    send the tables of a backup to the scales of LIST\n"
     "  dialog            show the empty dialog, which closes itself\n"
     "  help [COMMAND]    this text, or a command's\n"
     "\n"
@@ -392,6 +459,8 @@ const char kRecvHelp[] =
     "record); OUT - writes the lines to standard output (the terminal view then\n"
     "goes to standard error). --from and --to limit the record numbers, both\n"
     "inclusive; 0 and 0 (the default) take every record.\n"
+    "--as-host-file writes the table as a host data file that a send turns back\n"
+    "into the same records (1207, 1208, 1209, 1214, 1216; 1999 is its binary file).\n"
     "Tables: 1204, 1207, 1208, 1209, 1214, 1215, 1216, 1217, 1218, 1230, 1231,\n"
     "1992, 1999.\n";
 
@@ -422,6 +491,26 @@ const char kCheckHelp[] =
     "  --show   the records as they would be sent, field by field\n"
     "  --json   the report (and the records) as JSON\n"
     "Exit 0 when every line becomes its record unchanged, 1 otherwise.\n";
+
+const char kCopyHelp[] =
+    "usage: veltrax copy -t|--table T --from N --to LIST\n"
+    "\n"
+    "Receives table T from scale N as a host data file and sends it to every\n"
+    "scale of LIST: two jobs, each with its view. Tables: 1207, 1208, 1209, 1214,\n"
+    "1216, 1999.\n";
+
+const char kBackupHelp[] =
+    "usage: veltrax backup -s|--scale N DIR\n"
+    "\n"
+    "Receives every table that a send can restore (1207, 1208, 1209, 1214, 1216,\n"
+    "1999) from scale N into DIR, as table_T.txt host data files (1999:\n"
+    "table_1999.bin). DIR is made if it does not exist; its files are replaced.\n";
+
+const char kRestoreHelp[] =
+    "usage: veltrax restore DIR --to LIST\n"
+    "\n"
+    "Sends every table file of a backup in DIR to the scales of LIST; a table\n"
+    "the backup holds empty, or not at all, is left alone.\n";
 
 const char kShowHelp[] =
     "usage: veltrax show FRAMEFILE\n"
@@ -459,6 +548,9 @@ std::string HelpText(const std::string& command) {
   if (command == "dialog") return kDialogHelp;
   if (command == "show") return kShowHelp;
   if (command == "check") return kCheckHelp;
+  if (command == "copy") return kCopyHelp;
+  if (command == "backup") return kBackupHelp;
+  if (command == "restore") return kRestoreHelp;
   return kToolHelp;
 }
 

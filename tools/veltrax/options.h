@@ -8,7 +8,20 @@
 
 namespace veltrax::tool {
 
-enum class CommandKind { Help, Version, Send, Recv, Delete, Clock, Dialog, Show, Check };
+enum class CommandKind {
+  Help,
+  Version,
+  Send,
+  Recv,
+  Delete,
+  Clock,
+  Dialog,
+  Show,
+  Check,
+  Copy,
+  Backup,
+  Restore
+};
 
 // Where the application folder came from, for messages that name it.
 enum class AppDirSource { CurrentFolder, Option, Environment };
@@ -19,8 +32,8 @@ inline constexpr int kLanguageFromConfig = -1;
 struct Command {
   CommandKind kind = CommandKind::Help;
   std::string help_topic;  // Help: the command whose help to print ("" for the tool's)
-  std::string scales;      // Send, Delete, Clock: the scale list as given
-  int scale = 0;           // Recv
+  std::string scales;      // Send, Delete, Clock; Copy, Restore: --to LIST
+  int scale = 0;           // Recv, Backup; Copy: --from N
   int table = 0;
   std::string file;       // Send: the data file; Recv: the output file ("-": standard output)
   bool prebuilt = false;  // Send: DataFormat 1
@@ -35,6 +48,8 @@ struct Command {
   bool json = false;   // --json: the final report as JSON on standard output
   int language = kLanguageFromConfig;
   bool show_records = false;  // check --show
+  bool as_host_file = false;  // recv --as-host-file
+  std::string dir;            // Backup, Restore: the folder of the table files
 };
 
 struct ParseResult {

@@ -40,6 +40,7 @@ struct RowReport {
   std::string status;                // the last status text shown
   bool final = false;                // an outcome was given (the job ended)
   int32_t state = 0;
+  std::string reason;  // why it ended so, when known
 };
 
 class TerminalView : public platform::HeadlessView, public KeyTarget {

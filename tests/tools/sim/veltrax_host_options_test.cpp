@@ -144,7 +144,8 @@ TEST_F(VeltraxHost, RowsThatDidNotSucceedAreListedAtTheEnd) {
   ASSERT_NE(result, std::string::npos) << run.out;
   const std::string tail = run.out.substr(result);
   EXPECT_NE(tail.find("rows that did not succeed:\n  scale 9 (no address): transfer failed "
-                      "(秤地址有误!)\n"),
+                      "(秤地址有误!): ScaleAddress.ini in " +
+                      dir_.Path() + " has no IP for scale 9 under [9], [09] or [009]\n"),
             std::string::npos)
       << tail;
   EXPECT_EQ(tail.find("scale 1 "), std::string::npos) << tail;
@@ -168,14 +169,16 @@ TEST_F(VeltraxHost, JsonPutsOnlyTheReportOnStandardOutput) {
   const std::string port1 = std::to_string(sim_.ScalePort(1));
   const std::string port2 = std::to_string(sim_.ScalePort(2));
   const std::string done =
-      ",\"state\":0,\"state_text\":\"done\",\"status\":\"下发成功, 3 条\\([0-9]+s\\)！\"\\}";
+      ",\"state\":0,\"state_text\":\"done\",\"status\":\"下发成功, 3 "
+      "条\\([0-9]+s\\)！\",\"reason\":\"\"\\}";
   const std::regex expected(
       "\\{\"command\":\"send\",\"result\":-1,\"exit_code\":11,\"meaning\":\"no usable "
-      "scale, or a scale did not succeed\",\"rows\":\\["
+      "scale, or a scale did not succeed\",\"reason\":\"\",\"rows\":\\["
       "\\{\"scale\":2,\"address\":\"127\\.0\\.0\\.1\",\"port\":" +
       port2 + done + ",\\{\"scale\":1,\"address\":\"127\\.0\\.0\\.1\",\"port\":" + port1 + done +
       ",\\{\"scale\":9,\"address\":\"\",\"port\":3001,\"state\":5,\"state_text\":"
-      "\"transfer failed\",\"status\":\"秤地址有误!\"\\}\\]\\}\n");
+      "\"transfer failed\",\"status\":\"秤地址有误!\",\"reason\":\"ScaleAddress\\.ini in " +
+      dir_.Path() + " has no IP for scale 9 under \\[9\\], \\[09\\] or \\[009\\]\"\\}\\]\\}\n");
   EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
   // The view went to standard error.
   EXPECT_NE(run.err.find("== 数据传输... =="), std::string::npos) << run.err;

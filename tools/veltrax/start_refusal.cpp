@@ -1,0 +1,76 @@
+#include "veltrax/start_refusal.h"
+
+#include "controller/scale_list_tokens.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "settings/address_book.h"
+#include "veltrax/app_folder.h"
+
+namespace veltrax::tool {
+namespace {
+
+std::string Sections(int n) {
+  const std::string a = std::to_string(n);
+  std::string b = a, c = a;
+  while (b.size() < 2) b.insert(0, "0");
+  while (c.size() < 3) c.insert(0, "0");
+  if (a == c) return "[" + a + "]";
+  if (a == b || b == c) return "[" + a + "] or [" + c + "]";
+  return "[" + a + "], [" + b + "] or [" + c + "]";
+}
+
+struct Books {
+  explicit Books(const std::string& app_dir)
+      : folder(WithSeparator(app_dir)),
+        has_second(platform::FileExists(platform::AnsiToUtf16(folder) + u"ScaleAddress_new.ini")),
+        book(platform::AnsiToUtf16(folder) + u"ScaleAddress.ini",
+             has_second ? platform::AnsiToUtf16(folder) + u"ScaleAddress_new.ini"
+                        : std::u16string()) {}
+
+  std::string NoIp(int n) const {
+    if (!book.ReadScaleIp(n).empty()) return {};
+    return std::string(has_second ? "ScaleAddress.ini and ScaleAddress_new.ini"
+                                  : "ScaleAddress.ini") +
+           " in " + folder + " has no IP for scale " + std::to_string(n) + " under " + Sections(n);
+  }
+
+  const std::string folder;
+  const bool has_second;
+  const settings::AddressBook book;
+};
+
+}  // namespace
+
+std::string NoAddressReason(const std::string& app_dir, int n) { return Books(app_dir).NoIp(n); }
+
+std::string StartRefusalReason(const Command& command) {
+  const Books books(command.app_dir);
+  const std::string& folder = books.folder;
+  const settings::AddressBook& book = books.book;
+
+  const settings::ScaleSettings scale = book.LoadScaleSettings();
+  if (!scale.LANMode) {
+    if (scale.ScaleId == 0) {
+      return "WAN mode: ScaleAddress.ini in " + folder + " has no usable ScaleID under [Scale]";
+    }
+    if (scale.ScalePassword.empty()) {
+      return "WAN mode: ScaleAddress.ini in " + folder + " has no Pwd under [Scale]";
+    }
+    return {};
+  }
+  std::vector<int> scales;
+  if (command.kind == CommandKind::Recv || command.kind == CommandKind::Backup ||
+      command.kind == CommandKind::Copy) {
+    scales.push_back(command.scale);
+  } else {
+    for (const int n : ParseScaleNoList(command.scales)) scales.push_back(n);
+  }
+  std::string reason;
+  for (const int n : scales) {
+    const std::string missing = books.NoIp(n);
+    if (!missing.empty()) reason += (reason.empty() ? "" : "; ") + missing;
+  }
+  return reason;
+}
+
+}  // namespace veltrax::tool

@@ -1,0 +1,18 @@
+// Why a job did not start, for a transfer that ended with -1 before any
+// row ran: the tool reads the same ScaleAddress.ini keys the job start read
+// and names the file, the sections and the scale at fault.
+#pragma once
+
+#include <string>
+
+#include "veltrax/options.h"
+
+namespace veltrax::tool {
+
+// Empty when the settings show nothing wrong.
+std::string StartRefusalReason(const Command& command);
+
+// Why scale n has no address, as the row's reason; empty when it has one.
+std::string NoAddressReason(const std::string& app_dir, int n);
+
+}  // namespace veltrax::tool
