@@ -71,5 +71,37 @@ TEST(Simulation, OneSeedReplaysTheSameRunEventForEvent) {
   }
 }
 
+// Seeds that broke an invariant before the fault they found was fixed. A seed
+// stands for its run only with this version of the scenario generator and
+// the scales' draws; a change there calls for finding them again.
+struct Regression {
+  uint64_t seed;
+  const char* found;
+};
+
+constexpr Regression kRegressions[] = {
+    {333, "a stopped send's worker reported into the next call's dialog"},
+    {918, "a stopped send's worker reported into the next call's dialog"},
+    {1019, "a stopped receive's failure reached the next call's row"},
+    {1204, "a stopped send-or-delete's progress reached the next call's row"},
+    {1452, "a stopped send's worker reported into the next call's dialog"},
+    {1893, "a stopped send's worker reported into the next call's dialog"},
+};
+
+class RegressionSeeds : public ::testing::TestWithParam<Regression> {};
+
+TEST_P(RegressionSeeds, HoldEveryInvariant) {
+  const RunResult r = RunSeed(GetParam().seed, false);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(Joined(r.violations), "")
+      << "seed " << GetParam().seed << " once found: " << GetParam().found << "\n"
+      << r.scenario.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RegressionSeeds, ::testing::ValuesIn(kRegressions),
+                         [](const ::testing::TestParamInfo<Regression>& info) {
+                           return "seed" + std::to_string(info.param.seed);
+                         });
+
 }  // namespace
 }  // namespace veltrax::simulation
