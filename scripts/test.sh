@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the two Windows DLLs, the Linux library and the sanitizer build, and runs
 # every test of the two Linux builds and the DLLs' tests under Wine; then builds with
-# ThreadSanitizer and runs the whole suite under it. A failed step does not hide the others:
+# ThreadSanitizer and runs the whole suite under it, then runs every fuzz target for a
+# bounded time. A failed step does not hide the others:
 # every step runs whose inputs were built, and the script exits non-zero if
 # any step failed. The win32 and win64 builds come first: the native export
 # tests read build/win32 and build/win64.
@@ -67,6 +68,17 @@ if cmake --preset tsan; then
   fi
 else
   failed+=("configure tsan")
+fi
+
+# Every libFuzzer target for a bounded time with AddressSanitizer and
+# UndefinedBehaviorSanitizer, as many at once as there are cores; a finding
+# fails the step and its input stays in build/fuzz/findings/.
+veltrax_section "Fuzz"
+if veltrax_install_missing "${VELTRAX_FUZZ_PACKAGES[@]}" && cmake --preset fuzz &&
+  cmake --build --preset fuzz -j "$jobs"; then
+  bash scripts/fuzz.sh build/fuzz "${VELTRAX_FUZZ_SECONDS:-20}" "$jobs" || failed+=("fuzz")
+else
+  failed+=("build fuzz")
 fi
 
 if ((${#failed[@]} > 0)); then

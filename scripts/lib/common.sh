@@ -41,6 +41,12 @@ VELTRAX_BINDING_PACKAGES=(
   "fpc:fpc"
 )
 
+# The fuzz build: clang and its libFuzzer and sanitizer runtimes.
+VELTRAX_FUZZ_PACKAGES=(
+  "clang:clang++"
+  "libclang-rt-14-dev:"
+)
+
 # Wine runs both DLLs' tests (wine64 the 64-bit ones), Xvfb gives it a display
 # (xvfb-run needs xauth). wine32 is an i386 package: the architecture is added first.
 VELTRAX_WINE_PACKAGES=(

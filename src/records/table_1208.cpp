@@ -14,8 +14,6 @@ namespace {
 
 using namespace table1208;
 
-inline constexpr int32_t kDataType = 1208;
-
 // A received text gets a mark for each comma, so that every line keeps its
 // 46 commas.
 std::u16string TextColumn(const uint8_t* field, size_t width) {

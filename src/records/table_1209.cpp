@@ -16,8 +16,6 @@ namespace {
 
 using namespace table1209;
 
-inline constexpr int32_t kDataType = 1209;
-
 }  // namespace
 
 bool ParseTable1209Line(const HostLine& line, uint8_t* record, EscapeReplaceMode mode) {

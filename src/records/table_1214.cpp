@@ -13,8 +13,6 @@ namespace {
 
 using namespace table1214;
 
-inline constexpr int32_t kDataType = 1214;
-
 std::u16string LineOf(const uint8_t* record) {
   std::u16string line = WriteInteger(record + kRecordNo, 4);
   for (size_t k = 0; k < kByteCount; ++k) {

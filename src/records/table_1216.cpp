@@ -18,8 +18,6 @@ namespace {
 
 using namespace table1216;
 
-inline constexpr int32_t kDataType = 1216;
-
 struct KeyField {
   int FieldNo;
   size_t Offset;
