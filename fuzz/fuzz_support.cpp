@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <memory>
 
 #include "platform/codepage.h"
-#include "platform/utf.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::fuzz {

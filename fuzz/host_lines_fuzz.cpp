@@ -18,7 +18,7 @@
 #include "fuzz_support.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
-#include "records/converter_registry.h"
+#include "records/converter.h"
 #include "records/frame_packing.h"
 #include "records/host_data_file.h"
 #include "records/table_1207.h"
@@ -27,6 +27,7 @@
 #include "records/table_1209.h"
 #include "records/table_1214.h"
 #include "records/table_1216.h"
+#include "records/table_catalog.h"
 #include "workers/frame_file_reader.h"
 
 #ifndef VELTRAX_FUZZ_TABLE

@@ -14,8 +14,7 @@
 #include "fuzz_support.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
-#include "records/receive_registry.h"
-#include "records/receive_writer_list.h"
+#include "records/table_catalog.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ bool HasLineBreak(const std::u16string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz::UseFixedCodePage();
-  static const std::vector<records::ListedLineWriter> writers = records::ListedLineWriters();
   const bool plu_name2_off = (data[0] & 1) != 0;
   const uint8_t* reply = data + 1;
   const size_t received = size - 1;
@@ -42,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(reply_layout::kPayload + count * record_size <= received);
   const uint8_t* record = reply + reply_layout::kPayload;
   bool every_line_whole = true;
-  for (const records::ListedLineWriter& listed : writers) {
-    // The writer as the receive worker looks it up.
-    const std::u16string line =
-        records::LookupReceiveTable(listed.DataType).Writer(record, record_size, plu_name2_off);
+  for (const records::TableInfo& table : records::AllTables()) {
+    if (table.WriteLine == nullptr) continue;
+    // The writer as the receive worker takes it from the catalog.
+    const std::u16string line = table.WriteLine(record, record_size, plu_name2_off);
     if (!fuzz::IsWellFormedUtf16(line) || HasLineBreak(line)) {
-      std::fprintf(stderr, "table %d, record of %zu bytes: %s\n", listed.DataType, record_size,
+      std::fprintf(stderr, "table %d, record of %zu bytes: %s\n", table.DataType, record_size,
                    fuzz::IsWellFormedUtf16(line) ? "line break" : "ill-formed UTF-16");
       every_line_whole = false;
     }

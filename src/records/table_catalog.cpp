@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "protocol/frame_codes.h"
+#include "records/received_line.h"
 #include "records/table_1204.h"
 #include "records/table_1207.h"
 #include "records/table_1207_layout.h"
@@ -30,10 +31,14 @@ namespace {
 constexpr uint16_t kTable1262RecordSize = 1004;
 constexpr uint16_t kTable1818RecordSize = 7;
 
-// Writers that take no flag.
+// Every writer's line is kept on one line: a line break or a broken
+// surrogate in a record's text never reaches the host's file.
 template <std::u16string (*Write)(const uint8_t*, size_t)>
-std::u16string NoFlag(const uint8_t* record, size_t size, bool) {
-  return Write(record, size);
+std::u16string OneLine(const uint8_t* record, size_t size, bool) {
+  return KeepOnOneLine(Write(record, size));
+}
+std::u16string ItemOneLine(const uint8_t* record, size_t size, bool plu_name2_off) {
+  return KeepOnOneLine(WriteItemLine(record, size, plu_name2_off));
 }
 
 constexpr WalkKind kByNumber = WalkKind::RecordNumber;
@@ -51,30 +56,30 @@ constexpr DeleteOrders kNoOrders{};
 
 // clang-format off
 constexpr TableInfo kCatalog[] = {
-  // code  record size             converter          receive  line writer                  walk                minimum size            delete       delete orders
-  {1204, table1204::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1204Line>, kByNumber,          table1204::kRecordSize, kRangeOrAll, Numbered(table1204::kRecordSize)},
-  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  WriteItemLine,              kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize)},
-  {1208, table1208::kRecordSize,       ConvertTable1208, true,  NoFlag<WriteTable1208Line>, kByNumber,          table1208::kRecordSize, kRangeOrAll, Numbered(table1208::kRecordSize)},
+  // code  record size             converter          receive  line writer                   walk                minimum size            delete       delete orders
+  {1204, table1204::kRecordSize,       nullptr,          true,  OneLine<WriteTable1204Line>, kByNumber,          table1204::kRecordSize, kRangeOrAll, Numbered(table1204::kRecordSize)},
+  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  ItemOneLine,                 kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize)},
+  {1208, table1208::kRecordSize,       ConvertTable1208, true,  OneLine<WriteTable1208Line>, kByNumber,          table1208::kRecordSize, kRangeOrAll, Numbered(table1208::kRecordSize)},
   // The long texts arrive in any size: the text is what lies behind the number.
-  {1209, table1209::kRecordSize,       ConvertTable1209, true,  NoFlag<WriteTable1209Line>, kByNumber,          0,                      kRangeOrAll, Numbered(table1209::kRecordSize)},
-  {1214, table1214::kRecordSize,       ConvertTable1214, true,  NoFlag<WriteTable1214Line>, kByNumber,          table1214::kRecordSize, kRangeOrAll, Numbered(table1214::kRecordSize)},
-  {1215, table1215::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1215Line>, kByNumber,          table1215::kRecordSize, kRangeOrAll, Numbered(table1215::kRecordSize)},
+  {1209, table1209::kRecordSize,       ConvertTable1209, true,  OneLine<WriteTable1209Line>, kByNumber,          0,                      kRangeOrAll, Numbered(table1209::kRecordSize)},
+  {1214, table1214::kRecordSize,       ConvertTable1214, true,  OneLine<WriteTable1214Line>, kByNumber,          table1214::kRecordSize, kRangeOrAll, Numbered(table1214::kRecordSize)},
+  {1215, table1215::kRecordSize,       nullptr,          true,  OneLine<WriteTable1215Line>, kByNumber,          table1215::kRecordSize, kRangeOrAll, Numbered(table1215::kRecordSize)},
   // The keyed table is cleared with an all-zero key record.
-  {1216, table1216::kRecordSize,       ConvertTable1216, true,  NoFlag<WriteTable1216Line>, WalkKind::KeyTriple, table1216::kRecordSize, kAllOnly,   Numbered(table1216::kRecordSize)},
-  {1217, table1217::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1217Line>, kByNumber,          table1217::kRecordSize, kNoDelete,   kNoOrders},
-  {1218, table1218::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1218Line>, kByNumber,          table1218::kRecordSize, kNoDelete,   kNoOrders},
-  {1230, table1230::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1230Line>, kByNumber,          table1230::kRecordSize, kNoDelete,   kNoOrders},
-  {1231, table1231::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1231Line>, kByNumber,          table1231::kRecordSize, kNoDelete,   kNoOrders},
-  {1238, table1238::kRecordSize,       ConvertTable1238, false, nullptr,                    kByNumber,          0,                      kNoDelete,   kNoOrders},
-  {1262, kTable1262RecordSize,         nullptr,          false, nullptr,                    kByNumber,          0,                      kAllOnly,    Numbered(kTable1262RecordSize)},
-  {1817, 0,                            nullptr,          false, nullptr,                    kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
+  {1216, table1216::kRecordSize,       ConvertTable1216, true,  OneLine<WriteTable1216Line>, WalkKind::KeyTriple, table1216::kRecordSize, kAllOnly,   Numbered(table1216::kRecordSize)},
+  {1217, table1217::kRecordSize,       nullptr,          true,  OneLine<WriteTable1217Line>, kByNumber,          table1217::kRecordSize, kNoDelete,   kNoOrders},
+  {1218, table1218::kRecordSize,       nullptr,          true,  OneLine<WriteTable1218Line>, kByNumber,          table1218::kRecordSize, kNoDelete,   kNoOrders},
+  {1230, table1230::kRecordSize,       nullptr,          true,  OneLine<WriteTable1230Line>, kByNumber,          table1230::kRecordSize, kNoDelete,   kNoOrders},
+  {1231, table1231::kRecordSize,       nullptr,          true,  OneLine<WriteTable1231Line>, kByNumber,          table1231::kRecordSize, kNoDelete,   kNoOrders},
+  {1238, table1238::kRecordSize,       ConvertTable1238, false, nullptr,                     kByNumber,          0,                      kNoDelete,   kNoOrders},
+  {1262, kTable1262RecordSize,         nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    Numbered(kTable1262RecordSize)},
+  {1817, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
   // Its range orders carry a 1 in their first byte, and OpClear clears it.
-  {1818, kTable1818RecordSize,         nullptr,          false, nullptr,                    kByNumber,          0,                      kRangeOrAll, {kTable1818RecordSize, OpClear, 1, false}},
-  {1832, 0,                            nullptr,          false, nullptr,                    kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
-  {1837, 0,                            nullptr,          false, nullptr,                    kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
-  {1992, table1992::kRecordSize,       nullptr,          true,  NoFlag<WriteTable1992Line>, WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
+  {1818, kTable1818RecordSize,         nullptr,          false, nullptr,                     kByNumber,          0,                      kRangeOrAll, {kTable1818RecordSize, OpClear, 1, false}},
+  {1832, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
+  {1837, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
+  {1992, table1992::kRecordSize,       nullptr,          true,  OneLine<WriteTable1992Line>, WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
   // Blocks are raw bytes (no line), taken in any size.
-  {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                    WalkKind::Blocks,   0,                      kNoDelete,   kNoOrders},
+  {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                     WalkKind::Blocks,   0,                      kNoDelete,   kNoOrders},
 };
 // clang-format on
 
