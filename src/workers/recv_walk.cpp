@@ -132,7 +132,10 @@ void ReceiveWalk::TakeRecord(const uint8_t* record, size_t size) {
         key_[1] = 1;
         key_[2] = 1;
       } else {
+        // An upper bound above kPastLastKey would otherwise ask for the last
+        // key again and again, writing its record each time.
         current_ = kPastLastKey;
+        keys_done_ = true;
       }
       break;
     case WalkKind::Named:

@@ -32,7 +32,7 @@ class ReceiveWalk {
   WalkKind Kind() const { return kind_; }
   uint32_t Current() const { return current_; }
   uint32_t UpperBound() const { return upper_; }
-  bool PassedBound() const { return wrapped_ || current_ > upper_; }
+  bool PassedBound() const { return wrapped_ || keys_done_ || current_ > upper_; }
 
   // Builds and seals the request for the current position into frame (at
   // least 1500 bytes) and returns its size on the wire.
@@ -66,6 +66,8 @@ class ReceiveWalk {
   uint32_t key_[3] = {0, 1, 1};
   std::string last_name_;
   bool wrapped_ = false;
+  // Table 1216 took its last key: the walk ends whatever the upper bound.
+  bool keys_done_ = false;
 };
 
 }  // namespace veltrax
