@@ -31,6 +31,7 @@ bool ApplyFault(const std::string& text, Faults* f) {
     if (name == "bad-mark") return f->bad_mark = true;
     if (name == "refuse") return f->refuse = true;
     if (name == "short") return f->short_reply = true;
+    if (name == "hostile") return f->hostile = true;
     return false;
   }
   if (!ParseCount(value, &n)) return false;
@@ -69,7 +70,13 @@ const char* FaultHelp() {
          "                         refuse         do not listen: connects are refused\n"
          "                         login=R        relay: answer every login with LoginResult R "
          "(e.g. 4, 5, 6)\n"
-         "                         short          send only the first 14 bytes of each reply\n";
+         "                         short          send only the first 14 bytes of each reply\n"
+         "                         hostile        answer data frames with random bytes, headers "
+         "whose\n"
+         "                                        Length, RecordCount or RecordSize disagree, "
+         "records\n"
+         "                                        claiming more bytes than they carry, or a valid "
+         "reply\n";
 }
 
 }  // namespace veltrax::sim

@@ -17,6 +17,7 @@ struct Faults {
   bool refuse = false;       // stop listening, so connects are refused
   int login = 0;             // relay: answer every login with this LoginResult
   bool short_reply = false;  // send only the first 14 bytes of each reply
+  bool hostile = false;      // data replies: random bytes, lying headers, or valid at random
 };
 
 // Switches one fault on from "NAME" or "NAME=VALUE" (the program's --fault

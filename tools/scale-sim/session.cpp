@@ -1,7 +1,9 @@
 // One connection to a simulated scale or to the relay: gather frames, answer
 // them from the tables, and misbehave as the endpoint's faults say.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "endpoint.h"
@@ -30,6 +32,15 @@ static_assert(kLoginResult + 4 + 4 == kLoginRecordSize);
 constexpr uint32_t kLoginAccepted = 3;
 constexpr uint32_t kLoginUnknownScale = 4;
 constexpr uint32_t kLoginWrongPassword = 5;
+
+// Each session of a hostile scale draws from its own sequence; numbering
+// the sessions keeps a run's answers the same from one run to the next.
+std::atomic<uint32_t> hostile_sessions{0};
+
+// Reply offsets of the header fields a hostile answer lies about.
+constexpr size_t kReplyLength = 2;
+constexpr size_t kReplyRecordCount = 4;
+constexpr size_t kReplyRecordSize = 6;
 
 bool IsChange(uint16_t op) {
   return op == kOpWrite || op == kOpDelete || op == kOpClear || op == kOpDeleteAll;
@@ -145,6 +156,7 @@ class Session {
         reply[0] = kStartMarkValue;
     }
     if (faults.short_reply && reply.size() > kShortReply) reply.resize(kShortReply);
+    if (faults.hostile && !plain) Mangle(reply);
     ep_.NoteReply();
     if (!faults.split) return net::SendAll(socket_, reply.data(), reply.size());
     const size_t piece = (reply.size() + kSplitPieces - 1) / kSplitPieces;
@@ -154,6 +166,41 @@ class Session {
         return false;
     }
     return true;
+  }
+
+  // A hostile answer: one of four lies, or the true reply (one time in three).
+  void Mangle(Bytes& reply) {
+    const uint32_t pick = hostile_random_() % 6;
+    if (pick != 0 && reply.size() < kReplyRecordSize + 2) return;
+    const auto lie_about = [&reply](size_t at, int delta) {
+      const uint16_t value = uint16_t(reply[at] | (reply[at + 1] << 8));
+      const uint16_t lie = uint16_t(value + delta);
+      reply[at] = uint8_t(lie);
+      reply[at + 1] = uint8_t(lie >> 8);
+    };
+    // Off by one to three bytes, either way.
+    const int delta = (1 + int(hostile_random_() % 3)) * (hostile_random_() % 2 ? 1 : -1);
+    switch (pick) {
+      case 0: {  // bytes of no meaning
+        reply.resize(1 + hostile_random_() % 48);
+        for (uint8_t& b : reply) b = uint8_t(hostile_random_());
+        break;
+      }
+      case 1:  // a Length that is not what follows
+        lie_about(kReplyLength, delta);
+        break;
+      case 2:  // a RecordCount that does not fit Length
+        lie_about(kReplyRecordCount, 1);
+        break;
+      case 3: {  // a record claiming more bytes than it carries
+        const int more = 1 + int(hostile_random_() % 64);
+        lie_about(kReplyRecordSize, more);
+        lie_about(kReplyLength, more);
+        break;
+      }
+      default:
+        break;
+    }
   }
 
   // Sleeps in slices so that Stop() is not held up by a long "late" fault.
@@ -172,6 +219,7 @@ class Session {
   int handled_ = 0;
   uint16_t stale_command_ = 0;
   uint32_t stale_number_ = 0;
+  std::mt19937 hostile_random_{0x5ca1e + hostile_sessions.fetch_add(1)};
 };
 
 }  // namespace
