@@ -39,24 +39,30 @@ set_tests_properties(exports.dll_table exports.dll64_table PROPERTIES
                      SKIP_REGULAR_EXPRESSION "DLL export check skipped")
 
 # Veltrax.lib and Veltrax.def beside each DLL, for hosts built with the
-# Microsoft toolchain; clang and lld-link, where present, link a host.
+# Microsoft toolchain, and Veltrax.dll.a for mingw hosts; a mingw host links
+# against the latter, and clang with lld-link, where present, against the former.
 find_program(VELTRAX_CLANG clang)
 find_program(VELTRAX_LLD_LINK lld-link)
 foreach(bits 32 64)
   if(bits EQUAL 32)
     set(dll "${VELTRAX_WIN32_DLL}")
     find_program(VELTRAX_MINGW32_NM i686-w64-mingw32-nm)
+    find_program(VELTRAX_MINGW32_CC i686-w64-mingw32-gcc-posix)
     set(nm "${VELTRAX_MINGW32_NM}")
+    set(mingw_cc "${VELTRAX_MINGW32_CC}")
   else()
     set(dll "${VELTRAX_WIN64_DLL}")
     find_program(VELTRAX_MINGW64_NM x86_64-w64-mingw32-nm)
+    find_program(VELTRAX_MINGW64_CC x86_64-w64-mingw32-gcc-posix)
     set(nm "${VELTRAX_MINGW64_NM}")
+    set(mingw_cc "${VELTRAX_MINGW64_CC}")
   endif()
   get_filename_component(dll_dir "${dll}" DIRECTORY)
   add_test(NAME exports.import_library_${bits}
            COMMAND ${CMAKE_COMMAND} -DLIB=${dll_dir}/Veltrax.lib -DDEF=${dll_dir}/Veltrax.def
                    -DBITS=${bits} -DNM=${nm} -DOBJDUMP=${VELTRAX_MINGW64_OBJDUMP}
                    -DCLANG=${VELTRAX_CLANG} -DLLD_LINK=${VELTRAX_LLD_LINK}
+                   -DMINGW_CC=${mingw_cc} -DMINGW_LIB=${dll_dir}/Veltrax.dll.a
                    -DHOST=${CMAKE_CURRENT_SOURCE_DIR}/import_libraries/msvc_host.c
                    -DINCLUDE=${PROJECT_SOURCE_DIR}/include
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/import_library_${bits}

@@ -5,10 +5,12 @@
 # the plain ones. Where clang and lld-link are at hand, a host is compiled for
 # the Microsoft ABI and linked against it (on 32-bit with /safeseh, as Visual
 # Studio's x86 projects link); its import table must then ask Veltrax.dll for
-# the twelve undecorated names that the DLL exports.
+# the twelve undecorated names that the DLL exports. The same host, compiled
+# by mingw gcc, must link against Veltrax.dll.a and import the same names.
 # Run with: cmake -DLIB=<Veltrax.lib> -DDEF=<Veltrax.def> -DBITS=<32|64> -DNM=<nm> -DOBJDUMP=<objdump>
-#                 [-DCLANG=<clang> -DLLD_LINK=<lld-link> -DHOST=<msvc_host.c>
-#                 -DINCLUDE=<include dir> -DWORK=<folder>] -P check_import_library.cmake
+#                 -DHOST=<msvc_host.c> -DINCLUDE=<include dir> -DWORK=<folder>
+#                 -DMINGW_CC=<mingw gcc> -DMINGW_LIB=<Veltrax.dll.a>
+#                 [-DCLANG=<clang> -DLLD_LINK=<lld-link>] -P check_import_library.cmake
 cmake_minimum_required(VERSION 3.21)
 
 # Name and argument bytes of each function on 32-bit, in ordinal order.
@@ -18,7 +20,7 @@ set(functions
   DoNotShowTransferDialog:0 ShowTransferDialog:0 SetApplicationPath:4 SendOrDeleteDataToScale:20)
 
 # As the DLL export check: without the Windows build here the check is skipped.
-if(NOT EXISTS "${LIB}" OR NOT NM)
+if(NOT EXISTS "${LIB}" OR NOT NM OR NOT MINGW_CC)
   message("Import library check skipped: no ${LIB} or no mingw nm (build the win${BITS} preset "
           "first; scripts/test.sh does)")
   return()
@@ -82,8 +84,40 @@ if(problems)
   message(FATAL_ERROR "${LIB} is not as an MSVC host needs:\n${problems}nm:\n${listing}")
 endif()
 
+# check_imports(EXE WHAT): EXE must ask Veltrax.dll for exactly the twelve
+# undecorated names.
+function(check_imports exe what)
+  execute_process(COMMAND ${OBJDUMP} -p "${exe}" OUTPUT_VARIABLE imports)
+  # The import directory lists "DLL Name: Veltrax.dll", then "hint ordinal name" lines.
+  if(NOT imports MATCHES "DLL Name: Veltrax\\.dll\n[^\n]*\n(([\t ]+[0-9a-f]+[\t ]+[0-9]+[\t ]+[^\n]+\n)+)")
+    message(FATAL_ERROR "${what} imports nothing from Veltrax.dll:\n${imports}")
+  endif()
+  string(REGEX MATCHALL "[^\t \n]+\n" imported "${CMAKE_MATCH_1}")
+  string(REPLACE "\n" "" imported "${imported}")
+  list(SORT imported)
+  set(expected ${undecorated})
+  list(SORT expected)
+  if(NOT imported STREQUAL expected)
+    message(FATAL_ERROR "${what} asks Veltrax.dll for:\n  ${imported}\ninstead of\n  ${expected}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+# A mingw host: the same calls, from a main() of the C runtime.
+file(WRITE "${WORK}/mingw_main.c" "int __stdcall host_entry(void);\nint main(void) { return host_entry(); }\n")
+execute_process(COMMAND ${MINGW_CC} -I${INCLUDE} "${HOST}" "${WORK}/mingw_main.c" "${MINGW_LIB}"
+                        -o "${WORK}/mingw_host.exe"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "a mingw host does not link against ${MINGW_LIB}:\n${out}${errors}")
+endif()
+check_imports("${WORK}/mingw_host.exe" "the mingw host")
+
 if(NOT CLANG OR NOT LLD_LINK)
-  message(STATUS "${LIB} holds the twelve functions (no clang and lld-link to link a host)")
+  message(STATUS "${LIB} holds the twelve functions and a mingw host links against "
+                 "${MINGW_LIB} (no clang and lld-link to link an MSVC host)")
   return()
 endif()
 if(BITS EQUAL 32)
@@ -93,8 +127,6 @@ else()
   set(target x86_64-pc-windows-msvc)
   set(machine /machine:x64)
 endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND ${CLANG} --target=${target} -I${INCLUDE} -c "${HOST}" -o "${WORK}/host.obj"
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
@@ -106,17 +138,6 @@ execute_process(COMMAND ${LLD_LINK} /nologo /entry:host_entry /subsystem:console
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "lld-link could not link a host against ${LIB}:\n${out}${errors}")
 endif()
-execute_process(COMMAND ${OBJDUMP} -p "${WORK}/host.exe" OUTPUT_VARIABLE imports)
-# The import directory lists "DLL Name: Veltrax.dll", then "hint ordinal name" lines.
-if(NOT imports MATCHES "DLL Name: Veltrax\\.dll\n[^\n]*\n(([\t ]+[0-9a-f]+[\t ]+[0-9]+[\t ]+[^\n]+\n)+)")
-  message(FATAL_ERROR "the host imports nothing from Veltrax.dll:\n${imports}")
-endif()
-string(REGEX MATCHALL "[^\t \n]+\n" imported "${CMAKE_MATCH_1}")
-string(REPLACE "\n" "" imported "${imported}")
-list(SORT imported)
-set(expected ${undecorated})
-list(SORT expected)
-if(NOT imported STREQUAL expected)
-  message(FATAL_ERROR "the host asks Veltrax.dll for:\n  ${imported}\ninstead of\n  ${expected}")
-endif()
-message(STATUS "${LIB}: a ${target} host links against it and imports the twelve names")
+check_imports("${WORK}/host.exe" "the ${target} host")
+message(STATUS "${LIB}: a ${target} host links against it, a mingw host against ${MINGW_LIB}; "
+               "both import the twelve names")
