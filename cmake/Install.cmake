@@ -1,28 +1,34 @@
 # `cmake --install`: the public header, the library, the two programs, a CMake
-# package (find_package(Veltrax) gives Veltrax::veltrax) and veltrax.pc.
-# Included by the top-level CMakeLists.txt once every target exists.
+# package (find_package(Veltrax) gives Veltrax::veltrax), veltrax.pc and the
+# documents. Included by the top-level CMakeLists.txt once every target exists.
+# Three components, for the release archives (cmake/Packaging.cmake):
+# "binaries" (what differs between the 32-bit and 64-bit Windows builds),
+# "development" (the CMake package and veltrax.pc) and "common" (the header,
+# the documents and, on Windows, the bindings and examples).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/veltrax.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/veltrax.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        COMPONENT common)
 
 if(TARGET veltrax)
   # On Windows the DLL goes to bin and its import library to lib.
   install(TARGETS veltrax EXPORT VeltraxTargets
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT binaries
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT binaries
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT binaries
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
   # Beside the mingw import library: Veltrax.lib for Microsoft toolchains and
   # the .def it was made from (cmake/ImportLibrary.cmake).
   if(WIN32)
     install(FILES ${CMAKE_BINARY_DIR}/Veltrax.lib ${CMAKE_BINARY_DIR}/Veltrax.def
-            DESTINATION ${CMAKE_INSTALL_LIBDIR})
+            DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT binaries)
   endif()
 
   set(VELTRAX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Veltrax)
-  install(EXPORT VeltraxTargets NAMESPACE Veltrax:: DESTINATION ${VELTRAX_CMAKE_DIR})
+  install(EXPORT VeltraxTargets NAMESPACE Veltrax:: DESTINATION ${VELTRAX_CMAKE_DIR}
+          COMPONENT development)
   configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/install/VeltraxConfig.cmake.in
                                 ${CMAKE_BINARY_DIR}/install/VeltraxConfig.cmake
                                 INSTALL_DESTINATION ${VELTRAX_CMAKE_DIR})
@@ -30,7 +36,7 @@ if(TARGET veltrax)
                                    COMPATIBILITY SameMinorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/install/VeltraxConfig.cmake
                 ${CMAKE_BINARY_DIR}/install/VeltraxConfigVersion.cmake
-          DESTINATION ${VELTRAX_CMAKE_DIR})
+          DESTINATION ${VELTRAX_CMAKE_DIR} COMPONENT development)
 
   # The .pc file finds its prefix from its own place, so an install moved
   # or made with --prefix still points at itself.
@@ -57,13 +63,29 @@ if(TARGET veltrax)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/install/veltrax.pc.in
                  ${CMAKE_BINARY_DIR}/install/veltrax.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/install/veltrax.pc
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 endif()
 
 # The programs link the library's code statically and need nothing beside them.
 if(TARGET veltrax_cli)
-  install(TARGETS veltrax_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS veltrax_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT binaries)
 endif()
 if(TARGET scale-sim)
-  install(TARGETS scale-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS scale-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT binaries)
 endif()
+
+# The documents: at the top of a Windows install (the zip), with the
+# bindings and examples a Windows host's developer starts from; under
+# share/doc/veltrax on Linux.
+if(WIN32)
+  set(VELTRAX_DOC_DIR .)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION bindings COMPONENT common
+          PATTERN __pycache__ EXCLUDE)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT common)
+else()
+  set(VELTRAX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/veltrax)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${VELTRAX_DOC_DIR} COMPONENT common)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${VELTRAX_DOC_DIR}/docs COMPONENT common)

@@ -17,7 +17,8 @@ failed=()
 
 veltrax_section "Build tools"
 veltrax_install_missing "${VELTRAX_NATIVE_PACKAGES[@]}" "${VELTRAX_WIN32_PACKAGES[@]}" \
-  "${VELTRAX_WIN64_PACKAGES[@]}" "${VELTRAX_BINDING_PACKAGES[@]}" || exit 1
+  "${VELTRAX_WIN64_PACKAGES[@]}" "${VELTRAX_BINDING_PACKAGES[@]}" \
+  "${VELTRAX_RELEASE_PACKAGES[@]}" || exit 1
 veltrax_section "Wine and Xvfb"
 wine_ready=1
 veltrax_install_wine || { wine_ready=0; failed+=("install wine"); }
@@ -53,6 +54,26 @@ if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" 
   # Each program has its own bound; this one holds the whole run to minutes.
   timeout 1500 scripts/wine_tests.sh build/win32 build/native build/win64 ||
     failed+=("test win32 and win64 under wine")
+fi
+
+# The release archives into build/packages: the Debian package and, from the
+# two Windows builds, the zip. The package is then installed with dpkg -i, a C
+# host builds against it with pkg-config alone, and it is removed again.
+if [[ " ${built[*]} " == *" native "* ]]; then
+  veltrax_section "Release archives"
+  rm -rf build/packages
+  if cpack --config build/native/CPackConfig.cmake -B build/packages >build/cpack-deb.log 2>&1; then
+    veltrax_section "Install the Debian package"
+    scripts/deb_install_test.sh build/packages/veltrax_*.deb build/deb-install || failed+=("deb install")
+  else
+    cat build/cpack-deb.log
+    failed+=("debian package")
+  fi
+  if [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" win64 "* ]]; then
+    cpack --config build/win64/CPackConfig.cmake -B build/packages >build/cpack-zip.log 2>&1 ||
+      { cat build/cpack-zip.log; failed+=("windows zip"); }
+  fi
+  ls -l build/packages/*.deb build/packages/*.zip 2>/dev/null
 fi
 
 # The whole suite under ThreadSanitizer: the preset's TSAN_OPTIONS make the

@@ -102,3 +102,26 @@ endif()
 
 # The bindings in bindings/, each against the library and scale-sim.
 include(${CMAKE_CURRENT_SOURCE_DIR}/bindings/bindings.cmake)
+
+# The release archives: each made with CPack, unpacked and its file list
+# checked. The Windows zip comes from the win32 and win64 builds (skipped
+# without them, as the DLL tests are).
+if(TARGET veltrax AND NOT WIN32 AND NOT VELTRAX_SANITIZE)
+  find_program(VELTRAX_DPKG_DEB dpkg-deb)
+  add_test(NAME package.debian
+           COMMAND ${CMAKE_COMMAND} -DKIND=deb -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+                   -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/package/debian.txt
+                   -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package_debian
+                   -DVERSION=${PROJECT_VERSION} -DBUILD_TYPE=${CMAKE_BUILD_TYPE}
+                   -DDPKG_DEB=${VELTRAX_DPKG_DEB}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/package/check_package.cmake)
+  get_filename_component(win64_dir "${VELTRAX_WIN64_DLL}" DIRECTORY)
+  add_test(NAME package.windows_zip
+           COMMAND ${CMAKE_COMMAND} -DKIND=zip -DCONFIG=${win64_dir}/CPackConfig.cmake
+                   -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/package/windows_zip.txt
+                   -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package_windows
+                   -DVERSION=${PROJECT_VERSION} -DOBJDUMP=${VELTRAX_MINGW64_OBJDUMP}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/package/check_package.cmake)
+  set_tests_properties(package.debian package.windows_zip PROPERTIES
+                       SKIP_REGULAR_EXPRESSION "Package check skipped" TIMEOUT 300)
+endif()

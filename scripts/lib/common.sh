@@ -47,6 +47,13 @@ VELTRAX_FUZZ_PACKAGES=(
   "libclang-rt-14-dev:"
 )
 
+# The release archives: dpkg-shlibdeps and file for the Debian package's
+# dependencies.
+VELTRAX_RELEASE_PACKAGES=(
+  "dpkg-dev:dpkg-shlibdeps"
+  "file:file"
+)
+
 # Wine runs both DLLs' tests (wine64 the 64-bit ones), Xvfb gives it a display
 # (xvfb-run needs xauth). wine32 is an i386 package: the architecture is added first.
 VELTRAX_WINE_PACKAGES=(
