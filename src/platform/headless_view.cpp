@@ -37,12 +37,29 @@ void HeadlessView::PostCell(int column, int row, std::u16string text) {
         static_cast<size_t>(row) >= cells_.size()) {
       return;
     }
+    // A cell still waiting to be shown just takes the newer text: only a
+    // row's latest status matters, and a worker reports every frame. An
+    // action posted since keeps its place between the two.
+    for (auto waiting = posted_.rbegin(); waiting != posted_.rend() && waiting->is_cell;
+         ++waiting) {
+      if (waiting->column == column && waiting->row == row) {
+        waiting->text = std::move(text);
+        return;
+      }
+    }
     Posted post;
     post.is_cell = true;
     post.column = column;
     post.row = row;
     post.text = std::move(text);
     posted_.push_back(std::move(post));
+    // The view's thread shows posted cells before it runs a due timer, so
+    // while one is due within a poll period it need not be woken for them:
+    // it wakes at most once a period however often the workers report.
+    const Clock::time_point soon = Clock::now() + kCellWakePeriod;
+    for (const Timer& timer : timers_) {
+      if (timer.started && timer.due <= soon) return;
+    }
   }
   wake_.notify_all();
 }

@@ -70,6 +70,8 @@ class HeadlessView : public View {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // The dialog's poll period: a posted cell is shown within it.
+  static constexpr std::chrono::milliseconds kCellWakePeriod{200};
 
   struct Timer {
     bool started = false;

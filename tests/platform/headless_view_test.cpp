@@ -131,5 +131,80 @@ TEST(HeadlessView, ProcessPendingEventsRunsWhatIsDueWithoutWaiting) {
   EXPECT_EQ(events.timer_fires[0], 1);  // the next interval starts anew
 }
 
+// Counts the cells the view's thread shows.
+class CountingView : public HeadlessView {
+ public:
+  void SetCell(int column, int row, const std::u16string& text) override {
+    ++shown;
+    HeadlessView::SetCell(column, row, text);
+  }
+  std::atomic<int> shown{0};
+};
+
+// Workers report every frame; a row's cell still waiting to be shown takes
+// the newer text instead of queueing behind it.
+TEST(HeadlessView, AWaitingCellTakesTheNewerText) {
+  CountingView view;
+  view.SetRowCount(3);
+  for (int i = 0; i < 100; ++i) {
+    view.PostCell(3, 1, u"a" + std::u16string(1, u'0' + i % 10));
+    view.PostCell(3, 2, u"b" + std::u16string(1, u'0' + i % 10));
+  }
+  view.ProcessPendingEvents();
+  EXPECT_EQ(view.shown.load(), 2);
+  EXPECT_EQ(view.Cell(3, 1), u"a9");
+  EXPECT_EQ(view.Cell(3, 2), u"b9");
+}
+
+// While the poll timer runs, posts do not wake the view's thread: cells are
+// shown when the timer is due. With no timer a post still wakes it.
+TEST(HeadlessView, PostsWakeTheViewAtMostOncePerPollPeriod) {
+  CountingView view;
+  ScriptedEvents events;
+  view.SetEvents(&events);
+  view.SetRowCount(2);
+  std::thread poster;
+  std::atomic<bool> posting{true};
+  events.on_show = [&] {
+    poster = std::thread([&] {
+      const auto until = Clock::now() + milliseconds(400);
+      for (int i = 0; Clock::now() < until; ++i) {
+        view.PostCell(3, 1, u"n" + std::u16string(1, u'0' + i % 10));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      view.PostCell(3, 1, u"last");
+      posting = false;
+    });
+  };
+  events.on_timer = [&](TimerId) {
+    if (!posting && view.Cell(3, 1) == u"last") view.EndModal(ModalResult::Ok);
+  };
+  view.StartTimer(TimerId::Poll, 100);
+  EXPECT_EQ(view.RunModal(), ModalResult::Ok);
+  poster.join();
+  EXPECT_LE(view.shown.load(), events.timer_fires[0] + 2);
+
+  // No timer running: the post itself wakes the run.
+  HeadlessView idle;
+  ScriptedEvents idle_events;
+  idle.SetEvents(&idle_events);
+  idle.SetRowCount(2);
+  std::thread watcher;
+  idle_events.on_show = [&] {
+    watcher = std::thread([&] {
+      idle.PostCell(3, 1, u"shown");
+      const auto until = Clock::now() + std::chrono::seconds(10);
+      while (idle.Cell(3, 1) != u"shown" && Clock::now() < until)
+        std::this_thread::sleep_for(milliseconds(5));
+      idle.EndModal(ModalResult::Ok);
+    });
+  };
+  const auto start = Clock::now();
+  EXPECT_EQ(idle.RunModal(), ModalResult::Ok);
+  watcher.join();
+  EXPECT_EQ(idle.Cell(3, 1), u"shown");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
 }  // namespace
 }  // namespace veltrax::platform
