@@ -1,0 +1,336 @@
+// Whole jobs through the exported functions against scale-sim (run as its
+// own process on 127.0.0.1), each beside a bare client doing the same
+// exchanges with the same scale-sim. Prints one line per figure:
+//   <row> <library> <reference> <unit>
+// bench/run.sh turns these into the ratio table.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_files.h"
+#include "protocol/transfer_frame.h"
+#include "records/delete_request_list.h"
+#include "records/table_1207.h"
+#include "veltrax.h"
+
+extern char** environ;
+
+namespace veltrax::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The headless dialog's end: a 0.5 s pause, then four 0.5 s ticks. The
+// protocol fixes it; the transfer figures leave it out.
+constexpr double kEndWaitSeconds = 2.5;
+constexpr int kPauseAfterFrameMs = 30;
+constexpr int kWorkerStartGapMs = 5;
+
+double SelfCpuSeconds() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// scale-sim as a child process; its ports from the lines it prints.
+class SimProcess {
+ public:
+  SimProcess(int scales, const std::vector<std::string>& extra) {
+    int out[2];
+    if (pipe(out) != 0) std::abort();
+    std::vector<std::string> args = {VELTRAX_SCALE_SIM_PROGRAM, "--scales", std::to_string(scales),
+                                     "--base-port", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[256];
+    while (static_cast<int>(ports_.size()) < scales && std::fgets(line, sizeof line, lines)) {
+      const char* colon = std::strrchr(line, ':');
+      if (std::strncmp(line, "scale ", 6) == 0 && colon != nullptr)
+        ports_.push_back(static_cast<uint16_t>(std::atoi(colon + 1)));
+    }
+    lines_ = lines;
+    if (static_cast<int>(ports_.size()) != scales) std::abort();
+  }
+  ~SimProcess() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    std::fclose(lines_);
+  }
+  const std::vector<uint16_t>& Ports() const { return ports_; }
+  double CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::vector<uint16_t> ports_;
+  FILE* lines_ = nullptr;
+};
+
+// --- the bare client ---------------------------------------------------
+
+int Connect(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) std::abort();
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return fd;
+}
+
+// One frame out, its whole reply (102, then a frame of Length + 9 bytes) in.
+bool Exchange(int fd, const uint8_t* frame, size_t size, uint8_t* reply) {
+  if (send(fd, frame, size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) return false;
+  size_t have = 0;
+  size_t want = reply_layout::kMinimumSize;
+  while (have < want) {
+    const ssize_t got = recv(fd, reply + have, kFrameBlockSize + 1 - have, 0);
+    if (got <= 0) return false;
+    have += static_cast<size_t>(got);
+    if (have >= reply_layout::kLength + 2)
+      want = 1 + (reply[reply_layout::kLength] | reply[reply_layout::kLength + 1] << 8) +
+             frame_layout::kFrameOverhead;
+  }
+  return true;
+}
+
+std::vector<std::vector<uint8_t>> FrameBlocks(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  std::vector<std::vector<uint8_t>> frames;
+  for (size_t at = 0; at + kFrameBlockSize <= bytes.size(); at += kFrameBlockSize) {
+    const auto* block = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+    frames.emplace_back(block, block + FrameWireSize(block));
+  }
+  return frames;
+}
+
+// Sends frames to every port, one thread a scale started 5 ms apart, with
+// the pause behind each frame; wall seconds until the last reply.
+double BareSend(const std::vector<uint16_t>& ports, const std::vector<std::vector<uint8_t>>& frames,
+                int pause_ms) {
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (uint16_t port : ports) {
+    threads.emplace_back([port, &frames, pause_ms] {
+      const int fd = Connect(port);
+      std::vector<uint8_t> reply(kFrameBlockSize + 1);
+      for (const auto& f : frames) {
+        if (!Exchange(fd, f.data(), f.size(), reply.data())) break;
+        if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+      }
+      close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWorkerStartGapMs));
+  }
+  for (std::thread& t : threads) t.join();
+  return Seconds(start);
+}
+
+// Asks for records 1, 2, ... as the scale answers (each reply names the
+// record it holds; status 1 or 4 ends the table) and writes each line.
+int BareReceive(uint16_t port, const std::string& out_path) {
+  const int fd = Connect(port);
+  FILE* out = std::fopen(out_path.c_str(), "wb");
+  std::fwrite("\xFF\xFE", 1, 2, out);
+  uint8_t frame[kFrameBlockSize];
+  std::vector<uint8_t> reply(kFrameBlockSize + 1);
+  uint32_t current = 1;
+  int records = 0;
+  std::string bytes;
+  for (;;) {
+    BuildFrameHeader(frame, 1207, 4, OpReadRecord, 1);
+    PutU32Le(frame + frame_layout::kPayload, current);
+    SealFrame(frame, sizeof frame);
+    if (!Exchange(fd, frame, FrameWireSize(frame), reply.data())) break;
+    const unsigned status = reply[reply_layout::kOperation + 1] >> 4;
+    if (status == 1 || status == 4) break;
+    const size_t size = reply[reply_layout::kRecordSize] | reply[reply_layout::kRecordSize + 1]
+                                                               << 8;
+    const uint8_t* record = reply.data() + reply_layout::kPayload;
+    const std::u16string line = records::WriteItemLine(record, size, false) + u"\r\n";
+    bytes.clear();
+    for (char16_t c : line) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fflush(out);
+    current =
+        (record[0] | record[1] << 8 | record[2] << 16 | static_cast<uint32_t>(record[3]) << 24) + 1;
+    ++records;
+  }
+  std::fclose(out);
+  close(fd);
+  return records;
+}
+
+// --- the library side ---------------------------------------------------
+
+// A fresh application folder whose ScaleAddress.ini names the ports.
+std::string AppFolder(const std::vector<uint16_t>& ports, const std::string& name) {
+  const std::string folder = ScratchFolder() + name + "/";
+  std::system(("mkdir -p '" + folder + "'").c_str());
+  std::string ini = "[Scale]\r\nLANMode=1\r\n";
+  for (size_t k = 0; k < ports.size(); ++k) {
+    ini += "[" + std::to_string(k + 1) + "]\r\nIP=127.0.0.1\r\nPORT=" + std::to_string(ports[k]) +
+           "\r\n";
+  }
+  WriteFile(folder + "ScaleAddress.ini", ini);
+  SetApplicationPath(folder.c_str());
+  return folder;
+}
+
+std::string ScaleList(size_t count) {
+  std::string list;
+  for (size_t k = 1; k <= count; ++k) list += (k > 1 ? "," : "") + std::to_string(k);
+  return list;
+}
+
+void Row(const std::string& name, double library, double reference, const char* unit) {
+  std::printf("%s\t%.6g\t%.6g\t%s\n", name.c_str(), library, reference, unit);
+  std::fflush(stdout);
+}
+
+// 200 frames of items to n scales: the library's transfer time (its fixed
+// end wait taken off) and CPU per frame, beside the bare loop's.
+void SendRows(int scales, bool cpu_row) {
+  SimProcess sim(scales, {});
+  const std::string folder = AppFolder(sim.Ports(), "send" + std::to_string(scales));
+  const std::string host = folder + "items.txt";
+  WriteFile(host, ItemFile(1400, false));  // seven records a frame: 200 frames
+  records::ConverterInput input;
+  input.HostDataPath = Widen(host);
+  input.FramePath = Widen(folder + "frames.dat");
+  input.DataType = 1207;
+  records::ConvertTable1207(input);
+  const auto frames = FrameBlocks(folder + "frames.dat");
+
+  double cpu = SelfCpuSeconds();
+  auto start = Clock::now();
+  const int result = SendDataToScale(ScaleList(sim.Ports().size()).c_str(), 1207, host.c_str(), 0);
+  const double library = Seconds(start) - kEndWaitSeconds;
+  const double library_cpu = SelfCpuSeconds() - cpu;
+  if (result != 0) std::fprintf(stderr, "send to %d scales answered %d\n", scales, result);
+
+  cpu = SelfCpuSeconds();
+  const double reference = BareSend(sim.Ports(), frames, kPauseAfterFrameMs);
+  const double reference_cpu = SelfCpuSeconds() - cpu;
+  Row("send 200 frames, " + std::to_string(scales) + " scales", library, reference, "s");
+  if (cpu_row) {
+    const double sent = static_cast<double>(frames.size()) * scales;
+    Row("CPU per frame sent, " + std::to_string(scales) + " scales", library_cpu / sent * 1e6,
+        reference_cpu / sent * 1e6, "us");
+  }
+}
+
+void ReceiveRow(int records) {
+  SimProcess sim(1, {});
+  const std::string folder = AppFolder(sim.Ports(), "recv");
+  // Fill the scale as fast as it answers: a bare send without the pause.
+  const std::string host = folder + "items.txt";
+  WriteFile(host, ItemFile(records, false));
+  records::ConverterInput input;
+  input.HostDataPath = Widen(host);
+  input.FramePath = Widen(folder + "frames.dat");
+  input.DataType = 1207;
+  records::ConvertTable1207(input);
+  BareSend(sim.Ports(), FrameBlocks(folder + "frames.dat"), 0);
+
+  auto start = Clock::now();
+  const int result = RecvDataFromScale(1, 1207, 0, 0, (folder + "lib.txt").c_str());
+  const double library = Seconds(start) - kEndWaitSeconds;
+  if (result != 0) std::fprintf(stderr, "receive answered %d\n", result);
+  start = Clock::now();
+  const int got = BareReceive(sim.Ports()[0], folder + "bare.txt");
+  const double reference = Seconds(start);
+  if (got != records || ReadFile(folder + "lib.txt") != ReadFile(folder + "bare.txt"))
+    std::fprintf(stderr, "receive: the library's file differs from the bare client's\n");
+  Row("receive " + std::to_string(records) + " records", library, reference, "s");
+}
+
+void DeleteRow(int numbers) {
+  SimProcess sim(1, {});
+  const std::string folder = AppFolder(sim.Ports(), "delete");
+  records::WriteDeleteRequestList(Widen(folder + "delete.dat"), 1207, 1, numbers);
+  const auto frames = FrameBlocks(folder + "delete.dat");
+  auto start = Clock::now();
+  const int result = DeleteDataFromScale("1", 1207, 1, numbers);
+  const double library = Seconds(start) - kEndWaitSeconds;
+  if (result != 0) std::fprintf(stderr, "delete answered %d\n", result);
+  const double reference = BareSend(sim.Ports(), frames, 0);
+  Row("delete send of " + std::to_string(numbers) + " numbers", library, reference, "s");
+}
+
+// scale-sim's CPU while 128 scales that never answer hold a connection
+// each, and the library's CPU for a send job to them.
+void SilentRows() {
+  const int scales = 128;
+  SimProcess sim(scales, {"--fault", "silent"});
+  const std::string folder = AppFolder(sim.Ports(), "silent");
+  const std::string host = folder + "items.txt";
+  WriteFile(host, ItemFile(7, false));
+  const double sim_cpu = sim.CpuSeconds();
+  const double cpu = SelfCpuSeconds();
+  const auto start = Clock::now();
+  SendDataToScale(ScaleList(scales).c_str(), 1207, host.c_str(), 0);
+  const double wall = Seconds(start);
+  Row("CPU of a job, 128 silent scales", (SelfCpuSeconds() - cpu) / wall * 100, 0, "% of a core");
+  Row("CPU of scale-sim, 128 silent scales", (sim.CpuSeconds() - sim_cpu) / wall * 100, 0,
+      "% of a core");
+}
+
+}  // namespace
+}  // namespace veltrax::bench
+
+int main(int argc, char** argv) {
+  using namespace veltrax::bench;
+  DoNotShowTransferDialog();
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto want = [&only](const char* name) { return only.empty() || only == name; };
+  if (want("send")) {
+    for (int scales : {1, 32, 128, 255}) SendRows(scales, scales == 255);
+  }
+  if (want("receive")) ReceiveRow(100000);
+  if (want("delete")) DeleteRow(100000);
+  if (want("silent")) SilentRows();
+  return 0;
+}
