@@ -259,6 +259,10 @@ void SendRows(int scales, bool cpu_row) {
     const double sent = static_cast<double>(frames.size()) * scales;
     Row("CPU per frame sent, " + std::to_string(scales) + " scales", library_cpu / sent * 1e6,
         reference_cpu / sent * 1e6, "us");
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    // The whole bench process at its peak, the bare client's threads included.
+    Row("peak memory, " + std::to_string(scales) + " scales", r.ru_maxrss / 1024.0, 0, "MB");
   }
 }
 

@@ -67,10 +67,15 @@ std::optional<int64_t> ParseInt64(std::string_view text) {
   // Accumulate toward the negative side, which holds one more value.
   int64_t value = 0;
   const int64_t floor = std::numeric_limits<int64_t>::min();
+  // value * 10 - digit stays in range while value is above floor / 10, or
+  // equal to it with a digit up to floor's last one; no division per digit.
+  constexpr int64_t kFloorTenth = std::numeric_limits<int64_t>::min() / 10;
+  constexpr int kFloorLastDigit = -static_cast<int>(std::numeric_limits<int64_t>::min() % 10);
   for (; at < text.size(); ++at) {
     if (!IsDigit(text[at])) return std::nullopt;
     int digit = text[at] - '0';
-    if (value < (floor + digit) / 10) return std::nullopt;
+    if (value < kFloorTenth || (value == kFloorTenth && digit > kFloorLastDigit))
+      return std::nullopt;
     value = value * 10 - digit;
   }
   if (!negative) {
