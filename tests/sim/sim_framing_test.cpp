@@ -103,5 +103,18 @@ TEST_F(SimFramingTest, CountsConnectionsAndKeepsEachFirstFrame) {
   EXPECT_EQ(c.recent_frames[1], second);
 }
 
+// The scale keeps its last 4096 good frames, oldest first, also once more
+// than that have come.
+TEST_F(SimFramingTest, KeepsTheLast4096FramesOldestFirst) {
+  const uint32_t total = 4096 + 5;
+  for (uint32_t n = 1; n <= total; ++n)
+    ASSERT_TRUE(client_.Exchange(MakeFrame(1204, kOpReadRecord, 4, Le32(n))).ok) << n;
+  const sim::Counters c = Scale().GetCounters();
+  ASSERT_EQ(c.recent_frames.size(), 4096u);
+  EXPECT_EQ(c.recent_frames.front(), MakeFrame(1204, kOpReadRecord, 4, Le32(6)));
+  EXPECT_EQ(c.recent_frames[4095], MakeFrame(1204, kOpReadRecord, 4, Le32(total)));
+  EXPECT_EQ(c.recent_frames[100], MakeFrame(1204, kOpReadRecord, 4, Le32(106)));
+}
+
 }  // namespace
 }  // namespace veltrax::testing

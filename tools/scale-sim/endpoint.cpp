@@ -4,19 +4,19 @@
 #include <chrono>
 
 namespace veltrax::sim {
-namespace {
-// How long a thread waits before looking at the stop flag again.
-constexpr int kPollMs = 20;
-}  // namespace
 
 Endpoint::Endpoint(std::string bind_address, Tables* tables, const AccountMap* accounts,
                    Faults faults)
     : bind_address_(std::move(bind_address)),
       tables_(tables),
       accounts_(accounts),
+      waker_(net::OpenWaker()),
       faults_(faults) {}
 
-Endpoint::~Endpoint() { Stop(); }
+Endpoint::~Endpoint() {
+  Stop();
+  net::CloseWaker(waker_);
+}
 
 int Endpoint::Open(uint16_t port) {
   std::lock_guard<std::mutex> lock(listener_mutex_);
@@ -33,6 +33,8 @@ void Endpoint::Run() {
 
 void Endpoint::Stop() {
   stopping_ = true;
+  // Raised for good: every thread of the endpoint sees it and ends.
+  net::RaiseWaker(waker_);
   std::thread accept;
   {
     std::lock_guard<std::mutex> lock(threads_mutex_);
@@ -53,30 +55,40 @@ void Endpoint::Stop() {
 
 void Endpoint::ApplyRefuseLocked(bool refuse) {
   if (refuse && listener_ != net::kNoSocket) {
+    // Refused from now on, even while the accept thread still waits on it.
+    net::StopListening(listener_);
     net::Close(listener_);
     listener_ = net::kNoSocket;
   } else if (!refuse && listener_ == net::kNoSocket && port_ != 0 && !stopping_) {
     listener_ = net::Listen(bind_address_, port_, nullptr);
   }
+  // The accept thread waits on the listener it saw; it looks again.
+  net::RaiseWaker(waker_);
 }
 
 void Endpoint::AcceptLoop() {
+  // No timer: the thread sleeps until a connection comes, the listener
+  // changes or the endpoint stops.
   while (!stopping_) {
-    net::Socket accepted = net::kNoSocket;
-    bool listening = false;
+    net::Socket listener = net::kNoSocket;
     {
       std::lock_guard<std::mutex> lock(listener_mutex_);
-      if (listener_ != net::kNoSocket) {
-        listening = true;
-        if (net::WaitReadable(listener_, kPollMs) == net::Wait::kReady)
-          accepted = net::Accept(listener_);
-      }
+      listener = listener_;
     }
-    if (!listening) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    const net::Wait w = net::WaitReadableOrWoken(listener, waker_, -1);
+    if (stopping_) break;
+    if (w == net::Wait::kWoken) {
+      net::DrainWaker(waker_);
+      // A stop that came just now keeps the waker raised for the sessions.
+      if (stopping_) net::RaiseWaker(waker_);
       continue;
     }
-    while (listener_waiters_.load() > 0 && !stopping_) std::this_thread::yield();
+    if (w != net::Wait::kReady) continue;
+    net::Socket accepted = net::kNoSocket;
+    {
+      std::lock_guard<std::mutex> lock(listener_mutex_);
+      if (listener_ != net::kNoSocket && listener_ == listener) accepted = net::Accept(listener_);
+    }
     if (accepted == net::kNoSocket) continue;
     std::lock_guard<std::mutex> lock(threads_mutex_);
     for (auto s = sessions_.begin(); s != sessions_.end();) {
@@ -106,15 +118,20 @@ void Endpoint::SetFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(state_mutex_);
     faults_ = faults;
   }
-  ++listener_waiters_;
   std::lock_guard<std::mutex> lock(listener_mutex_);
-  --listener_waiters_;
   if (port_ != 0) ApplyRefuseLocked(faults.refuse);
 }
 
 Counters Endpoint::GetCounters() const {
   std::lock_guard<std::mutex> lock(state_mutex_);
-  return counters_;
+  Counters out = counters_;
+  // Until the ring is full its slots are in order from the first; then the
+  // oldest is the one the next frame takes.
+  const size_t oldest = recent_ring_.size() < kRecentFrames ? 0 : recent_next_;
+  out.recent_frames.reserve(recent_ring_.size());
+  for (size_t i = 0; i < recent_ring_.size(); ++i)
+    out.recent_frames.push_back(recent_ring_[(oldest + i) % recent_ring_.size()]);
+  return out;
 }
 
 const RelayAccount* Endpoint::FindAccount(uint32_t scale_id) const {
@@ -136,9 +153,12 @@ void Endpoint::NoteFrame(const Bytes& raw, bool good, bool first_on_connection) 
     return;
   }
   ++counters_.frames;
-  if (counters_.recent_frames.size() == kRecentFrames)
-    counters_.recent_frames.erase(counters_.recent_frames.begin());
-  counters_.recent_frames.push_back(raw);
+  if (recent_ring_.size() < kRecentFrames) {
+    recent_ring_.push_back(raw);
+  } else {
+    recent_ring_[recent_next_] = raw;
+  }
+  recent_next_ = (recent_next_ + 1) % kRecentFrames;
 }
 
 void Endpoint::NoteLogin(bool accepted) {

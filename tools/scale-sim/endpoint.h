@@ -63,6 +63,9 @@ class Endpoint {
 
   // For the sessions.
   bool Stopping() const { return stopping_.load(); }
+  // Raised when the endpoint stops (and, briefly, when its listener
+  // changes): sessions wait on it beside their socket instead of a timer.
+  net::Waker StopWaker() const { return waker_; }
   Tables* ScaleTables() const { return tables_; }
   const RelayAccount* FindAccount(uint32_t scale_id) const;
   void NoteConnection();
@@ -76,21 +79,25 @@ class Endpoint {
 
   static constexpr size_t kRecentFrames = 4096;
 
+  // The last kRecentFrames good frames in a ring: a frame replaces the
+  // oldest in place, where erasing the front of a list moved every other.
+  // GetCounters hands them out oldest first.
+  std::vector<Bytes> recent_ring_;
+  size_t recent_next_ = 0;  // the slot the next frame takes
+
   const std::string bind_address_;
   Tables* const tables_;
   const AccountMap* const accounts_;
   uint16_t port_ = 0;
   std::string open_error_;
   std::atomic<bool> stopping_{false};
+  net::Waker waker_;
 
   mutable std::mutex state_mutex_;  // faults and counters
   Faults faults_;
   Counters counters_;
 
-  std::mutex listener_mutex_;  // the listening socket, held while polling it
-  // Threads waiting for listener_mutex_: the accept loop steps aside for them,
-  // since it takes the lock again at once and the mutex is not fair.
-  std::atomic<int> listener_waiters_{0};
+  std::mutex listener_mutex_;  // the listening socket
   net::Socket listener_ = net::kNoSocket;
 
   // A session thread with the flag it sets when it is over, so that a

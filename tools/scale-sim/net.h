@@ -20,8 +20,26 @@ Socket Listen(const std::string& address, uint16_t port, uint16_t* bound,
 // Connects with a time-out; kNoSocket on failure or refusal.
 Socket Connect(const std::string& address, uint16_t port, int timeout_ms);
 
-enum class Wait { kReady, kTimeout, kError };
+enum class Wait { kReady, kTimeout, kError, kWoken };
 Wait WaitReadable(Socket s, int timeout_ms);
+
+// A wake-up that threads wait on beside a socket, so that none has to wake
+// on a timer to look at a flag: once raised it stays raised until drained.
+using Waker = int;
+inline constexpr Waker kNoWaker = -1;
+Waker OpenWaker();  // kNoWaker on failure
+void RaiseWaker(Waker w);
+void DrainWaker(Waker w);
+void CloseWaker(Waker w);
+
+// Waits until s is readable (kReady) or w is raised (kWoken), at most
+// timeout_ms (-1: no limit). s may be kNoSocket to wait on w alone; a
+// raised waker wins over a readable socket.
+Wait WaitReadableOrWoken(Socket s, Waker w, int timeout_ms);
+
+// Stops a listening socket at once (a connect is refused from then on) and
+// wakes a thread waiting on it; the socket still needs closing.
+void StopListening(Socket listener);
 
 Socket Accept(Socket listener);  // kNoSocket on failure
 

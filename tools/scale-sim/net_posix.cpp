@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -47,6 +48,9 @@ Socket Listen(const std::string& address, uint16_t port, uint16_t* bound, std::s
     return kNoSocket;
   }
   if (bound) *bound = ntohs(addr.sin_port);
+  // Accepting never blocks, even when a connection is gone again between
+  // the wait and the accept.
+  fcntl(s, F_SETFL, fcntl(s, F_GETFL, 0) | O_NONBLOCK);
   return s;
 }
 
@@ -81,6 +85,39 @@ Wait WaitReadable(Socket s, int timeout_ms) {
   const int rc = poll(&p, 1, timeout_ms);
   if (rc < 0) return errno == EINTR ? Wait::kTimeout : Wait::kError;
   return rc == 0 ? Wait::kTimeout : Wait::kReady;
+}
+
+Waker OpenWaker() {
+  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return fd < 0 ? kNoWaker : fd;
+}
+
+void RaiseWaker(Waker w) {
+  const uint64_t one = 1;
+  if (w != kNoWaker) (void)!write(w, &one, sizeof one);
+}
+
+void DrainWaker(Waker w) {
+  uint64_t count = 0;
+  if (w != kNoWaker) (void)!read(w, &count, sizeof count);
+}
+
+void CloseWaker(Waker w) {
+  if (w != kNoWaker) close(w);
+}
+
+Wait WaitReadableOrWoken(Socket s, Waker w, int timeout_ms) {
+  pollfd p[2] = {{w, POLLIN, 0}, {s, POLLIN, 0}};
+  const nfds_t count = s == kNoSocket ? 1 : 2;
+  const int rc = poll(p, count, timeout_ms);
+  if (rc < 0) return errno == EINTR ? Wait::kTimeout : Wait::kError;
+  if (rc == 0) return Wait::kTimeout;
+  if (p[0].revents != 0) return Wait::kWoken;
+  return Wait::kReady;
+}
+
+void StopListening(Socket listener) {
+  if (listener != kNoSocket) shutdown(listener, SHUT_RDWR);
 }
 
 Socket Accept(Socket listener) {
