@@ -47,7 +47,8 @@ void BM_Utf16TextCodec(benchmark::State& s) {
            [](const records::HostField& f) { return records::Utf16TextCodec(f, 56); });
 }
 void BM_AnsiTextCodec(benchmark::State& s) {
-  RunCodec(s, "ITEM10003", [](const records::HostField& f) { return records::AnsiTextCodec(f, 16); });
+  RunCodec(s, "ITEM10003",
+           [](const records::HostField& f) { return records::AnsiTextCodec(f, 16); });
 }
 BENCHMARK(BM_IntegerCodec)->Arg(0)->Arg(1);
 BENCHMARK(BM_DecimalCodec)->Arg(0)->Arg(1);
