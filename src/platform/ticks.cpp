@@ -19,6 +19,9 @@ class Source {
  public:
   using Function = std::function<Result()>;
 
+  // Readers from here on take the system's source.
+  ~Source() { current_.store(nullptr, std::memory_order_release); }
+
   const Function* Current() const { return current_.load(std::memory_order_acquire); }
 
   void Set(Function source) {
@@ -37,16 +40,17 @@ class Source {
   std::vector<std::unique_ptr<const Function>> kept_;
 };
 
-// Never destroyed: detached workers may read the counter while the process
-// exits.
+// Destroyed when the library unloads or the process exits, so that neither
+// leaves the kept overrides behind: unloading waits for every worker (each
+// holds the library), and only tests set an override.
 Source<uint32_t>& Ticks() {
-  static auto* source = new Source<uint32_t>();
-  return *source;
+  static Source<uint32_t> source;
+  return source;
 }
 
 Source<LocalDateTime>& Clock() {
-  static auto* source = new Source<LocalDateTime>();
-  return *source;
+  static Source<LocalDateTime> source;
+  return source;
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ bool ProfileIni::WriteString(const std::u16string& section, const std::u16string
 }
 
 bool ProfileIni::WriteStrings(const std::vector<ProfileEdit>& edits) const {
-  parsed_.reset();
+  // Only a read-once object keeps a parse, and it serves one thread; an
+  // each-call object may be shared by many writers and holds nothing to drop.
+  if (reading_ == Reading::Once) parsed_.reset();
   if (edits.empty()) return true;
   std::lock_guard<std::mutex> hold(write_lock);
   std::string bytes;
