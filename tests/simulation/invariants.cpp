@@ -87,6 +87,51 @@ std::vector<std::u16string> ExpectedLines(const Expectation& e, const Held& held
   return lines;
 }
 
+// The key walk of table 1216: keys (first, second, third) from (0, 1, 1),
+// each asked for exactly; a missing key skips to the next group (second
+// part up to 7, then first part 1); after (1, 7, 11) the walk is over. Each
+// asked key also moves the number from from_no on, and the walk stops once
+// it passes the bound.
+std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e) {
+  std::vector<std::u16string> lines;
+  const records::TableInfo* table = records::FindTable(e.table);
+  const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
+  uint64_t current = static_cast<uint32_t>(e.from_no);
+  const uint64_t upper =
+      e.from_no == 0 && e.to_no == 0 ? kDefaultUpperBound : static_cast<uint32_t>(e.to_no);
+  uint32_t k[3] = {0, 1, 1};
+  bool over = false;
+  while (!over && current <= upper) {
+    auto it = e.keyed_after.find(sim::Key1216{k[0], k[1], k[2]});
+    if (it != e.keyed_after.end()) {
+      if (write != nullptr) lines.push_back(write(it->second.data(), it->second.size(), false));
+      if (k[2] < 11) {
+        ++k[2];
+      } else if (k[1] < 7) {
+        ++k[1];
+        k[2] = 1;
+      } else if (k[0] == 0) {
+        k[0] = 1;
+        k[1] = 1;
+        k[2] = 1;
+      } else {
+        over = true;
+      }
+    } else if (k[1] < 7) {
+      ++k[1];
+      k[2] = 1;
+    } else if (k[0] == 0) {
+      k[0] = 1;
+      k[1] = 1;
+      k[2] = 1;
+    } else {
+      over = true;
+    }
+    ++current;
+  }
+  return lines;
+}
+
 std::vector<int32_t> NumbersIn(const std::u16string& text) {
   std::vector<int32_t> out;
   int64_t value = -1;
@@ -200,8 +245,15 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
   const bool done = state == Done;
 
   if (e.kind == JobKind::Receive) {
-    if (after != before) verdict.Fail(at + "a receive changed the scale's table");
-    const std::vector<std::u16string> expected = ExpectedLines(e, after);
+    if (after != before || e.keyed_after != e.keyed_before)
+      verdict.Fail(at + "a receive changed the scale's table");
+    if (e.full_disk) {
+      // Nothing could be written, not even the byte-order mark.
+      if (done) verdict.Fail(at + "Done, though every write to the file failed");
+      return;
+    }
+    const std::vector<std::u16string> expected =
+        e.table == 1216 ? ExpectedKeyedLines(e) : ExpectedLines(e, after);
     const std::vector<std::u16string> got = LinesOf(received_file);
     if (done && got != expected) {
       verdict.Fail(at + "Done, but the file holds " + std::to_string(got.size()) +
@@ -304,7 +356,9 @@ uint64_t JobBoundMs(const Scenario& s) {
     case JobKind::SendOrDelete:
       return kFixedMs + kSendFrameMs * std::max<size_t>(1, s.numbers.size());
     case JobKind::Receive:
-      return kFixedMs + kReceiveRequestMs * (s.seeded.size() + 2);
+      // Table 1216: every key held and one miss per group of the key walk.
+      return kFixedMs +
+             kReceiveRequestMs * (s.table == 1216 ? s.keys.size() + 16 : s.seeded.size() + 2);
     case JobKind::Delete: {
       const uint64_t orders =
           s.from_no == 0 && s.to_no == 0 ? 1 : uint64_t(s.to_no - s.from_no) + 1;

@@ -33,6 +33,9 @@ class Verdict {
 struct ConversionSettings {
   bool sell_by_date = true;
   bool plu_name2_off = false;
+  bool full_disk = false;  // the received file is /dev/full
+  // Table 1216, by key, before and after the job.
+  std::map<sim::Key1216, sim::Bytes> keyed_before, keyed_after;
 };
 ConversionSettings ReadConversionSettings(const std::u16string& app_path);
 
@@ -54,6 +57,9 @@ struct Expectation {
   std::vector<sim::Frame> sent;  // send, send-or-delete and delete: the job's frames
   int32_t from_no = 0, to_no = 0;
   bool plu_name2_off = false;
+  bool full_disk = false;  // the received file is /dev/full
+  // Table 1216, by key, before and after the job.
+  std::map<sim::Key1216, sim::Bytes> keyed_before, keyed_after;
 };
 
 // What a row's status texts claimed: the largest count shown, and the count

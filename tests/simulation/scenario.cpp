@@ -134,6 +134,35 @@ std::string HostDataLines(int32_t table, const std::vector<uint32_t>& numbers, b
   return out;
 }
 
+std::string KeyedLines(const std::vector<std::array<uint32_t, 3>>& keys) {
+  std::string out;
+  for (const auto& k : keys) {
+    out += std::to_string(k[0]) + "," + std::to_string(k[1]) + "," + std::to_string(k[2]) +
+           ",0,Shop " + std::to_string(k[1] * 100 + k[2]) + ",Line " + std::to_string(k[0]) +
+           "\r\n";
+  }
+  return out;
+}
+
+namespace {
+
+// Groups (first, second) with a run of third parts from 1, now and then
+// with a gap the key walk cannot see past.
+std::vector<std::array<uint32_t, 3>> MakeKeys(Random& rng) {
+  std::vector<std::array<uint32_t, 3>> keys;
+  for (uint32_t first = 0; first <= 1; ++first) {
+    for (uint32_t second = 1; second <= 7; ++second) {
+      if (!rng.Chance(400)) continue;
+      const uint32_t run = rng.Between(1, 11);
+      for (uint32_t third = 1; third <= run; ++third) keys.push_back({first, second, third});
+      if (run < 10 && rng.Chance(200)) keys.push_back({first, second, run + 2});
+    }
+  }
+  return keys;
+}
+
+}  // namespace
+
 Scenario MakeScenario(uint64_t seed) {
   Random rng(seed ^ 0x5CA1AB1Eull);
   Scenario s;
@@ -162,6 +191,18 @@ Scenario MakeScenario(uint64_t seed) {
       }
       break;
     case JobKind::Receive:
+      s.full_disk = rng.Chance(50);
+      if (rng.Chance(333)) {
+        s.table = 1216;
+        s.keys = MakeKeys(rng);
+        if (rng.Chance(400)) {
+          const int32_t tops[] = {3, 40, 1000000000, -1, 2147483647};
+          s.from_no = static_cast<int32_t>(rng.Between(0, 2));
+          s.to_no = tops[rng.Below(5)];
+        }
+        break;
+      }
+      [[fallthrough]];
     case JobKind::Delete:
       s.seeded = DistinctNumbers(rng, rng.Between(0, 30), 60);
       if (rng.Chance(600)) {
@@ -190,7 +231,8 @@ std::string Scenario::Describe() const {
     out += ", " + std::to_string(numbers.size()) + " records";
   if (kind == JobKind::Receive || kind == JobKind::Delete)
     out += ", range " + std::to_string(from_no) + ".." + std::to_string(to_no);
-  out += ", " + std::to_string(seeded.size()) + " held before";
+  out += ", " + std::to_string(table == 1216 ? keys.size() : seeded.size()) + " held before";
+  if (full_disk) out += ", into a full disk";
   for (size_t i = 0; i < scales.size(); ++i)
     out += "\n  scale " + std::to_string(scales[i]) + ": " + profiles[i].Describe();
   if (stop_at != platform::sim::kNever)

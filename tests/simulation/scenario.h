@@ -3,6 +3,7 @@
 // the operator presses Stop and then starts a second job.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,11 +22,13 @@ struct Scenario {
   uint64_t seed = 0;
   JobKind kind = JobKind::Send;
   int32_t table = 1209;
-  std::vector<int> scales;             // scale numbers of the job's rows
-  std::vector<FaultProfile> profiles;  // per row
-  std::vector<uint32_t> numbers;       // send: the record numbers of the host file
-  std::vector<uint32_t> seeded;        // numbers each scale holds before the job
-  int32_t from_no = 0, to_no = 0;      // receive and delete
+  std::vector<int> scales;                    // scale numbers of the job's rows
+  std::vector<FaultProfile> profiles;         // per row
+  std::vector<uint32_t> numbers;              // send: the record numbers of the host file
+  std::vector<uint32_t> seeded;               // numbers each scale holds before the job
+  std::vector<std::array<uint32_t, 3>> keys;  // table 1216: the keys held before
+  bool full_disk = false;                     // receive: the file is /dev/full, every write fails
+  int32_t from_no = 0, to_no = 0;             // receive and delete
   uint64_t stop_at = platform::sim::kNever;
   bool second_job = false;  // after a stopped job: a send to a sound scale
   uint32_t tick_base = 0;
@@ -39,6 +42,9 @@ struct Scenario {
 // The host data file of a send for these numbers (8-bit text, CR LF lines);
 // an old variant gives other texts, for what the scales held before.
 std::string HostDataLines(int32_t table, const std::vector<uint32_t>& numbers, bool old = false);
+
+// The host lines of table 1216 entries for these keys.
+std::string KeyedLines(const std::vector<std::array<uint32_t, 3>>& keys);
 
 Scenario MakeScenario(uint64_t seed);
 

@@ -103,8 +103,10 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   const uint16_t op = f.OpCode();
   std::string what = "frame " + std::to_string(f.command) + " op " + std::to_string(op) + " #" +
                      std::to_string(connection);
-  if (IsRead(op) && f.PayloadSize() >= 4)
-    what += " asks " + std::to_string(sim::Get32(f.Payload()));
+  if (IsRead(op) && f.PayloadSize() >= 4) what += " asks " + std::to_string(sim::Get32(f.Payload()));
+  if (IsRead(op) && f.command == sim::kKeyedTable && f.PayloadSize() >= 12)
+    what += "," + std::to_string(sim::Get32(f.Payload() + 4)) + "," +
+            std::to_string(sim::Get32(f.Payload() + 8));
   if (rng.Chance(profile_.drop_frame)) {
     Trace(what + " lost on the way");
     return;

@@ -77,7 +77,8 @@ RunResult RunSeed(uint64_t seed, bool trace) {
   const ConversionSettings settings = ReadConversionSettings(dir.Path16());
   if (s.kind == JobKind::Send || s.kind == JobKind::SendOrDelete)
     dir.Write("send.txt", HostDataLines(s.table, s.numbers));
-  dir.Write("seed.txt", HostDataLines(s.table, s.seeded, true));
+  dir.Write("seed.txt",
+            s.table == 1216 ? KeyedLines(s.keys) : HostDataLines(s.table, s.seeded, true));
   const std::vector<uint32_t> second_numbers = {5, 6, 7};
   if (s.second_job) dir.Write("second.txt", HostDataLines(1209, second_numbers));
 
@@ -101,7 +102,11 @@ RunResult RunSeed(uint64_t seed, bool trace) {
   SimScale second(scheduler, network, kSecondJobScale, FaultProfile{});
   network.Listen(kFirstPort + kSecondJobScale, &second);
   std::vector<Held> before;
-  for (auto& scale : scales) before.push_back(HeldRecords(scale->Tables(), s.table));
+  std::vector<std::map<sim::Key1216, sim::Bytes>> keyed_before;
+  for (auto& scale : scales) {
+    before.push_back(HeldRecords(scale->Tables(), s.table));
+    keyed_before.push_back(scale->Tables().Keyed());
+  }
 
   Expectation expect;
   expect.kind = s.kind;
@@ -127,7 +132,8 @@ RunResult RunSeed(uint64_t seed, bool trace) {
     return view;
   });
 
-  const std::string recv_path = dir.File("received.txt");
+  const std::string recv_path = s.full_disk ? std::string("/dev/full") : dir.File("received.txt");
+  expect.full_disk = s.full_disk;
   uint64_t main_end = 0;
   int32_t second_returned = 0;
   const std::string list = ScaleList(s.scales);
@@ -183,6 +189,8 @@ RunResult RunSeed(uint64_t seed, bool trace) {
       const int row = static_cast<int>(i) + 1;
       claims = ClaimsOf(views.empty() ? std::vector<PostedText>{} : views.front()->Posted(), row,
                         kMainJob, s.kind);
+      expect.keyed_before = keyed_before[i];
+      expect.keyed_after = scales[i]->Tables().Keyed();
       CheckRow(expect, result.states[i], stopped, claims, before[i],
                HeldRecords(scales[i]->Tables(), s.table), dir.Read("received.txt"),
                "row " + std::to_string(row), verdict);
