@@ -103,7 +103,8 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   const uint16_t op = f.OpCode();
   std::string what = "frame " + std::to_string(f.command) + " op " + std::to_string(op) + " #" +
                      std::to_string(connection);
-  if (IsRead(op) && f.PayloadSize() >= 4) what += " asks " + std::to_string(sim::Get32(f.Payload()));
+  if (IsRead(op) && f.PayloadSize() >= 4)
+    what += " asks " + std::to_string(sim::Get32(f.Payload()));
   if (IsRead(op) && f.command == sim::kKeyedTable && f.PayloadSize() >= 12)
     what += "," + std::to_string(sim::Get32(f.Payload() + 4)) + "," +
             std::to_string(sim::Get32(f.Payload() + 8));
@@ -155,7 +156,12 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   } else {
     Trace(what + " status " + std::to_string(answer.status) + ", answer in " +
           std::to_string(ready - now) + " ms");
-    const int copies = rng.Chance(profile_.duplicate) ? 2 : 1;
+    // Only an answer that carries a record can be told from the next one's
+    // (by its number or key); a second bare acknowledgement could not be, by
+    // any client, so the scales never send one.
+    const bool can_repeat = IsRead(op) && !answer.record.empty();
+    const bool twice = rng.Chance(profile_.duplicate);
+    const int copies = can_repeat && twice ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
       if (rng.Chance(profile_.split) && reply.size() > 1) {
         const uint32_t pieces = rng.Between(2, 4);

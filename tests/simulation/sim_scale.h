@@ -21,7 +21,7 @@ struct FaultProfile {
   uint32_t late = 0;        // the answer comes late_lo..late_hi ms late
   uint32_t late_lo = 0, late_hi = 0;
   uint32_t split = 0;      // the answer comes in 2 to 4 pieces with pauses
-  uint32_t duplicate = 0;  // the answer comes twice
+  uint32_t duplicate = 0;  // an answer with a record comes twice
   uint32_t stale = 0;      // a read is first answered with the record before it
   uint32_t reject = 0;     // a write is refused with reject_status (1 or 2)
   uint8_t reject_status = 1;
