@@ -82,10 +82,11 @@ struct Regression {
 constexpr Regression kRegressions[] = {
     {333, "a stopped send's worker reported into the next call's dialog"},
     {918, "a stopped send's worker reported into the next call's dialog"},
-    {1019, "a stopped receive's failure reached the next call's row"},
+    {978, "a stopped receive's progress reached the next call's row"},
     {1204, "a stopped send-or-delete's progress reached the next call's row"},
+    {1317, "a stopped receive of table 1216 reported into the next call's dialog"},
     {1452, "a stopped send's worker reported into the next call's dialog"},
-    {1893, "a stopped send's worker reported into the next call's dialog"},
+    {1857, "a stopped send-or-delete's progress reached the next call's row"},
 };
 
 class RegressionSeeds : public ::testing::TestWithParam<Regression> {};
