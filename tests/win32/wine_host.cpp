@@ -10,10 +10,13 @@
 // connections, two that answer each frame seconds late. Prints one line per check and exits 0
 // when all passed.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -375,16 +378,37 @@ void CaseHidden(const Api& api, const Setup& s) {
   Check(!watch.any_visible, "no window of this process was visible during the jobs");
 }
 
-void CaseStop(const Api& api, const Setup& s) {
-  const std::string data = s.app + "items.txt";
-  WriteBytes(data, ItemFile(5001, 15));  // three frames to each slow scale
+// The status text of grid row 1 (the list view's first item), read through
+// the dialog's own thread.
+std::u16string FirstRowStatus(HWND dialog) {
+  HWND grid = FindWindowExW(dialog, nullptr, WC_LISTVIEWW, nullptr);
+  if (grid == nullptr) return u"";
+  wchar_t text[256] = {};
+  LVITEMW item{};
+  item.iSubItem = 3;
+  item.pszText = text;
+  item.cchTextMax = 256;
+  SendMessageW(grid, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+// Runs call while the operator thread waits for its dialog, presses Stop
+// (300 ms after the dialog shows, or once row 1's status starts with
+// stop_after when that is not empty), then presses "完成". Returns the
+// call's result.
+int StoppedCall(const std::function<int()>& call, const std::u16string& stop_after) {
   std::atomic<bool> pressed_stop{false}, pressed_done{false};
   std::thread operator_thread([&] {
     HWND dialog = WaitFor([] { return FindOwnWindow(kDialogTitle); }, 20000);
     if (dialog == nullptr) return;
     HWND stop = WaitFor([&] { return FindChild(dialog, kButtonClass, kStopCaption); }, 5000);
     if (stop == nullptr) return;
-    Sleep(300);  // the workers are connected and waiting on their first slow reply
+    if (stop_after.empty()) {
+      Sleep(300);
+    } else {
+      WaitFor([&] { return FirstRowStatus(dialog).rfind(stop_after, 0) == 0 ? stop : nullptr; },
+              20000);
+    }
     Press(stop);
     pressed_stop = true;
     HWND done = WaitFor([&] { return FindChild(dialog, kButtonClass, kDoneCaption); }, 10000);
@@ -393,18 +417,54 @@ void CaseStop(const Api& api, const Setup& s) {
     pressed_done = true;
   });
   const DWORD start = GetTickCount();
-  const int result = api.send("3,4", 1207, data.c_str(), 0);
+  const int result = call();
   const DWORD took = GetTickCount() - start;
   operator_thread.join();
   Check(pressed_stop, "Stop found on the dialog and pressed");
   Check(pressed_done, "the button then read \"\\u5B8C\\u6210\" and was pressed");
+  std::printf("  the stopped call took %lu ms\n", static_cast<unsigned long>(took));
+  return result;
+}
+
+void CaseStop(const Api& api, const Setup& s) {
+  const std::string data = s.app + "items.txt";
+  WriteBytes(data, ItemFile(5001, 15));  // three frames to each slow scale
+  // The workers are connected and waiting on their first slow reply.
+  const int result = StoppedCall([&] { return api.send("3,4", 1207, data.c_str(), 0); }, u"");
   CheckEq(result, 99, "result of the stopped job");
   for (int n = 3; n <= 4; ++n) {
     const int state = ResultOf(s, n);
     Check(state == 1 || state == 2,
           "[" + std::to_string(n) + "] RESULT is still running: " + std::to_string(state));
   }
-  std::printf("  the stopped call took %lu ms\n", static_cast<unsigned long>(took));
+}
+
+// FreeLibrary right after a stopped call, as a host that is done with the
+// DLL does: the worker still receiving from a slow scale keeps it loaded, and
+// it goes once the worker has ended. A worker left in unloaded code would end
+// this process instead. Two records and the end of the range, each answered
+// 3 s late, keep the receive worker busy for several seconds after the call.
+void CaseUnload(const Api& api, const Setup& s) {
+  const std::string data = s.app + "items.txt";
+  WriteBytes(data, ItemFile(6001, 2));
+  // Each frame is stored as it arrives, whatever its late reply makes of the send.
+  std::printf("  send of items 6001-6002 to slow scale 3: %d\n",
+              api.send("3", 1207, data.c_str(), 0));
+  const std::string dest = s.app + "received.txt";
+  CheckEq(StoppedCall([&] { return api.recv(3, 1207, 6001, 6002, dest.c_str()); }, u"回收中"), 99,
+          "result of the stopped receive");
+  const DWORD returned = GetTickCount();
+  FreeLibrary(api.dll);  // nothing of api is used after this
+  // Informative only: how soon a stopped worker ends is not this case's matter.
+  std::printf("  right after FreeLibrary the DLL was %s\n",
+              GetModuleHandleW(L"Veltrax.dll") != nullptr
+                  ? "still loaded, for the worker that was still running"
+                  : "gone: the worker had already ended");
+  while (GetModuleHandleW(L"Veltrax.dll") != nullptr && GetTickCount() - returned < 60000)
+    Sleep(50);
+  Check(GetModuleHandleW(L"Veltrax.dll") == nullptr,
+        "the DLL was unloaded once its worker had ended (" +
+            std::to_string(GetTickCount() - returned) + " ms after the call)");
 }
 
 // Answers the first message box with this caption: its text goes to *text, OK is pressed.
@@ -465,6 +525,7 @@ const Case kCases[] = {
     {"send", CaseSendTwoScales}, {"receive", CaseReceive},         {"delete", CaseDeleteRange},
     {"clock", CaseClock},        {"start-codes", CaseStartCodes},  {"hidden", CaseHidden},
     {"stop", CaseStop},          {"testcallfun", CaseTestCallFun}, {"send-test", CaseSendTest},
+    {"unload", CaseUnload},
 };
 
 int Run(int argc, char** argv) {
