@@ -25,12 +25,13 @@ add_test(NAME unload.after_stopped_call
 set_tests_properties(unload.after_stopped_call PROPERTIES TIMEOUT 90)
 
 # Load cycles of the shipped library leave nothing behind (its code-page
-# converters included). Under AddressSanitizer the leak checker at the end of
+# converters and tick counter included). Under AddressSanitizer the leak checker at the end of
 # the program says the same of every allocation.
 if(TARGET veltrax)
-  add_executable(code_page_cycles ${CMAKE_CURRENT_LIST_DIR}/code_page_cycles.cpp)
-  target_link_libraries(code_page_cycles PRIVATE ${CMAKE_DL_LIBS})
+  add_executable(load_cycles ${CMAKE_CURRENT_LIST_DIR}/load_cycles.cpp)
+  target_link_libraries(load_cycles PRIVATE ${CMAKE_DL_LIBS})
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/load_cycles_home)
   add_test(NAME unload.load_cycles_keep_no_memory
-           COMMAND code_page_cycles $<TARGET_FILE:veltrax>)
+           COMMAND load_cycles $<TARGET_FILE:veltrax> ${CMAKE_CURRENT_BINARY_DIR}/load_cycles_home)
   set_tests_properties(unload.load_cycles_keep_no_memory PROPERTIES TIMEOUT 60)
 endif()
