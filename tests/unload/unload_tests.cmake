@@ -18,11 +18,16 @@ add_executable(unload_host ${CMAKE_CURRENT_LIST_DIR}/unload_host.cpp
 target_include_directories(unload_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(unload_host PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
 
-set(unload_home ${CMAKE_CURRENT_BINARY_DIR}/unload_home)
-file(MAKE_DIRECTORY ${unload_home})
-add_test(NAME unload.after_stopped_call
-         COMMAND unload_host $<TARGET_FILE:veltrax_unload_module> ${unload_home})
-set_tests_properties(unload.after_stopped_call PROPERTIES TIMEOUT 90)
+# Not under ThreadSanitizer: the module's static objects are destroyed on the
+# worker thread whose last reference unloads it, after the host's dlclose; the
+# C library's loader lock orders the two, and ThreadSanitizer does not see it.
+if(NOT VELTRAX_SANITIZE MATCHES "thread")
+  set(unload_home ${CMAKE_CURRENT_BINARY_DIR}/unload_home)
+  file(MAKE_DIRECTORY ${unload_home})
+  add_test(NAME unload.after_stopped_call
+           COMMAND unload_host $<TARGET_FILE:veltrax_unload_module> ${unload_home})
+  set_tests_properties(unload.after_stopped_call PROPERTIES TIMEOUT 90)
+endif()
 
 # Load cycles of the shipped library leave nothing behind (its code-page
 # converters and tick counter included). Under AddressSanitizer the leak checker at the end of
