@@ -304,6 +304,61 @@ void DeleteRow(int numbers) {
   Row("delete send of " + std::to_string(numbers) + " numbers", library, reference, "s");
 }
 
+// A bare echo peer: answers each whole frame with 102 and the frame itself.
+// Returns its port; serves one connection on its own thread.
+uint16_t StartEchoPeer(std::thread& thread) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+    std::abort();
+  thread = std::thread([listener] {
+    const int fd = accept(listener, nullptr, nullptr);
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::vector<uint8_t> in(1 << 16), reply(kFrameBlockSize + 1);
+    size_t have = 0;
+    for (;;) {
+      const ssize_t got = recv(fd, in.data() + have, in.size() - have, 0);
+      if (got <= 0) break;
+      have += static_cast<size_t>(got);
+      size_t used = 0;
+      while (have - used >= 3) {
+        const size_t whole = (in[used + 1] | in[used + 2] << 8) + frame_layout::kFrameOverhead;
+        if (have - used < whole) break;
+        reply[0] = kReplyMark;
+        std::memcpy(reply.data() + 1, in.data() + used, whole);
+        send(fd, reply.data(), whole + 1, MSG_NOSIGNAL);
+        used += whole;
+      }
+      std::memmove(in.data(), in.data() + used, have - used);
+      have -= used;
+    }
+    close(fd);
+    close(listener);
+  });
+  return ntohs(at.sin_port);
+}
+
+// How fast scale-sim answers a bare client, beside a bare echo peer.
+void SimThroughputRow(int frames_count) {
+  SimProcess sim(1, {});
+  const std::string folder = ScratchFolder();
+  records::WriteDeleteRequestList(Widen(folder + "echo.dat"), 1207, 1, frames_count);
+  const auto frames = FrameBlocks(folder + "echo.dat");
+  const double to_sim = BareSend(sim.Ports(), frames, 0);
+  std::thread peer;
+  const uint16_t port = StartEchoPeer(peer);
+  const double to_echo = BareSend({port}, frames, 0);
+  peer.join();
+  // Answers per second: scale-sim's over the echo peer's.
+  Row("scale-sim answers per second / echo peer's", to_echo / to_sim, 1, "");
+}
+
 // scale-sim's CPU while 128 scales that never answer hold a connection
 // each, and the library's CPU for a send job to them.
 void SilentRows() {
@@ -335,6 +390,7 @@ int main(int argc, char** argv) {
   }
   if (want("receive")) ReceiveRow(100000);
   if (want("delete")) DeleteRow(100000);
+  if (want("throughput")) SimThroughputRow(100000);
   if (want("silent")) SilentRows();
   return 0;
 }

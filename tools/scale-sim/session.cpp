@@ -11,7 +11,6 @@
 namespace veltrax::sim {
 namespace {
 
-constexpr int kPollMs = 20;
 constexpr size_t kShortReply = 14;
 constexpr int kSplitPieces = 3;
 constexpr int kSplitPauseMs = 30;
@@ -59,7 +58,13 @@ class Session {
     if (ep_.GetFaults().close_after == 0) return;
     uint8_t buffer[4096];
     while (!ep_.Stopping()) {
-      const net::Wait w = net::WaitReadable(socket_, kPollMs);
+      // No timer: the session sleeps until the peer sends or the endpoint
+      // stops.
+      const net::Wait w = net::WaitReadableOrWoken(socket_, ep_.StopWaker(), -1);
+      if (w == net::Wait::kWoken) {
+        StepAsideForTheAcceptThread();
+        continue;
+      }
       if (w == net::Wait::kTimeout) continue;
       if (w == net::Wait::kError) return;
       const long n = net::Receive(socket_, buffer, sizeof buffer);
@@ -203,12 +208,23 @@ class Session {
     }
   }
 
-  // Sleeps in slices so that Stop() is not held up by a long "late" fault.
+  // Waits on the stop, so that Stop() is not held up by a long "late" fault.
   void Pause(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!ep_.Stopping() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-          std::chrono::milliseconds(kPollMs), until - std::chrono::steady_clock::now()));
+    while (!ep_.Stopping()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      if (net::WaitReadableOrWoken(net::kNoSocket, ep_.StopWaker(), int(left.count()) + 1) ==
+          net::Wait::kWoken)
+        StepAsideForTheAcceptThread();
+    }
+  }
+
+  // The waker was raised for the accept thread (its listener changed), not
+  // for a stop; it drains it at once. A stop ends the session's loops.
+  void StepAsideForTheAcceptThread() {
+    if (!ep_.Stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   Endpoint& ep_;
