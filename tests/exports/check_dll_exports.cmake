@@ -32,6 +32,11 @@ endif()
 if(NOT listing MATCHES "\nMagic[\t ]+${magic}")
   string(APPEND problems "  not a ${BITS}-bit image (optional header magic is not ${magic})\n")
 endif()
+# The file properties a host's installer or an operator reads: a version
+# resource (type 16 in the resource directory's type table).
+if(NOT listing MATCHES "The \\.rsrc Resource Directory section:\n[^\n]*Type Table[^\n]*\n[^\n]*Entry: ID: 0x000010,")
+  string(APPEND problems "  no version resource\n")
+endif()
 
 # Export directory: "Ordinal Base N", then the address table entries
 # "[ i] +base[ ord] rva Export RVA", then "[Ordinal/Name Pointer] Table" with
