@@ -1,5 +1,6 @@
 // Faults of the simulated scale and relay, switched while it runs.
 #include <chrono>
+#include <thread>
 
 #include "sim/sim_fixture.h"
 
@@ -40,6 +41,49 @@ TEST_F(SimFaultsTest, LateAnswersAfterTheDelay) {
   const Reply r = ParseReply(client_.ReceiveOne(), false);
   EXPECT_TRUE(r.ok);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+}
+
+// A late scale stores a frame only when it gets to it; what it had not got to
+// when the connection dropped is lost, as on a real scale.
+TEST_F(SimFaultsTest, LateStoresOnlyWhatItGotToBeforeTheConnectionDropped) {
+  SetFault("late=300");
+  ASSERT_TRUE(client_.Send(WriteFrame(40)));
+  ASSERT_TRUE(client_.Send(WriteFrame(41)));
+  EXPECT_FALSE(Tables().Record(1204, 40).has_value()) << "stored only after the delay";
+  EXPECT_TRUE(ParseReply(client_.ReceiveOne(), false).ok);
+  EXPECT_TRUE(Tables().Record(1204, 40).has_value());
+  client_.Close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_FALSE(Tables().Record(1204, 41).has_value());
+}
+
+TEST_F(SimFaultsTest, StaleEverAnswersEveryReadBelowTheRequest) {
+  SetFault("stale-ever");
+  for (int again = 0; again < 3; ++again) {
+    const Reply r = Read(1204, 5);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(NumberOf(r.record), 4u);
+  }
+  EXPECT_EQ(NumberOf(Read(1204, 0).record), 3u) << "nothing lies below 0";
+}
+
+TEST_F(SimFaultsTest, RepeatAnswersEveryReadWithTheFirstRecord) {
+  SetFault("repeat");
+  for (uint32_t n : {0u, 4u, 9u, 1000u})
+    EXPECT_EQ(Read(1204, n).record, NumberedRecord(52, 3, 0x33));
+  EXPECT_TRUE(client_.Exchange(WriteFrame(50)).ok) << "writes go on as usual";
+  EXPECT_TRUE(Tables().Record(1204, 50).has_value());
+}
+
+TEST_F(SimFaultsTest, StreamRepeatsTheAnswerToAReadWithoutAPause) {
+  SetFault("stream");
+  EXPECT_TRUE(client_.Exchange(WriteFrame(60)).ok) << "a write gets one answer";
+  ASSERT_TRUE(client_.Send(ReadFrame(4)));
+  const Bytes one = client_.ReceiveOne();
+  ASSERT_TRUE(ParseReply(one, false).ok);
+  const Bytes more = client_.ReceiveFor(200);
+  EXPECT_GE(more.size(), 20 * one.size()) << "the line never goes quiet";
+  EXPECT_EQ(Bytes(more.begin(), more.begin() + one.size()), one);
 }
 
 TEST_F(SimFaultsTest, SplitSendsOneReplyInSeveralPieces) {
@@ -152,6 +196,10 @@ TEST(SimFaultTextTest, ParsesNamesAndValuesAndRefusesTheRest) {
   EXPECT_TRUE(sim::ApplyFault("close-after=3", &f));
   EXPECT_TRUE(sim::ApplyFault("reject=2", &f));
   EXPECT_TRUE(sim::ApplyFault("bad-mark", &f));
+  EXPECT_TRUE(sim::ApplyFault("stale-ever", &f));
+  EXPECT_TRUE(sim::ApplyFault("repeat", &f));
+  EXPECT_TRUE(sim::ApplyFault("stream", &f));
+  EXPECT_TRUE(f.stale_ever && f.repeat && f.stream);
   EXPECT_EQ(f.late_ms, 250);
   EXPECT_EQ(f.close_after, 3);
   EXPECT_EQ(f.reject, 2);

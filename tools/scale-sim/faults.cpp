@@ -28,6 +28,9 @@ bool ApplyFault(const std::string& text, Faults* f) {
     if (name == "silent") return f->silent = true;
     if (name == "split") return f->split = true;
     if (name == "stale") return f->stale = true;
+    if (name == "stale-ever") return f->stale_ever = true;
+    if (name == "repeat") return f->repeat = true;
+    if (name == "stream") return f->stream = true;
     if (name == "bad-mark") return f->bad_mark = true;
     if (name == "refuse") return f->refuse = true;
     if (name == "short") return f->short_reply = true;
@@ -56,7 +59,10 @@ bool ApplyFault(const std::string& text, Faults* f) {
 
 const char* FaultHelp() {
   return "                         silent         read frames but never answer\n"
-         "                         late=MS        answer each frame MS milliseconds late\n"
+         "                         late=MS        take MS milliseconds over each frame before "
+         "storing "
+         "and answering it;\n"
+         "                                        frames left when the connection drops are lost\n"
          "                         close-after=N  close each connection after N frames (0: at "
          "once)\n"
          "                         split          send each reply in pieces with short pauses\n"
@@ -65,6 +71,11 @@ const char* FaultHelp() {
          "                         stale          answer a read first with a record numbered below "
          "the request\n"
          "                                        (once per request), then with the right one\n"
+         "                         stale-ever     answer every read with a record numbered below "
+         "the request\n"
+         "                         repeat         answer every read with the table's first record\n"
+         "                         stream         after answering a read, repeat that answer "
+         "without a pause\n"
          "                         bad-mark       replies open with 2 instead of 102; login "
          "replies gain a 102\n"
          "                         refuse         do not listen: connects are refused\n"

@@ -8,11 +8,15 @@ namespace veltrax::sim {
 
 struct Faults {
   bool silent = false;       // read frames, never answer
-  int late_ms = 0;           // answer after this many milliseconds
+  int late_ms = 0;           // take this many milliseconds over each frame, then store and answer;
+                             // frames still unhandled when the peer has gone are lost
   int close_after = -1;      // close a connection after this many frames (0: at accept)
   bool split = false;        // send each reply in pieces with short pauses
   int reject = 0;            // 1 or 2: answer write, delete and clear frames with this status
   bool stale = false;        // answer a read first with a record numbered below the request
+  bool stale_ever = false;   // answer every read with a record numbered below the request
+  bool repeat = false;       // answer every read with the table's first record
+  bool stream = false;       // after answering a read, send that answer again and again
   bool bad_mark = false;     // replies open with 2 instead of 102 (login replies gain a 102)
   bool refuse = false;       // stop listening, so connects are refused
   int login = 0;             // relay: answer every login with this LoginResult

@@ -89,6 +89,12 @@ class Session {
   // False when the connection is to be dropped.
   bool Handle(const Frame& f, const Faults& faults) {
     if (faults.silent) return true;
+    // A late scale takes its time over each frame and stores it only then;
+    // a frame it has not got to when the connection drops is lost with it.
+    if (faults.late_ms > 0) {
+      Pause(faults.late_ms);
+      if (!TakeInWhatArrived()) return false;
+    }
     if (ep_.IsRelay() && f.command == kLoginCommand) return Login(f, faults);
     // A relay serves tables only to a logged-in scale; anything else before
     // the login goes unanswered.
@@ -98,24 +104,49 @@ class Session {
     TableAnswer answer;
     if (faults.reject && IsChange(op))
       answer.status = uint8_t(faults.reject);
+    else if (faults.repeat && IsRead(op))
+      answer = tables_->First(f.command);
     else
       answer = tables_->Apply(f);
 
-    if (faults.stale && IsRead(op) && answer.status == kStatusOk && !answer.record.empty() &&
-        f.command != kKeyedTable && f.command != kNamedTable && f.PayloadSize() >= 4) {
-      const uint32_t asked = Get32(f.Payload());
+    const bool numbered_read = IsRead(op) && answer.status == kStatusOk && !answer.record.empty() &&
+                               f.command != kKeyedTable && f.command != kNamedTable &&
+                               f.PayloadSize() >= 4;
+    const uint32_t asked = numbered_read ? Get32(f.Payload()) : 0;
+    if (faults.stale_ever && numbered_read && asked > 0) {
+      Put32(answer.record.data(), asked - 1);
+    } else if (faults.stale && numbered_read && asked > 0 &&
+               !(stale_command_ == f.command && stale_number_ == asked)) {
       // Once per request: the reader resends the same request after a stale
       // answer, and then gets the right one only.
-      if (asked > 0 && !(stale_command_ == f.command && stale_number_ == asked)) {
-        stale_command_ = f.command;
-        stale_number_ = asked;
-        Bytes old = answer.record;
-        Put32(old.data(), asked - 1);
-        if (!Send(DataReply(f, kStatusOk, old), faults, false)) return false;
-        Pause(kStalePauseMs);
-      }
+      stale_command_ = f.command;
+      stale_number_ = asked;
+      Bytes old = answer.record;
+      Put32(old.data(), asked - 1);
+      if (!Send(DataReply(f, kStatusOk, old), faults, false)) return false;
+      Pause(kStalePauseMs);
     }
-    return Send(DataReply(f, answer.status, answer.record), faults, false);
+    const Bytes reply = DataReply(f, answer.status, answer.record);
+    if (!Send(reply, faults, false)) return false;
+    if (faults.stream && IsRead(op)) {
+      // The same answer without a pause until the peer goes away.
+      while (!ep_.Stopping() && Send(reply, faults, false)) {
+      }
+      return false;
+    }
+    return true;
+  }
+
+  // Reads what the peer sent meanwhile into the gatherer; false when it has
+  // closed the connection (or it failed).
+  bool TakeInWhatArrived() {
+    uint8_t buffer[4096];
+    while (net::WaitReadable(socket_, 0) == net::Wait::kReady) {
+      const long n = net::Receive(socket_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      gatherer_.Append(buffer, size_t(n));
+    }
+    return true;
   }
 
   bool Login(const Frame& f, const Faults& faults) {
@@ -153,7 +184,6 @@ class Session {
   }
 
   bool Send(Bytes reply, const Faults& faults, bool plain) {
-    if (faults.late_ms > 0) Pause(faults.late_ms);
     if (faults.bad_mark) {
       if (plain)
         reply.insert(reply.begin(), kReplyMarkValue);

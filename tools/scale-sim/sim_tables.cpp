@@ -113,6 +113,13 @@ TableAnswer Tables::Read(uint16_t table, const uint8_t* request, size_t size) co
   return {kStatusOk, r->second};
 }
 
+TableAnswer Tables::First(uint16_t table) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto t = tables_.find(table);
+  if (t == tables_.end() || t->second.empty()) return {kStatusEnd, {}};
+  return {kStatusOk, t->second.begin()->second};
+}
+
 TableAnswer Tables::Apply(const Frame& f) {
   std::lock_guard<std::mutex> lock(mutex_);
   const uint8_t* p = f.Payload();

@@ -51,6 +51,10 @@ class Tables {
   // the answer. Unknown operations are acknowledged and change nothing.
   TableAnswer Apply(const Frame& f);
 
+  // The first record of a table in reading order, as a read would answer it
+  // (the end-of-table status when the table is empty).
+  TableAnswer First(uint16_t table) const;
+
   // Stores one record as a write frame would (tests seed tables with it).
   void Put(uint16_t table, const Bytes& record);
 

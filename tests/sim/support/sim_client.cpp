@@ -101,6 +101,12 @@ bool SimClient::Connect(uint16_t port) {
   return socket_ != sim::net::kNoSocket;
 }
 
+void SimClient::Close() {
+  sim::net::Close(socket_);
+  socket_ = sim::net::kNoSocket;
+  pending_.clear();
+}
+
 bool SimClient::Send(const Bytes& bytes) {
   return sim::net::SendAll(socket_, bytes.data(), bytes.size());
 }

@@ -46,6 +46,7 @@ class SimClient {
   SimClient& operator=(const SimClient&) = delete;
 
   bool Connect(uint16_t port);
+  void Close();
   bool Send(const Bytes& bytes);
   // Gathers bytes until one whole reply (or plain frame) is in, the peer
   // closes, or timeout_ms pass; returns what arrived.
