@@ -1,5 +1,7 @@
 #include "transport/Unit_mytcpsocket.h"
 
+#include <algorithm>
+
 #include "platform/sleep.h"
 #include "platform/ticks.h"
 #include "transport/reply_extent.h"
@@ -77,7 +79,7 @@ int TMyTcpSocket::Connect(const char* host, int port, uint32_t timeoutMs) {
 
   const uint16_t wirePort = static_cast<uint16_t>(port);
   bool connected = false;
-  for (int attempt = 0; attempt < kConnectTries && !connected; ++attempt) {
+  for (int attempt = 0; attempt < kConnectTries && !connected && !Aborted(); ++attempt) {
     if (attempt > 0 && platform::ConnectTryNeedsFreshSocket()) {
       Drop();
       result = OpenConfigured();
@@ -99,6 +101,8 @@ int TMyTcpSocket::Connect(const char* host, int port, uint32_t timeoutMs) {
 
 void TMyTcpSocket::Close() {
   if (socket_ != platform::kNoSocket) Drop();
+  // What the old connection still had on its way belongs to no later message.
+  pending_.clear();
 }
 
 int TMyTcpSocket::WaitReadable(uint32_t timeoutMs) {
@@ -106,14 +110,21 @@ int TMyTcpSocket::WaitReadable(uint32_t timeoutMs) {
   return platform::WaitReadable(socket_, timeoutMs);
 }
 
+// Waits for readability for the rest of the time-out, at most one abort
+// slice: positive when readable, 0 when the slice passed, negative on an error.
+int TMyTcpSocket::WaitSlice(uint32_t start, uint32_t timeoutMs) {
+  const uint32_t elapsed = Since(start);
+  const uint32_t left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+  return WaitReadable(left < kAbortPollMs ? left : kAbortPollMs);
+}
+
 // Returns the size of the whole reply, -1 when the time-out passed before it
 // was whole, 0 when the peer closed or the receive failed in the middle.
 int TMyTcpSocket::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
                               uint32_t timeoutMs) {
   while (received < ReplyExtent(reply, received, capacity)) {
-    const uint32_t elapsed = Since(start);
-    if (elapsed > timeoutMs) return -1;
-    if (WaitReadable(timeoutMs - elapsed) <= 0) {
+    if (Since(start) > timeoutMs || Aborted()) return -1;
+    if (WaitSlice(start, timeoutMs) <= 0) {
       platform::SleepMs(kReplyPollPauseMs);
       continue;
     }
@@ -121,47 +132,73 @@ int TMyTcpSocket::GatherReply(uint8_t* reply, int received, int capacity, uint32
     if (more <= 0) return 0;
     received += more;
   }
+  // One receive may bring the next reply too (a late answer and the one
+  // after it, back to back): keep what lies behind this reply for later.
+  const int extent = ReplyExtent(reply, received, capacity);
+  if (received > extent) {
+    pending_.insert(pending_.begin(), reply + extent, reply + received);
+    received = extent;
+  }
   return received;
+}
+
+// One reply: a kept one first, else the next that arrives before the time-out.
+int TMyTcpSocket::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs) {
+  int received = 0;
+  if (!pending_.empty()) {
+    received =
+        static_cast<int>(pending_.size()) < capacity ? static_cast<int>(pending_.size()) : capacity;
+    std::copy(pending_.begin(), pending_.begin() + received, reply);
+    pending_.erase(pending_.begin(), pending_.begin() + received);
+  } else {
+    for (;;) {
+      if (Since(start) > timeoutMs || Aborted()) return -1;
+      if (WaitSlice(start, timeoutMs) > 0) break;
+      platform::SleepMs(kReplyPollPauseMs);
+    }
+    ClearHead(reply, capacity);
+    received = platform::Receive(socket_, reply, capacity);
+    if (received <= 0) return 0;
+  }
+  return GatherReply(reply, received, capacity, start, timeoutMs);
 }
 
 int TMyTcpSocket::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
                                  uint32_t timeoutMs) {
   const uint32_t start = platform::TickCount();
-  while (Since(start) <= timeoutMs) {
+  while (Since(start) <= timeoutMs && !Aborted()) {
     if (platform::Send(socket_, message, length) != length) {
       platform::SleepMs(kPartialSendPauseMs);
       continue;
     }
     if (capacity <= 0) return 0;
-
-    // Each wait may itself last the whole time-out, so an exchange can take
-    // up to about twice it.
-    for (;;) {
-      if (Since(start) > timeoutMs) return -1;
-      if (IsReadable(timeoutMs)) break;
-      platform::SleepMs(kReplyPollPauseMs);
-    }
-
-    ClearHead(reply, capacity);
-    const int received = platform::Receive(socket_, reply, capacity);
-    if (received <= 0) continue;  // closed or failed: send again
-    const int whole = GatherReply(reply, received, capacity, start, timeoutMs);
-    if (whole != 0) return whole;
+    const int whole = AwaitReply(reply, capacity, start, timeoutMs);
+    if (whole != 0) return whole;  // else closed or failed: send again
   }
   return -1;
 }
 
-int TMyTcpSocket::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t timeoutMs) {
-  uint32_t start = platform::TickCount();
+int TMyTcpSocket::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs) {
+  if (socket_ == platform::kNoSocket || capacity <= 0) return -1;
+  return AwaitReply(reply, capacity, platform::TickCount(), timeoutMs);
+}
+
+int TMyTcpSocket::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs,
+                                  uint32_t limitMs) {
+  pending_.clear();
+  const uint32_t begin = platform::TickCount();
+  uint32_t start = begin;
   for (;;) {
-    if (Since(start) > timeoutMs) return -1;
-    if (capacity <= 0 || !IsReadable(timeoutMs)) {
+    if (Since(start) > quietMs || Aborted()) return kDrainQuiet;
+    if (Since(begin) > limitMs) return kDrainNeverQuiet;
+    if (capacity <= 0 || WaitSlice(start, quietMs) <= 0) {
       platform::SleepMs(kDrainPollPauseMs);
       continue;
     }
     ClearHead(buffer, capacity);
     const int received = platform::Receive(socket_, buffer, capacity);
-    if (received <= 0) return received;
+    if (received == 0) return 0;
+    if (received < 0) return kDrainFailed;
     start = platform::TickCount();  // the quiet period begins again
   }
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/socket.h"
 
@@ -28,6 +30,19 @@ class TMyTcpSocket {
   static constexpr uint32_t kPartialSendPauseMs = 20;
   static constexpr uint32_t kReplyPollPauseMs = 5;
   static constexpr uint32_t kDrainPollPauseMs = 1;
+  // Waits are cut into slices of at most this length so that the abort check
+  // is asked at least four times a second.
+  static constexpr uint32_t kAbortPollMs = 250;
+
+  // DrainUntilQuiet results besides the peer's close (0).
+  static constexpr int kDrainQuiet = -1;
+  static constexpr int kDrainFailed = -2;      // a receive error
+  static constexpr int kDrainNeverQuiet = -3;  // the overall limit passed first
+
+  // Asked during every wait; once it returns true the wait ends as a
+  // time-out (Connect: as no connection). Lets a worker see Stop while it
+  // waits for a scale. Called on the socket's own thread only.
+  using AbortCheck = std::function<bool()>;
 
   // Starts the socket library where the platform needs it; opens nothing.
   TMyTcpSocket();
@@ -46,6 +61,8 @@ class TMyTcpSocket {
 
   bool IsOpen() const { return socket_ != platform::kNoSocket; }
 
+  void SetAbortCheck(AbortCheck check) { abort_ = std::move(check); }
+
   // Positive when data (or the peer's close) is waiting, 0 after the
   // time-out, negative on an error or without a socket.
   int WaitReadable(uint32_t timeoutMs);
@@ -55,24 +72,38 @@ class TMyTcpSocket {
   // 0 when capacity is 0 or less and the message went out, or -1 when the
   // time-out passed first. A reply that arrives in pieces is gathered until
   // the frame its first bytes announce is whole (or the buffer is full); one
-  // still incomplete at the time-out counts as none. A failed or partial send,
-  // or a peer that closes, makes it send again from the first byte.
+  // still incomplete at the time-out counts as none. Bytes that arrived
+  // behind a whole reply are kept as the start of the next one. A failed or
+  // partial send, or a peer that closes, makes it send again from the first
+  // byte. No wait lasts past the time-out.
   int SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
                      uint32_t timeoutMs);
 
-  // Reads and discards what the peer still sends. Returns -1 once nothing has
-  // arrived for timeoutMs, 0 when the peer closed, another negative value on a
-  // receive error.
-  int DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t timeoutMs);
+  // Waits for one more reply without sending anything (a scale that was late
+  // may still answer an earlier message). Returns its size, -1 when the
+  // time-out passed first, 0 when the peer closed or the receive failed.
+  int ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs);
+
+  // Reads and discards what the peer still sends, kept bytes included.
+  // Returns kDrainQuiet once nothing has arrived for quietMs, 0 when the peer
+  // closed, kDrainFailed on a receive error, and kDrainNeverQuiet when the
+  // line was still busy limitMs after the start.
+  int DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, uint32_t limitMs);
 
  private:
   int OpenConfigured();
   void Drop();
   bool TryConnect(const platform::Ipv4Address& address, uint16_t port, uint32_t timeoutMs);
+  int AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs);
   int GatherReply(uint8_t* reply, int received, int capacity, uint32_t start, uint32_t timeoutMs);
+  int WaitSlice(uint32_t start, uint32_t timeoutMs);
+  bool Aborted() const { return abort_ && abort_(); }
 
   platform::SocketHandle socket_ = platform::kNoSocket;
   bool libraryStarted_ = false;
+  AbortCheck abort_;
+  // Bytes received behind the last whole reply: the start of the next one.
+  std::vector<uint8_t> pending_;
 };
 
 }  // namespace veltrax

@@ -9,6 +9,7 @@
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "workers/frame_file_reader.h"
+#include "workers/watched_report.h"
 #include "workers/worker_link.h"
 
 namespace veltrax {
@@ -21,18 +22,20 @@ inline constexpr int32_t kReportEvery = 5;
 class DeleteJob {
  public:
   DeleteJob(const ScaleJobFields& fields, const WorkerReport& report)
-      : fields_(fields), report_(report) {}
+      : fields_(fields), report_(report) {
+    link_.SetAbortCheck([this] { return report_.StopSeen(); });
+  }
 
   int32_t Run() {
     if (!file_.Open(fields_.FilePath)) return Final(FileOpenError);
     report_(Connecting, 0, 0);
-    if (!link_.Open(fields_, kDeleteLoginAttempts, report_)) return link_.FailureState();
+    if (!link_.Open(fields_, kDeleteLoginAttempts, report_.Raw())) return link_.FailureState();
     stop_ = report_(Transferring, 0, 0) == 0;
     for (;;) {
       if (stop_) return Final(UserStopped);
       switch (file_.Next(frame_.data())) {
         case BlockRead::Frame:
-          if (!SendFrame()) return Final(TransferFailed);
+          if (!SendFrame()) return Final(stop_ ? UserStopped : TransferFailed);
           break;
         case BlockRead::Invalid:
           break;
@@ -50,13 +53,20 @@ class DeleteJob {
     return state;
   }
 
-  // A scale that refuses an order (status 1 or 2) has still answered it.
+  // A scale that refuses an order (status 1 or 2) has still answered it; a
+  // late answer to an earlier order answers nothing here. False when no
+  // attempt was answered, or Stop was seen while waiting (stop_ set).
   bool SendFrame() {
     const size_t size = FrameWireSize(frame_.data());
     for (int attempt = 0; attempt < kAttemptsPerFrame; ++attempt) {
       reply_.fill(0);
-      int got = link_.Exchange(frame_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
+      int got = link_.Ask(frame_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
+      if (report_.StopSeen()) {
+        stop_ = true;
+        return false;
+      }
       if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
+      link_.Answered();
       ++frames_;
       if (frames_ % kReportEvery == 0 && report_(Transferring, 0, frames_) == 0) stop_ = true;
       return true;
@@ -65,7 +75,7 @@ class DeleteJob {
   }
 
   const ScaleJobFields fields_;
-  const WorkerReport& report_;
+  WatchedReport report_;
   FrameFileReader file_;
   WorkerLink link_;
   std::array<uint8_t, kFrameBlockSize> frame_{};

@@ -12,8 +12,10 @@
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "records/table_catalog.h"
+#include "workers/block_store.h"
 #include "workers/recv_output.h"
 #include "workers/recv_walk.h"
+#include "workers/watched_report.h"
 #include "workers/worker_link.h"
 
 namespace veltrax {
@@ -24,6 +26,10 @@ inline constexpr uint32_t kReplyTimeoutMs = 500;
 // A late reply may be followed by more; wait for a second of quiet before
 // asking again, so the next answer belongs to the next request.
 inline constexpr uint32_t kDrainQuietMs = 1000;
+// A scale's late replies come within a few reply time-outs of each other; a
+// line still not quiet after five seconds is a scale that streams, and
+// waiting for it longer would hold the worker for ever.
+inline constexpr uint32_t kDrainLimitMs = 5000;
 inline constexpr int32_t kReportEveryLines = 5;
 inline constexpr int32_t kReportEveryBlocks = 15;
 
@@ -36,8 +42,17 @@ uint16_t MinimumSizeOf(int32_t data_type) {
 }
 
 // How the walk ended, and what one request brought.
-enum class WalkEnd { EndOfTable, PassedBound, TooShort, NoReply, Stopped };
-enum class Answer { Record, Skipped, EndOfTable, TooShort, NoReply };
+enum class WalkEnd { EndOfTable, PassedBound, TooShort, NoReply, Stopped, NoAdvance, WriteFailed };
+enum class Answer {
+  Record,
+  Skipped,
+  EndOfTable,
+  TooShort,
+  NoReply,
+  Stopped,
+  NoAdvance,
+  WriteFailed
+};
 
 class RecvJob {
  public:
@@ -46,16 +61,19 @@ class RecvJob {
         report_(report),
         minimum_size_(MinimumSizeOf(fields.DataType)),
         writer_(writer),
-        walk_(fields.DataType, fields.FromNo, fields.ToNo) {}
+        walk_(fields.DataType, fields.FromNo, fields.ToNo) {
+    link_.SetAbortCheck([this] { return report_.StopSeen(); });
+  }
 
   int32_t Run() {
     const bool blocks = walk_.Kind() == WalkKind::Blocks;
     if (!out_.Create(fields_.DestFileName, !blocks)) return Final(FileOpenError);
     report_(Connecting, 0, 0);
-    if (!link_.Open(fields_, kReceiveLoginAttempts, report_)) return link_.FailureState();
+    if (!link_.Open(fields_, kReceiveLoginAttempts, report_.Raw())) return link_.FailureState();
     stop_ = report_(Transferring, 0, 0) == 0;
     budget_ = kReconnectBudgetStart;
-    if (blocks) store_.assign(static_cast<size_t>(kBlockStoreBlocks) * kBlockDataSize, 0);
+    // Without its store a table 1999 receive cannot keep what it gets.
+    if (blocks && !store_.Allocate()) return Final(TransferFailed);
     return Finish(Walk());
   }
 
@@ -78,6 +96,12 @@ class RecvJob {
           return WalkEnd::TooShort;
         case Answer::NoReply:
           return WalkEnd::NoReply;
+        case Answer::Stopped:
+          return WalkEnd::Stopped;
+        case Answer::NoAdvance:
+          return WalkEnd::NoAdvance;
+        case Answer::WriteFailed:
+          return WalkEnd::WriteFailed;
       }
       walk_.Step();
     }
@@ -90,34 +114,42 @@ class RecvJob {
         return Final(UserStopped);
       case WalkEnd::TooShort:
       case WalkEnd::NoReply:
+      case WalkEnd::NoAdvance:
         return Final(TransferFailed);
+      case WalkEnd::WriteFailed:
+        return Final(FileOpenError);
       case WalkEnd::EndOfTable:
       case WalkEnd::PassedBound:
         break;
     }
     // Blocks are kept also when the walk ends on the upper bound: they were
     // received, and the job reports them as done.
-    if (walk_.Kind() == WalkKind::Blocks) {
-      size_t kept = std::min<size_t>(static_cast<size_t>(count_), kBlockStoreBlocks);
-      out_.WriteBytes(store_.data(), kept * kBlockDataSize);
+    if (walk_.Kind() == WalkKind::Blocks &&
+        !out_.WriteBytes(store_.Data(), BlockStore::BytesOf(count_))) {
+      return Final(FileOpenError);
     }
     return Final(Done);
   }
 
-  // One request with its attempts and reconnections.
+  // One request with its attempts and reconnections. Only a reply that
+  // answers this request (not a late one to an earlier request) and that the
+  // walk accepts restores the reconnect budget: a scale that answers only
+  // with stale records runs the budget out and fails the row.
   Answer Request() {
     const size_t size = walk_.BuildRequest(request_.data());
     for (;;) {
       for (int attempt = 0; attempt < kAttemptsPerRequest; ++attempt) {
         reply_.fill(0);
-        int got =
-            link_.Exchange(request_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
+        int got = link_.Ask(request_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
+        if (report_.StopSeen()) return Answer::Stopped;
         if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
-        budget_ = kReconnectBudgetRestored;
+        link_.Answered();
         const uint8_t status = ReplyStatus(reply_.data());
         if (status == kStatusEndOfTable) return Answer::EndOfTable;
-        if (status == kStatusNoRecord)
+        if (status == kStatusNoRecord) {
+          budget_ = kReconnectBudgetRestored;
           return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
+        }
         const uint8_t* record = reply_.data() + reply_layout::kPayload;
         // A reply of no records carries none of the bytes its RecordSize
         // names; it counts as a record of size 0.
@@ -125,44 +157,45 @@ class RecvJob {
                                        ? 0
                                        : GetU16Le(reply_.data() + reply_layout::kRecordSize);
         if (walk_.IsStale(record, record_size)) {
-          link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs);
+          link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs, kDrainLimitMs);
+          if (report_.StopSeen()) return Answer::Stopped;
           continue;
         }
         if (record_size < minimum_size_) return Answer::TooShort;
-        TakeRecord(record, record_size);
-        return Answer::Record;
+        budget_ = kReconnectBudgetRestored;
+        return TakeRecord(record, record_size);
       }
       if (!link_.LanMode() || budget_ <= 0) return Answer::NoReply;
       link_.Reconnect(kReceiveReconnectCalls, budget_);
     }
   }
 
-  void TakeRecord(const uint8_t* record, size_t size) {
+  Answer TakeRecord(const uint8_t* record, size_t size) {
     if (walk_.Kind() == WalkKind::Blocks) {
       walk_.TakeRecord(record, size);
-      const uint32_t block = walk_.Current();
-      if (block < kBlockStoreBlocks && size > kBlockNumberSize) {
-        // Only the bytes that arrived; the rest of the block stays zero.
-        size_t data = std::min(size - kBlockNumberSize, kBlockDataSize);
-        std::memcpy(store_.data() + static_cast<size_t>(block) * kBlockDataSize,
-                    record + kBlockNumberSize, data);
+      // Only the bytes that arrived; the rest of the block stays zero.
+      if (size > kBlockNumberSize) {
+        store_.Put(walk_.Current(), record + kBlockNumberSize, size - kBlockNumberSize);
       }
       ++count_;
       if (count_ % kReportEveryBlocks == 0 && report_(Transferring, 0, count_) == 0) stop_ = true;
-      return;
+      return Answer::Record;
     }
+    // A record the walk has had already would only be asked after again.
+    if (!walk_.Advances(record, size)) return Answer::NoAdvance;
     const bool has_line = writer_ != nullptr;
     std::u16string line;
     if (has_line) line = writer_(record, size, fields_.PluName2Off != 0);
     walk_.TakeRecord(record, size);
-    if (!has_line) return;
-    out_.WriteLine(line);
+    if (!has_line) return Answer::Record;
+    if (!out_.WriteLine(line)) return Answer::WriteFailed;
     ++count_;
     if (count_ % kReportEveryLines == 0 && report_(Transferring, 0, count_) == 0) stop_ = true;
+    return Answer::Record;
   }
 
   const ScaleJobFields fields_;
-  const WorkerReport& report_;
+  WatchedReport report_;
   const uint16_t minimum_size_;
   const records::LineWriter writer_;
   ReceiveWalk walk_;
@@ -170,7 +203,7 @@ class RecvJob {
   WorkerLink link_;
   std::array<uint8_t, kFrameBlockSize> request_{};
   std::array<uint8_t, kFrameBlockSize> reply_{};
-  std::vector<uint8_t> store_;
+  BlockStore store_;
   int32_t count_ = 0;
   int budget_ = 0;
   bool stop_ = false;
@@ -197,8 +230,8 @@ void RecvThreadMain(const ScaleJobSlot& slot, JobId job) {
     RunRecvWorker(
         own, BindWorkerReport(job, ReportKind::Receive, fields.Row, start_tick, fields.DataType));
   } catch (...) {
-    // Nobody can take an exception from a worker thread (e.g. the 4 MB block
-    // store not allocated); the row keeps its last reported state.
+    // Nobody can take an exception from a worker thread; the row keeps its
+    // last reported state.
   }
 }
 

@@ -11,6 +11,7 @@
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "workers/frame_file_reader.h"
+#include "workers/watched_report.h"
 #include "workers/worker_link.h"
 
 namespace veltrax {
@@ -24,19 +25,24 @@ inline constexpr uint32_t kPauseAfterFrameMs = 30;
 class SendJob {
  public:
   SendJob(const ScaleJobFields& fields, const WorkerReport& report)
-      : fields_(fields), report_(report) {}
+      : fields_(fields), report_(report) {
+    link_.SetAbortCheck([this] { return report_.StopSeen(); });
+  }
 
   int32_t Run() {
     if (!file_.Open(fields_.FilePath)) return Final(FileOpenError, 0, 0);
     report_(Connecting, 0, 0);
-    if (!link_.Open(fields_, kSendLoginAttempts, report_)) return link_.FailureState();
+    if (!link_.Open(fields_, kSendLoginAttempts, report_.Raw())) return link_.FailureState();
     stop_ = report_(Transferring, 0, 0) == 0;
     budget_ = kReconnectBudgetStart;
     for (;;) {
       if (stop_) return Final(UserStopped, progress_, records_);
       switch (file_.Next(frame_.data())) {
         case BlockRead::Frame:
-          if (!SendFrame()) return Final(TransferFailed, progress_, records_);
+          if (!SendFrame()) {
+            if (stop_) return Final(UserStopped, progress_, records_);
+            return Final(TransferFailed, progress_, records_);
+          }
           break;
         case BlockRead::Invalid:
           break;
@@ -54,15 +60,21 @@ class SendJob {
     return state;
   }
 
-  // False when the frame was rejected or could not be brought across.
+  // False when the frame was rejected or could not be brought across, or
+  // Stop was seen while waiting (stop_ set). Only a reply that answers this
+  // frame, not a late one to an earlier frame, acknowledges it.
   bool SendFrame() {
     const size_t size = FrameWireSize(frame_.data());
     for (;;) {
       for (int attempt = 0; attempt < kAttemptsPerFrame; ++attempt) {
         reply_.fill(0);
-        int got =
-            link_.Exchange(frame_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
+        int got = link_.Ask(frame_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
+        if (report_.StopSeen()) {
+          stop_ = true;
+          return false;
+        }
         if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
+        link_.Answered();
         budget_ = kReconnectBudgetRestored;
         uint8_t status = ReplyStatus(reply_.data());
         if (status == 1 || status == 2) return false;
@@ -89,7 +101,7 @@ class SendJob {
   }
 
   const ScaleJobFields fields_;
-  const WorkerReport& report_;
+  WatchedReport report_;
   FrameFileReader file_;
   WorkerLink link_;
   std::array<uint8_t, kFrameBlockSize> frame_{};

@@ -19,6 +19,9 @@ bool FrameFileReader::Open(const std::string& path_ansi) {
 
 BlockRead FrameFileReader::Next(uint8_t* block) {
   size_t got = std::fread(block, 1, kFrameBlockSize, file_);
+  // A read that failed is no end of the file: the frames behind it were
+  // never sent.
+  if (got < kFrameBlockSize && std::ferror(file_)) return BlockRead::Partial;
   if (got == 0) return BlockRead::End;
   if (got < kFrameBlockSize) return BlockRead::Partial;
   // IsValidFrame also refuses a header announcing more than the block holds,

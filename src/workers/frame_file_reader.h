@@ -12,7 +12,7 @@ enum class BlockRead {
   Frame,    // a whole block holding a valid frame
   Invalid,  // a whole block that holds no valid frame: passed over
   End,      // end of the file
-  Partial,  // 1 to 1499 bytes left at the end: the file is broken
+  Partial,  // 1 to 1499 bytes left at the end, or a failed read: the file is broken
 };
 
 class FrameFileReader {

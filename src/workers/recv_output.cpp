@@ -16,14 +16,11 @@ bool RecvOutput::Create(const std::string& path_ansi, bool with_bom) {
   if (path_ansi.empty()) return false;
   file_ = platform::OpenFile(platform::AnsiToUtf16(path_ansi), "wb");
   if (file_ == nullptr) return false;
-  if (with_bom) {
-    const uint8_t bom[2] = {0xFF, 0xFE};
-    WriteBytes(bom, sizeof bom);
-  }
-  return true;
+  const uint8_t bom[2] = {0xFF, 0xFE};
+  return !with_bom || WriteBytes(bom, sizeof bom);
 }
 
-void RecvOutput::WriteLine(const std::u16string& line) {
+bool RecvOutput::WriteLine(const std::u16string& line) {
   std::string bytes;
   bytes.reserve((line.size() + 2) * 2);
   auto put = [&bytes](char16_t c) {
@@ -33,12 +30,14 @@ void RecvOutput::WriteLine(const std::u16string& line) {
   for (char16_t c : line) put(c);
   put(u'\r');
   put(u'\n');
-  WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-void RecvOutput::WriteBytes(const uint8_t* bytes, size_t count) {
-  if (count > 0) std::fwrite(bytes, 1, count, file_);
-  std::fflush(file_);
+bool RecvOutput::WriteBytes(const uint8_t* bytes, size_t count) {
+  // A buffered write that did not fit reports itself only at the flush, so
+  // both are checked.
+  if (count > 0 && std::fwrite(bytes, 1, count, file_) != count) return false;
+  return std::fflush(file_) == 0;
 }
 
 }  // namespace veltrax

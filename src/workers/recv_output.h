@@ -19,11 +19,14 @@ class RecvOutput {
 
   // Creates the file (an existing one is replaced), named by 8-bit text in
   // the system code page; with_bom writes the UTF-16LE byte-order mark.
+  // False when the file could not be created or the mark not written.
   bool Create(const std::string& path_ansi, bool with_bom);
 
-  // The line's characters, little-endian, then CR LF; flushed.
-  void WriteLine(const std::u16string& line);
-  void WriteBytes(const uint8_t* bytes, size_t count);
+  // The line's characters, little-endian, then CR LF; flushed. False when
+  // the write or the flush failed (a full disk): what was written before
+  // stays, and the worker fails its row.
+  bool WriteLine(const std::u16string& line);
+  bool WriteBytes(const uint8_t* bytes, size_t count);
 
  private:
   std::FILE* file_ = nullptr;

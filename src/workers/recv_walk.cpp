@@ -17,7 +17,8 @@ inline constexpr uint32_t kUpperBound1204 = 4294967295u;
 
 // Table 1216 keys walk (first, second, third) from (0,1,1): the third up to
 // 11, the second up to 7, the first 0 then 1. After the last key the number
-// jumps past the default bound so the walk ends after that record.
+// jumps past the default bound, and the walk ends after that record whatever
+// bound the caller gave.
 inline constexpr uint32_t kThirdKeyLimit = 11;
 inline constexpr uint32_t kSecondKeyLimit = 7;
 inline constexpr uint32_t kPastLastKey = 999999999;
@@ -103,6 +104,11 @@ bool ReceiveWalk::IsStale(const uint8_t* record, size_t size) const {
   return false;
 }
 
+bool ReceiveWalk::Advances(const uint8_t* record, size_t size) const {
+  if (kind_ != WalkKind::Named) return true;
+  return names_taken_.count(TrimmedName(record, size)) == 0;
+}
+
 bool ReceiveWalk::SkipGroup() {
   if (kind_ != WalkKind::KeyTriple) return false;
   if (key_[1] < kSecondKeyLimit) {
@@ -140,6 +146,7 @@ void ReceiveWalk::TakeRecord(const uint8_t* record, size_t size) {
       break;
     case WalkKind::Named:
       last_name_ = TrimmedName(record, size);
+      names_taken_.insert(last_name_);
       break;
     case WalkKind::Blocks:
     case WalkKind::RecordNumber:

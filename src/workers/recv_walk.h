@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "records/table_catalog.h"
@@ -48,6 +49,12 @@ class ReceiveWalk {
   // table has reached its end (false).
   bool SkipGroup();
 
+  // Whether taking this record moves the walk on. Table 1992 is asked by the
+  // name of the record before, so a scale that answers with a record it gave
+  // already (the same one for ever, or a loop) would be asked the same again
+  // and again; every other walk advances by its own step.
+  bool Advances(const uint8_t* record, size_t size) const;
+
   // A record was accepted: take the returned number, name or key step.
   void TakeRecord(const uint8_t* record, size_t size);
 
@@ -65,6 +72,7 @@ class ReceiveWalk {
   uint32_t upper_;
   uint32_t key_[3] = {0, 1, 1};
   std::string last_name_;
+  std::set<std::string> names_taken_;
   bool wrapped_ = false;
   // Table 1216 took its last key: the walk ends whatever the upper bound.
   bool keys_done_ = false;

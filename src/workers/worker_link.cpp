@@ -2,6 +2,7 @@
 #include "workers/worker_link.h"
 
 #include "controller/worker_state.h"
+#include "platform/ticks.h"
 #include "protocol/connection.h"
 #include "transport/Unit_mytcpsocket.h"
 
@@ -31,6 +32,7 @@ bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
     host_ = address;
   }
   socket_ = std::make_unique<TMyTcpSocket>();
+  socket_->SetAbortCheck(abort_);
   if (!OpenConnection(*socket_, host_.c_str(), port_, fail)) return false;
   if (!lan_mode_ && !RelayLogin(*socket_, fields.ScaleId, fields.Password, login_attempts, fail)) {
     return false;
@@ -40,18 +42,65 @@ bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
 
 void WorkerLink::Reconnect(int connect_calls, int& budget) {
   if (socket_) veltrax::Reconnect(*socket_, host_.c_str(), port_, connect_calls, budget);
+  Cleared();
 }
 
-int WorkerLink::Exchange(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
-                         uint32_t timeout_ms) {
-  if (!socket_) return -1;
-  return socket_->SendAndReceive(message, static_cast<int>(length), reply,
-                                 static_cast<int>(capacity), timeout_ms);
+void WorkerLink::SetAbortCheck(std::function<bool()> check) {
+  abort_ = std::move(check);
+  if (socket_) socket_->SetAbortCheck(abort_);
 }
 
-int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t timeout_ms) {
+int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
+                    uint32_t timeout_ms) {
   if (!socket_) return -1;
-  return socket_->DrainUntilQuiet(buffer, static_cast<int>(capacity), timeout_ms);
+  const uint32_t start = platform::TickCount();
+  int got = socket_->SendAndReceive(message, static_cast<int>(length), reply,
+                                    static_cast<int>(capacity), timeout_ms);
+  ++owed_current_;
+  while (got > 0 && owed_earlier_ > 0) {
+    // A late answer to an earlier message: it pays that debt, never this one.
+    --owed_earlier_;
+    const uint32_t elapsed = static_cast<uint32_t>(platform::TickCount() - start);
+    if (elapsed >= timeout_ms) return -1;
+    got = socket_->ReceiveReply(reply, static_cast<int>(capacity), timeout_ms - elapsed);
+  }
+  if (got > 0) --owed_current_;
+  return got;
+}
+
+void WorkerLink::Answered() {
+  owed_earlier_ += owed_current_;
+  owed_current_ = 0;
+}
+
+void WorkerLink::Cleared() {
+  owed_earlier_ = 0;
+  owed_current_ = 0;
+}
+
+void WorkerLink::PayOldest() {
+  if (owed_earlier_ > 0) {
+    --owed_earlier_;
+  } else if (owed_current_ > 0) {
+    --owed_current_;
+  }
+}
+
+int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms) {
+  if (!socket_) return -1;
+  const uint32_t begin = platform::TickCount();
+  for (;;) {
+    if (static_cast<uint32_t>(platform::TickCount() - begin) > limit_ms) {
+      return TMyTcpSocket::kDrainNeverQuiet;
+    }
+    const int got = socket_->ReceiveReply(buffer, static_cast<int>(capacity), quiet_ms);
+    if (got < 0) return TMyTcpSocket::kDrainQuiet;
+    if (got == 0) {
+      Cleared();
+      return 0;
+    }
+    PayOldest();
+  }
 }
 
 }  // namespace veltrax

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,12 @@ namespace veltrax {
 
 class TMyTcpSocket;
 
-// The worker's socket and where it leads. Closes and deletes the socket on
-// destruction, so every way out of a worker releases it.
+// The worker's socket and where it leads, and the answers still owed on the
+// connection. A reply names no message, so a late one can only be told from
+// the answer to the message just sent by counting: every message sent owes
+// one answer, and each reply that arrives pays the oldest debt first. Closes
+// and deletes the socket on destruction, so every way out of a worker
+// releases it.
 class WorkerLink {
  public:
   WorkerLink();
@@ -31,25 +36,50 @@ class WorkerLink {
   // LAN only: closes the connection and makes up to connect_calls Connect
   // calls to the same scale, taking one unit off budget. The outcome is not
   // reported: the worker starts the same frame or request again either way.
+  // A new connection owes nothing.
   void Reconnect(int connect_calls, int& budget);
+
+  // Asked during every wait of the socket; true ends the wait at once (see
+  // TMyTcpSocket::SetAbortCheck). Takes effect on the socket Open creates.
+  void SetAbortCheck(std::function<bool()> check);
+
+  // One attempt of the current message: sends it and returns the first reply
+  // that arrives within timeout_ms and does not pay for an earlier message
+  // (its size), or -1 (or 0) when none did. A reply that pays for an earlier
+  // message is read off and the wait goes on for the rest of the time-out.
+  int Ask(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
+          uint32_t timeout_ms);
+
+  // The reply Ask returned answered the current message: whatever its other
+  // attempts are still owed now belongs to an earlier message.
+  void Answered();
+
+  // Answers owed for messages before the current one (tests and bounds).
+  int OwedEarlier() const { return owed_earlier_; }
 
   // The state Open reported when it failed.
   int32_t FailureState() const { return failure_; }
 
   bool LanMode() const { return lan_mode_; }
 
-  // SendAndReceive and DrainUntilQuiet of the socket (see TMyTcpSocket); -1
-  // when there is no socket.
-  int Exchange(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
-               uint32_t timeout_ms);
-  int Drain(uint8_t* buffer, size_t capacity, uint32_t timeout_ms);
+  // Reads off and discards replies until none arrived for quiet_ms, each
+  // paying the oldest answer owed. Returns TMyTcpSocket::kDrainQuiet then, 0
+  // when the peer closed (nothing is owed any more), or kDrainNeverQuiet when
+  // replies still came limit_ms after the start (a scale that streams).
+  int Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms);
 
  private:
   std::unique_ptr<TMyTcpSocket> socket_;
   std::string host_;
   int32_t port_ = 0;
   bool lan_mode_ = true;
+  void Cleared();
+  void PayOldest();
+
   int32_t failure_ = 0;
+  std::function<bool()> abort_;
+  int owed_earlier_ = 0;  // answers owed for messages before the current one
+  int owed_current_ = 0;  // attempts of the current message not yet answered
 };
 
 }  // namespace veltrax

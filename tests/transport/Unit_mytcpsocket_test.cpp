@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "protocol/transfer_frame.h"
 #include "support/loopback_peer.h"
@@ -255,7 +256,7 @@ TEST(TMyTcpSocket, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
   ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, 0, 1000), 0);
 
   Stopwatch watch;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300), -1);
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300, 10000), TMyTcpSocket::kDrainQuiet);
   EXPECT_GE(watch.Ms(), 150 + 300) << "the quiet period starts again after the second reply";
   EXPECT_LT(watch.Ms(), 3000);
 
@@ -274,8 +275,77 @@ TEST(TMyTcpSocket, DrainEndsWhenThePeerCloses) {
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 2000), 0);
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 2000, 10000), 0);
   EXPECT_LT(watch.Ms(), 1500);
+  socket.Close();
+}
+
+TEST(TMyTcpSocket, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
+  std::atomic<bool> done{false};
+  LoopbackPeer peer([&](PeerLink& link) {
+    while (!done) {
+      link.Send(ScaleReply(1, 4, 0xEE));
+      link.Pause(20);
+    }
+  });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t buffer[kFrameBlockSize];
+  Stopwatch watch;
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300, 800),
+            TMyTcpSocket::kDrainNeverQuiet);
+  EXPECT_GE(watch.Ms(), 800);
+  EXPECT_LT(watch.Ms(), 3000);
+  done = true;
+  socket.Close();
+}
+
+// A late reply and the next one can come in one read: the second is kept for
+// the next wait instead of being lost behind the first.
+TEST(TMyTcpSocket, RepliesThatArriveTogetherAreTakenOneByOne) {
+  const Bytes first = ScaleReply(1, 4, 0xA1);
+  const Bytes second = ScaleReply(1, 8, 0xB2);
+  LoopbackPeer peer([&](PeerLink& link) {
+    link.Receive(17, 3000);
+    Bytes both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    link.Send(both);
+    link.ReceiveUntilQuiet(1000);
+  });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t buffer[kFrameBlockSize];
+  int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
+  ASSERT_EQ(got, static_cast<int>(first.size()));
+  EXPECT_EQ(Bytes(buffer, buffer + got), first);
+  Stopwatch watch;
+  got = socket.ReceiveReply(buffer, sizeof buffer, 1000);
+  ASSERT_EQ(got, static_cast<int>(second.size()));
+  EXPECT_EQ(Bytes(buffer, buffer + got), second);
+  EXPECT_LT(watch.Ms(), 500) << "the kept reply needs no wait";
+  EXPECT_EQ(socket.ReceiveReply(buffer, sizeof buffer, 200), -1) << "nothing more came";
+  socket.Close();
+}
+
+TEST(TMyTcpSocket, AbortCheckEndsEveryWaitWithinASlice) {
+  LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
+  TMyTcpSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  std::atomic<bool> abort{false};
+  socket.SetAbortCheck([&] { return abort.load(); });
+  std::thread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    abort = true;
+  });
+  uint8_t buffer[kFrameBlockSize];
+  Stopwatch watch;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), -1);
+  EXPECT_LT(watch.Ms(), 300 + 2 * TMyTcpSocket::kAbortPollMs + 200);
+  presser.join();
+  Stopwatch drain;
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 3000, 10000), TMyTcpSocket::kDrainQuiet);
+  EXPECT_EQ(socket.ReceiveReply(buffer, sizeof buffer, 3000), -1);
+  EXPECT_LT(drain.Ms(), 500);
   socket.Close();
 }
 

@@ -1,0 +1,31 @@
+// Repeating the last progress report to learn of Stop.
+#include "workers/watched_report.h"
+
+#include "controller/worker_state.h"
+#include "platform/ticks.h"
+
+namespace veltrax {
+
+int WatchedReport::operator()(int32_t state, int32_t progress, int32_t count) {
+  const int result = report_(state, progress, count);
+  last_tick_ = platform::TickCount();
+  if (state == Transferring) {
+    transferring_ = true;
+    progress_ = progress;
+    count_ = count;
+    if (result == 0) stop_ = true;
+  } else {
+    transferring_ = false;
+  }
+  return result;
+}
+
+bool WatchedReport::StopSeen() {
+  if (stop_ || !transferring_) return stop_;
+  if (static_cast<uint32_t>(platform::TickCount() - last_tick_) >= kStopProbeMs) {
+    (*this)(Transferring, progress_, count_);
+  }
+  return stop_;
+}
+
+}  // namespace veltrax

@@ -1,0 +1,41 @@
+// A worker's reports, remembered so that the worker can learn of Stop while
+// it waits for a scale, not only when it makes progress: the last progress
+// report is repeated now and then, and its result says whether to go on.
+#pragma once
+
+#include <cstdint>
+
+#include "workers/worker_report.h"
+
+namespace veltrax {
+
+class WatchedReport {
+ public:
+  // A second between repeats: Stop is seen within about a second in every
+  // wait, and one report a second costs the dialog nothing.
+  static constexpr uint32_t kStopProbeMs = 1000;
+
+  explicit WatchedReport(const WorkerReport& report) : report_(report) {}
+
+  // Makes the report. A Transferring report that returns 0 marks Stop; the
+  // results of the other states are not used.
+  int operator()(int32_t state, int32_t progress, int32_t count);
+
+  // The report itself, for the final states of the connection phase.
+  const WorkerReport& Raw() const { return report_; }
+
+  // True once Stop was seen. Once the transfer phase has begun, repeats the
+  // last Transferring report when kStopProbeMs have passed since the last
+  // report, to ask. Worker thread only.
+  bool StopSeen();
+
+ private:
+  const WorkerReport& report_;
+  bool transferring_ = false;
+  bool stop_ = false;
+  int32_t progress_ = 0;
+  int32_t count_ = 0;
+  uint32_t last_tick_ = 0;
+};
+
+}  // namespace veltrax
