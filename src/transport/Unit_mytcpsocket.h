@@ -31,8 +31,9 @@ class TMyTcpSocket {
   static constexpr uint32_t kReplyPollPauseMs = 5;
   static constexpr uint32_t kDrainPollPauseMs = 1;
   // Waits are cut into slices of at most this length so that the abort check
-  // is asked at least four times a second.
-  static constexpr uint32_t kAbortPollMs = 250;
+  // is asked ten times a second: a tenth of a second is nothing beside a
+  // reply's time-out, and the wake-ups cost nothing.
+  static constexpr uint32_t kAbortPollMs = 100;
 
   // DrainUntilQuiet results besides the peer's close (0).
   static constexpr int kDrainQuiet = -1;

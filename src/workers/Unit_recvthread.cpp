@@ -12,6 +12,7 @@
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "records/table_catalog.h"
+#include "transport/Unit_mytcpsocket.h"
 #include "workers/block_store.h"
 #include "workers/recv_output.h"
 #include "workers/recv_walk.h"
@@ -138,7 +139,7 @@ class RecvJob {
   Answer Request() {
     const size_t size = walk_.BuildRequest(request_.data());
     for (;;) {
-      for (int attempt = 0; attempt < kAttemptsPerRequest; ++attempt) {
+      for (int attempt = 0; attempt < kAttemptsPerRequest && !line_never_quiet_; ++attempt) {
         reply_.fill(0);
         int got = link_.Ask(request_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
         if (report_.StopSeen()) return Answer::Stopped;
@@ -157,7 +158,10 @@ class RecvJob {
                                        ? 0
                                        : GetU16Le(reply_.data() + reply_layout::kRecordSize);
         if (walk_.IsStale(record, record_size)) {
-          link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs, kDrainLimitMs);
+          // A line that never goes quiet gives no clean answer on this
+          // connection: the attempts left would only drain again.
+          line_never_quiet_ = link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs,
+                                          kDrainLimitMs) == TMyTcpSocket::kDrainNeverQuiet;
           if (report_.StopSeen()) return Answer::Stopped;
           continue;
         }
@@ -165,6 +169,7 @@ class RecvJob {
         budget_ = kReconnectBudgetRestored;
         return TakeRecord(record, record_size);
       }
+      line_never_quiet_ = false;
       if (!link_.LanMode() || budget_ <= 0) return Answer::NoReply;
       link_.Reconnect(kReceiveReconnectCalls, budget_);
     }
@@ -207,6 +212,7 @@ class RecvJob {
   int32_t count_ = 0;
   int budget_ = 0;
   bool stop_ = false;
+  bool line_never_quiet_ = false;
 };
 
 }  // namespace

@@ -32,6 +32,21 @@ class DeleteWorker : public ::testing::Test {
   ReportLog log;
 };
 
+// This scale answers each order only when the next one arrives: the answer
+// that comes after order 2 went out belongs to order 1 and must not
+// acknowledge order 2, so each order goes out twice.
+TEST_F(DeleteWorker, LateAnswerNeverAcknowledgesTheNextOrder) {
+  ScriptedScale scale([](const Bytes& frame, size_t index) {
+    if (index == 0) return std::vector<Bytes>{};
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
+  });
+
+  EXPECT_EQ(RunDeleteWorker(MakeSlot(Fields(scale.Port(), 3, 3)), log.Reporter()), Done);
+
+  EXPECT_EQ(scale.Frames().size(), 6u);
+  EXPECT_EQ(log.All().back(), (Report{Done, 0, 3}));
+}
+
 // Every valid reply acknowledges, a refusing status included.
 TEST_F(DeleteWorker, CountsEveryAnsweredFrame) {
   ScriptedScale scale([](const Bytes& frame, size_t index) {

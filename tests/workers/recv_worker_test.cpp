@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controller/worker_state.h"
 #include "records/table_catalog.h"
+#include "support/fast_ticks.h"
 #include "support/temp_dir.h"
 #include "workers/Unit_recvthread.h"
 #include "workers/worker_scale.h"
@@ -153,6 +156,42 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8", "n20"}));
 }
 
+// A scale that answers only with a stale record: the answers are valid, yet
+// they no longer restore the reconnect budget, so the row fails after the
+// budget's rounds instead of asking for ever.
+TEST_F(RecvWorker, StaleForEverRunsTheBudgetOut) {
+  FastTicks fast(20);
+  ScriptedScale scale([](const Bytes&, size_t index) {
+    return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(index == 0 ? 8 : 7, 480))};
+  });
+
+  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), TransferFailed);
+
+  EXPECT_EQ(scale.Connections(), 11) << "the first connection and ten reconnections";
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8"}));
+}
+
+// Stop is seen while the worker drains a stale answer, not only every fifth
+// record.
+TEST_F(RecvWorker, StopIsSeenWithinAboutASecondWhileWaiting) {
+  ScriptedScale scale([](const Bytes&, size_t index) {
+    return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(index == 0 ? 8 : 7, 480))};
+  });
+  std::atomic<bool> pressed{false};
+  log.answer = [&pressed](const Report&) { return pressed.load() ? 0 : 1; };
+  std::thread operator_([&pressed] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pressed = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), UserStopped);
+
+  EXPECT_LT(SecondsSince(start), 2.5);
+  operator_.join();
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8"}));
+}
+
 TEST_F(RecvWorker, TableWithoutWriterWalksOnWritingNothing) {
   writer = nullptr;
   ScriptedScale scale(NumberedTable({{1, 72}, {2, 72}}));
@@ -202,6 +241,30 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
   EXPECT_EQ(requested, all);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines(expected_keys));
   EXPECT_EQ(log.All().back(), (Report{Done, 0, 22}));
+}
+
+// Table 1992 replies carry no number that would show one as late. The scale
+// answers the first request only when it was asked again; the answer it owes
+// for the second copy is the same record and must not be written twice.
+TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
+  writer = [](const uint8_t* r, size_t, bool) { return std::u16string(r, r + 5); };
+  auto named = [](const std::string& name) {
+    Bytes record(140, 0);
+    std::copy(name.begin(), name.end(), record.begin());
+    return record;
+  };
+  ScriptedScale scale([&named](const Bytes& frame, size_t index) {
+    const std::string asked(frame.begin() + 15, frame.begin() + 20);
+    if (index == 0) return std::vector<Bytes>{};
+    if (index <= 2) return std::vector<Bytes>{Reply(1992, 0, named("alpha"))};
+    if (asked == std::string("alpha")) return std::vector<Bytes>{Reply(1992, 0, named("bravo"))};
+    return std::vector<Bytes>{Reply(1992, 1)};
+  });
+
+  EXPECT_EQ(Run(Fields(scale.Port(), 1992)), Done);
+
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"alpha", "bravo"}));
+  EXPECT_EQ(log.All().back(), (Report{Done, 0, 2}));
 }
 
 // Table 1992 is asked for by the name of the record before: first empty, then

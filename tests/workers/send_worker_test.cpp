@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controller/worker_state.h"
+#include "support/fast_ticks.h"
 #include "support/temp_dir.h"
 #include "workers/Unit_sendthread.h"
 #include "workers/worker_scale.h"
@@ -146,6 +149,48 @@ TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
                                             {Transferring, 333, 7},
                                             {UserStopped, 333, 7}}));
   EXPECT_EQ(scale.Frames().size(), 1u);
+}
+
+// A reply names no frame. This scale answers each frame only when the next
+// one arrives, so every answer is one frame late: the answer that comes after
+// frame 2 went out belongs to the second copy of frame 1 and must not
+// acknowledge frame 2. Each frame goes out twice, and each is acknowledged by
+// the answer to one of its own copies.
+TEST_F(SendWorker, LateAnswerNeverAcknowledgesTheNextFrame) {
+  FastTicks fast(10);
+  ScriptedScale scale([](const Bytes& frame, size_t index) {
+    if (index == 0) return std::vector<Bytes>{};
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
+  });
+
+  EXPECT_EQ(RunSendWorker(MakeSlot(Fields(scale.Port())), log.Reporter()), Done);
+
+  const std::vector<ScriptedScale::Received> got = scale.Frames();
+  ASSERT_EQ(got.size(), 6u);
+  for (size_t i = 0; i < got.size(); i += 2) {
+    EXPECT_EQ(got[i + 1].frame, got[i].frame) << "frame " << i / 2 + 1 << " sent again";
+  }
+  EXPECT_NE(got[4].frame, got[2].frame) << "frame 3 (3 records) comes last";
+  EXPECT_EQ(log.All().back(), (Report{Done, 1000, 17}));
+}
+
+// Stop is seen while the worker waits for a scale that does not answer, not
+// only at its next progress report.
+TEST_F(SendWorker, StopIsSeenWithinAboutASecondWhileWaiting) {
+  ScriptedScale scale([](const Bytes&, size_t) { return std::vector<Bytes>{}; });
+  std::atomic<bool> pressed{false};
+  log.answer = [&pressed](const Report&) { return pressed.load() ? 0 : 1; };
+  std::thread operator_([&pressed] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pressed = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+
+  EXPECT_EQ(RunSendWorker(MakeSlot(Fields(scale.Port())), log.Reporter()), UserStopped);
+
+  EXPECT_LT(SecondsSince(start), 2.5);
+  operator_.join();
+  EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 0}));
 }
 
 TEST_F(SendWorker, UnopenableFileFailsBeforeAnyConnection) {
