@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,18 +111,26 @@ struct StateCase {
 
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
-// Reads the real counter, plus 20 s once the relay has answered a login:
-// the next login attempt then finds the overall limit passed.
+// Reads the real counter, plus 20 s from shortly after the relay answered a
+// login (by then the answer has reached the worker, whose waits end at their
+// time-out): the next login attempt then finds the overall limit passed.
 class LoginClock {
  public:
+  // Loopback delivers an answer in far less.
+  static constexpr int64_t kAnswerArrivesMs = 50;
+
   explicit LoginClock(sim::Endpoint* relay) {
     const uint32_t base = platform::TickCount();
     const auto start = std::chrono::steady_clock::now();
-    platform::SetTickSourceForTests([relay, base, start] {
-      const auto real = std::chrono::steady_clock::now() - start;
-      uint32_t now =
-          base + uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(real).count());
-      if (relay->GetCounters().replies > 0) now += 20000;
+    auto answered_at = std::make_shared<std::atomic<int64_t>>(-1);
+    platform::SetTickSourceForTests([relay, base, start, answered_at] {
+      const int64_t real = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+      uint32_t now = base + uint32_t(real);
+      if (answered_at->load() < 0 && relay->GetCounters().replies > 0) answered_at->store(real);
+      const int64_t answered = answered_at->load();
+      if (answered >= 0 && real - answered >= kAnswerArrivesMs) now += 20000;
       return now;
     });
   }
