@@ -165,7 +165,7 @@ TEST_F(RecvWorker, StaleForEverRunsTheBudgetOut) {
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(index == 0 ? 8 : 7, 480))};
   });
 
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(scale.Port(), kItems)), log.Reporter()), TransferFailed);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), TransferFailed);
 
   EXPECT_EQ(scale.Connections(), 11) << "the first connection and ten reconnections";
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8"}));

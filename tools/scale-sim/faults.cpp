@@ -59,10 +59,10 @@ bool ApplyFault(const std::string& text, Faults* f) {
 
 const char* FaultHelp() {
   return "                         silent         read frames but never answer\n"
-         "                         late=MS        take MS milliseconds over each frame before "
-         "storing "
-         "and answering it;\n"
-         "                                        frames left when the connection drops are lost\n"
+         "                         late=MS        take MS milliseconds over each frame, then store "
+         "and answer\n"
+         "                                        it; frames left when the connection drops are "
+         "lost\n"
          "                         close-after=N  close each connection after N frames (0: at "
          "once)\n"
          "                         split          send each reply in pieces with short pauses\n"
