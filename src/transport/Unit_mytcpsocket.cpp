@@ -9,6 +9,11 @@
 namespace veltrax {
 namespace {
 
+// A scale's reply opens with its mark, the relay's login answer with the
+// frame's StartMark (see reply_extent.h).
+constexpr uint8_t kReplyMarkByte = 102;
+constexpr uint8_t kStartMarkByte = 2;
+
 // Tick differences are taken as unsigned 32-bit numbers, so a counter that
 // wraps during an exchange does not end it early or late.
 uint32_t Since(uint32_t start) { return static_cast<uint32_t>(platform::TickCount() - start); }
@@ -18,6 +23,8 @@ uint32_t Since(uint32_t start) { return static_cast<uint32_t>(platform::TickCoun
 void ClearHead(uint8_t* buffer, int capacity) {
   for (int i = 0; i < 4 && i < capacity; ++i) buffer[i] = 0;
 }
+
+bool StartsLikeAReply(uint8_t first) { return first == kReplyMarkByte || first == kStartMarkByte; }
 
 }  // namespace
 
@@ -133,10 +140,14 @@ int TMyTcpSocket::GatherReply(uint8_t* reply, int received, int capacity, uint32
     received += more;
   }
   // One receive may bring the next reply too (a late answer and the one
-  // after it, back to back): keep what lies behind this reply for later.
+  // after it, back to back): keep what lies behind this reply for later, if
+  // it opens as a reply does. Anything else there is the tail of a reply
+  // whose header lied about its length; it answers nothing.
   const int extent = ReplyExtent(reply, received, capacity);
   if (received > extent) {
-    pending_.insert(pending_.begin(), reply + extent, reply + received);
+    if (StartsLikeAReply(reply[extent])) {
+      pending_.insert(pending_.begin(), reply + extent, reply + received);
+    }
     received = extent;
   }
   return received;
