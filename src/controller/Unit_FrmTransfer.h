@@ -108,6 +108,11 @@ class TFrmTransfer final : public platform::ViewEvents {
   // For reports: hands a status text to the dialog's thread. Any thread.
   void PostStatus(int row, std::u16string text);
 
+  // Why row `row` ended as it did, as far as the controller knows: a row
+  // that got no address names the file and sections looked in. Empty when
+  // nothing is known. Dialog's thread.
+  std::string RowReason(int row) const;
+
  private:
   void OnShow() override { FormShow(); }
   void OnTimer(platform::TimerId timer) override;

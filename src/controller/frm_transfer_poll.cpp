@@ -6,6 +6,7 @@
 #include "controller/interface_texts.h"
 #include "controller/worker_state.h"
 #include "platform/sleep.h"
+#include "platform/utf.h"
 
 namespace veltrax {
 namespace {
@@ -55,7 +56,12 @@ void TFrmTransfer::EndOfJob() {
   // change the job's outcome.
   if (addresses_ != nullptr) (void)addresses_->WriteResults(results);
   for (int row = 1; row <= ScaleCount; ++row) {
-    view_->SetRowOutcome(row, platform::RowOutcome{results[static_cast<size_t>(row) - 1].RowState});
+    platform::RowOutcome outcome;
+    outcome.state = results[static_cast<size_t>(row) - 1].RowState;
+    outcome.count = ScaleEntries[row].Count.load(std::memory_order_relaxed);
+    outcome.seconds = ScaleEntries[row].Seconds.load(std::memory_order_relaxed);
+    outcome.reason = platform::Utf8ToUtf16(RowReason(row));
+    view_->SetRowOutcome(row, outcome);
   }
   if (FinalResult != 0) {
     finished_mark_ = true;

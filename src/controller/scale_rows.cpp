@@ -105,4 +105,17 @@ void TFrmTransfer::SetRowStatus(int row, int32_t state, const std::u16string& so
   view_->SetCell(kColumnStatus, row, Translate(source_text));
 }
 
+std::string TFrmTransfer::RowReason(int row) const {
+  if (row < 1 || row > ScaleCount) return {};
+  const ScaleEntry& entry = ScaleEntries[row];
+  if (entry.IpText[0] != '\0' || !LANMode) return {};
+  const std::string n = std::to_string(entry.ScaleNo);
+  std::string sections = "[" + n + "]";
+  if (n.size() < 3)
+    sections += (n.size() < 2 ? ", [0" + n + "]" : std::string()) + " or [" +
+                std::string(3 - n.size(), '0') + n + "]";
+  return "ScaleAddress.ini in " + platform::Utf16ToUtf8(ApplicationPath) + " has no IP for scale " +
+         n + " under " + sections;
+}
+
 }  // namespace veltrax

@@ -1,7 +1,9 @@
 #include "exports/transfer_call.h"
 
+#include "controller/job_log.h"
 #include "exports/library_state.h"
 #include "platform/files.h"
+#include "platform/ticks.h"
 #include "platform/view.h"
 
 namespace veltrax {
@@ -15,7 +17,36 @@ std::recursive_mutex& LibraryCallLock() {
   return lock;
 }
 
-int32_t RunTransferCall(bool reads_sell_by_date,
+namespace {
+
+// Appends the call to the job log, when ScaleAddress.ini names one.
+void LogCall(TFrmTransfer& dialog, const std::string& call, int32_t started, int32_t result) {
+  if (dialog.Addresses() == nullptr) return;
+  const std::u16string path =
+      JobLogPath(dialog.ApplicationPath, dialog.Addresses()->ReadJobLogFile());
+  if (path.empty()) return;
+  JobLogEntry entry;
+  entry.Call = call;
+  entry.StartCode = started;
+  entry.Result = result;
+  for (int row = 1; started >= 0 && row <= dialog.ScaleCount; ++row) {
+    const ScaleEntry& e = dialog.ScaleEntries[row];
+    JobLogRow r;
+    r.ScaleNo = e.ScaleNo;
+    r.Address = e.IpText;
+    r.Port = e.Port;
+    r.State = e.RowState.load(std::memory_order_relaxed);
+    r.Count = e.Count.load(std::memory_order_relaxed);
+    r.Seconds = e.Seconds.load(std::memory_order_relaxed);
+    r.Reason = dialog.RowReason(row);
+    entry.Rows.push_back(std::move(r));
+  }
+  (void)AppendJobLog(path, FormatJobLogEntry(entry, platform::LocalNow()));
+}
+
+}  // namespace
+
+int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
                         const std::function<int32_t(TFrmTransfer&)>& start) {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
   LibraryState& lib = Library();
@@ -33,9 +64,14 @@ int32_t RunTransferCall(bool reads_sell_by_date,
   if (reads_sell_by_date) dialog.ReadSellByDateMode();
 
   int32_t started = start(dialog);
-  if (started < 0) return started;
+  if (started < 0) {
+    LogCall(dialog, call, started, started);
+    return started;
+  }
   platform::ModalResult closed = dialog.ShowModal();
-  return closed == platform::ModalResult::Ok ? dialog.FinalResult : kJobFailed;
+  const int32_t result = closed == platform::ModalResult::Ok ? dialog.FinalResult : kJobFailed;
+  LogCall(dialog, call, started, result);
+  return result;
 }
 
 void RunEmptyDialog() {

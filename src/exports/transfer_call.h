@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "controller/Unit_FrmTransfer.h"
 
@@ -14,7 +15,8 @@ namespace veltrax {
 // reads_sell_by_date: the send calls read config.ini's sell-by-date mode.
 // Returns the call's result code. Any thread; calls from several threads
 // run one after the other (see LibraryCallLock).
-int32_t RunTransferCall(bool reads_sell_by_date,
+// call: the call and its arguments for the job log (never a password).
+int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
                         const std::function<int32_t(TFrmTransfer&)>& start);
 
 // The dialog of TestShowForm: no job, the current ApplicationPath as it is.

@@ -37,22 +37,37 @@ void GuardedVoid(Body body) {
   }
 }
 
+// The call as the job log names it. Texts are quoted as passed.
+std::string Quote(const char* text) { return "\"" + Arg(text) + "\""; }
+
 int32_t Send(const char* list, int32_t data_type, const char* file, int32_t format,
-             int32_t delete_flag) {
-  return RunTransferCall(true, [&](TFrmTransfer& dialog) {
+             int32_t delete_flag, bool or_delete) {
+  std::string call = std::string(or_delete ? "SendOrDeleteDataToScale" : "SendDataToScale") +
+                     "(ScaleNoList=" + Quote(list) + ", DataType=" + std::to_string(data_type) +
+                     ", DataFileName=" + Quote(file) + ", DataFormat=" + std::to_string(format);
+  if (or_delete) call += ", DeleteFlag=" + std::to_string(delete_flag);
+  call += ")";
+  return RunTransferCall(call, true, [&](TFrmTransfer& dialog) {
     return StartSend(dialog, Arg(list), data_type, Arg(file), format, delete_flag);
   });
 }
 
 int32_t Recv(int32_t scale_no, int32_t data_type, int32_t from_no, int32_t to_no,
              const char* dest) {
-  return RunTransferCall(false, [&](TFrmTransfer& dialog) {
+  const std::string call =
+      "RecvDataFromScale(ScaleNo=" + std::to_string(scale_no) +
+      ", DataType=" + std::to_string(data_type) + ", FromNo=" + std::to_string(from_no) +
+      ", ToNo=" + std::to_string(to_no) + ", DestFileName=" + Quote(dest) + ")";
+  return RunTransferCall(call, false, [&](TFrmTransfer& dialog) {
     return StartReceive(dialog, scale_no, data_type, from_no, to_no, Arg(dest));
   });
 }
 
 int32_t Delete(const char* list, int32_t data_type, int32_t from_no, int32_t to_no) {
-  return RunTransferCall(false, [&](TFrmTransfer& dialog) {
+  const std::string call =
+      "DeleteDataFromScale(ScaleNoList=" + Quote(list) + ", DataType=" + std::to_string(data_type) +
+      ", FromNo=" + std::to_string(from_no) + ", ToNo=" + std::to_string(to_no) + ")";
+  return RunTransferCall(call, false, [&](TFrmTransfer& dialog) {
     return StartDelete(dialog, Arg(list), data_type, from_no, to_no);
   });
 }
@@ -93,7 +108,7 @@ int VELTRAX_CALL RecvDataFromScale(int ScaleNo, int DataType, int FromNo, int To
 
 int VELTRAX_CALL SendDataToScale(const char* ScaleNoList, int DataType, const char* DataFileName,
                                  int DataFormat) {
-  return Guarded([&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0); });
+  return Guarded([&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0, false); });
 }
 
 int VELTRAX_CALL DeleteDataFromScale(const char* ScaleNoList, int DataType, int FromNo, int ToNo) {
@@ -116,7 +131,7 @@ int VELTRAX_CALL SendDataToScale_Test(const char* ScaleNoList, int DataType,
     platform::ShowMessageBox(kSendTestCaption,
                              SendTestText(ScaleNoList, DataType, DataFileName, DataFormat));
     ShowCurrentPath(kSendTestCaption, kSendMessageLimit);
-    return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0);
+    return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0, false);
   });
 }
 
@@ -156,7 +171,8 @@ void VELTRAX_CALL SetApplicationPath(const char* path) {
 
 int VELTRAX_CALL SendOrDeleteDataToScale(const char* ScaleNoList, int DataType,
                                          const char* DataFileName, int DataFormat, int DeleteFlag) {
-  return Guarded([&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, DeleteFlag); });
+  return Guarded(
+      [&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, DeleteFlag, true); });
 }
 
 }  // extern "C"

@@ -30,6 +30,9 @@ struct ViewFont {
 // a failure, 1 or 2 still running when the job was stopped).
 struct RowOutcome {
   int32_t state = 0;
+  int32_t count = 0;      // the worker's last count (records, frames or blocks)
+  uint32_t seconds = 0;   // since the worker started, at its last report
+  std::u16string reason;  // why the row ended so, in English; empty when unknown
 };
 
 // The dialog's handlers; all run on the view's thread.

@@ -111,6 +111,10 @@ int32_t AddressBook::ReadScalePort(int n) const {
   return kDefaultPort;
 }
 
+std::u16string AddressBook::ReadJobLogFile() const {
+  return platform::AnsiToUtf16(ReadAnsi(main_, u"Log", u"File"));
+}
+
 FixScaleList AddressBook::ReadFixScaleList() const {
   FixScaleList list;
   list.Force = ReadBool(main_, u"FixScaleList", u"ForceSendToFixScaleList", false);

@@ -60,6 +60,8 @@ class AddressBook {
   int32_t ReadScalePort(int n) const;
 
   FixScaleList ReadFixScaleList() const;
+  // [Log] File: the job log's path as written (empty: no log).
+  std::u16string ReadJobLogFile() const;
   // Each write returns false when ScaleAddress.ini could not be written.
   bool WriteFixScaleList(const FixScaleList& list) const;
   bool WriteTransLog(const TransLogEntry& entry) const;

@@ -83,6 +83,18 @@ std::string ReportJson(const JobReport& report) {
       w.Null();
     }
     w.Key("state_text").String(row.final ? StateText(row.state) : "not finished");
+    w.Key("count");
+    if (row.final) {
+      w.Number(row.count);
+    } else {
+      w.Null();
+    }
+    w.Key("seconds");
+    if (row.final) {
+      w.Number(row.seconds);
+    } else {
+      w.Null();
+    }
     w.Key("status").String(row.status);
     w.Key("reason").String(row.reason);
     w.EndObject();

@@ -200,11 +200,6 @@ int RunJob(Command command) {
   report.command = CommandName(command);
   report.result = result;
   if (view != nullptr) report.rows = view->Rows();
-  for (RowReport& row : report.rows) {
-    int n = 0;
-    for (const char c : row.scale) n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -1000;
-    if (row.address.empty() && n > 0) row.reason = NoAddressReason(command.app_dir, n);
-  }
   const bool any_final = std::any_of(report.rows.begin(), report.rows.end(),
                                      [](const RowReport& row) { return row.final; });
   if (result == VELTRAX_FAILED && !any_final) report.reason = StartRefusalReason(command);

@@ -41,8 +41,6 @@ struct Books {
 
 }  // namespace
 
-std::string NoAddressReason(const std::string& app_dir, int n) { return Books(app_dir).NoIp(n); }
-
 std::string StartRefusalReason(const Command& command) {
   const Books books(command.app_dir);
   const std::string& folder = books.folder;

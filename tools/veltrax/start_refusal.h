@@ -12,7 +12,4 @@ namespace veltrax::tool {
 // Empty when the settings show nothing wrong.
 std::string StartRefusalReason(const Command& command);
 
-// Why scale n has no address, as the row's reason; empty when it has one.
-std::string NoAddressReason(const std::string& app_dir, int n);
-
 }  // namespace veltrax::tool

@@ -110,6 +110,9 @@ std::vector<RowReport> TerminalView::Rows() const {
     if (at < final_.size() && final_[at]) {
       r.final = true;
       r.state = outcomes_[at].state;
+      r.count = outcomes_[at].count;
+      r.seconds = outcomes_[at].seconds;
+      r.reason = platform::Utf16ToUtf8(outcomes_[at].reason);
     }
     rows.push_back(std::move(r));
   }

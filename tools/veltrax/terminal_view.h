@@ -40,7 +40,9 @@ struct RowReport {
   std::string status;                // the last status text shown
   bool final = false;                // an outcome was given (the job ended)
   int32_t state = 0;
-  std::string reason;  // why it ended so, when known
+  int32_t count = 0;     // the worker's last count
+  uint32_t seconds = 0;  // the worker's seconds at its last report
+  std::string reason;    // why it ended so, when known
 };
 
 class TerminalView : public platform::HeadlessView, public KeyTarget {

@@ -169,7 +169,8 @@ TEST_F(VeltraxHost, JsonPutsOnlyTheReportOnStandardOutput) {
   const std::string port1 = std::to_string(sim_.ScalePort(1));
   const std::string port2 = std::to_string(sim_.ScalePort(2));
   const std::string done =
-      ",\"state\":0,\"state_text\":\"done\",\"status\":\"下发成功, 3 "
+      ",\"state\":0,\"state_text\":\"done\",\"count\":3,\"seconds\":[0-9]+,\"status\":\"下发成功, "
+      "3 "
       "条\\([0-9]+s\\)！\",\"reason\":\"\"\\}";
   const std::regex expected(
       "\\{\"command\":\"send\",\"result\":-1,\"exit_code\":11,\"meaning\":\"no usable "
@@ -177,7 +178,9 @@ TEST_F(VeltraxHost, JsonPutsOnlyTheReportOnStandardOutput) {
       "\\{\"scale\":2,\"address\":\"127\\.0\\.0\\.1\",\"port\":" +
       port2 + done + ",\\{\"scale\":1,\"address\":\"127\\.0\\.0\\.1\",\"port\":" + port1 + done +
       ",\\{\"scale\":9,\"address\":\"\",\"port\":3001,\"state\":5,\"state_text\":"
-      "\"transfer failed\",\"status\":\"秤地址有误!\",\"reason\":\"ScaleAddress\\.ini in " +
+      "\"transfer "
+      "failed\",\"count\":0,\"seconds\":0,\"status\":\"秤地址有误!\",\"reason\":\"ScaleAddress\\."
+      "ini in " +
       dir_.Path() + " has no IP for scale 9 under \\[9\\], \\[09\\] or \\[009\\]\"\\}\\]\\}\n");
   EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
   // The view went to standard error.

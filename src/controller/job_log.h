@@ -1,0 +1,51 @@
+// The job log of library hosts: an optional file, named by ScaleAddress.ini
+// [Log] File, that each transfer call appends to: when, the call and its
+// arguments, the start code, the result, and per row the scale, address,
+// port, final state, count, seconds and reason. It never holds the WAN
+// password. Bounded: past kJobLogLimit bytes the file becomes FILE.1 (an
+// older FILE.1 goes) and a new file starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ticks.h"
+
+namespace veltrax {
+
+inline constexpr int64_t kJobLogLimit = 1024 * 1024;
+
+struct JobLogRow {
+  int32_t ScaleNo = 0;
+  std::string Address;  // as the row shows it (the relay's name in WAN mode)
+  int32_t Port = 0;
+  int32_t State = 0;
+  int32_t Count = 0;     // records, delete frames or 1999 blocks last reported
+  uint32_t Seconds = 0;  // since the worker started, at its last report
+  std::string Reason;    // why the row ended so, when known
+};
+
+struct JobLogEntry {
+  std::string Call;  // "SendDataToScale(ScaleNoList=\"1,2\", DataType=1207, ...)"
+  int32_t StartCode = 0;
+  int32_t Result = 0;
+  std::vector<JobLogRow> Rows;
+};
+
+// The worker state in plain English ("connect error").
+std::string WorkerStateText(int32_t state);
+
+// The lines of one entry, each ended by CR LF, UTF-8.
+std::string FormatJobLogEntry(const JobLogEntry& entry, const platform::LocalDateTime& now);
+
+// Appends text to the log, rotating it first when it has grown past the
+// limit. The folder must exist. False when the file could not be written;
+// a log that cannot be written never changes a call's result.
+bool AppendJobLog(const std::u16string& path, const std::string& text);
+
+// [Log] File as a path: relative ones are taken in the application folder
+// (app_path ends with its separator). Empty when the key is absent or empty.
+std::u16string JobLogPath(const std::u16string& app_path, const std::u16string& file);
+
+}  // namespace veltrax
