@@ -108,14 +108,52 @@ void TFrmTransfer::SetRowStatus(int row, int32_t state, const std::u16string& so
 std::string TFrmTransfer::RowReason(int row) const {
   if (row < 1 || row > ScaleCount) return {};
   const ScaleEntry& entry = ScaleEntries[row];
-  if (entry.IpText[0] != '\0' || !LANMode) return {};
-  const std::string n = std::to_string(entry.ScaleNo);
-  std::string sections = "[" + n + "]";
-  if (n.size() < 3)
-    sections += (n.size() < 2 ? ", [0" + n + "]" : std::string()) + " or [" +
-                std::string(3 - n.size(), '0') + n + "]";
-  return "ScaleAddress.ini in " + platform::Utf16ToUtf8(ApplicationPath) + " has no IP for scale " +
-         n + " under " + sections;
+  const int32_t state = entry.RowState.load(std::memory_order_relaxed);
+  if (entry.IpText[0] == '\0' && LANMode) {
+    const std::string n = std::to_string(entry.ScaleNo);
+    std::string sections = "[" + n + "]";
+    if (n.size() < 3)
+      sections += (n.size() < 2 ? ", [0" + n + "]" : std::string()) + " or [" +
+                  std::string(3 - n.size(), '0') + n + "]";
+    return "ScaleAddress.ini in " + platform::Utf16ToUtf8(ApplicationPath) +
+           " has no IP for scale " + n + " under " + sections;
+  }
+  // The row's peer: the scale, or in WAN mode the relay and the scale's ID
+  // (never its password).
+  const std::string peer = std::string(entry.IpText) + ":" + std::to_string(entry.Port);
+  const std::string who = LANMode ? "the scale at " + peer : "the relay at " + peer;
+  const std::string id = "scale ID " + std::to_string(ScaleId);
+  switch (state) {
+    case Connecting:
+      return "Stop was pressed while connecting to " + peer;
+    case Transferring:
+      return "Stop was pressed while " + who + " was still working";
+    case FileOpenError:
+      return "a file of the job could not be opened (the frame file in tmp/, or the receive's "
+             "destination, or a path too long for the job)";
+    case ConnectError:
+      return "no connection could be made to " + peer;
+    case TransferFailed:
+      if (entry.Port < 1 || entry.Port > 65534) {
+        return "port " + std::to_string(entry.Port) + " of scale " + std::to_string(entry.ScaleNo) +
+               " is refused";
+      }
+      return who + " refused or broke off the transfer";
+    case HostLookupFailed:
+      return "the relay host name " + RelayHost + " could not be looked up";
+    case NotRegistered:
+      return "the relay at " + peer + " does not know " + id;
+    case WrongPassword:
+      return "the relay at " + peer + " refused the password of " + id;
+    case Timeout:
+      return who + " did not answer in time";
+    case CommError:
+      return "the connection to " + peer + " failed while data was exchanged";
+    case UserStopped:
+      return "stopped by the operator";
+    default:
+      return {};
+  }
 }
 
 }  // namespace veltrax

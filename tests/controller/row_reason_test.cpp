@@ -1,0 +1,82 @@
+// The reason a row gives for its final state: every failure state names its
+// cause with the facts the controller holds (the address and port, the
+// relay and the scale's ID, the file and sections looked in), and never the
+// WAN password.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controller/Unit_FrmTransfer.h"
+#include "controller/worker_state.h"
+#include "platform/utf.h"
+#include "support/recorder_view.h"
+#include "support/transfer_fixture.h"
+
+namespace veltrax {
+namespace {
+
+using testing::HostFolder;
+using testing::ScopedRecorder;
+
+TEST(RowReason, EveryFailureStateNamesItsCause) {
+  HostFolder folder("[1]\nIP=127.0.0.1\nPORT=4001\n");
+  ScopedRecorder recorder;
+  auto dialog = folder.MakeDialog();
+  const std::string list = "1,9";
+  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 2);
+  struct Case {
+    int32_t state;
+    std::string reason;
+  } cases[] = {
+      {Done, ""},
+      {Connecting, "Stop was pressed while connecting to 127.0.0.1:4001"},
+      {Transferring, "Stop was pressed while the scale at 127.0.0.1:4001 was still working"},
+      {FileOpenError,
+       "a file of the job could not be opened (the frame file in tmp/, or the "
+       "receive's destination, or a path too long for the job)"},
+      {ConnectError, "no connection could be made to 127.0.0.1:4001"},
+      {TransferFailed, "the scale at 127.0.0.1:4001 refused or broke off the transfer"},
+      {Timeout, "the scale at 127.0.0.1:4001 did not answer in time"},
+      {CommError, "the connection to 127.0.0.1:4001 failed while data was exchanged"},
+      {UserStopped, "stopped by the operator"},
+  };
+  for (const Case& c : cases) {
+    dialog->ScaleEntries[1].RowState.store(c.state);
+    EXPECT_EQ(dialog->RowReason(1), c.reason) << c.state;
+  }
+  // Scale 9 has no address, whatever its state.
+  EXPECT_EQ(dialog->RowReason(2), "ScaleAddress.ini in " + folder.Dir().Path() +
+                                      " has no IP for scale 9 under [9], [09] or [009]");
+  EXPECT_EQ(dialog->RowReason(3), "");
+}
+
+TEST(RowReason, WanRowsNameTheRelayAndTheScaleIdButNeverThePassword) {
+  HostFolder folder("[Scale]\nLANMode=0\nScaleID=77\nPwd=Zq9secret\nRelayHost=relay.example\n");
+  ScopedRecorder recorder;
+  auto dialog = folder.MakeDialog();
+  dialog->LANMode = false;
+  dialog->ScaleId = 77;
+  dialog->ScalePassword = "Zq9secret";
+  dialog->RelayHost = "relay.example";
+  dialog->SetUpWanRow();
+  const std::string relay =
+      platform::Utf16ToUtf8(platform::Utf8ToUtf16(dialog->ScaleEntries[1].IpText) + u":" +
+                            platform::DecimalUtf16(dialog->ScaleEntries[1].Port));
+  struct Case {
+    int32_t state;
+    std::string reason;
+  } cases[] = {
+      {HostLookupFailed, "the relay host name relay.example could not be looked up"},
+      {NotRegistered, "the relay at " + relay + " does not know scale ID 77"},
+      {WrongPassword, "the relay at " + relay + " refused the password of scale ID 77"},
+      {Timeout, "the relay at " + relay + " did not answer in time"},
+  };
+  for (const Case& c : cases) {
+    dialog->ScaleEntries[1].RowState.store(c.state);
+    EXPECT_EQ(dialog->RowReason(1), c.reason) << c.state;
+    EXPECT_EQ(dialog->RowReason(1).find("Zq9secret"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace veltrax
