@@ -47,6 +47,13 @@ for preset in native sanitize; do
   ctest --preset "$preset" -j "$jobs" --output-on-failure --no-tests=error || failed+=("test $preset")
 done
 
+# The workers against simulated scales on a simulated network, in virtual
+# time: 20,000 seeds, each a job with its own faults.
+if [[ " ${built[*]} " == *" native "* ]]; then
+  veltrax_section "Simulate 20000 seeds"
+  SIM_JOBS=$jobs scripts/simulate.sh 20000 || failed+=("simulate")
+fi
+
 # Both Windows DLLs under Wine, against the native scale-sim.
 if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" win64 "* &&
   " ${built[*]} " == *" native "* ]]; then

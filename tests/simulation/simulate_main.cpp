@@ -58,6 +58,9 @@ int Replay(uint64_t seed) {
   std::printf("seed %llu: %s\n", static_cast<unsigned long long>(seed),
               r.scenario.Describe().c_str());
   for (const std::string& line : r.trace) std::printf("%s\n", line.c_str());
+  std::printf("virtual time %llu ms, %zu tasks, %llu hand-overs\n",
+              static_cast<unsigned long long>(r.virtual_ms), r.tasks,
+              static_cast<unsigned long long>(r.switches));
   std::printf("returned %d; rows:", r.returned);
   for (int32_t s : r.states) std::printf(" %s(%d)", StateName(s), s);
   std::printf("\n");

@@ -170,6 +170,8 @@ RunResult RunSeed(uint64_t seed, bool trace) {
       },
       JobBoundMs(s) + kAfterBoundMs);
   result.virtual_ms = scheduler.Now();
+  result.switches = scheduler.Switches();
+  result.tasks = scheduler.TasksStarted();
   result.ended = scheduler.AllTasksEnded();
 
   Verdict verdict(result.violations);

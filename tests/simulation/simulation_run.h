@@ -20,6 +20,8 @@ struct RunResult {
   std::vector<std::string> violations;
   std::vector<std::string> trace;  // when asked for
   uint64_t virtual_ms = 0;
+  uint64_t switches = 0;  // hand-overs between task threads
+  size_t tasks = 0;
   // False when tasks could not be brought to an end: the process must end
   // after reporting, as their threads are parked for good.
   bool ended = true;

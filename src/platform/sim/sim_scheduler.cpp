@@ -150,7 +150,10 @@ bool Scheduler::Block(uint64_t deadline, const std::function<bool()>& ready) {
   task->deadline = aborting_ ? now_ : deadline;
   task->ready = ready ? &ready : nullptr;
   Task* next = Pick();
-  if (next != task) HandTo(next);
+  if (next != task) {
+    ++switches_;
+    HandTo(next);
+  }
   task->ready = nullptr;
   return ready ? ready() : false;
 }

@@ -93,6 +93,7 @@ class Scheduler {
   std::string CurrentTaskName() const;
   size_t TasksStarted() const { return tasks_.size(); }
   uint64_t Steps() const { return steps_; }
+  uint64_t Switches() const { return switches_; }
 
   struct Task;  // opaque: one per thread of the run
 
@@ -110,6 +111,7 @@ class Scheduler {
 
   uint64_t now_ = 0;
   uint64_t steps_ = 0;
+  uint64_t switches_ = 0;
   uint32_t tick_base_ = 0;
   uint32_t thread_failures_ = 0;
   Random rng_;
