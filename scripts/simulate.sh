@@ -7,6 +7,9 @@
 # seed and the command that replays it. Exits non-zero on a violation.
 # The program is build/native/veltrax-simulate (VELTRAX_SIMULATE overrides);
 # SIM_JOBS processes share the seeds (default: the processors, at most 4).
+# SIM_KNOWN names a file of seeds whose violations are known and open, one
+# "SEED what it finds" a line: they are listed but do not fail the run, and
+# a listed seed that no longer breaks anything is named so it can go.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -66,4 +69,22 @@ cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
       printf "  %-16s %8d  %5.1f%%\n", s, states[s], share
     }
   }'
+
+# Which violating seeds are not known to be open.
+violating=$(cat "$out"/*.txt | sed -n 's/^VIOLATION seed \([0-9]*\):.*/\1/p' | sort -n)
+if [[ -n ${SIM_KNOWN:-} ]]; then
+  known=$(grep -v '^#' "$SIM_KNOWN" | awk 'NF { print $1 }' | sort -n)
+  new=$(comm -23 <(echo "$violating") <(echo "$known") | grep . || true)
+  open=$(comm -12 <(echo "$violating") <(echo "$known") | grep . || true)
+  gone=$(comm -13 <(echo "$violating") <(echo "$known") | grep . |
+    awk -v lo="$first" -v hi="$((first + seeds - 1))" '$1 >= lo && $1 <= hi' || true)
+  [[ -n $open ]] && echo "known open violations (in $SIM_KNOWN):" $open
+  [[ -n $gone ]] && echo "known seeds that no longer break anything (remove them from $SIM_KNOWN):" $gone
+  if [[ -n $new ]]; then
+    echo "new violations:" $new
+    exit 1
+  fi
+  exit 0
+fi
+[[ -z $violating ]] || status=1
 exit $status

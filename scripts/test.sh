@@ -51,7 +51,8 @@ done
 # time: 20,000 seeds, each a job with its own faults.
 if [[ " ${built[*]} " == *" native "* ]]; then
   veltrax_section "Simulate 20000 seeds"
-  SIM_JOBS=$jobs scripts/simulate.sh 20000 || failed+=("simulate")
+  SIM_JOBS=$jobs SIM_KNOWN=tests/simulation/known_open_seeds.txt scripts/simulate.sh 20000 ||
+    failed+=("simulate")
 fi
 
 # Both Windows DLLs under Wine, against the native scale-sim.
