@@ -71,9 +71,9 @@ cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
   }'
 
 # Which violating seeds are not known to be open.
-violating=$(cat "$out"/*.txt | sed -n 's/^VIOLATION seed \([0-9]*\):.*/\1/p' | sort -n)
+violating=$(cat "$out"/*.txt | sed -n 's/^VIOLATION seed \([0-9]*\):.*/\1/p' | sort)
 if [[ -n ${SIM_KNOWN:-} ]]; then
-  known=$(grep -v '^#' "$SIM_KNOWN" | awk 'NF { print $1 }' | sort -n)
+  known=$(grep -v '^#' "$SIM_KNOWN" | awk 'NF { print $1 }' | sort)
   new=$(comm -23 <(echo "$violating") <(echo "$known") | grep . || true)
   open=$(comm -12 <(echo "$violating") <(echo "$known") | grep . || true)
   gone=$(comm -13 <(echo "$violating") <(echo "$known") | grep . |
