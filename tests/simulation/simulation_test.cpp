@@ -87,6 +87,13 @@ constexpr Regression kRegressions[] = {
     {1317, "a stopped receive of table 1216 reported into the next call's dialog"},
     {1452, "a stopped send's worker reported into the next call's dialog"},
     {1857, "a stopped send-or-delete's progress reached the next call's row"},
+    {205, "a receive into a full disk ended Done"},
+    {238, "a receive into a full disk ended Done"},
+    {575, "a receive of table 1216 into a full disk ended Done"},
+    {509, "late answers taken as acknowledgements: a send ended Done with records missing"},
+    {34, "late no-record answers skipped key groups: a 1216 receive ended Done with lines missing"},
+    {61, "late answers shifted the key walk: a 1216 receive ended Done with lines missing"},
+    {853, "late answers shifted the key walk of a 1216 receive up to 1000000000"},
 };
 
 class RegressionSeeds : public ::testing::TestWithParam<Regression> {};
