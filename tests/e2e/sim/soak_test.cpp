@@ -101,10 +101,9 @@ class Soak : public TableJobs {
     // 1 and 3 take everything, 2 rejects every write, 4 answers slowly.
     StartScales(4, {sim::Faults{}, rejecting, sim::Faults{}, slow});
     dir_.Write("frames.dat", PrebuiltFrames(kPrebuiltTable, 1, 20, 1));
-    platform::SetViewFactory([this] {
-      view_ = std::make_shared<NoEndWaitView>();
-      return view_;
-    });
+    // Each job's view is made before the job starts, on this thread, so
+    // the thread that presses Stop only ever reads it.
+    platform::SetViewFactory([this] { return view_; });
     DoNotShowTransferDialog();
   }
   void TearDown() override {
@@ -117,6 +116,7 @@ class Soak : public TableJobs {
   ::testing::AssertionResult RunJob(int k) {
     const std::string items = ExampleFile("table_1207.gbk.txt");
     const std::string out = dir_.File("received.txt");
+    view_ = std::make_shared<NoEndWaitView>();
     switch (k % 6) {
       case 0: {
         const int result = SendDataToScale("1,3", 1207, items.c_str(), 0);
@@ -156,7 +156,7 @@ class Soak : public TableJobs {
       case 5: {
         // Stop while the slow scale takes its frames.
         std::thread presser([this] {
-          if (WaitUntil([this] { return view_ != nullptr && view_->InModalRun(); })) {
+          if (WaitUntil([this] { return view_->InModalRun(); })) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             view_->PressButton();
           }
