@@ -21,16 +21,18 @@ bool RecvOutput::Create(const std::string& path_ansi, bool with_bom) {
 }
 
 bool RecvOutput::WriteLine(const std::u16string& line) {
-  std::string bytes;
-  bytes.reserve((line.size() + 2) * 2);
-  auto put = [&bytes](char16_t c) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
+  // One buffer for every line of the job: after the first few lines no
+  // line allocates.
+  line_bytes_.resize((line.size() + 2) * 2);
+  char* out = &line_bytes_[0];
+  auto put = [&out](char16_t c) {
+    *out++ = static_cast<char>(c & 0xFF);
+    *out++ = static_cast<char>(c >> 8);
   };
   for (char16_t c : line) put(c);
   put(u'\r');
   put(u'\n');
-  return WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return WriteBytes(reinterpret_cast<const uint8_t*>(line_bytes_.data()), line_bytes_.size());
 }
 
 bool RecvOutput::WriteBytes(const uint8_t* bytes, size_t count) {

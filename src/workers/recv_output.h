@@ -30,6 +30,7 @@ class RecvOutput {
 
  private:
   std::FILE* file_ = nullptr;
+  std::string line_bytes_;  // the line being written, reused
 };
 
 }  // namespace veltrax
