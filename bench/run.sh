@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release configuration of the benchmarks, runs them and prints
 # one table: each figure beside its reference, measured in the same run.
-#   bash bench/run.sh            everything (about 5 minutes on 2 cores)
+#   bash bench/run.sh            the table (about 6 minutes on an idle 2-core machine)
 #   JOBS=4 bash bench/run.sh     build with 4 jobs
+#   BENCH_FILTER=. bash bench/run.sh   also the 1M-line conversions
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 cmake --preset bench >/dev/null
@@ -11,7 +12,8 @@ cmake --build --preset bench -j"${JOBS:-2}" --target veltrax_bench veltrax_job_b
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 echo "pieces and conversion..." >&2
-build/bench/bench/veltrax_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+build/bench/bench/veltrax_bench --benchmark_filter="${BENCH_FILTER:--/1000000}" \
+  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/pieces.json" --benchmark_out_format=json >/dev/null
 echo "whole jobs against scale-sim..." >&2
 build/bench/bench/veltrax_job_bench >"$out/jobs.tsv"
