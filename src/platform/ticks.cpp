@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace veltrax::platform {
@@ -12,17 +13,32 @@ namespace {
 
 // Every worker reads the counter for each frame it sends, so a read takes
 // no lock: it loads one pointer, null while no test override is set. A
-// source once set is kept to the end of the process, so a reader that
+// source once set is kept until the library unloads, so a reader that
 // loaded it just before a test swapped it still calls a live function.
 template <typename Result>
 class Source {
  public:
   using Function = std::function<Result()>;
 
-  // Readers from here on take the system's source.
-  ~Source() { current_.store(nullptr, std::memory_order_release); }
+  // Readers from here on take the system's source; a reader still inside
+  // an override is waited for before the overrides go. (Detached workers
+  // of a test may still read the counter while the process exits.)
+  ~Source() {
+    current_.store(nullptr);
+    while (calls_.load() != 0) std::this_thread::yield();
+  }
 
-  const Function* Current() const { return current_.load(std::memory_order_acquire); }
+  // The override's value, or nothing while none is set. Without one a read
+  // costs one atomic load; with one, it is counted so that the destructor
+  // never frees a function that is being called.
+  bool Call(Result& out) {
+    if (current_.load(std::memory_order_acquire) == nullptr) return false;
+    calls_.fetch_add(1);
+    const Function* source = current_.load();
+    if (source != nullptr) out = (*source)();
+    calls_.fetch_sub(1);
+    return source != nullptr;
+  }
 
   void Set(Function source) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -36,7 +52,8 @@ class Source {
 
  private:
   std::atomic<const Function*> current_{nullptr};
-  std::mutex lock_;  // writers only
+  std::atomic<int> calls_{0};  // readers inside an override
+  std::mutex lock_;            // writers only
   std::vector<std::unique_ptr<const Function>> kept_;
 };
 
@@ -56,15 +73,15 @@ Source<LocalDateTime>& Clock() {
 }  // namespace
 
 uint32_t TickCount() {
-  if (const auto* source = Ticks().Current()) return (*source)();
-  return SystemTickCount();
+  uint32_t ticks = 0;
+  return Ticks().Call(ticks) ? ticks : SystemTickCount();
 }
 
 void SetTickSourceForTests(std::function<uint32_t()> source) { Ticks().Set(std::move(source)); }
 
 LocalDateTime LocalNow() {
-  if (const auto* source = Clock().Current()) return (*source)();
-  return SystemLocalNow();
+  LocalDateTime now;
+  return Clock().Call(now) ? now : SystemLocalNow();
 }
 
 void SetClockSourceForTests(std::function<LocalDateTime()> source) {
