@@ -8,15 +8,8 @@ set(VELTRAX_WIN64_DLL "${PROJECT_SOURCE_DIR}/build/win64/Veltrax.dll" CACHE FILE
 find_program(VELTRAX_MINGW_OBJDUMP i686-w64-mingw32-objdump)
 find_program(VELTRAX_MINGW64_OBJDUMP x86_64-w64-mingw32-objdump)
 
-if(TARGET veltrax)
-  set(veltrax_library "$<TARGET_FILE:veltrax>")
-else()
-  # No export sources yet: point at where the library belongs, so the test fails.
-  set(veltrax_library "${CMAKE_BINARY_DIR}/libveltrax.so")
-endif()
-
 add_test(NAME exports.so_symbols
-         COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=${veltrax_library}
+         COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:veltrax>
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/exports/check_so_exports.cmake)
 
 if(TARGET veltrax AND TARGET veltrax_cli AND NOT WIN32)
@@ -71,16 +64,14 @@ foreach(bits 32 64)
                        SKIP_REGULAR_EXPRESSION "Import library check skipped")
 endforeach()
 
-if(TARGET veltrax)
-  add_executable(c_api_test ${CMAKE_CURRENT_SOURCE_DIR}/c_api/c_api_test.c)
-  target_include_directories(c_api_test PRIVATE ${PROJECT_SOURCE_DIR}/include)
-  target_link_libraries(c_api_test PRIVATE veltrax)
-  add_test(NAME c_api.calls
-           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:c_api_test>
-                   -DFOLDER=${CMAKE_CURRENT_BINARY_DIR}/c_api_home
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/c_api/run_c_api_test.cmake)
-  set_tests_properties(c_api.calls PROPERTIES TIMEOUT 120)
-endif()
+add_executable(c_api_test ${CMAKE_CURRENT_SOURCE_DIR}/c_api/c_api_test.c)
+target_include_directories(c_api_test PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(c_api_test PRIVATE veltrax)
+add_test(NAME c_api.calls
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:c_api_test>
+                 -DFOLDER=${CMAKE_CURRENT_BINARY_DIR}/c_api_home
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/c_api/run_c_api_test.cmake)
+set_tests_properties(c_api.calls PROPERTIES TIMEOUT 120)
 
 # Tests that read files shipped in the source tree (examples/Language.ini).
 target_compile_definitions(veltrax_tests PRIVATE VELTRAX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -90,7 +81,7 @@ find_program(VELTRAX_PKG_CONFIG NAMES pkg-config pkgconf)
 # A sanitizer build's library needs the sanitizer runtime loaded first, which
 # a plain host built against the installed package does not have; the
 # package is checked in the plain build.
-if(TARGET veltrax AND NOT WIN32 AND NOT VELTRAX_SANITIZE)
+if(NOT WIN32 AND NOT VELTRAX_SANITIZE)
   add_test(NAME install.package
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install_home

@@ -6,8 +6,10 @@
 
 #include "controller/interface_texts.h"
 #include "controller/normalize_ip.h"
-#include "controller/scale_job_slot.h"
-#include "controller/worker_state.h"
+#include "controller/report_worker_state.h"
+#include "job/scale_job_slot.h"
+#include "job/worker_state.h"
+#include "job/worker_thread.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/sleep.h"
@@ -16,10 +18,9 @@
 #include "records/delete_request_list.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
-#include "workers/Unit_deletethread.h"
-#include "workers/Unit_recvthread.h"
-#include "workers/Unit_sendordeletethread.h"
-#include "workers/Unit_sendthread.h"
+#include "workers/delete_worker.h"
+#include "workers/receive_worker.h"
+#include "workers/send_worker.h"
 
 namespace veltrax {
 namespace {
@@ -41,10 +42,8 @@ constexpr uint32_t kWorkerStartPauseMs = 5;
 constexpr size_t kMaxRelayHostLength = slot_layout::kHostSize - 1;
 static_assert(kMaxRelayHostLength == settings::kMaxRelayHostLength);
 
-using WorkerEntry = void (*)(const ScaleJobSlot&, JobId);
-
 // Reads [Scale] into the dialog. False when ScaleAddress.ini is not open.
-void LoadScaleSettings(TFrmTransfer& dialog) {
+void LoadScaleSettings(TransferDialog& dialog) {
   settings::ScaleSettings scale;
   if (dialog.Addresses() != nullptr) scale = dialog.Addresses()->LoadScaleSettings();
   dialog.LANMode = scale.LANMode;
@@ -55,7 +54,7 @@ void LoadScaleSettings(TFrmTransfer& dialog) {
 
 // The rows of the job: the LAN list, or the relay row. kNoUsableScale when
 // there is none (for a receive: when there is not exactly one).
-int32_t SettleRows(TFrmTransfer& dialog, const std::string* list, int32_t single,
+int32_t SettleRows(TransferDialog& dialog, const std::string* list, int32_t single,
                    bool exactly_one) {
   for (ScaleEntry& entry : dialog.ScaleEntries) entry.Clear();
   if (dialog.LANMode) {
@@ -71,7 +70,7 @@ int32_t SettleRows(TFrmTransfer& dialog, const std::string* list, int32_t single
   return 0;
 }
 
-void PrepareTempFile(TFrmTransfer& dialog) {
+void PrepareTempFile(TransferDialog& dialog) {
   const std::u16string folder = dialog.ApplicationPath + u"tmp";
   // A folder that cannot be made is not reported here: the frame file then
   // fails to open and the start fails with its own code.
@@ -81,21 +80,11 @@ void PrepareTempFile(TFrmTransfer& dialog) {
   dialog.FrameCount = 0;
 }
 
-std::u16string FailedText(ReportKind kind) {
-  switch (kind) {
-    case ReportKind::Send:
-      return texts::kSendFailed;
-    case ReportKind::Receive:
-      return texts::kRecvFailed;
-    default:
-      return texts::kDeleteFailed;
-  }
-}
-
 // Starts one worker per row with a usable address and port, each with its
 // own copy of the row's slot.
-void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
+void StartRows(TransferDialog& dialog, ReportKind kind,
                const std::function<void(ScaleJobFields&)>& add_job_fields, bool process_events) {
+  const WorkerStart start = WorkerStartOf(kind, dialog.Job());
   auto& slots = dialog.JobSlots();
   for (int row = 1; row <= dialog.ScaleCount; ++row) {
     ScaleEntry& scale = dialog.ScaleEntries[row];
@@ -122,8 +111,7 @@ void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
       if (PathsFitSlot(fields)) {
         slots[row].Fill(fields);
         const ScaleJobSlot slot = slots[row];
-        const JobId job = dialog.Job();
-        if (!platform::StartDetachedThread([entry, slot, job] { entry(slot, job); })) {
+        if (!platform::StartDetachedThread([start, slot] { RunWorkerThread(slot, start); })) {
           // No thread, no worker: the row must not wait for one forever.
           dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
         }
@@ -141,7 +129,7 @@ void StartRows(TFrmTransfer& dialog, ReportKind kind, WorkerEntry entry,
 }
 
 // The frame file of a send; its frame count, or a start code.
-int32_t MakeSendFrames(TFrmTransfer& dialog, int32_t data_type, const std::u16string& data_file,
+int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16string& data_file,
                        int32_t data_format, int32_t delete_flag) {
   const bool converts = data_format == 0 || data_type == kDateTimeTable || data_type == kBlockTable;
   if (!converts) {
@@ -167,7 +155,27 @@ int32_t MakeSendFrames(TFrmTransfer& dialog, int32_t data_type, const std::u16st
 
 }  // namespace
 
-int32_t StartSend(TFrmTransfer& dialog, const std::string& scale_no_list, int32_t data_type,
+WorkerStart WorkerStartOf(ReportKind kind, JobId job) {
+  WorkerStart start;
+  start.Job = job;
+  start.Kind = kind;
+  start.Report = &ReportWorkerState;
+  switch (kind) {
+    case ReportKind::Send:
+    case ReportKind::SendOrDelete:
+      start.Run = &RunSendWorker;
+      break;
+    case ReportKind::Receive:
+      start.Run = &RunReceiveWorker;
+      break;
+    case ReportKind::Delete:
+      start.Run = &RunDeleteWorker;
+      break;
+  }
+  return start;
+}
+
+int32_t StartSend(TransferDialog& dialog, const std::string& scale_no_list, int32_t data_type,
                   const std::string& data_file_name, int32_t data_format, int32_t delete_flag) {
   for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
@@ -193,14 +201,14 @@ int32_t StartSend(TFrmTransfer& dialog, const std::string& scale_no_list, int32_
   dialog.FrameCount = frames;
 
   if (delete_flag == 0) {
-    StartRows(dialog, ReportKind::Send, &SendThreadMain, nullptr, true);
+    StartRows(dialog, ReportKind::Send, nullptr, true);
   } else {
-    StartRows(dialog, ReportKind::SendOrDelete, &SendOrDeleteThreadMain, nullptr, true);
+    StartRows(dialog, ReportKind::SendOrDelete, nullptr, true);
   }
   return 0;
 }
 
-int32_t StartReceive(TFrmTransfer& dialog, int32_t scale_no, int32_t data_type, int32_t from_no,
+int32_t StartReceive(TransferDialog& dialog, int32_t scale_no, int32_t data_type, int32_t from_no,
                      int32_t to_no, const std::string& dest_file_name) {
   for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
@@ -209,7 +217,7 @@ int32_t StartReceive(TFrmTransfer& dialog, int32_t scale_no, int32_t data_type, 
   if (!records::IsReceivable(data_type)) return kNoDataFileOrTable;
   const bool plu_name2_off = dialog.PluName2Off;
   StartRows(
-      dialog, ReportKind::Receive, &RecvThreadMain,
+      dialog, ReportKind::Receive,
       [&](ScaleJobFields& fields) {
         fields.DestFileName = dest_file_name;
         fields.FromNo = from_no;
@@ -221,7 +229,7 @@ int32_t StartReceive(TFrmTransfer& dialog, int32_t scale_no, int32_t data_type, 
   return 0;
 }
 
-int32_t StartDelete(TFrmTransfer& dialog, const std::string& scale_no_list, int32_t data_type,
+int32_t StartDelete(TransferDialog& dialog, const std::string& scale_no_list, int32_t data_type,
                     int32_t from_no, int32_t to_no) {
   for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
@@ -240,7 +248,7 @@ int32_t StartDelete(TFrmTransfer& dialog, const std::string& scale_no_list, int3
       records::WriteDeleteRequestList(dialog.TempFilePath, data_type, from_no, to_no);
   if (frames <= 0) return kNothingConverted;
   dialog.FrameCount = frames;
-  StartRows(dialog, ReportKind::Delete, &DeleteThreadMain, nullptr, true);
+  StartRows(dialog, ReportKind::Delete, nullptr, true);
   return 0;
 }
 

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "controller/Unit_FrmTransfer.h"
 #include "controller/interface_texts.h"
 #include "controller/status_format.h"
-#include "controller/worker_state.h"
+#include "controller/transfer_dialog.h"
+#include "job/worker_state.h"
 #include "platform/ticks.h"
 
 namespace veltrax {
@@ -25,7 +25,7 @@ std::mutex& ReportLock() {
 // together, under the report lock.
 struct CurrentJob {
   JobId id = kNoJob;
-  TFrmTransfer* dialog = nullptr;
+  TransferDialog* dialog = nullptr;
 };
 
 CurrentJob g_current;
@@ -68,19 +68,6 @@ StatusText ProgressText(ReportKind kind, bool kilobytes) {
       return {texts::kDeleting, 2, {Arg::Count, Arg::Seconds}};
   }
   return Plain(texts::kUnknownError);
-}
-
-const char16_t* FailedText(ReportKind kind) {
-  switch (kind) {
-    case ReportKind::Send:
-      return texts::kSendFailed;
-    case ReportKind::Receive:
-      return texts::kRecvFailed;
-    case ReportKind::SendOrDelete:
-    case ReportKind::Delete:
-      return texts::kDeleteFailed;
-  }
-  return texts::kUnknownError;
 }
 
 StatusText TextFor(ReportKind kind, int32_t state, int32_t data_type) {
@@ -145,7 +132,20 @@ std::u16string FormatText(const StatusText& text, const std::u16string& format, 
 
 }  // namespace
 
-JobId AttachReportDialog(TFrmTransfer* dialog) {
+const char16_t* FailedText(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::Send:
+      return texts::kSendFailed;
+    case ReportKind::Receive:
+      return texts::kRecvFailed;
+    case ReportKind::SendOrDelete:
+    case ReportKind::Delete:
+      return texts::kDeleteFailed;
+  }
+  return texts::kUnknownError;
+}
+
+JobId AttachReportDialog(TransferDialog* dialog) {
   std::lock_guard<std::mutex> lock(ReportLock());
   // A 32-bit count wraps only after four billion calls; by then no worker
   // of the job that had the same identity is still running.
@@ -155,7 +155,7 @@ JobId AttachReportDialog(TFrmTransfer* dialog) {
   return g_current.id;
 }
 
-void DetachReportDialog(TFrmTransfer* dialog) {
+void DetachReportDialog(TransferDialog* dialog) {
   std::lock_guard<std::mutex> lock(ReportLock());
   if (g_current.dialog == dialog) g_current = CurrentJob{};
 }
@@ -164,7 +164,7 @@ int ReportWorkerState(JobId job, ReportKind kind, int32_t state, int32_t progres
                       uint32_t start_tick, int32_t count, int32_t data_type) {
   std::lock_guard<std::mutex> lock(ReportLock());
   if (job == kNoJob || job != g_current.id) return 0;
-  TFrmTransfer* dialog = g_current.dialog;
+  TransferDialog* dialog = g_current.dialog;
   if (dialog == nullptr || dialog->StopRequested.load()) return 0;
   if (row < 1 || row > dialog->ScaleCount) return 0;
 

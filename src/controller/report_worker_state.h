@@ -1,17 +1,16 @@
 // The one way a worker talks to the dialog: it stores its row's state, hands
-// a status text to the dialog's thread and learns whether it must stop.
+// a status text to the dialog's thread and learns whether it must stop. The
+// controller hands this function to every worker it starts (a JobReport).
 #pragma once
 
 #include <cstdint>
 
-#include "controller/job_id.h"
+#include "job/job_id.h"
+#include "job/worker_report.h"
 
 namespace veltrax {
 
-class TFrmTransfer;
-
-// The four worker kinds; they differ only in their status texts.
-enum class ReportKind { Send, SendOrDelete, Receive, Delete };
+class TransferDialog;
 
 // Called from worker threads. Returns 1 when the report was applied and the
 // worker may go on; 0 (changing nothing) when job is not the current job (its
@@ -26,12 +25,16 @@ enum class ReportKind { Send, SendOrDelete, Receive, Delete };
 int ReportWorkerState(JobId job, ReportKind kind, int32_t state, int32_t progress, int32_t row,
                       uint32_t start_tick, int32_t count, int32_t data_type);
 
+// The row text of a worker of the kind that failed without a state of its
+// own (a thread that could not start, a transfer that failed).
+const char16_t* FailedText(ReportKind kind);
+
 // The current job and its dialog, the only one that reports reach. Attach is
 // called by a new dialog and gives it a fresh job identity (never kNoJob,
 // never the identity of the job before it); Detach ends the job under the
 // report lock (only if it is still the current one), so that once it returns
 // no report touches the dialog any more.
-JobId AttachReportDialog(TFrmTransfer* dialog);
-void DetachReportDialog(TFrmTransfer* dialog);
+JobId AttachReportDialog(TransferDialog* dialog);
+void DetachReportDialog(TransferDialog* dialog);
 
 }  // namespace veltrax

@@ -4,11 +4,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "job/scale_job_slot.h"
+
 namespace veltrax {
 
-// Rows a job can hold: ScaleEntries has 257 entries, entry 0 unused, and the
-// job slot array matches it, so every row can get a worker.
-inline constexpr int kMaxScaleRows = 256;
 inline constexpr int kIpTextSize = 16;  // 15 characters and the terminator
 
 struct ScaleEntry {

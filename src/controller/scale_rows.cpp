@@ -4,17 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "controller/Unit_FrmTransfer.h"
 #include "controller/interface_texts.h"
 #include "controller/scale_list_tokens.h"
-#include "controller/worker_state.h"
+#include "controller/transfer_dialog.h"
+#include "job/worker_state.h"
 #include "platform/codepage.h"
 #include "platform/utf.h"
 
 namespace veltrax {
 namespace {
 
-constexpr unsigned kPollIntervalMs = 200;
 constexpr int kMaxIpTextLength = kIpTextSize - 1;
 // Row state of a scale the address files give no usable address for; the
 // job start turns it into an unusable-address failure.
@@ -22,7 +21,7 @@ constexpr int32_t kRowStateNoAddress = 3;
 
 }  // namespace
 
-bool TFrmTransfer::AddScaleRow(int row, int n, std::string& ip) {
+bool TransferDialog::AddScaleRow(int row, int n, std::string& ip) {
   ScaleEntry& entry = ScaleEntries[row];
   ip = addresses_ != nullptr ? addresses_->ReadScaleIp(n) : std::string();
   const int32_t port = addresses_ != nullptr ? addresses_->ReadScalePort(n) : kPortWhenNone;
@@ -37,7 +36,7 @@ bool TFrmTransfer::AddScaleRow(int row, int n, std::string& ip) {
   return usable;
 }
 
-int32_t TFrmTransfer::LoadScaleList(const std::string* list, int32_t single) {
+int32_t TransferDialog::LoadScaleList(const std::string* list, int32_t single) {
   ScaleCount = 0;
   for (ScaleEntry& entry : ScaleEntries) entry.Clear();
   view_->StopTimer(platform::TimerId::Poll);
@@ -85,7 +84,7 @@ int32_t TFrmTransfer::LoadScaleList(const std::string* list, int32_t single) {
   return ScaleCount;
 }
 
-void TFrmTransfer::SetUpWanRow() {
+void TransferDialog::SetUpWanRow() {
   ScaleCount = 0;
   for (ScaleEntry& entry : ScaleEntries) entry.Clear();
   ScaleEntries[1].ScaleNo = 1;
@@ -99,13 +98,13 @@ void TFrmTransfer::SetUpWanRow() {
   view_->SetCell(kColumnStatus, 1, Translate(texts::kRowWaiting));
 }
 
-void TFrmTransfer::SetRowStatus(int row, int32_t state, const std::u16string& source_text) {
+void TransferDialog::SetRowStatus(int row, int32_t state, const std::u16string& source_text) {
   if (row < 1 || row > ScaleCount) return;
   ScaleEntries[row].RowState.store(state, std::memory_order_relaxed);
   view_->SetCell(kColumnStatus, row, Translate(source_text));
 }
 
-std::string TFrmTransfer::RowReason(int row) const {
+std::string TransferDialog::RowReason(int row) const {
   if (row < 1 || row > ScaleCount) return {};
   const ScaleEntry& entry = ScaleEntries[row];
   const int32_t state = entry.RowState.load(std::memory_order_relaxed);

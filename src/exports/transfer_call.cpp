@@ -20,7 +20,7 @@ std::recursive_mutex& LibraryCallLock() {
 namespace {
 
 // Appends the call to the job log, when ScaleAddress.ini names one.
-void LogCall(TFrmTransfer& dialog, const std::string& call, int32_t started, int32_t result) {
+void LogCall(TransferDialog& dialog, const std::string& call, int32_t started, int32_t result) {
   if (dialog.Addresses() == nullptr) return;
   const std::u16string path =
       JobLogPath(dialog.ApplicationPath, dialog.Addresses()->ReadJobLogFile());
@@ -47,7 +47,7 @@ void LogCall(TFrmTransfer& dialog, const std::string& call, int32_t started, int
 }  // namespace
 
 int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
-                        const std::function<int32_t(TFrmTransfer&)>& start) {
+                        const std::function<int32_t(TransferDialog&)>& start) {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
   LibraryState& lib = Library();
   ResolveApplicationPath();
@@ -56,7 +56,7 @@ int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
   // The second address book is used only when it exists as the call starts.
   if (!platform::FileExists(new_path)) new_path.clear();
 
-  TFrmTransfer dialog(platform::CreateView());
+  TransferDialog dialog(platform::CreateView());
   dialog.ShowDialog = lib.ShowDialog;
   dialog.ApplicationPath = lib.ApplicationPath;
   dialog.LoadLanguage();
@@ -76,7 +76,7 @@ int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
 
 void RunEmptyDialog() {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
-  TFrmTransfer dialog(platform::CreateView());
+  TransferDialog dialog(platform::CreateView());
   // Always visible, whatever ShowDialog says; an empty folder stays empty, so
   // config.ini and Language.ini are then looked for in the current folder.
   dialog.ApplicationPath = Library().ApplicationPath;

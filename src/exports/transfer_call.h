@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "controller/Unit_FrmTransfer.h"
+#include "controller/transfer_dialog.h"
 
 namespace veltrax {
 
@@ -17,7 +17,7 @@ namespace veltrax {
 // run one after the other (see LibraryCallLock).
 // call: the call and its arguments for the job log (never a password).
 int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
-                        const std::function<int32_t(TFrmTransfer&)>& start);
+                        const std::function<int32_t(TransferDialog&)>& start);
 
 // The dialog of TestShowForm: no job, the current ApplicationPath as it is.
 void RunEmptyDialog();

@@ -1,4 +1,4 @@
-// A thin IPv4 TCP client socket layer: the calls TMyTcpSocket and the
+// A thin IPv4 TCP client socket layer: the calls TcpClient and the
 // connection steps need, with every system error turned into a plain result.
 #pragma once
 

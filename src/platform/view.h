@@ -40,7 +40,7 @@ class ViewEvents {
  public:
   virtual void OnShow() = 0;                // the modal run has shown the dialog
   virtual void OnTimer(TimerId timer) = 0;  // a started timer fired
-  virtual void OnButtonClick() = 0;         // btnBreak was pressed
+  virtual void OnButtonClick() = 0;         // the button was pressed
   virtual bool OnCloseQuery() = 0;          // a close was asked for; true lets it happen
 
  protected:

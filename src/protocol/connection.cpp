@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "controller/worker_state.h"
 #include "platform/codepage.h"
 #include "platform/sleep.h"
 #include "platform/socket.h"
@@ -16,10 +15,6 @@
 namespace veltrax {
 namespace {
 
-void Tell(const StateReport& report, WorkerState state) {
-  if (report) report(state);
-}
-
 // The one line this library ever prints, in the system's code page like every
 // other 8-bit text it produces.
 void SayNoSocket() {
@@ -28,9 +23,9 @@ void SayNoSocket() {
   std::fflush(stdout);
 }
 
-bool ConnectWithin(TMyTcpSocket& socket, const char* host, int port, int calls) {
+bool ConnectWithin(TcpClient& socket, const char* host, int port, int calls) {
   for (int call = 0; call < calls; ++call) {
-    if (socket.Connect(host, port, kConnectTimeoutMs) == TMyTcpSocket::kConnected) return true;
+    if (socket.Connect(host, port, kConnectTimeoutMs) == TcpClient::kConnected) return true;
   }
   return false;
 }
@@ -61,14 +56,12 @@ bool ResolveHost(const char* hostName, char (&address)[kResolvedAddressSize]) {
   return true;
 }
 
-bool OpenConnection(TMyTcpSocket& socket, const char* host, int port, const StateReport& report) {
-  if (ConnectWithin(socket, host, port, kOpenConnectionCalls)) return true;
-  Tell(report, ConnectError);
-  return false;
+bool OpenConnection(TcpClient& socket, const char* host, int port) {
+  return ConnectWithin(socket, host, port, kOpenConnectionCalls);
 }
 
-bool RelayLogin(TMyTcpSocket& socket, uint32_t scaleId, std::string_view password, int attempts,
-                const StateReport& report) {
+LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view password,
+                        int attempts) {
   std::vector<uint8_t> request(kFrameBlockSize);
   std::vector<uint8_t> reply(kFrameBlockSize);
   const uint32_t start = platform::TickCount();
@@ -76,8 +69,7 @@ bool RelayLogin(TMyTcpSocket& socket, uint32_t scaleId, std::string_view passwor
     std::fill(request.begin(), request.end(), 0);
     std::fill(reply.begin(), reply.end(), 0);
     if (static_cast<uint32_t>(platform::TickCount() - start) > kLoginLimitMs) {
-      Tell(report, Timeout);
-      return false;
+      return LoginOutcome::TimedOut;
     }
     const size_t size = BuildLoginFrame(scaleId, password, request.data());
     // Only an error of this exchange counts, never one left from the
@@ -88,27 +80,19 @@ bool RelayLogin(TMyTcpSocket& socket, uint32_t scaleId, std::string_view passwor
                               static_cast<int>(reply.size()), kLoginExchangeTimeoutMs);
     if (received < 0 || platform::ExchangeError() != 0) {
       // The relay is not answering; asking again would only repeat the wait.
-      Tell(report, CommError);
-      return false;
+      return LoginOutcome::NoAnswer;
     }
     const std::optional<int32_t> result =
         LoginResultOf(reply.data(), static_cast<size_t>(received));
-    if (result == kLoginNotRegistered) {
-      Tell(report, NotRegistered);
-      return false;
-    }
-    if (result == kLoginWrongPassword) {
-      Tell(report, WrongPassword);
-      return false;
-    }
-    if (result == kLoginAccepted) return true;
+    if (result == kLoginNotRegistered) return LoginOutcome::NotRegistered;
+    if (result == kLoginWrongPassword) return LoginOutcome::WrongPassword;
+    if (result == kLoginAccepted) return LoginOutcome::Accepted;
     platform::SleepMs(kLoginPauseMs);
   }
-  Tell(report, ConnectError);
-  return false;
+  return LoginOutcome::AttemptsRunOut;
 }
 
-bool Reconnect(TMyTcpSocket& socket, const char* host, int port, int connectCalls, int& budget) {
+bool Reconnect(TcpClient& socket, const char* host, int port, int connectCalls, int& budget) {
   socket.Close();
   const bool connected = ConnectWithin(socket, host, port, connectCalls);
   --budget;

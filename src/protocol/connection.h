@@ -1,21 +1,17 @@
 // The steps a worker runs before its transfer: resolving the relay's name,
 // connecting with retries, the relay login, and the LAN reconnection after a
 // scale stopped answering. They run on the worker's thread with the worker's
-// own socket and tell the worker's row what failed through a report callback.
+// own socket and return what happened; the worker turns that into its row's
+// state.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
-#include "transport/Unit_mytcpsocket.h"
+#include "transport/tcp_client.h"
 
 namespace veltrax {
-
-// Receives the WorkerState that ends the worker; the worker hands it on to its
-// row (with progress 0 and count 0). May be empty.
-using StateReport = std::function<void(int32_t state)>;
 
 inline constexpr uint32_t kConnectTimeoutMs = 1000;
 inline constexpr int kOpenConnectionCalls = 3;
@@ -44,20 +40,28 @@ inline constexpr size_t kResolvedAddressSize = 16;
 // name has no IPv4 address. Safe on many threads at once.
 bool ResolveHost(const char* hostName, char (&address)[kResolvedAddressSize]);
 
-// Up to three Connect calls of 1000 ms. Returns true once one succeeded;
-// otherwise reports ConnectError and returns false.
-bool OpenConnection(TMyTcpSocket& socket, const char* host, int port, const StateReport& report);
+// Up to three Connect calls of 1000 ms. Returns true once one succeeded,
+// false when none did.
+bool OpenConnection(TcpClient& socket, const char* host, int port);
 
-// Logs the scale in at the relay server over the connected socket. Returns
-// true when the relay accepted; otherwise reports the state that ends the
-// worker (Timeout, CommError, NotRegistered, WrongPassword or ConnectError)
-// and returns false. password is the slot's 8-bit text, untrimmed.
-bool RelayLogin(TMyTcpSocket& socket, uint32_t scaleId, std::string_view password, int attempts,
-                const StateReport& report);
+// What a relay login came to.
+enum class LoginOutcome {
+  Accepted,
+  TimedOut,        // the overall limit passed before an attempt could start
+  NoAnswer,        // an exchange failed: the relay is not answering
+  NotRegistered,   // the relay knows no such scale
+  WrongPassword,   // the relay refused the password
+  AttemptsRunOut,  // no attempt brought an answer that decides
+};
+
+// Logs the scale in at the relay server over the connected socket.
+// password is the slot's 8-bit text, untrimmed.
+LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view password,
+                        int attempts);
 
 // Closes the connection and makes up to connectCalls Connect calls; takes one
 // unit off budget whatever the outcome. Reports nothing; returns whether a
 // connection came back.
-bool Reconnect(TMyTcpSocket& socket, const char* host, int port, int connectCalls, int& budget);
+bool Reconnect(TcpClient& socket, const char* host, int port, int connectCalls, int& budget);
 
 }  // namespace veltrax

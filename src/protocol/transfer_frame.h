@@ -105,10 +105,6 @@ inline uint16_t FrameOperation(const uint8_t* frame) {
 inline size_t FrameWireSize(const uint8_t* frame) {
   return FrameLength(frame) + frame_layout::kFrameOverhead;
 }
-// Bytes a reply occupies, from the Length of its embedded frame: Length + 10.
-inline size_t ReplyWireSize(const uint8_t* reply) {
-  return GetU16Le(reply + reply_layout::kLength) + reply_layout::kOverhead;
-}
 
 // True when size bytes hold a whole frame: StartMark 2, RecordCount x
 // RecordSize + 8 = Length (in 32 bits, so an overflowing product never

@@ -56,7 +56,6 @@ class FrameFileWriter {
   // each, taken back to back from records.
   bool WriteRecords(uint16_t command, uint16_t record_size, uint16_t operation,
                     const uint8_t* records, uint16_t count);
-  int32_t BlocksWritten() const { return blocks_; }
   // Closes the file; the block count, or kFrameFileFailed when any write,
   // the flush or the close failed (or the file was never created).
   int32_t Finish();

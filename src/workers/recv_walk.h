@@ -32,7 +32,8 @@ class ReceiveWalk {
   int32_t DataType() const { return data_type_; }
   WalkKind Kind() const { return kind_; }
   uint32_t Current() const { return current_; }
-  uint32_t UpperBound() const { return upper_; }
+  // Also true after the last key of table 1216, whatever the bounds: the
+  // walk has nothing left to ask for.
   bool PassedBound() const { return wrapped_ || keys_done_ || current_ > upper_; }
 
   // Builds and seals the request for the current position into frame (at

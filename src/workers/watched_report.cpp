@@ -1,7 +1,7 @@
 // Repeating the last progress report to learn of Stop.
 #include "workers/watched_report.h"
 
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "platform/ticks.h"
 
 namespace veltrax {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "workers/worker_report.h"
+#include "job/worker_report.h"
 
 namespace veltrax {
 

@@ -1,12 +1,33 @@
 // The connection phase on top of the protocol's connection steps.
 #include "workers/worker_link.h"
 
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
-#include "transport/Unit_mytcpsocket.h"
+#include "transport/tcp_client.h"
 
 namespace veltrax {
+namespace {
+
+// The row state that a failed login ends the worker with.
+int32_t StateOf(LoginOutcome login) {
+  switch (login) {
+    case LoginOutcome::TimedOut:
+      return Timeout;
+    case LoginOutcome::NoAnswer:
+      return CommError;
+    case LoginOutcome::NotRegistered:
+      return NotRegistered;
+    case LoginOutcome::WrongPassword:
+      return WrongPassword;
+    case LoginOutcome::Accepted:
+    case LoginOutcome::AttemptsRunOut:
+      break;
+  }
+  return ConnectError;
+}
+
+}  // namespace
 
 WorkerLink::WorkerLink() = default;
 
@@ -19,7 +40,7 @@ bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
   lan_mode_ = fields.LANMode == 1;
   host_ = fields.Host;
   port_ = fields.Port;
-  const StateReport fail = [this, &report](int32_t state) {
+  const auto fail = [this, &report](int32_t state) {
     failure_ = state;
     report(state, 0, 0);
   };
@@ -31,13 +52,17 @@ bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
     }
     host_ = address;
   }
-  socket_ = std::make_unique<TMyTcpSocket>();
+  socket_ = std::make_unique<TcpClient>();
   socket_->SetAbortCheck(abort_);
-  if (!OpenConnection(*socket_, host_.c_str(), port_, fail)) return false;
-  if (!lan_mode_ && !RelayLogin(*socket_, fields.ScaleId, fields.Password, login_attempts, fail)) {
+  if (!OpenConnection(*socket_, host_.c_str(), port_)) {
+    fail(ConnectError);
     return false;
   }
-  return true;
+  if (lan_mode_) return true;
+  const LoginOutcome login = RelayLogin(*socket_, fields.ScaleId, fields.Password, login_attempts);
+  if (login == LoginOutcome::Accepted) return true;
+  fail(StateOf(login));
+  return false;
 }
 
 void WorkerLink::Reconnect(int connect_calls, int& budget) {
@@ -91,10 +116,10 @@ int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint3
   const uint32_t begin = platform::TickCount();
   for (;;) {
     if (static_cast<uint32_t>(platform::TickCount() - begin) > limit_ms) {
-      return TMyTcpSocket::kDrainNeverQuiet;
+      return TcpClient::kDrainNeverQuiet;
     }
     const int got = socket_->ReceiveReply(buffer, static_cast<int>(capacity), quiet_ms);
-    if (got < 0) return TMyTcpSocket::kDrainQuiet;
+    if (got < 0) return TcpClient::kDrainQuiet;
     if (got == 0) {
       Cleared();
       return 0;

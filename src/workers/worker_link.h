@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "controller/scale_job_slot.h"
-#include "workers/worker_report.h"
+#include "job/scale_job_slot.h"
+#include "job/worker_report.h"
 
 namespace veltrax {
 
-class TMyTcpSocket;
+class TcpClient;
 
 // The worker's socket and where it leads, and the answers still owed on the
 // connection. A reply names no message, so a late one can only be told from
@@ -40,7 +40,7 @@ class WorkerLink {
   void Reconnect(int connect_calls, int& budget);
 
   // Asked during every wait of the socket; true ends the wait at once (see
-  // TMyTcpSocket::SetAbortCheck). Takes effect on the socket Open creates.
+  // TcpClient::SetAbortCheck). Takes effect on the socket Open creates.
   void SetAbortCheck(std::function<bool()> check);
 
   // One attempt of the current message: sends it and returns the first reply
@@ -63,13 +63,13 @@ class WorkerLink {
   bool LanMode() const { return lan_mode_; }
 
   // Reads off and discards replies until none arrived for quiet_ms, each
-  // paying the oldest answer owed. Returns TMyTcpSocket::kDrainQuiet then, 0
+  // paying the oldest answer owed. Returns TcpClient::kDrainQuiet then, 0
   // when the peer closed (nothing is owed any more), or kDrainNeverQuiet when
   // replies still came limit_ms after the start (a scale that streams).
   int Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms);
 
  private:
-  std::unique_ptr<TMyTcpSocket> socket_;
+  std::unique_ptr<TcpClient> socket_;
   std::string host_;
   int32_t port_ = 0;
   bool lan_mode_ = true;

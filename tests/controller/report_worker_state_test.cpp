@@ -5,9 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "controller/Unit_FrmTransfer.h"
 #include "controller/status_format.h"
-#include "controller/worker_state.h"
+#include "controller/transfer_dialog.h"
+#include "job/worker_state.h"
 #include "platform/ticks.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
@@ -46,7 +46,7 @@ class ReportTest : public ::testing::Test {
   std::atomic<uint32_t> now_{100000};
   HostFolder folder_{kTwoScales};
   ScopedRecorder recorder_;
-  std::unique_ptr<TFrmTransfer> dialog_;
+  std::unique_ptr<TransferDialog> dialog_;
 };
 
 struct TextCase {
@@ -123,7 +123,7 @@ TEST_F(ReportTest, AReportAfterStopChangesNothing) {
       ReportWorkerState(dialog_->Job(), ReportKind::Send, Transferring, 400, 1, now_.load(), 7, 0),
       1);
   const std::string before = Status(1);
-  dialog_->btnBreakClick();
+  dialog_->OnButtonClick();
   for (ReportKind kind : {ReportKind::Send, ReportKind::Receive}) {
     EXPECT_EQ(ReportWorkerState(dialog_->Job(), kind, Done, 1000, 1, now_.load(), 9, 0), 0);
   }

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "controller/Unit_FrmTransfer.h"
-#include "controller/worker_state.h"
+#include "controller/transfer_dialog.h"
+#include "job/worker_state.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"

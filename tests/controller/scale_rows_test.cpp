@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/Unit_FrmTransfer.h"
+#include "controller/transfer_dialog.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"

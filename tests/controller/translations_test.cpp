@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "controller/Unit_FrmTransfer.h"
 #include "controller/interface_texts.h"
 #include "controller/job_start.h"
 #include "controller/language.h"
 #include "controller/report_worker_state.h"
+#include "controller/transfer_dialog.h"
 #include "platform/mem_ini_utf16.h"
 #include "platform/ticks.h"
 #include "platform/utf.h"
@@ -130,7 +130,7 @@ TEST(Translations, ListIsExactlyWhatTheDialogShows) {
 
   {
     // Every report text of every worker kind, on the relay server's row.
-    std::unique_ptr<TFrmTransfer> dialog = folder.MakeDialog();
+    std::unique_ptr<TransferDialog> dialog = folder.MakeDialog();
     dialog->SetUpWanRow();
     for (ReportKind kind :
          {ReportKind::Send, ReportKind::SendOrDelete, ReportKind::Receive, ReportKind::Delete}) {
@@ -145,7 +145,7 @@ TEST(Translations, ListIsExactlyWhatTheDialogShows) {
   }
   {
     // A whole delete job: the dialog's frame, the rows' texts and the end.
-    std::unique_ptr<TFrmTransfer> dialog = folder.MakeDialog();
+    std::unique_ptr<TransferDialog> dialog = folder.MakeDialog();
     ASSERT_EQ(StartDelete(*dialog, "1,2,3,9", 1204, 0, 0), 0);
     EXPECT_EQ(dialog->ShowModal(), platform::ModalResult::Cancel);
   }

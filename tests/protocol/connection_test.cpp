@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "controller/worker_state.h"
 #include "platform/ticks.h"
 #include "protocol/login.h"
 #include "support/loopback_peer.h"
@@ -29,42 +28,29 @@ int64_t NowMs() {
       .count();
 }
 
-// The states a step reported, in order.
-struct Reports {
-  std::vector<int32_t> states;
-  StateReport Callback() {
-    return [this](int32_t state) { states.push_back(state); };
-  }
-};
-
-TEST(OpenConnection, RefusedPortReportsConnectErrorAfterThreeCalls) {
+TEST(OpenConnection, RefusedPortFailsAfterThreeCalls) {
   RefusingPort refusing;
-  TMyTcpSocket socket;
-  Reports reports;
+  TcpClient socket;
   const int64_t start = NowMs();
-  EXPECT_FALSE(OpenConnection(socket, "127.0.0.1", refusing.Port(), reports.Callback()));
+  EXPECT_FALSE(OpenConnection(socket, "127.0.0.1", refusing.Port()));
   EXPECT_GE(NowMs() - start, 3 * 880) << "three Connect calls of three tries each";
-  EXPECT_EQ(reports.states, std::vector<int32_t>{ConnectError});
   EXPECT_FALSE(socket.IsOpen());
 }
 
-TEST(OpenConnection, ConnectsWithoutReportingAndEmptyHostFails) {
+TEST(OpenConnection, ConnectsAndEmptyHostFails) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(2000); });
-  TMyTcpSocket socket;
-  Reports reports;
-  EXPECT_TRUE(OpenConnection(socket, "127.0.0.1", peer.Port(), reports.Callback()));
+  TcpClient socket;
+  EXPECT_TRUE(OpenConnection(socket, "127.0.0.1", peer.Port()));
   EXPECT_TRUE(socket.IsOpen());
-  EXPECT_TRUE(reports.states.empty());
   socket.Close();
 
   // A relay name without an IPv4 address leaves the host empty.
-  EXPECT_FALSE(OpenConnection(socket, "", peer.Port(), reports.Callback()));
-  EXPECT_EQ(reports.states, std::vector<int32_t>{ConnectError});
+  EXPECT_FALSE(OpenConnection(socket, "", peer.Port()));
 }
 
 TEST(Reconnect, ClosesConnectsAgainAndSpendsOneUnit) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(2000); });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   int budget = kReconnectBudgetStart;
   EXPECT_TRUE(Reconnect(socket, "127.0.0.1", peer.Port(), kSendReconnectCalls, budget));
@@ -166,49 +152,47 @@ TEST(RelayLogin, OutcomesOfScriptedRelays) {
     const char* what;
     std::vector<Bytes> answers;
     int attempts;
-    bool loggedIn;
-    std::vector<int32_t> reports;
+    LoginOutcome outcome;
     size_t loginsSent;
     int64_t atLeastMs;
   } cases[] = {
-      {"accepted at once", {Answer(3)}, 5, true, {}, 1, 0},
+      {"accepted at once", {Answer(3)}, 5, LoginOutcome::Accepted, 1, 0},
       {"two 14-byte replies, then accepted",
        {FourteenByteFrame(), Bytes(14, 0), Answer(3)},
        5,
-       true,
-       {},
+       LoginOutcome::Accepted,
        3,
        2 * 200},
-      {"an answer with ReplyMark is no login answer", {marked, Answer(3)}, 3, true, {}, 2, 200},
-      {"not registered", {Answer(4)}, 3, false, {NotRegistered}, 1, 0},
-      {"wrong password", {Answer(5)}, 5, false, {WrongPassword}, 1, 0},
+      {"an answer with ReplyMark is no login answer",
+       {marked, Answer(3)},
+       3,
+       LoginOutcome::Accepted,
+       2,
+       200},
+      {"not registered", {Answer(4)}, 3, LoginOutcome::NotRegistered, 1, 0},
+      {"wrong password", {Answer(5)}, 5, LoginOutcome::WrongPassword, 1, 0},
       {"result 6 on every attempt of a receive job",
        {Answer(6), Answer(6), Answer(6)},
        kReceiveLoginAttempts,
-       false,
-       {ConnectError},
+       LoginOutcome::AttemptsRunOut,
        3,
        3 * 200},
       {"result 0 on every attempt of a send job",
        {Answer(0), Answer(0), Answer(0), Answer(0), Answer(0)},
        kSendLoginAttempts,
-       false,
-       {ConnectError},
+       LoginOutcome::AttemptsRunOut,
        5,
        5 * 200},
-      {"no answer ends the login at once", {kSilence}, 5, false, {CommError}, 1, 1000},
+      {"no answer ends the login at once", {kSilence}, 5, LoginOutcome::NoAnswer, 1, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedRelay relay(c.answers);
-    TMyTcpSocket socket;
+    TcpClient socket;
     ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
-    Reports reports;
     const int64_t start = NowMs();
-    EXPECT_EQ(RelayLogin(socket, 0x00ABCDEF, "  pw-of-scale7 ", c.attempts, reports.Callback()),
-              c.loggedIn);
+    EXPECT_EQ(RelayLogin(socket, 0x00ABCDEF, "  pw-of-scale7 ", c.attempts), c.outcome);
     EXPECT_GE(NowMs() - start, c.atLeastMs);
-    EXPECT_EQ(reports.states, c.reports);
     socket.Close();
 
     uint8_t expected[41];
@@ -233,9 +217,9 @@ TEST(RelayLogin, TransferGoesOnOverTheLoggedInConnection) {
     link.Send(ack);
     link.ReceiveUntilQuiet(2000);
   });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  ASSERT_TRUE(RelayLogin(socket, 7, "pw", kSendLoginAttempts, nullptr));
+  ASSERT_EQ(RelayLogin(socket, 7, "pw", kSendLoginAttempts), LoginOutcome::Accepted);
   uint8_t reply[kFrameBlockSize];
   ASSERT_EQ(socket.SendAndReceive(request.data(), 17, reply, sizeof reply, 1000), 18);
   EXPECT_TRUE(IsValidReply(reply, 18));
@@ -254,16 +238,14 @@ struct TickOverride {
 
 TEST(RelayLogin, NoAttemptStartsOnceTheOverallLimitHasPassed) {
   ScriptedRelay relay({Answer(kLoginAccepted)});
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
-  Reports reports;
   {
     // Every reading of the counter finds 10.5 s more gone by.
     uint32_t now = 0xFFFFF000u;  // and the counter wraps on the way
     TickOverride ticks([&now] { return now += 10500; });
-    EXPECT_FALSE(RelayLogin(socket, 7, "pw", kSendLoginAttempts, reports.Callback()));
+    EXPECT_EQ(RelayLogin(socket, 7, "pw", kSendLoginAttempts), LoginOutcome::TimedOut);
   }
-  EXPECT_EQ(reports.states, std::vector<int32_t>{Timeout});
   socket.Close();
   EXPECT_TRUE(relay.Received().empty());
 }

@@ -168,7 +168,6 @@ Bytes Reply(uint16_t count, uint16_t size, uint16_t operation) {
 TEST(TransferFrame, ReplyValidity) {
   const Bytes good = Reply(1, 20, 0x0DE0);
   ASSERT_EQ(good.size(), 38u);
-  EXPECT_EQ(ReplyWireSize(good.data()), 38u);
   EXPECT_TRUE(IsValidReply(good.data(), good.size()));
 
   Bytes plain(good.begin() + 1, good.end());  // a valid frame, but no ReplyMark

@@ -220,7 +220,6 @@ TEST(FrameFileWriter, WritesGivenFramesAsZeroFilledBlocks) {
   BuildFrameHeader(frame.data(), 1262, 0, OpDeleteAll, 0);
   ASSERT_TRUE(SealFrame(frame.data()));
   EXPECT_TRUE(writer.WriteFrame(frame.data()));
-  EXPECT_EQ(writer.BlocksWritten(), 2);
   EXPECT_EQ(writer.Finish(), 2);
   const std::string file = dir.Read("list.bin");
   ASSERT_EQ(file.size(), 2 * kFrameBlockSize);

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "controller/interface_texts.h"
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "platform/codepage.h"
 #include "records/delete_request_list.h"
 #include "records/table_catalog.h"

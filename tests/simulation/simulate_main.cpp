@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "simulation/simulation_run.h"
 
 using veltrax::simulation::RunResult;

@@ -18,8 +18,8 @@ void HostFolder::WriteLanguageIni(const std::u16string& text) const {
   dir_.Write("Language.ini", Utf16LeBytes(text, true));
 }
 
-std::unique_ptr<TFrmTransfer> HostFolder::MakeDialog() const {
-  auto dialog = std::make_unique<TFrmTransfer>(platform::CreateView());
+std::unique_ptr<TransferDialog> HostFolder::MakeDialog() const {
+  auto dialog = std::make_unique<TransferDialog>(platform::CreateView());
   dialog->ApplicationPath = dir_.Path16();
   dialog->LoadLanguage();
   dialog->OpenAddressFiles(dir_.Path16() + u"ScaleAddress.ini", u"");

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "controller/Unit_FrmTransfer.h"
+#include "controller/transfer_dialog.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::testing {
@@ -22,7 +22,7 @@ class HostFolder {
 
   // A dialog with ApplicationPath set, the language loaded and the address
   // files open, drawing through the view CreateView gives.
-  std::unique_ptr<TFrmTransfer> MakeDialog() const;
+  std::unique_ptr<TransferDialog> MakeDialog() const;
 
   // [section] key of ScaleAddress.ini, "<absent>" when missing.
   std::u16string AddressValue(const std::u16string& section, const std::u16string& key) const;

@@ -1,14 +1,15 @@
 // The delete worker against a scripted scale on 127.0.0.1.
 #ifndef _WIN32
 
+#include "workers/delete_worker.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "support/temp_dir.h"
-#include "workers/Unit_deletethread.h"
 #include "workers/worker_scale.h"
 
 namespace veltrax::testing {

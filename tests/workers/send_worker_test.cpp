@@ -2,6 +2,8 @@
 // passed-over and partial blocks, rejections, stop, reconnection and login.
 #ifndef _WIN32
 
+#include "workers/send_worker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,10 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "support/fast_ticks.h"
 #include "support/temp_dir.h"
-#include "workers/Unit_sendthread.h"
 #include "workers/worker_scale.h"
 
 namespace veltrax::testing {

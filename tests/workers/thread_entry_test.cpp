@@ -1,4 +1,4 @@
-// The worker thread entries bound to ReportWorkerState: the final status text
+// The worker thread entry with the controller's start of each kind: the final status text
 // of each kind reaches the row of a dialog, and without a dialog a worker
 // stops before its first frame.
 #ifndef _WIN32
@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "controller/Unit_FrmTransfer.h"
-#include "controller/worker_state.h"
+#include "controller/job_start.h"
+#include "controller/transfer_dialog.h"
+#include "job/worker_state.h"
+#include "job/worker_thread.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
-#include "workers/Unit_deletethread.h"
-#include "workers/Unit_recvthread.h"
-#include "workers/Unit_sendordeletethread.h"
-#include "workers/Unit_sendthread.h"
 #include "workers/worker_scale.h"
 
 namespace veltrax::testing {
@@ -26,7 +24,7 @@ constexpr uint16_t kItems = 1207;
 
 struct EntryCase {
   const char* name;
-  void (*entry)(const ScaleJobSlot&, JobId);
+  ReportKind kind;
   int32_t data_type;            // 0 for the frame-file workers
   std::u16string final_prefix;  // the seconds that follow vary
 };
@@ -48,7 +46,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
   ScopedRecorder view;
-  TFrmTransfer dialog(view.Ptr());
+  TransferDialog dialog(view.Ptr());
   dialog.ScaleCount = 1;
   view->SetRowCount(2);
   dialog.ScaleEntries[1].RowState.store(Connecting);
@@ -58,7 +56,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   fields.DataType = c.data_type;
   fields.DestFileName = c.data_type == 0 ? "" : dir.File("out.txt");
 
-  c.entry(MakeSlot(fields), dialog.Job());
+  RunWorkerThread(MakeSlot(fields), WorkerStartOf(c.kind, dialog.Job()));
   dialog.ProcessPendingEvents();
 
   EXPECT_EQ(dialog.ScaleEntries[1].RowState.load(), Done);
@@ -68,10 +66,10 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ThreadEntries,
-    ::testing::Values(EntryCase{"Send", SendThreadMain, 0, u"下发成功, 10 条("},
-                      EntryCase{"SendOrDelete", SendOrDeleteThreadMain, 0, u"删除成功, 10 条("},
-                      EntryCase{"Delete", DeleteThreadMain, 0, u"删除成功!("},
-                      EntryCase{"Receive", RecvThreadMain, kItems, u"回收成功!(2 条,"}),
+    ::testing::Values(EntryCase{"Send", ReportKind::Send, 0, u"下发成功, 10 条("},
+                      EntryCase{"SendOrDelete", ReportKind::SendOrDelete, 0, u"删除成功, 10 条("},
+                      EntryCase{"Delete", ReportKind::Delete, 0, u"删除成功!("},
+                      EntryCase{"Receive", ReportKind::Receive, kItems, u"回收成功!(2 条,"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreadEntry, WithoutADialogTheWorkerStopsBeforeItsFirstFrame) {
@@ -83,7 +81,7 @@ TEST(ThreadEntry, WithoutADialogTheWorkerStopsBeforeItsFirstFrame) {
   fields.FrameCount = 1;
   fields.FilePath = dir.File("frames.tmp");
 
-  SendThreadMain(MakeSlot(fields), kNoJob);
+  RunWorkerThread(MakeSlot(fields), WorkerStartOf(ReportKind::Send, kNoJob));
 
   // The worker has closed again by now; the scale may accept it a little later.
   EXPECT_TRUE(WaitUntil([&] { return scale.Connections() == 1; }));

@@ -14,11 +14,11 @@
 #include <tuple>
 #include <vector>
 
-#include "controller/scale_job_slot.h"
+#include "job/scale_job_slot.h"
+#include "job/worker_report.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "support/loopback_peer.h"
-#include "workers/worker_report.h"
 
 namespace veltrax::testing {
 

@@ -8,7 +8,8 @@
 
 namespace veltrax::platform {
 
-// The dialog's window class carries the form's name, so tools can find it.
+// The dialog's window class carries the form's name, so tools can find it;
+// it is the system's and keeps its old spelling.
 inline constexpr const wchar_t* kDialogClass = L"TFrmTransfer";
 inline constexpr const wchar_t* kPostsClass = L"TFrmTransferPosts";
 

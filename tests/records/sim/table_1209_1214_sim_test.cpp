@@ -7,14 +7,14 @@
 
 #include <string>
 
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "platform/codepage.h"
 #include "records/converter.h"
 #include "scale-sim/scale_sim.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"
-#include "workers/Unit_recvthread.h"
-#include "workers/Unit_sendthread.h"
+#include "workers/receive_worker.h"
+#include "workers/send_worker.h"
 #include "workers/worker_scale.h"
 
 namespace veltrax::testing {
@@ -52,7 +52,7 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
 
     f.DestFileName = dir_.File("out.txt");
     ReportLog received;
-    RunRecvWorker(MakeSlot(f), received.Reporter());
+    RunReceiveWorker(MakeSlot(f), received.Reporter());
     EXPECT_EQ(received.All().back(), (Report{Done, 0, frames}));
     return dir_.Read("out.txt");
   }

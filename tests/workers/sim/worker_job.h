@@ -11,8 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "controller/Unit_FrmTransfer.h"
-#include "controller/scale_job_slot.h"
+#include "controller/job_start.h"
+#include "controller/transfer_dialog.h"
+#include "job/scale_job_slot.h"
+#include "job/worker_thread.h"
 #include "platform/view.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
@@ -39,14 +41,15 @@ class OneRowJob {
   }
 
   RecorderView& View() { return *view_; }
-  TFrmTransfer& Dialog() { return *dialog_; }
+  TransferDialog& Dialog() { return *dialog_; }
   // Destroys the dialog as a transfer call does when it returns.
   void EndCall() { dialog_.reset(); }
 
-  // Runs a worker's thread entry for this dialog's job, as Run runs a body.
-  JobOutcome Run(const ScaleJobFields& fields, void (*entry)(const ScaleJobSlot&, JobId)) {
-    const JobId job = dialog_->Job();
-    return Run(fields, [entry, job](const ScaleJobSlot& slot) { entry(slot, job); });
+  // Runs a worker of the kind in the thread entry, started as the controller
+  // starts it for this dialog's job, as Run runs a body.
+  JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
+    const WorkerStart start = WorkerStartOf(kind, dialog_->Job());
+    return Run(fields, [start](const ScaleJobSlot& slot) { RunWorkerThread(slot, start); });
   }
 
   // Runs body(slot) on a thread of its own while the dialog runs modally
@@ -70,7 +73,7 @@ class OneRowJob {
  private:
   ScopedRecorder view_;  // first: the dialog draws on it
   HostFolder host_;
-  std::unique_ptr<TFrmTransfer> dialog_;
+  std::unique_ptr<TransferDialog> dialog_;
 };
 
 }  // namespace veltrax::testing

@@ -17,16 +17,16 @@
 #include <thread>
 
 #include "controller/report_worker_state.h"
-#include "controller/worker_state.h"
+#include "job/worker_report.h"
+#include "job/worker_state.h"
 #include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
 #include "sim/support/child_process.h"
-#include "workers/Unit_deletethread.h"
-#include "workers/Unit_recvthread.h"
-#include "workers/Unit_sendthread.h"
-#include "workers/worker_report.h"
+#include "workers/delete_worker.h"
+#include "workers/receive_worker.h"
+#include "workers/send_worker.h"
 
 namespace veltrax::testing {
 namespace {
@@ -137,7 +137,7 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StopMidTransfer,
     ::testing::Values(StopCase{"Send", ReportKind::Send, RunSendWorker, u"下发中,"},
-                      StopCase{"Receive", ReportKind::Receive, RunRecvWorker, u"回收中,已回收"},
+                      StopCase{"Receive", ReportKind::Receive, RunReceiveWorker, u"回收中,已回收"},
                       StopCase{"Delete", ReportKind::Delete, RunDeleteWorker, u"删除中,已删除"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -212,7 +212,7 @@ TEST(BlockStore, BlocksBeyondTheStoreAreCountedButNotWritten) {
   fields.DestFileName = dir.File("blocks.bin");
   OneRowJob job;
 
-  const JobOutcome out = job.Run(fields, RecvThreadMain);
+  const JobOutcome out = job.Run(fields, ReportKind::Receive);
 
   EXPECT_EQ(out.row_state, Done);
   EXPECT_EQ(Head(out.status, u"回收成功!(4100kb,"), u"回收成功!(4100kb,");
@@ -259,7 +259,7 @@ TEST(KeyedWalks, EveryStoredRecordIsReceivedOnce) {
     fields.DestFileName = dir.File("out.txt");
     OneRowJob job;
 
-    const JobOutcome out = job.Run(fields, RecvThreadMain);
+    const JobOutcome out = job.Run(fields, ReportKind::Receive);
 
     EXPECT_EQ(out.row_state, Done);
     EXPECT_EQ(Head(out.status, w.status), w.status);
@@ -297,7 +297,7 @@ TEST(SimProgramJobs, SentItemsComeBackFromTheProgram) {
   send.FrameCount = 3;
   {
     OneRowJob job;
-    const JobOutcome out = job.Run(send, SendThreadMain);
+    const JobOutcome out = job.Run(send, ReportKind::Send);
     EXPECT_EQ(out.row_state, Done);
     EXPECT_EQ(Head(out.status, u"下发成功, 3 条("), u"下发成功, 3 条(");
   }
@@ -306,7 +306,7 @@ TEST(SimProgramJobs, SentItemsComeBackFromTheProgram) {
   receive.DestFileName = dir.File("out.txt");
   {
     OneRowJob job;
-    const JobOutcome out = job.Run(receive, RecvThreadMain);
+    const JobOutcome out = job.Run(receive, ReportKind::Receive);
     EXPECT_EQ(out.row_state, Done);
     EXPECT_EQ(Head(out.status, u"回收成功!(3 条,"), u"回收成功!(3 条,");
   }

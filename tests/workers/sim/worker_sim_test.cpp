@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "records/table_catalog.h"
 #include "scale-sim/scale_sim.h"
 #include "support/temp_dir.h"
-#include "workers/Unit_deletethread.h"
-#include "workers/Unit_recvthread.h"
-#include "workers/Unit_sendthread.h"
+#include "workers/delete_worker.h"
+#include "workers/receive_worker.h"
+#include "workers/send_worker.h"
 #include "workers/worker_scale.h"
 
 namespace veltrax::testing {
@@ -72,9 +72,9 @@ class WorkersOnSim : public ::testing::Test {
     f.DestFileName = dir_.File("out.txt");
     ReportLog log;
     if (writer != nullptr) {
-      RunRecvWorker(MakeSlot(f), log.Reporter(), writer);
+      RunReceiveWorker(MakeSlot(f), log.Reporter(), writer);
     } else {
-      RunRecvWorker(MakeSlot(f), log.Reporter());
+      RunReceiveWorker(MakeSlot(f), log.Reporter());
     }
     *last = log.All().back();
     return dir_.Read("out.txt");

@@ -15,15 +15,14 @@
 #include <vector>
 
 #include "controller/report_worker_state.h"
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
-#include "workers/Unit_deletethread.h"
-#include "workers/Unit_recvthread.h"
-#include "workers/Unit_sendordeletethread.h"
-#include "workers/Unit_sendthread.h"
+#include "workers/delete_worker.h"
+#include "workers/receive_worker.h"
+#include "workers/send_worker.h"
 #include "workers/sim/worker_job.h"
 
 namespace veltrax::testing {
@@ -67,18 +66,18 @@ std::string DeleteList(uint32_t orders) {
 
 enum class Kind { Send, SendOrDelete, Receive, Delete };
 
-void (*EntryOf(Kind kind))(const ScaleJobSlot&, JobId) {
+ReportKind ReportKindOf(Kind kind) {
   switch (kind) {
     case Kind::Send:
-      return SendThreadMain;
+      return ReportKind::Send;
     case Kind::SendOrDelete:
-      return SendOrDeleteThreadMain;
+      return ReportKind::SendOrDelete;
     case Kind::Receive:
-      return RecvThreadMain;
+      return ReportKind::Receive;
     case Kind::Delete:
-      return DeleteThreadMain;
+      return ReportKind::Delete;
   }
-  return nullptr;
+  return ReportKind::Send;
 }
 
 // The frame file a case gives its worker (receive jobs have none).
@@ -228,7 +227,7 @@ TEST_P(WorkerStates, FinalStateReachesTheRowAndTheResult) {
   if (c.make_ten_seconds_pass) clock = std::make_unique<LoginClock>(sim_.Relay());
   OneRowJob job;
 
-  const JobOutcome out = job.Run(Fields(c), EntryOf(c.kind));
+  const JobOutcome out = job.Run(Fields(c), ReportKindOf(c.kind));
 
   EXPECT_EQ(out.row_state, c.state);
   EXPECT_EQ(out.status.substr(0, c.status_prefix.size()), c.status_prefix);

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "controller/scale_entry.h"
-
 namespace veltrax {
 
 namespace slot_layout {
@@ -87,8 +85,12 @@ struct ScaleJobSlot {
   ScaleJobFields Read() const;
 };
 
+// Rows a job can hold: the dialog's ScaleEntries has 257 entries, entry 0
+// unused, and the job slot array matches it, so every row can get a worker.
+inline constexpr int kMaxScaleRows = 256;
+
 // Slot i belongs to grid row i; slot 0 is never given to a worker. Each job
-// has its own array (TFrmTransfer::JobSlots).
+// has its own array (the dialog's JobSlots).
 inline constexpr int kJobSlotCount = kMaxScaleRows + 1;
 
 }  // namespace veltrax

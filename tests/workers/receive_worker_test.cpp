@@ -3,6 +3,8 @@
 // names, table 1999's blocks, stop and reconnection.
 #ifndef _WIN32
 
+#include "workers/receive_worker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,11 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "records/table_catalog.h"
 #include "support/fast_ticks.h"
 #include "support/temp_dir.h"
-#include "workers/Unit_recvthread.h"
 #include "workers/worker_scale.h"
 
 namespace veltrax::testing {
@@ -63,7 +64,7 @@ class RecvWorker : public ::testing::Test {
   }
   // The job with the test's line writer in place of the table's own.
   int32_t Run(const ScaleJobFields& fields) {
-    return RunRecvWorker(MakeSlot(fields), log.Reporter(), writer);
+    return RunReceiveWorker(MakeSlot(fields), log.Reporter(), writer);
   }
   TempDir dir;
   ReportLog log;
@@ -382,7 +383,7 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
     return std::vector<Bytes>{answer};
   });
   ReportLog failed;
-  EXPECT_EQ(RunRecvWorker(MakeSlot(Fields(broken.Port(), kItems)), failed.Reporter(), writer),
+  EXPECT_EQ(RunReceiveWorker(MakeSlot(Fields(broken.Port(), kItems)), failed.Reporter(), writer),
             TransferFailed);
   EXPECT_EQ(broken.Connections(), 6);
   EXPECT_EQ(broken.Frames().size(), 30u);

@@ -1,4 +1,4 @@
-// TMyTcpSocket: the TCP client every transfer worker creates for itself to
+// TcpClient: the TCP client every transfer worker creates for itself to
 // talk to one scale or to the relay server. It moves bytes and reports
 // results as integer codes; it knows nothing of logins.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace veltrax {
 
-class TMyTcpSocket {
+class TcpClient {
  public:
   // Connect results; callers only tell 0 from the rest.
   static constexpr int kConnected = 0;
@@ -46,11 +46,11 @@ class TMyTcpSocket {
   using AbortCheck = std::function<bool()>;
 
   // Starts the socket library where the platform needs it; opens nothing.
-  TMyTcpSocket();
+  TcpClient();
   // Does not close the socket: callers Close first.
-  ~TMyTcpSocket();
-  TMyTcpSocket(const TMyTcpSocket&) = delete;
-  TMyTcpSocket& operator=(const TMyTcpSocket&) = delete;
+  ~TcpClient();
+  TcpClient(const TcpClient&) = delete;
+  TcpClient& operator=(const TcpClient&) = delete;
 
   // Connects to a dotted IPv4 address within three tries of timeoutMs each,
   // 300 ms apart. Returns kConnected with the socket in blocking mode, or one

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-#include "controller/job_id.h"
-#include "controller/scale_job_slot.h"
+#include "job/scale_job_slot.h"
+#include "job/worker_report.h"
 #include "records/table_catalog.h"
-#include "workers/worker_report.h"
 
 namespace veltrax {
 
@@ -16,12 +15,8 @@ namespace veltrax {
 // reported. Lines come from the table's writer in the table catalog, or from
 // the writer given (a test's; nullptr: the records give no line). Blocks the
 // calling thread.
-int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report);
-int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report,
-                      records::LineWriter writer);
-
-// Thread body: copies the slot first, reports through ReportWorkerState of
-// the receive kind for job. Nothing is thrown out of it.
-void RecvThreadMain(const ScaleJobSlot& slot, JobId job);
+int32_t RunReceiveWorker(const ScaleJobSlot& slot, const WorkerReport& report);
+int32_t RunReceiveWorker(const ScaleJobSlot& slot, const WorkerReport& report,
+                         records::LineWriter writer);
 
 }  // namespace veltrax

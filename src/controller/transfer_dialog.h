@@ -1,4 +1,4 @@
-// TFrmTransfer: the progress dialog of one transfer call and all controller
+// TransferDialog: the progress dialog of one transfer call and all controller
 // state of its job: the settings files, the scale rows, the settings the
 // converters read, the frame file, the poll and the end rules.
 //
@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "controller/job_id.h"
 #include "controller/language.h"
 #include "controller/scale_entry.h"
-#include "controller/scale_job_slot.h"
+#include "job/job_id.h"
+#include "job/scale_job_slot.h"
 #include "platform/view.h"
 #include "records/escape_marks.h"
 #include "settings/address_book.h"
@@ -30,20 +30,23 @@ inline constexpr int kColumnAddress = 1;
 inline constexpr int kColumnPort = 2;
 inline constexpr int kColumnStatus = 3;
 
+// The poll reads the rows' states this often while a job runs.
+inline constexpr unsigned kPollIntervalMs = 200;
+
 inline constexpr int kPortWhenNone = 3001;
 inline constexpr int kRelayPort = 56666;
 
-class TFrmTransfer final : public platform::ViewEvents {
+class TransferDialog final : public platform::ViewEvents {
  public:
   // The dialog draws through view (which must not be null). Once built it is
   // the current job's dialog, the one that worker reports reach.
-  explicit TFrmTransfer(std::shared_ptr<platform::View> view);
+  explicit TransferDialog(std::shared_ptr<platform::View> view);
   // Ends the job first (a late report of its workers then finds no job),
   // then closes the address files, deletes TempFilePath and releases
   // Language.ini.
-  ~TFrmTransfer();
-  TFrmTransfer(const TFrmTransfer&) = delete;
-  TFrmTransfer& operator=(const TFrmTransfer&) = delete;
+  ~TransferDialog();
+  TransferDialog(const TransferDialog&) = delete;
+  TransferDialog& operator=(const TransferDialog&) = delete;
 
   bool ShowDialog = true;
   std::u16string ApplicationPath;
@@ -71,7 +74,6 @@ class TFrmTransfer final : public platform::ViewEvents {
 
   // Language and fonts from ApplicationPath (config.ini, Language.ini).
   void LoadLanguage();
-  int32_t LanguageIndex() const { return language_.Index(); }
   // Opens ScaleAddress.ini (main_path) and, when new_path is not empty,
   // ScaleAddress_new.ini; reads PluName2Flag into PluName2Off.
   void OpenAddressFiles(std::u16string main_path, std::u16string new_path);
@@ -98,12 +100,10 @@ class TFrmTransfer final : public platform::ViewEvents {
   std::u16string Translate(std::u16string_view source);
 
   // Handlers; the view calls them on the dialog's thread.
-  void FormShow();
-  void TimerTimer();
-  void TimerAutoCloseTimer();
-  void TimerAutoHideTimer();
-  void btnBreakClick();
-  bool FormCloseQuery();
+  void OnShow() override;
+  void OnTimer(platform::TimerId timer) override;
+  void OnButtonClick() override;
+  bool OnCloseQuery() override;
 
   // For reports: hands a status text to the dialog's thread. Any thread.
   void PostStatus(int row, std::u16string text);
@@ -114,13 +114,15 @@ class TFrmTransfer final : public platform::ViewEvents {
   std::string RowReason(int row) const;
 
  private:
-  void OnShow() override { FormShow(); }
-  void OnTimer(platform::TimerId timer) override;
-  void OnButtonClick() override { btnBreakClick(); }
-  bool OnCloseQuery() override { return FormCloseQuery(); }
-
+  // The timers' work: the poll of the rows, the countdown to the close, the
+  // hide of a hidden job's dialog.
+  void Poll();
+  void AutoCloseTick();
+  void AutoHide();
   void EndOfJob();
-  void FormDestroy();
+  // Stops the timers and lets go of the files, Language.ini and the socket
+  // library.
+  void Release();
   // Fills entry `row` for scale n and gives the address text as read; false
   // when the scale has no usable address.
   bool AddScaleRow(int row, int n, std::string& ip);

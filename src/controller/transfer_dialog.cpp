@@ -1,7 +1,7 @@
 // The dialog's life: creation defaults, settings, showing, the button, close
 // requests and destruction. The poll and the end of a job are in
-// frm_transfer_poll.cpp, the rows in scale_rows.cpp.
-#include "controller/Unit_FrmTransfer.h"
+// transfer_dialog_poll.cpp, the rows in scale_rows.cpp.
+#include "controller/transfer_dialog.h"
 
 #include <utility>
 
@@ -23,12 +23,11 @@ constexpr int kOuterWidth = kClientWidth + 2 * kBorderWidth;
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidths[platform::kGridColumns] = {50, 100, 50, kOuterWidth - 250};
 
-constexpr unsigned kPollIntervalMs = 200;
 constexpr unsigned kAutoHideDelayMs = 1;
 
 }  // namespace
 
-TFrmTransfer::TFrmTransfer(std::shared_ptr<platform::View> view)
+TransferDialog::TransferDialog(std::shared_ptr<platform::View> view)
     : view_(std::move(view)),
       job_slots_(std::make_unique<std::array<ScaleJobSlot, kJobSlotCount>>()) {
   for (ScaleEntry& entry : ScaleEntries) entry.Clear();
@@ -42,12 +41,12 @@ TFrmTransfer::TFrmTransfer(std::shared_ptr<platform::View> view)
   job_ = AttachReportDialog(this);
 }
 
-TFrmTransfer::~TFrmTransfer() {
+TransferDialog::~TransferDialog() {
   DetachReportDialog(this);
-  FormDestroy();
+  Release();
 }
 
-void TFrmTransfer::FormDestroy() {
+void TransferDialog::Release() {
   // The view may outlive us (a test keeps it), so it must not call back.
   view_->StopTimer(platform::TimerId::Poll);
   view_->StopTimer(platform::TimerId::AutoClose);
@@ -60,30 +59,30 @@ void TFrmTransfer::FormDestroy() {
   socket_library_started_ = false;
 }
 
-void TFrmTransfer::LoadLanguage() { language_.Load(ApplicationPath); }
+void TransferDialog::LoadLanguage() { language_.Load(ApplicationPath); }
 
-void TFrmTransfer::OpenAddressFiles(std::u16string main_path, std::u16string new_path) {
+void TransferDialog::OpenAddressFiles(std::u16string main_path, std::u16string new_path) {
   addresses_ = std::make_unique<settings::AddressBook>(std::move(main_path), std::move(new_path));
   PluName2Off = !addresses_->ReadPluName2Flag();
 }
 
-void TFrmTransfer::ReadSellByDateMode() {
+void TransferDialog::ReadSellByDateMode() {
   SellByDateMode = settings::ReadSellByDateMode(ApplicationPath);
 }
 
-std::u16string TFrmTransfer::Translate(std::u16string_view source) {
+std::u16string TransferDialog::Translate(std::u16string_view source) {
   return language_.Translate(source);
 }
 
-void TFrmTransfer::PostStatus(int row, std::u16string text) {
+void TransferDialog::PostStatus(int row, std::u16string text) {
   view_->PostCell(kColumnStatus, row, std::move(text));
 }
 
-void TFrmTransfer::ProcessPendingEvents() { view_->ProcessPendingEvents(); }
+void TransferDialog::ProcessPendingEvents() { view_->ProcessPendingEvents(); }
 
-platform::ModalResult TFrmTransfer::ShowModal() { return view_->RunModal(); }
+platform::ModalResult TransferDialog::ShowModal() { return view_->RunModal(); }
 
-void TFrmTransfer::FormShow() {
+void TransferDialog::OnShow() {
   view_->SetTitle(Translate(texts::kTitle));
   view_->SetButtonCaption(Translate(texts::kStop));
   view_->SetCell(kColumnScaleNo, 0, Translate(texts::kHeadScaleNo));
@@ -97,26 +96,26 @@ void TFrmTransfer::FormShow() {
   if (!ShowDialog) view_->StartTimer(platform::TimerId::AutoHide, kAutoHideDelayMs);
 }
 
-void TFrmTransfer::OnTimer(platform::TimerId timer) {
+void TransferDialog::OnTimer(platform::TimerId timer) {
   switch (timer) {
     case platform::TimerId::Poll:
-      TimerTimer();
+      Poll();
       break;
     case platform::TimerId::AutoClose:
-      TimerAutoCloseTimer();
+      AutoCloseTick();
       break;
     case platform::TimerId::AutoHide:
-      TimerAutoHideTimer();
+      AutoHide();
       break;
   }
 }
 
-void TFrmTransfer::TimerAutoHideTimer() {
+void TransferDialog::AutoHide() {
   view_->StopTimer(platform::TimerId::AutoHide);
   view_->Hide();
 }
 
-void TFrmTransfer::btnBreakClick() {
+void TransferDialog::OnButtonClick() {
   if (finished_mark_) {
     view_->EndModal(platform::ModalResult::Ok);
     return;
@@ -125,6 +124,6 @@ void TFrmTransfer::btnBreakClick() {
   StopRequested.store(true);
 }
 
-bool TFrmTransfer::FormCloseQuery() { return !close_refused_; }
+bool TransferDialog::OnCloseQuery() { return !close_refused_; }
 
 }  // namespace veltrax

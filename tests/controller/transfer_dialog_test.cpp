@@ -1,6 +1,8 @@
 // The dialog's end rules, run through the recorder: rows from LoadScaleList,
 // states reported from worker threads, the button and the close box pressed
 // at chosen moments.
+#include "controller/transfer_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "controller/Unit_FrmTransfer.h"
 #include "controller/report_worker_state.h"
-#include "controller/worker_state.h"
+#include "job/worker_state.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
 #include "platform/utf.h"
@@ -79,7 +80,7 @@ class DialogTest : public ::testing::Test {
 
   HostFolder folder_{kTwoScales};
   ScopedRecorder recorder_;
-  std::unique_ptr<TFrmTransfer> dialog_;
+  std::unique_ptr<TransferDialog> dialog_;
   std::thread worker_;
   Clock::time_point returned_;
 };
@@ -263,7 +264,7 @@ TEST_F(DialogTest, HiddenModeHidesAtOnceAndStillEndsByItself) {
 TEST(Dialog, WithoutRowsEndsAtItsFirstPollWithOk) {
   HostFolder folder;
   ScopedRecorder recorder;
-  TFrmTransfer dialog(platform::CreateView());
+  TransferDialog dialog(platform::CreateView());
   dialog.ApplicationPath = folder.Path16();
   dialog.LoadLanguage();
   const auto shown = Clock::now();
@@ -281,7 +282,7 @@ TEST(Dialog, DestructionDeletesTheFrameFile) {
   ScopedRecorder recorder;
   folder.Dir().Write("tmp/frames.bin", std::string(1500, '\0'));
   {
-    TFrmTransfer dialog(platform::CreateView());
+    TransferDialog dialog(platform::CreateView());
     dialog.TempFilePath = folder.Path16() + u"tmp/frames.bin";
   }
   EXPECT_FALSE(folder.Dir().Exists("tmp/frames.bin"));

@@ -1,4 +1,4 @@
-#include "controller/scale_job_slot.h"
+#include "job/scale_job_slot.h"
 
 #include <gtest/gtest.h>
 

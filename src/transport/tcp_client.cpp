@@ -1,4 +1,4 @@
-#include "transport/Unit_mytcpsocket.h"
+#include "transport/tcp_client.h"
 
 #include <algorithm>
 
@@ -28,13 +28,13 @@ bool StartsLikeAReply(uint8_t first) { return first == kReplyMarkByte || first =
 
 }  // namespace
 
-TMyTcpSocket::TMyTcpSocket() : libraryStarted_(platform::StartSocketLibrary()) {}
+TcpClient::TcpClient() : libraryStarted_(platform::StartSocketLibrary()) {}
 
-TMyTcpSocket::~TMyTcpSocket() {
+TcpClient::~TcpClient() {
   if (libraryStarted_) platform::StopSocketLibrary();
 }
 
-int TMyTcpSocket::OpenConfigured() {
+int TcpClient::OpenConfigured() {
   socket_ = platform::CreateTcpSocket();
   if (socket_ == platform::kNoSocket) return kNoSocket;
   if (!platform::SetSendTimeout(socket_, kSendTimeoutMs)) {
@@ -52,13 +52,13 @@ int TMyTcpSocket::OpenConfigured() {
   return kConnected;
 }
 
-void TMyTcpSocket::Drop() {
+void TcpClient::Drop() {
   platform::CloseSocket(socket_);
   socket_ = platform::kNoSocket;
 }
 
-bool TMyTcpSocket::TryConnect(const platform::Ipv4Address& address, uint16_t port,
-                              uint32_t timeoutMs) {
+bool TcpClient::TryConnect(const platform::Ipv4Address& address, uint16_t port,
+                           uint32_t timeoutMs) {
   switch (platform::StartConnect(socket_, address, port)) {
     case platform::ConnectStart::Connected:
       return true;
@@ -72,7 +72,7 @@ bool TMyTcpSocket::TryConnect(const platform::Ipv4Address& address, uint16_t por
   return platform::WaitWritable(socket_, timeoutMs) > 0 && !platform::HasPendingError(socket_);
 }
 
-int TMyTcpSocket::Connect(const char* host, int port, uint32_t timeoutMs) {
+int TcpClient::Connect(const char* host, int port, uint32_t timeoutMs) {
   // A socket still open from an earlier connection would otherwise be lost.
   Close();
   int result = OpenConfigured();
@@ -106,20 +106,20 @@ int TMyTcpSocket::Connect(const char* host, int port, uint32_t timeoutMs) {
   return kConnected;
 }
 
-void TMyTcpSocket::Close() {
+void TcpClient::Close() {
   if (socket_ != platform::kNoSocket) Drop();
   // What the old connection still had on its way belongs to no later message.
   pending_.clear();
 }
 
-int TMyTcpSocket::WaitReadable(uint32_t timeoutMs) {
+int TcpClient::WaitReadable(uint32_t timeoutMs) {
   if (socket_ == platform::kNoSocket) return -1;
   return platform::WaitReadable(socket_, timeoutMs);
 }
 
 // Waits for readability for the rest of the time-out, at most one abort
 // slice: positive when readable, 0 when the slice passed, negative on an error.
-int TMyTcpSocket::WaitSlice(uint32_t start, uint32_t timeoutMs) {
+int TcpClient::WaitSlice(uint32_t start, uint32_t timeoutMs) {
   const uint32_t elapsed = Since(start);
   const uint32_t left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
   return WaitReadable(left < kAbortPollMs ? left : kAbortPollMs);
@@ -127,8 +127,8 @@ int TMyTcpSocket::WaitSlice(uint32_t start, uint32_t timeoutMs) {
 
 // Returns the size of the whole reply, -1 when the time-out passed before it
 // was whole, 0 when the peer closed or the receive failed in the middle.
-int TMyTcpSocket::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
-                              uint32_t timeoutMs) {
+int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
+                           uint32_t timeoutMs) {
   while (received < ReplyExtent(reply, received, capacity)) {
     if (Since(start) > timeoutMs || Aborted()) return -1;
     if (WaitSlice(start, timeoutMs) <= 0) {
@@ -154,7 +154,7 @@ int TMyTcpSocket::GatherReply(uint8_t* reply, int received, int capacity, uint32
 }
 
 // One reply: a kept one first, else the next that arrives before the time-out.
-int TMyTcpSocket::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs) {
+int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs) {
   int received = 0;
   if (!pending_.empty()) {
     received =
@@ -174,8 +174,8 @@ int TMyTcpSocket::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint3
   return GatherReply(reply, received, capacity, start, timeoutMs);
 }
 
-int TMyTcpSocket::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
-                                 uint32_t timeoutMs) {
+int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
+                              uint32_t timeoutMs) {
   const uint32_t start = platform::TickCount();
   while (Since(start) <= timeoutMs && !Aborted()) {
     if (platform::Send(socket_, message, length) != length) {
@@ -189,13 +189,12 @@ int TMyTcpSocket::SendAndReceive(const uint8_t* message, int length, uint8_t* re
   return -1;
 }
 
-int TMyTcpSocket::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs) {
+int TcpClient::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs) {
   if (socket_ == platform::kNoSocket || capacity <= 0) return -1;
   return AwaitReply(reply, capacity, platform::TickCount(), timeoutMs);
 }
 
-int TMyTcpSocket::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs,
-                                  uint32_t limitMs) {
+int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, uint32_t limitMs) {
   pending_.clear();
   const uint32_t begin = platform::TickCount();
   uint32_t start = begin;

@@ -2,16 +2,15 @@
 // ScaleAddress.ini, the close button) and the self-close about 2.5 s later.
 #include <vector>
 
-#include "controller/Unit_FrmTransfer.h"
 #include "controller/interface_texts.h"
-#include "controller/worker_state.h"
+#include "controller/transfer_dialog.h"
+#include "job/worker_state.h"
 #include "platform/sleep.h"
 #include "platform/utf.h"
 
 namespace veltrax {
 namespace {
 
-constexpr unsigned kPollIntervalMs = 200;
 // The last status texts are left on screen for a moment before the
 // results are written and the countdown starts.
 constexpr uint32_t kEndPauseMs = 500;
@@ -23,7 +22,7 @@ constexpr int32_t kResultStillRunning = 99;
 
 }  // namespace
 
-void TFrmTransfer::TimerTimer() {
+void TransferDialog::Poll() {
   view_->StopTimer(platform::TimerId::Poll);
   FinalResult = 0;
   AllFinished = true;
@@ -43,7 +42,7 @@ void TFrmTransfer::TimerTimer() {
   view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
 }
 
-void TFrmTransfer::EndOfJob() {
+void TransferDialog::EndOfJob() {
   close_refused_ = false;
   const bool end_wait = view_->KeepsEndWait();
   if (end_wait) platform::SleepMs(kEndPauseMs);
@@ -76,7 +75,7 @@ void TFrmTransfer::EndOfJob() {
   view_->StartTimer(platform::TimerId::AutoClose, kAutoCloseIntervalMs);
 }
 
-void TFrmTransfer::TimerAutoCloseTimer() {
+void TransferDialog::AutoCloseTick() {
   if (--auto_close_countdown_ > 0) return;
   view_->StopTimer(platform::TimerId::AutoClose);
   if (FinalResult != 0) {

@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include "transport/Unit_mytcpsocket.h"
+#include "transport/tcp_client.h"
 
 #include <gtest/gtest.h>
 
@@ -64,14 +64,14 @@ class Inbox {
   Bytes bytes_;
 };
 
-TEST(TMyTcpSocket, ConnectTakesDottedAddressesOnly) {
+TEST(TcpClient, ConnectTakesDottedAddressesOnly) {
   LoopbackPeer peer([](PeerLink&) {});
   const std::string withPort = "127.0.0.1:" + std::to_string(peer.Port());
   for (const char* host :
        {"localhost", "scale-one", "1.2.3", "256.1.1.1", "127.0.0.1 ", "", withPort.c_str()}) {
-    TMyTcpSocket socket;
+    TcpClient socket;
     Stopwatch watch;
-    EXPECT_EQ(socket.Connect(host, peer.Port(), 1000), TMyTcpSocket::kNotDottedAddress) << host;
+    EXPECT_EQ(socket.Connect(host, peer.Port(), 1000), TcpClient::kNotDottedAddress) << host;
     EXPECT_LT(watch.Ms(), 250) << host << ": no tries, no pauses";
     EXPECT_FALSE(socket.IsOpen());
   }
@@ -79,20 +79,20 @@ TEST(TMyTcpSocket, ConnectTakesDottedAddressesOnly) {
   EXPECT_EQ(peer.Accepted(), 0) << "a name is never resolved here";
 }
 
-TEST(TMyTcpSocket, RefusedPortFailsAfterThreeTries) {
+TEST(TcpClient, RefusedPortFailsAfterThreeTries) {
   RefusingPort refusing;
-  TMyTcpSocket socket;
+  TcpClient socket;
   Stopwatch watch;
-  EXPECT_EQ(socket.Connect("127.0.0.1", refusing.Port(), 1000), TMyTcpSocket::kNoConnection);
+  EXPECT_EQ(socket.Connect("127.0.0.1", refusing.Port(), 1000), TcpClient::kNoConnection);
   EXPECT_GE(watch.Ms(), 880) << "three 300 ms pauses";
   EXPECT_LT(watch.Ms(), 5000);
   EXPECT_FALSE(socket.IsOpen());
 }
 
-TEST(TMyTcpSocket, ConnectCloseAndConnectAgain) {
+TEST(TcpClient, ConnectCloseAndConnectAgain) {
   LoopbackPeer peer([](PeerLink& link) { link.Receive(1, 2000); });
-  TMyTcpSocket socket;
-  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), TMyTcpSocket::kConnected);
+  TcpClient socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), TcpClient::kConnected);
   EXPECT_TRUE(socket.IsOpen());
   socket.Close();
   EXPECT_FALSE(socket.IsOpen());
@@ -100,7 +100,7 @@ TEST(TMyTcpSocket, ConnectCloseAndConnectAgain) {
   EXPECT_FALSE(socket.IsOpen());
   EXPECT_LT(socket.WaitReadable(10), 0) << "no socket to wait on";
 
-  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), TMyTcpSocket::kConnected);
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), TcpClient::kConnected);
   socket.Close();
   for (int i = 0; i < 100 && peer.Accepted() < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -108,10 +108,10 @@ TEST(TMyTcpSocket, ConnectCloseAndConnectAgain) {
   EXPECT_EQ(peer.Accepted(), 2);
 }
 
-TEST(TMyTcpSocket, SilentPeerTimesOutAfterTheMessageWentOut) {
+TEST(TcpClient, SilentPeerTimesOutAfterTheMessageWentOut) {
   Inbox inbox;
   LoopbackPeer peer([&](PeerLink& link) { inbox.Add(link.ReceiveUntilQuiet(3000)); });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t reply[kFrameBlockSize];
   Stopwatch watch;
@@ -127,9 +127,9 @@ TEST(TMyTcpSocket, SilentPeerTimesOutAfterTheMessageWentOut) {
   EXPECT_EQ(Bytes(got.begin(), got.begin() + 17), kRequest);
 }
 
-TEST(TMyTcpSocket, PeerThatClosesMakesTheExchangeResendUntilTheTimeOut) {
+TEST(TcpClient, PeerThatClosesMakesTheExchangeResendUntilTheTimeOut) {
   LoopbackPeer peer([](PeerLink& link) { link.Receive(17, 2000); });  // then closes
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t reply[kFrameBlockSize];
   Stopwatch watch;
@@ -139,10 +139,10 @@ TEST(TMyTcpSocket, PeerThatClosesMakesTheExchangeResendUntilTheTimeOut) {
   socket.Close();
 }
 
-TEST(TMyTcpSocket, CapacityZeroReturnsOnceSent) {
+TEST(TcpClient, CapacityZeroReturnsOnceSent) {
   Inbox inbox;
   LoopbackPeer peer([&](PeerLink& link) { inbox.Add(link.Receive(17, 3000)); });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t reply[4] = {9, 9, 9, 9};
   Stopwatch watch;
@@ -173,7 +173,7 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
 }
 
 // The peer reads the request, then answers with the case's pieces and pauses.
-TEST(TMyTcpSocket, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
+TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
   const Bytes reply = ScaleReply(1, 20, 0x5A);  // 38 bytes
   Bytes login(kFrameBlockSize, 0);
   BuildFrameHeader(login.data(), kLoginCommand, 24, OpWrite, 1);
@@ -216,7 +216,7 @@ TEST(TMyTcpSocket, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
       }
       link.ReceiveUntilQuiet(1500);
     });
-    TMyTcpSocket socket;
+    TcpClient socket;
     ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
     Bytes buffer(kFrameBlockSize + 1, 0xEE);
     Stopwatch watch;
@@ -237,7 +237,7 @@ TEST(TMyTcpSocket, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
   }
 }
 
-TEST(TMyTcpSocket, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
+TEST(TcpClient, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
   const Bytes staleA = ScaleReply(1, 4, 0xA1);
   const Bytes staleB = ScaleReply(1, 4, 0xB2);
   const Bytes fresh = ScaleReply(1, 8, 0xC3);
@@ -250,13 +250,13 @@ TEST(TMyTcpSocket, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
     link.Send(fresh);
     link.ReceiveUntilQuiet(1000);
   });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, 0, 1000), 0);
 
   Stopwatch watch;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300, 10000), TMyTcpSocket::kDrainQuiet);
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300, 10000), TcpClient::kDrainQuiet);
   EXPECT_GE(watch.Ms(), 150 + 300) << "the quiet period starts again after the second reply";
   EXPECT_LT(watch.Ms(), 3000);
 
@@ -266,12 +266,12 @@ TEST(TMyTcpSocket, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
   socket.Close();
 }
 
-TEST(TMyTcpSocket, DrainEndsWhenThePeerCloses) {
+TEST(TcpClient, DrainEndsWhenThePeerCloses) {
   LoopbackPeer peer([](PeerLink& link) {
     link.Send(ScaleReply(0, 0, 0));
     link.Pause(100);
   });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
@@ -280,7 +280,7 @@ TEST(TMyTcpSocket, DrainEndsWhenThePeerCloses) {
   socket.Close();
 }
 
-TEST(TMyTcpSocket, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
+TEST(TcpClient, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
   std::atomic<bool> done{false};
   LoopbackPeer peer([&](PeerLink& link) {
     while (!done) {
@@ -288,12 +288,11 @@ TEST(TMyTcpSocket, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
       link.Pause(20);
     }
   });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300, 800),
-            TMyTcpSocket::kDrainNeverQuiet);
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300, 800), TcpClient::kDrainNeverQuiet);
   EXPECT_GE(watch.Ms(), 800);
   EXPECT_LT(watch.Ms(), 3000);
   done = true;
@@ -302,7 +301,7 @@ TEST(TMyTcpSocket, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
 
 // A late reply and the next one can come in one read: the second is kept for
 // the next wait instead of being lost behind the first.
-TEST(TMyTcpSocket, RepliesThatArriveTogetherAreTakenOneByOne) {
+TEST(TcpClient, RepliesThatArriveTogetherAreTakenOneByOne) {
   const Bytes first = ScaleReply(1, 4, 0xA1);
   const Bytes second = ScaleReply(1, 8, 0xB2);
   LoopbackPeer peer([&](PeerLink& link) {
@@ -312,7 +311,7 @@ TEST(TMyTcpSocket, RepliesThatArriveTogetherAreTakenOneByOne) {
     link.Send(both);
     link.ReceiveUntilQuiet(1000);
   });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
@@ -327,9 +326,9 @@ TEST(TMyTcpSocket, RepliesThatArriveTogetherAreTakenOneByOne) {
   socket.Close();
 }
 
-TEST(TMyTcpSocket, AbortCheckEndsEveryWaitWithinASlice) {
+TEST(TcpClient, AbortCheckEndsEveryWaitWithinASlice) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
-  TMyTcpSocket socket;
+  TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   std::atomic<bool> abort{false};
   socket.SetAbortCheck([&] { return abort.load(); });
@@ -340,10 +339,10 @@ TEST(TMyTcpSocket, AbortCheckEndsEveryWaitWithinASlice) {
   uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
   EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), -1);
-  EXPECT_LT(watch.Ms(), 300 + 2 * TMyTcpSocket::kAbortPollMs + 200);
+  EXPECT_LT(watch.Ms(), 300 + 2 * TcpClient::kAbortPollMs + 200);
   presser.join();
   Stopwatch drain;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 3000, 10000), TMyTcpSocket::kDrainQuiet);
+  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 3000, 10000), TcpClient::kDrainQuiet);
   EXPECT_EQ(socket.ReceiveReply(buffer, sizeof buffer, 3000), -1);
   EXPECT_LT(drain.Ms(), 500);
   socket.Close();

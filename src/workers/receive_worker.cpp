@@ -1,18 +1,17 @@
 // Receive worker: connection phase, then one request per record with five
 // attempts each, stale replies drained, and LAN reconnections within a budget.
-#include "workers/Unit_recvthread.h"
+#include "workers/receive_worker.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "controller/worker_state.h"
-#include "platform/ticks.h"
+#include "job/worker_state.h"
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "records/table_catalog.h"
-#include "transport/Unit_mytcpsocket.h"
+#include "transport/tcp_client.h"
 #include "workers/block_store.h"
 #include "workers/recv_output.h"
 #include "workers/recv_walk.h"
@@ -161,7 +160,7 @@ class RecvJob {
           // A line that never goes quiet gives no clean answer on this
           // connection: the attempts left would only drain again.
           line_never_quiet_ = link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs,
-                                          kDrainLimitMs) == TMyTcpSocket::kDrainNeverQuiet;
+                                          kDrainLimitMs) == TcpClient::kDrainNeverQuiet;
           if (report_.StopSeen()) return Answer::Stopped;
           continue;
         }
@@ -217,28 +216,15 @@ class RecvJob {
 
 }  // namespace
 
-int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
+int32_t RunReceiveWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
   const records::TableInfo* table = records::FindTable(slot.Read().DataType);
-  return RunRecvWorker(slot, report, table == nullptr ? nullptr : table->WriteLine);
+  return RunReceiveWorker(slot, report, table == nullptr ? nullptr : table->WriteLine);
 }
 
-int32_t RunRecvWorker(const ScaleJobSlot& slot, const WorkerReport& report,
-                      records::LineWriter writer) {
+int32_t RunReceiveWorker(const ScaleJobSlot& slot, const WorkerReport& report,
+                         records::LineWriter writer) {
   RecvJob job(slot.Read(), report, writer);
   return job.Run();
-}
-
-void RecvThreadMain(const ScaleJobSlot& slot, JobId job) {
-  try {
-    const ScaleJobSlot own = slot;
-    const uint32_t start_tick = platform::TickCount();
-    const ScaleJobFields fields = own.Read();
-    RunRecvWorker(
-        own, BindWorkerReport(job, ReportKind::Receive, fields.Row, start_tick, fields.DataType));
-  } catch (...) {
-    // Nobody can take an exception from a worker thread; the row keeps its
-    // last reported state.
-  }
 }
 
 }  // namespace veltrax

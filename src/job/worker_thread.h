@@ -1,0 +1,30 @@
+// The thread entry every worker runs in: what the controller gives a worker
+// when it starts it, and the body that binds the worker's report and keeps
+// every exception inside the thread.
+#pragma once
+
+#include <cstdint>
+
+#include "job/job_id.h"
+#include "job/scale_job_slot.h"
+#include "job/worker_report.h"
+
+namespace veltrax {
+
+// A worker's whole job on one slot; returns the final WorkerState it reported.
+using WorkerRun = int32_t (*)(const ScaleJobSlot& slot, const WorkerReport& report);
+
+struct WorkerStart {
+  JobId Job = kNoJob;
+  ReportKind Kind = ReportKind::Send;
+  JobReport Report = nullptr;  // the controller's report function
+  WorkerRun Run = nullptr;     // the worker
+};
+
+// Thread body: copies the slot first (the controller may clear the job's
+// slots once this thread runs), takes the start tick, binds start.Report to
+// the slot's row and table code and runs start.Run. Nothing is thrown out of
+// it.
+void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start);
+
+}  // namespace veltrax

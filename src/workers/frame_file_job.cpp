@@ -1,0 +1,128 @@
+// The frame-file loop of the send and delete workers.
+#include "workers/frame_file_job.h"
+
+#include <array>
+
+#include "job/worker_state.h"
+#include "platform/sleep.h"
+#include "protocol/connection.h"
+#include "protocol/transfer_frame.h"
+#include "workers/frame_file_reader.h"
+#include "workers/watched_report.h"
+#include "workers/worker_link.h"
+
+namespace veltrax {
+namespace {
+
+class FrameFileJob {
+ public:
+  FrameFileJob(const ScaleJobFields& fields, const WorkerReport& report,
+               const FrameFilePolicy& policy)
+      : fields_(fields), report_(report), policy_(policy) {
+    link_.SetAbortCheck([this] { return report_.StopSeen(); });
+  }
+
+  int32_t Run() {
+    if (!file_.Open(fields_.FilePath)) return Final(FileOpenError);
+    report_(Connecting, 0, 0);
+    if (!link_.Open(fields_, policy_.LoginAttempts, report_.Raw())) return link_.FailureState();
+    stop_ = report_(Transferring, 0, 0) == 0;
+    budget_ = kReconnectBudgetStart;
+    for (;;) {
+      if (stop_) return Final(UserStopped);
+      switch (file_.Next(frame_.data())) {
+        case BlockRead::Frame:
+          if (!SendFrame()) return Final(stop_ ? UserStopped : TransferFailed);
+          break;
+        case BlockRead::Invalid:
+          break;
+        case BlockRead::End:
+          return Final(frames_ == fields_.FrameCount ? Done : TransferFailed);
+        case BlockRead::Partial:
+          return Final(TransferFailed);
+      }
+    }
+  }
+
+ private:
+  bool ReportsProgress() const { return policy_.ReportEveryFrames == 0; }
+
+  int32_t Final(int32_t state) {
+    if (ReportsProgress()) {
+      report_(state, progress_, records_);
+    } else {
+      report_(state, 0, frames_);
+    }
+    return state;
+  }
+
+  // False when the frame was rejected or could not be brought across, or
+  // Stop was seen while waiting (stop_ set). Only a reply that answers this
+  // frame, not a late one to an earlier frame, acknowledges it.
+  bool SendFrame() {
+    const size_t size = FrameWireSize(frame_.data());
+    for (;;) {
+      for (int attempt = 0; attempt < policy_.AttemptsPerFrame; ++attempt) {
+        reply_.fill(0);
+        int got =
+            link_.Ask(frame_.data(), size, reply_.data(), reply_.size(), policy_.ReplyTimeoutMs);
+        if (report_.StopSeen()) {
+          stop_ = true;
+          return false;
+        }
+        if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
+        link_.Answered();
+        budget_ = kReconnectBudgetRestored;
+        if (policy_.StatusRejects) {
+          const uint8_t status = ReplyStatus(reply_.data());
+          if (status == 1 || status == 2) return false;
+        }
+        Acknowledged();
+        return true;
+      }
+      if (policy_.ReconnectCalls == 0 || !link_.LanMode() || budget_ <= 0) return false;
+      link_.Reconnect(policy_.ReconnectCalls, budget_);
+    }
+  }
+
+  void Acknowledged() {
+    ++frames_;
+    records_ += FrameRecordCount(frame_.data());
+    if (ReportsProgress()) {
+      // The controller never starts a worker without frames; a slot that
+      // says so anyway shows full progress rather than dividing by zero.
+      const int64_t progress =
+          fields_.FrameCount > 0 ? static_cast<int64_t>(frames_) * 1000 / fields_.FrameCount : 1000;
+      if (progress > progress_) {
+        progress_ = static_cast<int32_t>(progress);
+        if (report_(Transferring, progress_, records_) == 0) stop_ = true;
+      }
+    } else if (frames_ % policy_.ReportEveryFrames == 0 && report_(Transferring, 0, frames_) == 0) {
+      stop_ = true;
+    }
+    if (policy_.PauseAfterFrameMs > 0) platform::SleepMs(policy_.PauseAfterFrameMs);
+  }
+
+  const ScaleJobFields fields_;
+  WatchedReport report_;
+  const FrameFilePolicy policy_;
+  FrameFileReader file_;
+  WorkerLink link_;
+  std::array<uint8_t, kFrameBlockSize> frame_{};
+  std::array<uint8_t, kFrameBlockSize> reply_{};
+  int32_t frames_ = 0;
+  int32_t records_ = 0;
+  int32_t progress_ = 0;
+  int budget_ = 0;
+  bool stop_ = false;
+};
+
+}  // namespace
+
+int32_t RunFrameFileJob(const ScaleJobFields& fields, const WorkerReport& report,
+                        const FrameFilePolicy& policy) {
+  FrameFileJob job(fields, report, policy);
+  return job.Run();
+}
+
+}  // namespace veltrax
