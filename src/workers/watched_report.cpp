@@ -7,8 +7,10 @@
 namespace veltrax {
 
 int WatchedReport::operator()(int32_t state, int32_t progress, int32_t count) {
-  const int result = report_(state, progress, count);
+  // The counter is read before the report, so that a worker's last read of
+  // it comes before its final report, which the dialog's thread sees.
   last_tick_ = platform::TickCount();
+  const int result = report_(state, progress, count);
   if (state == Transferring) {
     transferring_ = true;
     progress_ = progress;
