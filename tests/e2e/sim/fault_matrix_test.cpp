@@ -65,6 +65,8 @@ struct MatrixCase {
 
 void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr int kReferenceScale = 1;
+constexpr int kFaultyScale = 2;
 constexpr uint16_t kPrebuiltTable = 1210;
 constexpr int kFrames = 3;
 constexpr int kPerFrame = 5;
@@ -268,8 +270,9 @@ class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<Matri
     TableJobs::TearDown();
   }
 
-  // Scale 1 carries the fault; scale 2, seeded alike, gives a receive its
-  // reference file.
+  // Scale 2 carries the fault; scale 1, seeded alike, gives a receive its
+  // reference file. The faulty one opens last: a scale that refuses closes
+  // its port, which the system could otherwise hand to the next one.
   void Start(const MatrixCase& c) {
     sim::Faults faults;
     std::string text = c.fault;
@@ -279,7 +282,7 @@ class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<Matri
       ASSERT_TRUE(sim::ApplyFault(text.substr(at, end - at), &faults)) << text;
       at = end + 1;
     }
-    StartScales(2, {faults, sim::Faults{}});
+    StartScales(2, {sim::Faults{}, faults});
     Seed(sim_.ScaleTables(1), c);
     Seed(sim_.ScaleTables(2), c);
   }
@@ -304,7 +307,7 @@ class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<Matri
   // (for table 1216 what any bounds beyond the last key must give).
   std::string Reference(const MatrixCase& c) {
     const std::string path = dir_.File("reference.txt");
-    EXPECT_EQ(RecvDataFromScale(2, TableOf(c.ask), 0, 0, path.c_str()), 0);
+    EXPECT_EQ(RecvDataFromScale(kReferenceScale, TableOf(c.ask), 0, 0, path.c_str()), 0);
     return dir_.Read("reference.txt");
   }
 };
@@ -330,12 +333,12 @@ TEST_P(FaultMatrix, EndsTruthfully) {
   int call = 0;
   {
     FastTicks ticks(c.speed);
-    call = Call(c, 1, dest);
+    call = Call(c, kFaultyScale, dest);
   }
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_LT(took, std::chrono::seconds(90)) << "every case ends in bounded time";
 
-  const std::string result = Result(1);
+  const std::string result = Result(kFaultyScale);
   const std::u16string text = recorder->Cell(3, 1);
   int kept = c.kept;
   int32_t state = c.state;
@@ -373,7 +376,7 @@ TEST_P(FaultMatrix, EndsTruthfully) {
     return;
   }
   const uint16_t table = c.kind == Kind::Delete ? 1204 : kPrebuiltTable;
-  const auto held = sim_.ScaleTables(1).Records(table);
+  const auto held = sim_.ScaleTables(kFaultyScale).Records(table);
   if (c.outcome == Outcome::DoneOrFailedPrefix && result != "0") {
     bool some_prefix = false;
     for (int k = 0; k <= AllUnits(c.kind); ++k) some_prefix |= held == ExpectedTable(c.kind, k);
