@@ -1,5 +1,7 @@
 #include "job/scale_job_slot.h"
 
+#include "platform/wipe.h"
+
 namespace veltrax {
 namespace {
 
@@ -91,6 +93,12 @@ ScaleJobFields ScaleJobSlot::Read() const {
   f.DataType = GetI32(Bytes, kDataType);
   f.PluName2Off = Bytes[kPluName2Off];
   return f;
+}
+
+ScaleJobFields::~ScaleJobFields() { platform::WipeText(Password); }
+
+void ScaleJobSlot::WipePassword() {
+  platform::WipeBytes(Bytes.data() + slot_layout::kPassword, slot_layout::kPasswordSize);
 }
 
 }  // namespace veltrax

@@ -65,6 +65,10 @@ struct ScaleJobFields {
   int32_t ToNo = 0;
   int32_t DataType = 0;
   uint8_t PluName2Off = 0;
+
+  // Every copy wipes its password when it ends, so a worker's copies do not
+  // outlive it in freed memory.
+  ~ScaleJobFields();
 };
 
 // True when FilePath and DestFileName fit their fields whole. A cut path
@@ -83,6 +87,9 @@ struct ScaleJobSlot {
   // FilePath and DestFileName as the whole field with bytes 0..32 removed at
   // both ends.
   ScaleJobFields Read() const;
+  // Zeroes the password field; a worker's own copy of its slot is wiped so
+  // when the worker ends.
+  void WipePassword();
 };
 
 // Rows a job can hold: the dialog's ScaleEntries has 257 entries, entry 0

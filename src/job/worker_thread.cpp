@@ -5,8 +5,8 @@
 namespace veltrax {
 
 void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
+  ScaleJobSlot own = slot;
   try {
-    const ScaleJobSlot own = slot;
     const uint32_t start_tick = platform::TickCount();
     const ScaleJobFields fields = own.Read();
     start.Run(own, BindWorkerReport(start.Report, start.Job, start.Kind, fields.Row, start_tick,
@@ -16,6 +16,9 @@ void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
     // worker's 4 MB block store not allocated, say); its row keeps the last
     // state it reported.
   }
+  // The worker's copy of the WAN password ends with it (the decoded copies
+  // wipe themselves).
+  own.WipePassword();
 }
 
 }  // namespace veltrax

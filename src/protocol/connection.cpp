@@ -10,6 +10,7 @@
 #include "platform/sleep.h"
 #include "platform/socket.h"
 #include "platform/ticks.h"
+#include "platform/wipe.h"
 #include "protocol/login.h"
 
 namespace veltrax {
@@ -64,6 +65,11 @@ LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view pa
                         int attempts) {
   std::vector<uint8_t> request(kFrameBlockSize);
   std::vector<uint8_t> reply(kFrameBlockSize);
+  // The login frame carries the password: it is wiped on every way out.
+  struct WipedOnReturn {
+    std::vector<uint8_t>& bytes;
+    ~WipedOnReturn() { platform::WipeBytes(bytes.data(), bytes.size()); }
+  } wiped{request};
   const uint32_t start = platform::TickCount();
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::fill(request.begin(), request.end(), 0);

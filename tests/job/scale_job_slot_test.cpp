@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "settings/address_book.h"
@@ -175,6 +177,35 @@ TEST(ScaleJobSlot, TheBuiltInRelayHostReachesTheWorkerWhole) {
   ScaleJobSlot slot;
   slot.Fill(f);
   EXPECT_EQ(slot.Read().Host, built_in);
+}
+
+// A worker's copies of the WAN password are wiped where they end: its copy of
+// the slot by WipePassword, every decoded copy by its own destructor.
+TEST(ScaleJobSlot, WipePasswordZeroesThePasswordFieldAlone) {
+  ScaleJobSlot slot;
+  slot.Fill(ReceiveFields());
+  ScaleJobSlot expected = slot;
+  std::fill_n(expected.Bytes.begin() + L::kPassword, L::kPasswordSize, uint8_t{0});
+  slot.WipePassword();
+  EXPECT_EQ(slot.Bytes, expected.Bytes);
+  EXPECT_EQ(slot.Read().Password, "");
+  EXPECT_EQ(slot.Read().DestFileName, "/app/out.txt");
+}
+
+TEST(ScaleJobSlot, DecodedFieldsLeaveNoPasswordInTheirStorage) {
+  // A short password sits inside the string object itself, so the storage
+  // the fields lived in shows whether it was wiped.
+  const std::string secret = "Pw-7Q2z";
+  alignas(ScaleJobFields) unsigned char storage[sizeof(ScaleJobFields)];
+  auto* fields = new (storage) ScaleJobFields(ReceiveFields());
+  fields->Password = secret;
+  const auto holds_secret = [&] {
+    return std::search(storage, storage + sizeof storage, secret.begin(), secret.end()) !=
+           storage + sizeof storage;
+  };
+  ASSERT_TRUE(holds_secret());
+  fields->~ScaleJobFields();
+  EXPECT_FALSE(holds_secret());
 }
 
 }  // namespace
