@@ -206,6 +206,19 @@ void HeadlessView::RunDueEvents() {
     return;
   }
 
+  // Cells that came while the batch was shown are shown too before any
+  // timer runs: posts do not wake this thread while a timer is near, and
+  // the poll must not see a row's final state without its final text.
+  std::deque<Posted> late_cells;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!posted_.empty() && posted_.front().is_cell) {
+      late_cells.push_back(std::move(posted_.front()));
+      posted_.pop_front();
+    }
+  }
+  for (const Posted& post : late_cells) SetCell(post.column, post.row, post.text);
+
   for (int i = 0; i < kTimerCount; ++i) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
