@@ -94,6 +94,9 @@ Outcome Request(ReceiveWalk& walk, uint16_t minimum_size, Replies& replies) {
   return Outcome::Ended;
 }
 
+constexpr uint32_t kWholeTable = 99999999;
+constexpr uint32_t kWhole1204 = 4294967295u;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,8 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReceiveWalk walk(table.DataType, from_no, to_no);
   Replies replies(data + 9, size - 9);
 
-  const uint64_t span =
-      walk.UpperBound() >= walk.Current() ? uint64_t{walk.UpperBound()} - walk.Current() + 1 : 0;
+  // The bound the walk must keep, by the rule the host is told: the numbers
+  // asked for, or with both 0 the whole table (every 32-bit number for 1204).
+  uint32_t upper = static_cast<uint32_t>(to_no);
+  if (from_no == 0 && to_no == 0) upper = table.DataType == 1204 ? kWhole1204 : kWholeTable;
+  const uint64_t span = upper >= walk.Current() ? uint64_t{upper} - walk.Current() + 1 : 0;
   uint64_t steps = 0;
   uint32_t last = walk.Current();
   while (!walk.PassedBound()) {
