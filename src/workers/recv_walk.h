@@ -34,8 +34,6 @@ class ReceiveWalk {
   uint32_t Current() const { return current_; }
   // Also true after the last key of table 1216, whatever the bounds: the
   // walk has nothing left to ask for.
-  // The last number the walk may ask for (the fuzz target bounds its steps by it).
-  uint32_t UpperBound() const { return upper_; }
   bool PassedBound() const { return wrapped_ || keys_done_ || current_ > upper_; }
 
   // Builds and seals the request for the current position into frame (at
