@@ -160,6 +160,7 @@ WorkerStart WorkerStartOf(ReportKind kind, JobId job) {
   start.Job = job;
   start.Kind = kind;
   start.Report = &ReportWorkerState;
+  start.Detail = &ReportWorkerDetail;
   switch (kind) {
     case ReportKind::Send:
     case ReportKind::SendOrDelete:

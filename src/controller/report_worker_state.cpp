@@ -183,4 +183,12 @@ int ReportWorkerState(JobId job, ReportKind kind, int32_t state, int32_t progres
   return 1;
 }
 
+void ReportWorkerDetail(JobId job, int32_t row, const char* text) {
+  std::lock_guard<std::mutex> lock(ReportLock());
+  if (job == kNoJob || job != g_current.id || text == nullptr) return;
+  TransferDialog* dialog = g_current.dialog;
+  if (dialog == nullptr || row < 1 || row > dialog->ScaleCount) return;
+  dialog->SetRowDetail(row, text);
+}
+
 }  // namespace veltrax

@@ -25,6 +25,11 @@ class TransferDialog;
 int ReportWorkerState(JobId job, ReportKind kind, int32_t state, int32_t progress, int32_t row,
                       uint32_t start_tick, int32_t count, int32_t data_type);
 
+// A worker's last facts for row (a JobDetail): kept for the row's reason
+// when job is the current job and row one of its rows, else dropped. Called
+// from worker threads; never waits for the dialog's thread.
+void ReportWorkerDetail(JobId job, int32_t row, const char* text);
+
 // The row text of a worker of the kind that failed without a state of its
 // own (a thread that could not start, a transfer that failed).
 const char16_t* FailedText(ReportKind kind);

@@ -104,8 +104,29 @@ void TransferDialog::SetRowStatus(int row, int32_t state, const std::u16string& 
   view_->SetCell(kColumnStatus, row, Translate(source_text));
 }
 
+void TransferDialog::SetRowDetail(int row, const std::string& text) {
+  if (row < 1 || row > kMaxScaleRows) return;
+  std::lock_guard<std::mutex> lock(detail_lock_);
+  row_details_[static_cast<size_t>(row)] = text;
+}
+
 std::string TransferDialog::RowReason(int row) const {
   if (row < 1 || row > ScaleCount) return {};
+  const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
+  std::string detail;
+  {
+    std::lock_guard<std::mutex> lock(detail_lock_);
+    detail = row_details_[static_cast<size_t>(row)];
+  }
+  // The worker names the file and the system's error itself.
+  if (state == FileOpenError && !detail.empty()) return detail;
+  std::string reason = ControllerReason(row);
+  // A worker's facts follow what the controller knows of a failed row.
+  if (!detail.empty() && !reason.empty() && state != UserStopped) reason += ": " + detail;
+  return reason;
+}
+
+std::string TransferDialog::ControllerReason(int row) const {
   const ScaleEntry& entry = ScaleEntries[row];
   const int32_t state = entry.RowState.load(std::memory_order_relaxed);
   if (entry.IpText[0] == '\0' && LANMode) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,10 @@ class TransferDialog final : public platform::ViewEvents {
   // nothing is known. Dialog's thread.
   std::string RowReason(int row) const;
 
+  // Keeps a worker's last facts for row's reason (see ReportWorkerDetail).
+  // Any thread.
+  void SetRowDetail(int row, const std::string& text);
+
  private:
   // The timers' work: the poll of the rows, the countdown to the close, the
   // hide of a hidden job's dialog.
@@ -120,6 +125,8 @@ class TransferDialog final : public platform::ViewEvents {
   void AutoCloseTick();
   void AutoHide();
   void EndOfJob();
+  // RowReason without the workers' facts.
+  std::string ControllerReason(int row) const;
   // Stops the timers and lets go of the files, Language.ini and the socket
   // library.
   void Release();
@@ -137,6 +144,9 @@ class TransferDialog final : public platform::ViewEvents {
   bool close_refused_ = true;   // on until the job ends
   bool finished_mark_ = false;  // the button has become the close button
   int32_t auto_close_countdown_ = 0;
+  // The workers' last facts per row; written on worker threads.
+  mutable std::mutex detail_lock_;
+  std::array<std::string, kMaxScaleRows + 1> row_details_;
 };
 
 }  // namespace veltrax

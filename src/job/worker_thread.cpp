@@ -9,6 +9,13 @@ void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
   try {
     const uint32_t start_tick = platform::TickCount();
     const ScaleJobFields fields = own.Read();
+    const JobDetail detail = start.Detail;
+    const JobId job = start.Job;
+    const int32_t row = fields.Row;
+    ScopedWorkerDetail notes(detail == nullptr ? WorkerDetailSink()
+                                               : [detail, job, row](const std::string& text) {
+                                                   detail(job, row, text.c_str());
+                                                 });
     start.Run(own, BindWorkerReport(start.Report, start.Job, start.Kind, fields.Row, start_tick,
                                     fields.DataType));
   } catch (...) {

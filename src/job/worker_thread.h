@@ -7,6 +7,7 @@
 
 #include "job/job_id.h"
 #include "job/scale_job_slot.h"
+#include "job/worker_detail.h"
 #include "job/worker_report.h"
 
 namespace veltrax {
@@ -18,12 +19,14 @@ struct WorkerStart {
   JobId Job = kNoJob;
   ReportKind Kind = ReportKind::Send;
   JobReport Report = nullptr;  // the controller's report function
+  JobDetail Detail = nullptr;  // where the worker's notes go; none when null
   WorkerRun Run = nullptr;     // the worker
 };
 
 // Thread body: copies the slot first (the controller may clear the job's
 // slots once this thread runs), takes the start tick, binds start.Report to
-// the slot's row and table code and runs start.Run. Nothing is thrown out of
+// the slot's row and table code (and start.Detail to the row) and runs
+// start.Run. Nothing is thrown out of
 // it.
 void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start);
 

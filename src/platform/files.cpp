@@ -1,7 +1,13 @@
 // The file services built on OpenFile, the same on every platform.
 #include "platform/files.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace veltrax::platform {
+
+// fopen, fread and fwrite set errno on every platform we build for.
+std::string LastFileErrorText() { return std::strerror(errno); }
 
 bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();

@@ -26,6 +26,10 @@ int64_t FileSizeOf(const std::u16string& path);  // -1 when the file does not op
 // caller owns the stream and closes it with fclose.
 std::FILE* OpenFile(const std::u16string& path, const char* mode);
 
+// The system's text for why the last file operation of this thread failed
+// (OpenFile, a read or a write), e.g. "No such file or directory".
+std::string LastFileErrorText();
+
 // The whole file's bytes; false when it does not open or a read fails.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
 

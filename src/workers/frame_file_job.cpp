@@ -2,8 +2,11 @@
 #include "workers/frame_file_job.h"
 
 #include <array>
+#include <string>
 
+#include "job/worker_detail.h"
 #include "job/worker_state.h"
+#include "platform/files.h"
 #include "platform/sleep.h"
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
@@ -23,7 +26,13 @@ class FrameFileJob {
   }
 
   int32_t Run() {
-    if (!file_.Open(fields_.FilePath)) return Final(FileOpenError);
+    if (!file_.Open(fields_.FilePath)) {
+      NoteWorkerDetail(fields_.FilePath.empty()
+                           ? std::string("the job names no frame file")
+                           : "the frame file " + fields_.FilePath +
+                                 " could not be opened: " + platform::LastFileErrorText());
+      return Final(FileOpenError);
+    }
     report_(Connecting, 0, 0);
     if (!link_.Open(fields_, policy_.LoginAttempts, report_.Raw())) return link_.FailureState();
     stop_ = report_(Transferring, 0, 0) == 0;
@@ -37,8 +46,13 @@ class FrameFileJob {
         case BlockRead::Invalid:
           break;
         case BlockRead::End:
-          return Final(frames_ == fields_.FrameCount ? Done : TransferFailed);
+          if (frames_ == fields_.FrameCount) return Final(Done);
+          NoteWorkerDetail("the frame file held " + std::to_string(frames_) +
+                           " frames, the job expected " + std::to_string(fields_.FrameCount));
+          return Final(TransferFailed);
         case BlockRead::Partial:
+          NoteWorkerDetail("the frame file " + fields_.FilePath + " breaks off after frame " +
+                           std::to_string(frames_));
           return Final(TransferFailed);
       }
     }
@@ -61,8 +75,10 @@ class FrameFileJob {
   // frame, not a late one to an earlier frame, acknowledges it.
   bool SendFrame() {
     const size_t size = FrameWireSize(frame_.data());
+    AttemptCounts counts;
     for (;;) {
       for (int attempt = 0; attempt < policy_.AttemptsPerFrame; ++attempt) {
+        ++counts.attempts;
         reply_.fill(0);
         int got =
             link_.Ask(frame_.data(), size, reply_.data(), reply_.size(), policy_.ReplyTimeoutMs);
@@ -70,19 +86,36 @@ class FrameFileJob {
           stop_ = true;
           return false;
         }
-        if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
+        if (got <= 0) continue;
+        if (!IsValidReply(reply_.data(), static_cast<size_t>(got))) {
+          ++counts.not_valid;
+          continue;
+        }
         link_.Answered();
         budget_ = kReconnectBudgetRestored;
         if (policy_.StatusRejects) {
           const uint8_t status = ReplyStatus(reply_.data());
-          if (status == 1 || status == 2) return false;
+          if (status == 1 || status == 2) {
+            NoteWorkerDetail("the scale answered " + FrameName() + " with status " +
+                             std::to_string(status));
+            return false;
+          }
         }
         Acknowledged();
         return true;
       }
-      if (policy_.ReconnectCalls == 0 || !link_.LanMode() || budget_ <= 0) return false;
+      if (policy_.ReconnectCalls == 0 || !link_.LanMode() || budget_ <= 0) {
+        NoteWorkerDetail(NoAnswerDetail(FrameName(), counts));
+        return false;
+      }
       link_.Reconnect(policy_.ReconnectCalls, budget_);
+      ++counts.reconnections;
     }
+  }
+
+  // The frame being sent: "frame 3 of 7".
+  std::string FrameName() const {
+    return "frame " + std::to_string(frames_ + 1) + " of " + std::to_string(fields_.FrameCount);
   }
 
   void Acknowledged() {

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "job/worker_detail.h"
 #include "job/worker_state.h"
+#include "platform/files.h"
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "records/table_catalog.h"
@@ -67,13 +70,22 @@ class RecvJob {
 
   int32_t Run() {
     const bool blocks = walk_.Kind() == WalkKind::Blocks;
-    if (!out_.Create(fields_.DestFileName, !blocks)) return Final(FileOpenError);
+    if (!out_.Create(fields_.DestFileName, !blocks)) {
+      NoteWorkerDetail(fields_.DestFileName.empty()
+                           ? std::string("the job names no destination file")
+                           : "the file " + fields_.DestFileName +
+                                 " could not be created: " + platform::LastFileErrorText());
+      return Final(FileOpenError);
+    }
     report_(Connecting, 0, 0);
     if (!link_.Open(fields_, kReceiveLoginAttempts, report_.Raw())) return link_.FailureState();
     stop_ = report_(Transferring, 0, 0) == 0;
     budget_ = kReconnectBudgetStart;
     // Without its store a table 1999 receive cannot keep what it gets.
-    if (blocks && !store_.Allocate()) return Final(TransferFailed);
+    if (blocks && !store_.Allocate()) {
+      NoteWorkerDetail("the memory to keep the blocks in could not be had");
+      return Final(TransferFailed);
+    }
     return Finish(Walk());
   }
 
@@ -117,6 +129,7 @@ class RecvJob {
       case WalkEnd::NoAdvance:
         return Final(TransferFailed);
       case WalkEnd::WriteFailed:
+        NoteWriteFailed();
         return Final(FileOpenError);
       case WalkEnd::EndOfTable:
       case WalkEnd::PassedBound:
@@ -126,9 +139,22 @@ class RecvJob {
     // received, and the job reports them as done.
     if (walk_.Kind() == WalkKind::Blocks &&
         !out_.WriteBytes(store_.Data(), BlockStore::BytesOf(count_))) {
+      NoteWriteFailed();
       return Final(FileOpenError);
     }
     return Final(Done);
+  }
+
+  void NoteWriteFailed() {
+    NoteWorkerDetail("writing to " + fields_.DestFileName + " failed after " +
+                     std::to_string(count_) + (count_ == 1 ? " record: " : " records: ") +
+                     platform::LastFileErrorText());
+  }
+
+  // "request 4 (3 records received)".
+  std::string RequestName() const {
+    return "request " + std::to_string(requests_) + " (" + std::to_string(count_) +
+           (count_ == 1 ? " record" : " records") + " received)";
   }
 
   // One request with its attempts and reconnections. Only a reply that
@@ -137,12 +163,19 @@ class RecvJob {
   // with stale records runs the budget out and fails the row.
   Answer Request() {
     const size_t size = walk_.BuildRequest(request_.data());
+    ++requests_;
+    AttemptCounts counts;
     for (;;) {
       for (int attempt = 0; attempt < kAttemptsPerRequest && !line_never_quiet_; ++attempt) {
+        ++counts.attempts;
         reply_.fill(0);
         int got = link_.Ask(request_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
         if (report_.StopSeen()) return Answer::Stopped;
-        if (got <= 0 || !IsValidReply(reply_.data(), static_cast<size_t>(got))) continue;
+        if (got <= 0) continue;
+        if (!IsValidReply(reply_.data(), static_cast<size_t>(got))) {
+          ++counts.not_valid;
+          continue;
+        }
         link_.Answered();
         const uint8_t status = ReplyStatus(reply_.data());
         if (status == kStatusEndOfTable) return Answer::EndOfTable;
@@ -157,6 +190,7 @@ class RecvJob {
                                        ? 0
                                        : GetU16Le(reply_.data() + reply_layout::kRecordSize);
         if (walk_.IsStale(record, record_size)) {
+          ++counts.stale;
           // A line that never goes quiet gives no clean answer on this
           // connection: the attempts left would only drain again.
           line_never_quiet_ = link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs,
@@ -164,13 +198,22 @@ class RecvJob {
           if (report_.StopSeen()) return Answer::Stopped;
           continue;
         }
-        if (record_size < minimum_size_) return Answer::TooShort;
+        if (record_size < minimum_size_) {
+          NoteWorkerDetail("the scale answered " + RequestName() + " with a record of " +
+                           std::to_string(record_size) + " bytes, the table's records have " +
+                           std::to_string(minimum_size_) + " at least");
+          return Answer::TooShort;
+        }
         budget_ = kReconnectBudgetRestored;
         return TakeRecord(record, record_size);
       }
       line_never_quiet_ = false;
-      if (!link_.LanMode() || budget_ <= 0) return Answer::NoReply;
+      if (!link_.LanMode() || budget_ <= 0) {
+        NoteWorkerDetail(NoAnswerDetail(RequestName(), counts));
+        return Answer::NoReply;
+      }
       link_.Reconnect(kReceiveReconnectCalls, budget_);
+      ++counts.reconnections;
     }
   }
 
@@ -186,7 +229,11 @@ class RecvJob {
       return Answer::Record;
     }
     // A record the walk has had already would only be asked after again.
-    if (!walk_.Advances(record, size)) return Answer::NoAdvance;
+    if (!walk_.Advances(record, size)) {
+      NoteWorkerDetail("the scale answered " + RequestName() +
+                       " with a record it had sent already");
+      return Answer::NoAdvance;
+    }
     const bool has_line = writer_ != nullptr;
     std::u16string line;
     if (has_line) line = writer_(record, size, fields_.PluName2Off != 0);
@@ -209,6 +256,7 @@ class RecvJob {
   std::array<uint8_t, kFrameBlockSize> reply_{};
   BlockStore store_;
   int32_t count_ = 0;
+  int32_t requests_ = 0;
   int budget_ = 0;
   bool stop_ = false;
   bool line_never_quiet_ = false;

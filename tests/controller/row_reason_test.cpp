@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "controller/report_worker_state.h"
 #include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
 #include "platform/utf.h"
@@ -48,6 +49,39 @@ TEST(RowReason, EveryFailureStateNamesItsCause) {
   EXPECT_EQ(dialog->RowReason(2), "ScaleAddress.ini in " + folder.Dir().Path() +
                                       " has no IP for scale 9 under [9], [09] or [009]");
   EXPECT_EQ(dialog->RowReason(3), "");
+}
+
+// A worker's facts reach its row's reason through the report path, and only
+// for the current job: a late note of an earlier job changes nothing.
+TEST(RowReason, WorkerFactsFollowTheControllersAndOnlyForTheCurrentJob) {
+  HostFolder folder("[1]\nIP=127.0.0.1\nPORT=4001\n");
+  ScopedRecorder recorder;
+  auto dialog = folder.MakeDialog();
+  const std::string list = "1";
+  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 1);
+  const JobId job = dialog->Job();
+  ReportWorkerDetail(job + 1, 1, "a note of another job");
+  ReportWorkerDetail(job, 2, "a row the job lacks");
+  dialog->ScaleEntries[1].RowState.store(TransferFailed);
+  EXPECT_EQ(dialog->RowReason(1), "the scale at 127.0.0.1:4001 refused or broke off the transfer");
+
+  ReportWorkerDetail(job, 1, "the scale answered frame 2 of 7 with status 1");
+  struct Case {
+    int32_t state;
+    std::string reason;
+  } cases[] = {
+      {TransferFailed,
+       "the scale at 127.0.0.1:4001 refused or broke off the transfer: the scale answered frame 2 "
+       "of 7 with status 1"},
+      // The worker's note names the file itself.
+      {FileOpenError, "the scale answered frame 2 of 7 with status 1"},
+      {UserStopped, "stopped by the operator"},
+      {Done, ""},
+  };
+  for (const Case& c : cases) {
+    dialog->ScaleEntries[1].RowState.store(c.state);
+    EXPECT_EQ(dialog->RowReason(1), c.reason) << c.state;
+  }
 }
 
 TEST(RowReason, WanRowsNameTheRelayAndTheScaleIdButNeverThePassword) {

@@ -18,6 +18,15 @@ void RecorderView::VisibilityChanged(bool visible) {
 void RecorderView::SetRowOutcome(int row, const platform::RowOutcome& outcome) {
   std::lock_guard<std::mutex> lock(history_mutex_);
   outcomes_.emplace_back(row, outcome.state);
+  reasons_.emplace_back(row, outcome.reason);
+}
+
+std::u16string RecorderView::ReasonOf(int row) const {
+  std::lock_guard<std::mutex> lock(history_mutex_);
+  for (auto it = reasons_.rbegin(); it != reasons_.rend(); ++it) {
+    if (it->first == row) return it->second;
+  }
+  return {};
 }
 
 std::vector<std::pair<int, int32_t>> RecorderView::Outcomes() const {

@@ -26,6 +26,8 @@ class RecorderView : public platform::HeadlessView {
   void SetKeepsEndWait(bool keeps) { keeps_end_wait_.store(keeps); }
   // Every outcome given, as (row, state), in order. Any thread.
   std::vector<std::pair<int, int32_t>> Outcomes() const;
+  // The reason of the last outcome given for row; empty when none was. Any thread.
+  std::u16string ReasonOf(int row) const;
 
   // Every caption the button was given, in order. Any thread.
   std::vector<std::u16string> CaptionHistory() const;
@@ -44,6 +46,7 @@ class RecorderView : public platform::HeadlessView {
   std::vector<std::u16string> captions_;
   std::vector<bool> visibility_;
   std::vector<std::pair<int, int32_t>> outcomes_;
+  std::vector<std::pair<int, std::u16string>> reasons_;
   std::atomic<bool> keeps_end_wait_{true};
 };
 

@@ -54,6 +54,9 @@ struct MatrixCase {
   // of deletes applied (send-or-delete), delete orders applied (delete),
   // lines written (receive).
   int kept;
+  // A fragment the row's reason must hold when it fails (its cause, as the
+  // worker saw it); a row that ends done has no reason.
+  const char* reason;
   // The tick counter runs this many times faster than real time, so that
   // the protocol's time-outs pass sooner; the library's own values stay.
   int speed = 1;
@@ -359,6 +362,13 @@ TEST_P(FaultMatrix, EndsTruthfully) {
   EXPECT_EQ(result, std::to_string(state));
   EXPECT_EQ(call, call_expected);
   EXPECT_TRUE(StartsWith(text, ExpectedText(c.kind, state, count)));
+  const std::string reason = platform::Utf16ToUtf8(recorder->ReasonOf(1));
+  if (state == 0) {
+    EXPECT_EQ(reason, "") << "a row that ends done needs no reason";
+  } else {
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_NE(std::string(c.reason), "") << "every failure names its cause";
+  }
 
   if (c.kind == Kind::Receive) {
     if (c.dest == Dest::DevFull) return;
@@ -396,85 +406,101 @@ std::vector<MatrixCase> Cases() {
     const bool del = kind == K::SendOrDelete;
     const std::string p = del ? "SendOrDelete_" : "Send_";
     auto add = [&](const char* name, const char* fault, int32_t state, int call, int count,
-                   int kept, int speed = 1, Outcome outcome = Outcome::Exactly) {
-      MatrixCase c{nullptr, kind, fault, state, call, count, kept, speed, outcome};
+                   int kept, const char* reason, int speed = 1,
+                   Outcome outcome = Outcome::Exactly) {
+      MatrixCase c{nullptr, kind, fault, state, call, count, kept, reason, speed, outcome};
       static std::deque<std::string> names;
       names.push_back(p + name);
       c.name = names.back().c_str();
       cases.push_back(c);
     };
-    add("None", "", 0, 0, 15, 3);
-    add("Silent", "silent", 5, -1, kNoCount, 0, 20);
+    add("None", "", 0, 0, 15, 3, "");
+    add("Silent", "silent", 5, -1, kNoCount, 0, "no valid answer to frame 1 of 3 in ", 20);
     // 3.5 s late against a time-out of 3 s, in real time: a faster tick
     // counter would not make the reply any later than the wait for it.
-    add("LateBeyondTheTimeOut", "late=3500", 5, -1, kNoCount, 0, 1, Outcome::DoneOrFailedPrefix);
-    add("CloseAfterTwoFrames", "close-after=2", 0, 0, 15, 3, 20);
-    add("Split", "split", 0, 0, 15, 3);
-    add("Reject1", "reject=1", 5, -1, kNoCount, 0);
-    add("Reject2", "reject=2", 5, -1, kNoCount, 0);
-    add("Stale", "stale", 0, 0, 15, 3);
-    add("StaleEver", "stale-ever", 0, 0, 15, 3);
-    add("Repeat", "repeat", 0, 0, 15, 3);
-    add("Stream", "stream", 0, 0, 15, 3);
+    add("LateBeyondTheTimeOut", "late=3500", 5, -1, kNoCount, 0, "no valid answer to frame ", 1,
+        Outcome::DoneOrFailedPrefix);
+    add("CloseAfterTwoFrames", "close-after=2", 0, 0, 15, 3, "", 20);
+    add("Split", "split", 0, 0, 15, 3, "");
+    add("Reject1", "reject=1", 5, -1, kNoCount, 0, "the scale answered frame 1 of 3 with status 1");
+    add("Reject2", "reject=2", 5, -1, kNoCount, 0, "the scale answered frame 1 of 3 with status 2");
+    add("Stale", "stale", 0, 0, 15, 3, "");
+    add("StaleEver", "stale-ever", 0, 0, 15, 3, "");
+    add("Repeat", "repeat", 0, 0, 15, 3, "");
+    add("Stream", "stream", 0, 0, 15, 3, "");
     // The scale takes every frame but its replies are no replies: only the
     // first frame was ever sent.
-    add("BadMark", "bad-mark", 5, -1, kNoCount, 1, 20);
-    add("Short", "short", 5, -1, kNoCount, 1, 20);
-    add("Refuse", "refuse", 4, -1, kNoCount, 0);
+    add("BadMark", "bad-mark", 5, -1, kNoCount, 1, "no valid answer to frame 1 of 3 in ", 20);
+    add("Short", "short", 5, -1, kNoCount, 1, "no valid answer to frame 1 of 3 in ", 20);
+    add("Refuse", "refuse", 4, -1, kNoCount, 0, "no connection could be made to 127.0.0.1:");
   }
   const MatrixCase receive[] = {
-      {"Receive_None", K::Receive, "", 0, 0, 3, 3},
-      {"Receive_Silent", K::Receive, "silent", 5, -1, kNoCount, 0, 10},
+      {"Receive_None", K::Receive, "", 0, 0, 3, 3, ""},
+      {"Receive_Silent", K::Receive, "silent", 5, -1, kNoCount, 0,
+       "no valid answer to request 1 (0 records received)", 10},
       // 700 ms late against a time-out of 500: a late answer to one request
       // must not be taken for the next one (table 1992 has no numbers that
       // would tell).
-      {"Receive_LateBeyondTheTimeOut", K::Receive, "late=700", 5, -1, kNoCount, 0, 1,
-       Outcome::DoneOrFailedPrefix, Ask::Named},
-      {"Receive_CloseAfterTwoFrames", K::Receive, "close-after=2", 0, 0, 3, 3, 10},
-      {"Receive_Split", K::Receive, "split", 0, 0, 3, 3},
-      {"Receive_Reject1", K::Receive, "reject=1", 0, 0, 3, 3},
-      {"Receive_Stale", K::Receive, "stale", 0, 0, 3, 3, 5},
+      {"Receive_LateBeyondTheTimeOut", K::Receive, "late=700", 5, -1, kNoCount, 0,
+       "no valid answer to request ", 1, Outcome::DoneOrFailedPrefix, Ask::Named},
+      {"Receive_CloseAfterTwoFrames", K::Receive, "close-after=2", 0, 0, 3, 3, "", 10},
+      {"Receive_Split", K::Receive, "split", 0, 0, 3, 3, ""},
+      {"Receive_Reject1", K::Receive, "reject=1", 0, 0, 3, 3, ""},
+      {"Receive_Stale", K::Receive, "stale", 0, 0, 3, 3, "", 5},
       // Only the first record is ever answered rightly; the budget runs out.
-      {"Receive_StaleEver", K::Receive, "stale-ever", 5, -1, kNoCount, 1, 10},
-      {"Receive_Repeat", K::Receive, "repeat", 5, -1, kNoCount, 1, 10},
-      {"Receive_RepeatNamed", K::Receive, "repeat", 5, -1, kNoCount, 1, 1, Outcome::Exactly,
-       Ask::Named},
+      {"Receive_StaleEver", K::Receive, "stale-ever", 5, -1, kNoCount, 1,
+       "replies were an earlier answer again", 10},
+      {"Receive_Repeat", K::Receive, "repeat", 5, -1, kNoCount, 1,
+       "replies were an earlier answer again", 10},
+      {"Receive_RepeatNamed", K::Receive, "repeat", 5, -1, kNoCount, 1,
+       "with a record it had sent already", 1, Outcome::Exactly, Ask::Named},
       // Each record comes, then the line never goes quiet: the drain gives
       // up, the worker connects again and asks for the next record.
-      {"Receive_Stream", K::Receive, "stream", 0, 0, 3, 3, 10},
-      {"Receive_BadMark", K::Receive, "bad-mark", 5, -1, kNoCount, 0, 10},
-      {"Receive_Short", K::Receive, "short", 5, -1, kNoCount, 0, 10},
-      {"Receive_Refuse", K::Receive, "refuse", 4, -1, kNoCount, 0},
-      {"Receive_KeysToABillion", K::Receive, "", 0, 0, 12, 3, 1, Outcome::Exactly,
+      {"Receive_Stream", K::Receive, "stream", 0, 0, 3, 3, "", 10},
+      {"Receive_BadMark", K::Receive, "bad-mark", 5, -1, kNoCount, 0,
+       "no valid answer to request 1 (0 records received)", 10},
+      {"Receive_Short", K::Receive, "short", 5, -1, kNoCount, 0,
+       "no valid answer to request 1 (0 records received)", 10},
+      {"Receive_Refuse", K::Receive, "refuse", 4, -1, kNoCount, 0,
+       "no connection could be made to 127.0.0.1:"},
+      {"Receive_KeysToABillion", K::Receive, "", 0, 0, 12, 3, "", 1, Outcome::Exactly,
        Ask::KeysToBillion},
-      {"Receive_KeysToNegative", K::Receive, "", 0, 0, 12, 3, 1, Outcome::Exactly,
+      {"Receive_KeysToNegative", K::Receive, "", 0, 0, 12, 3, "", 1, Outcome::Exactly,
        Ask::KeysNegative},
-      {"Receive_WriteErrors", K::Receive, "", 3, -1, kNoCount, 0, 1, Outcome::Exactly,
-       Ask::Numbered, Dest::DevFull},
-      {"Receive_BlocksWriteErrors", K::Receive, "", 3, -1, kNoCount, 0, 1, Outcome::Exactly,
-       Ask::Blocks, Dest::DevFull},
-      {"Receive_BlockStoreNotAllocated", K::Receive, "", 5, -1, kNoCount, 0, 1, Outcome::Exactly,
-       Ask::Blocks, Dest::File, true},
+      {"Receive_WriteErrors", K::Receive, "", 3, -1, kNoCount, 0,
+       "the file /dev/full could not be created: ", 1, Outcome::Exactly, Ask::Numbered,
+       Dest::DevFull},
+      {"Receive_BlocksWriteErrors", K::Receive, "", 3, -1, kNoCount, 0,
+       "writing to /dev/full failed after 3 records: ", 1, Outcome::Exactly, Ask::Blocks,
+       Dest::DevFull},
+      {"Receive_BlockStoreNotAllocated", K::Receive, "", 5, -1, kNoCount, 0,
+       "the memory to keep the blocks in could not be had", 1, Outcome::Exactly, Ask::Blocks,
+       Dest::File, true},
   };
   cases.insert(cases.end(), std::begin(receive), std::end(receive));
   const MatrixCase del[] = {
-      {"Delete_None", K::Delete, "", 0, 0, kNoCount, 6},
-      {"Delete_Silent", K::Delete, "silent", 5, -1, kNoCount, 0},
+      {"Delete_None", K::Delete, "", 0, 0, kNoCount, 6, ""},
+      {"Delete_Silent", K::Delete, "silent", 5, -1, kNoCount, 0,
+       "no valid answer to frame 1 of 6 in 3 attempts"},
       // 300 ms late against a time-out of 200, and no reconnection.
-      {"Delete_LateBeyondTheTimeOut", K::Delete, "late=300", 5, -1, kNoCount, 0, 1,
-       Outcome::DoneOrFailedPrefix},
-      {"Delete_CloseAfterTwoFrames", K::Delete, "close-after=2", 5, -1, kNoCount, 2},
-      {"Delete_Split", K::Delete, "split", 0, 0, kNoCount, 6},
+      {"Delete_LateBeyondTheTimeOut", K::Delete, "late=300", 5, -1, kNoCount, 0,
+       "no valid answer to frame ", 1, Outcome::DoneOrFailedPrefix},
+      {"Delete_CloseAfterTwoFrames", K::Delete, "close-after=2", 5, -1, kNoCount, 2,
+       "no valid answer to frame 3 of 6 in 3 attempts"},
+      {"Delete_Split", K::Delete, "split", 0, 0, kNoCount, 6, ""},
       // A scale that lacks the record refuses the order, and that answers it.
-      {"Delete_Reject1", K::Delete, "reject=1", 0, 0, kNoCount, 0},
-      {"Delete_Reject2", K::Delete, "reject=2", 0, 0, kNoCount, 0},
-      {"Delete_Stale", K::Delete, "stale", 0, 0, kNoCount, 6},
-      {"Delete_StaleEver", K::Delete, "stale-ever", 0, 0, kNoCount, 6},
-      {"Delete_Repeat", K::Delete, "repeat", 0, 0, kNoCount, 6},
-      {"Delete_Stream", K::Delete, "stream", 0, 0, kNoCount, 6},
-      {"Delete_BadMark", K::Delete, "bad-mark", 5, -1, kNoCount, 1},
-      {"Delete_Short", K::Delete, "short", 5, -1, kNoCount, 1},
-      {"Delete_Refuse", K::Delete, "refuse", 4, -1, kNoCount, 0},
+      {"Delete_Reject1", K::Delete, "reject=1", 0, 0, kNoCount, 0, ""},
+      {"Delete_Reject2", K::Delete, "reject=2", 0, 0, kNoCount, 0, ""},
+      {"Delete_Stale", K::Delete, "stale", 0, 0, kNoCount, 6, ""},
+      {"Delete_StaleEver", K::Delete, "stale-ever", 0, 0, kNoCount, 6, ""},
+      {"Delete_Repeat", K::Delete, "repeat", 0, 0, kNoCount, 6, ""},
+      {"Delete_Stream", K::Delete, "stream", 0, 0, kNoCount, 6, ""},
+      {"Delete_BadMark", K::Delete, "bad-mark", 5, -1, kNoCount, 1,
+       "no valid answer to frame 1 of 6 in 3 attempts"},
+      {"Delete_Short", K::Delete, "short", 5, -1, kNoCount, 1,
+       "no valid answer to frame 1 of 6 in 3 attempts"},
+      {"Delete_Refuse", K::Delete, "refuse", 4, -1, kNoCount, 0,
+       "no connection could be made to 127.0.0.1:"},
   };
   cases.insert(cases.end(), std::begin(del), std::end(del));
   return cases;

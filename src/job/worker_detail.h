@@ -1,0 +1,49 @@
+// The worker's last facts for its row's reason: the frame it was on, its
+// attempts and reconnections, the status the scale answered, the file that
+// would not open. A worker notes them just before its final report; the
+// controller keeps the last note of each row of the current job only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "job/job_id.h"
+
+namespace veltrax {
+
+// The controller's detail function: keeps text for row of job, if job is
+// still the current job. Called on worker threads.
+using JobDetail = void (*)(JobId job, int32_t row, const char* text);
+
+using WorkerDetailSink = std::function<void(const std::string& text)>;
+
+// Makes sink the target of this thread's notes for its lifetime (the worker
+// thread's entry installs the controller's; tests install their own).
+class ScopedWorkerDetail {
+ public:
+  explicit ScopedWorkerDetail(WorkerDetailSink sink);
+  ~ScopedWorkerDetail();
+  ScopedWorkerDetail(const ScopedWorkerDetail&) = delete;
+  ScopedWorkerDetail& operator=(const ScopedWorkerDetail&) = delete;
+
+ private:
+  WorkerDetailSink sink_;
+  const WorkerDetailSink* previous_;
+};
+
+// Hands text to this thread's sink; does nothing without one.
+void NoteWorkerDetail(const std::string& text);
+
+// What a worker notes when a message's attempts ran out: "no valid answer to
+// WHAT in 5 attempts and 2 reconnections (3 replies were not valid, 1 reply
+// was an earlier record again)".
+struct AttemptCounts {
+  int attempts = 0;
+  int reconnections = 0;
+  int not_valid = 0;  // replies that were no replies (mark, size, checksum)
+  int stale = 0;      // valid replies that answered an earlier message
+};
+std::string NoAnswerDetail(const std::string& what, const AttemptCounts& counts);
+
+}  // namespace veltrax
