@@ -20,6 +20,7 @@
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
+#include "support/loopback_peer.h"
 #include "workers/delete_worker.h"
 #include "workers/receive_worker.h"
 #include "workers/send_worker.h"
@@ -171,7 +172,9 @@ class WorkerStates : public ::testing::TestWithParam<StateCase> {
     f.Row = 1;
     if (c.lan) {
       f.Host = "127.0.0.1";
-      f.Port = sim_.ScalePort(1);
+      // A refusing scale's closed port could be handed to another test's
+      // listener at once; a port bound but never listening stays refused.
+      f.Port = std::string(c.fault) == "refuse" ? refusing_.Port() : sim_.ScalePort(1);
       f.LANMode = 1;
     } else {
       f.Host = c.host;
@@ -216,6 +219,7 @@ class WorkerStates : public ::testing::TestWithParam<StateCase> {
   }
 
   sim::ScaleSim sim_;
+  RefusingPort refusing_;
   TempDir dir_;
 };
 
