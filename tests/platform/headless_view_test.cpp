@@ -182,7 +182,10 @@ TEST(HeadlessView, PostsWakeTheViewAtMostOncePerPollPeriod) {
   view.StartTimer(TimerId::Poll, 100);
   EXPECT_EQ(view.RunModal(), ModalResult::Ok);
   poster.join();
-  EXPECT_LE(view.shown.load(), events.timer_fires[0] + 2);
+  // A pass shows the batch it took and then the cells that came while it
+  // showed them, so a row's cell is shown at most twice per timer fire;
+  // a wake per post would show it hundreds of times.
+  EXPECT_LE(view.shown.load(), 2 * events.timer_fires[0] + 2);
 
   // No timer running: the post itself wakes the run.
   HeadlessView idle;
