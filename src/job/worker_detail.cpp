@@ -44,6 +44,11 @@ std::string NoAnswerDetail(const std::string& what, const AttemptCounts& counts)
     if (!replies.empty()) replies += ", ";
     replies += Counted(counts.stale, "reply was", "replies were") + " an earlier answer again";
   }
+  if (counts.uncertain > 0) {
+    if (!replies.empty()) replies += ", ";
+    replies +=
+        Counted(counts.uncertain, "status was", "statuses were") + " not certainly this request's";
+  }
   if (!replies.empty()) text += " (" + replies + ")";
   return text;
 }

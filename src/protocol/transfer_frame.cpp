@@ -102,4 +102,13 @@ bool IsValidReply(const uint8_t* reply, size_t received) {
   return IsValidFrame(reply + reply_layout::kFrame, received - reply_layout::kFrame);
 }
 
+bool ReplyCrcHolds(const uint8_t* reply) {
+  const uint8_t* frame = reply + reply_layout::kFrame;
+  const size_t crc_at = frame_layout::kPayload + (FrameLength(frame) - frame_layout::kLengthBias);
+  const uint16_t crc = FrameCrc16(frame + frame_layout::kCrcFrom,
+                                  static_cast<uint16_t>(crc_at - frame_layout::kCrcFrom));
+  return frame[crc_at] == static_cast<uint8_t>(crc >> 8) &&
+         frame[crc_at + 1] == static_cast<uint8_t>(crc);
+}
+
 }  // namespace veltrax

@@ -115,6 +115,17 @@ bool IsValidFrame(const uint8_t* frame, size_t size);
 // 102, then a frame as IsValidFrame checks it, within the received bytes.
 bool IsValidReply(const uint8_t* reply, size_t received);
 
+// True when the CRC behind a reply's payload is the CRC of its frame. The
+// reply must have passed IsValidReply. A reply whose bytes were changed or
+// mixed on the way (the start of one answer run together with the rest of
+// the next) fails it, and its record must not be taken for the scale's.
+bool ReplyCrcHolds(const uint8_t* reply);
+
+// What the workers take as an answer: a valid reply whose CRC holds.
+inline bool IsWholeReply(const uint8_t* reply, size_t received) {
+  return IsValidReply(reply, received) && ReplyCrcHolds(reply);
+}
+
 // The status a scale puts in the top four bits of a reply's Operation. The
 // reply must have passed IsValidReply.
 inline uint8_t ReplyStatus(const uint8_t* reply) {

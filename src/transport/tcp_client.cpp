@@ -130,7 +130,12 @@ int TcpClient::WaitSlice(uint32_t start, uint32_t timeoutMs) {
 int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
                            uint32_t timeoutMs) {
   while (received < ReplyExtent(reply, received, capacity)) {
-    if (Since(start) > timeoutMs || Aborted()) return -1;
+    if (Since(start) > timeoutMs || Aborted()) {
+      // The rest of this reply is still on its way: keep its start, so that
+      // the next wait completes it instead of taking its tail for a reply.
+      if (StartsLikeAReply(reply[0])) pending_.insert(pending_.begin(), reply, reply + received);
+      return -1;
+    }
     if (WaitSlice(start, timeoutMs) <= 0) {
       platform::SleepMs(kReplyPollPauseMs);
       continue;

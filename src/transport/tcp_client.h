@@ -73,8 +73,10 @@ class TcpClient {
   // 0 when capacity is 0 or less and the message went out, or -1 when the
   // time-out passed first. A reply that arrives in pieces is gathered until
   // the frame its first bytes announce is whole (or the buffer is full); one
-  // still incomplete at the time-out counts as none. Bytes that arrived
-  // behind a whole reply are kept as the start of the next one. A failed or
+  // still incomplete at the time-out counts as none, and its bytes are kept
+  // as the start of the next reply, so that its tail never passes for one.
+  // Bytes that arrived behind a whole reply are kept as the start of the
+  // next one. A failed or
   // partial send, or a peer that closes, makes it send again from the first
   // byte. No wait lasts past the time-out.
   int SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,

@@ -87,7 +87,7 @@ class FrameFileJob {
           return false;
         }
         if (got <= 0) continue;
-        if (!IsValidReply(reply_.data(), static_cast<size_t>(got))) {
+        if (!IsWholeReply(reply_.data(), static_cast<size_t>(got))) {
           ++counts.not_valid;
           continue;
         }

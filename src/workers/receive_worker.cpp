@@ -172,12 +172,21 @@ class RecvJob {
         int got = link_.Ask(request_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
         if (report_.StopSeen()) return Answer::Stopped;
         if (got <= 0) continue;
-        if (!IsValidReply(reply_.data(), static_cast<size_t>(got))) {
+        if (!IsWholeReply(reply_.data(), static_cast<size_t>(got))) {
           ++counts.not_valid;
+          link_.Doubt();
           continue;
         }
-        link_.Answered();
         const uint8_t status = ReplyStatus(reply_.data());
+        const bool bare = status == kStatusEndOfTable || status == kStatusNoRecord;
+        if (bare && !link_.CountIsCertain() && link_.LanMode() && budget_ > 0) {
+          // A bare status names no request, and the count that made it this
+          // one's is not certain: ask again on a new connection, where the
+          // first answer can only be this request's.
+          ++counts.uncertain;
+          break;
+        }
+        link_.Answered();
         if (status == kStatusEndOfTable) return Answer::EndOfTable;
         if (status == kStatusNoRecord) {
           budget_ = kReconnectBudgetRestored;
@@ -191,6 +200,7 @@ class RecvJob {
                                        : GetU16Le(reply_.data() + reply_layout::kRecordSize);
         if (walk_.IsStale(record, record_size)) {
           ++counts.stale;
+          link_.TookAnEarlierAnswer();
           // A line that never goes quiet gives no clean answer on this
           // connection: the attempts left would only drain again.
           line_never_quiet_ = link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs,
@@ -205,6 +215,11 @@ class RecvJob {
           return Answer::TooShort;
         }
         budget_ = kReconnectBudgetRestored;
+        if (walk_.RecordNamesItsRequest()) {
+          link_.AnsweredForSure();
+        } else {
+          link_.Answered();
+        }
         return TakeRecord(record, record_size);
       }
       line_never_quiet_ = false;

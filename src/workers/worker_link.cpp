@@ -4,6 +4,7 @@
 #include "job/worker_state.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
+#include "protocol/frame_codes.h"
 #include "transport/tcp_client.h"
 
 namespace veltrax {
@@ -25,6 +26,12 @@ int32_t StateOf(LoginOutcome login) {
       break;
   }
   return ConnectError;
+}
+
+// A scale's reply opens with its mark; a frame that lacks the mark (the
+// relay's own answers open so) is still an answer, if not a valid one.
+bool OpensAsAReply(const uint8_t* reply) {
+  return reply[0] == kReplyMark || reply[0] == kStartMark;
 }
 
 }  // namespace
@@ -82,14 +89,23 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
   int got = socket_->SendAndReceive(message, static_cast<int>(length), reply,
                                     static_cast<int>(capacity), timeout_ms);
   ++owed_current_;
-  while (got > 0 && owed_earlier_ > 0) {
-    // A late answer to an earlier message: it pays that debt, never this one.
-    --owed_earlier_;
+  while (got > 0 && (owed_earlier_ > 0 || !OpensAsAReply(reply))) {
+    // A late answer to an earlier message pays that debt, never this one.
+    // Bytes that do not open as a reply or a frame answer nothing and pay
+    // nothing: counting them would let a later reply pay too little.
+    if (OpensAsAReply(reply)) {
+      --owed_earlier_;
+      certain_ = false;
+    }
     const uint32_t elapsed = static_cast<uint32_t>(platform::TickCount() - start);
     if (elapsed >= timeout_ms) return -1;
     got = socket_->ReceiveReply(reply, static_cast<int>(capacity), timeout_ms - elapsed);
   }
-  if (got > 0) --owed_current_;
+  if (got > 0) {
+    --owed_current_;
+  } else {
+    certain_ = false;  // this attempt's answer may still come
+  }
   return got;
 }
 
@@ -98,9 +114,17 @@ void WorkerLink::Answered() {
   owed_current_ = 0;
 }
 
+void WorkerLink::AnsweredForSure() { Cleared(); }
+
+void WorkerLink::TookAnEarlierAnswer() {
+  ++owed_current_;
+  certain_ = false;
+}
+
 void WorkerLink::Cleared() {
   owed_earlier_ = 0;
   owed_current_ = 0;
+  certain_ = true;
 }
 
 void WorkerLink::PayOldest() {
@@ -109,6 +133,7 @@ void WorkerLink::PayOldest() {
   } else if (owed_current_ > 0) {
     --owed_current_;
   }
+  certain_ = false;
 }
 
 int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms) {
@@ -124,7 +149,7 @@ int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint3
       Cleared();
       return 0;
     }
-    PayOldest();
+    if (OpensAsAReply(buffer)) PayOldest();
   }
 }
 

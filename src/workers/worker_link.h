@@ -54,6 +54,30 @@ class WorkerLink {
   // attempts are still owed now belongs to an earlier message.
   void Answered();
 
+  // The reply Ask returned names the message it answers (its record is the
+  // one asked for). A scale answers in order, so every answer to an earlier
+  // message has come or is lost: nothing is owed, and the count is certain.
+  void AnsweredForSure();
+
+  // The reply Ask returned was an earlier message's after all (its record
+  // says so): it paid nothing of the current message, and the count is no
+  // longer certain.
+  void TookAnEarlierAnswer();
+
+  // Something on the line (a reply that was no reply, say) may have been an
+  // answer that the count missed or took twice: the count is no longer
+  // certain.
+  void Doubt() { certain_ = false; }
+
+  // Whether every message since the connection opened (or since the last
+  // AnsweredForSure) was answered by the first reply that came, with no
+  // time-out, no debt paid and no doubt. A reply that carries no record (a bare status)
+  // names nothing; when a debt was paid, a scale that answered twice may
+  // have made the count too small, and such a reply may be an earlier
+  // message's. Only a new connection, or a reply that names its message,
+  // makes the count certain again.
+  bool CountIsCertain() const { return certain_; }
+
   // Answers owed for messages before the current one (tests and bounds).
   int OwedEarlier() const { return owed_earlier_; }
 
@@ -80,6 +104,7 @@ class WorkerLink {
   std::function<bool()> abort_;
   int owed_earlier_ = 0;  // answers owed for messages before the current one
   int owed_current_ = 0;  // attempts of the current message not yet answered
+  bool certain_ = true;
 };
 
 }  // namespace veltrax

@@ -94,6 +94,22 @@ constexpr Regression kRegressions[] = {
     {34, "late no-record answers skipped key groups: a 1216 receive ended Done with lines missing"},
     {61, "late answers shifted the key walk: a 1216 receive ended Done with lines missing"},
     {853, "late answers shifted the key walk of a 1216 receive up to 1000000000"},
+    {578,
+     "the tail of a reply split across its time-out counted as an answer: a send ended Done "
+     "with a record missing"},
+    {209,
+     "split and short replies shifted the count: a 1216 receive ended Done with lines missing"},
+    {265, "a reply of the wrong kind counted as an answer: a 1216 receive ended Done short"},
+    {1381, "stale replies made the count too small: a 1216 receive ended Done with no lines"},
+    {5129, "a late no-record answer skipped a key group: a 1216 receive wrote the wrong line"},
+    {4515, "a short reply run together with the next: a receive ended Done with lines missing"},
+    {7263, "late and stale answers ended a receive of a range early, reported Done"},
+    {18471, "a short reply run together with the next passed for a record: a garbage line written"},
+    {10379, "a twice-sent record made the count too small: a receive ended Done short"},
+    {17519, "a late end-of-table answer ended a receive early, reported Done"},
+    {1002, "a kept short reply completed by the next one passed for a record"},
+    {18044, "a twice-sent record let a late no-record answer end a 1216 receive early"},
+    {6143, "stale answers paid the next request's debt: a 1216 receive ended Done short"},
 };
 
 class RegressionSeeds : public ::testing::TestWithParam<Regression> {};

@@ -326,6 +326,28 @@ TEST(TcpClient, RepliesThatArriveTogetherAreTakenOneByOne) {
   socket.Close();
 }
 
+// A reply whose first bytes came before the time-out and the rest after it
+// is still one reply: the next wait completes it, and its tail never passes
+// for a reply of its own.
+TEST(TcpClient, ReplySplitAcrossTheTimeOutIsCompletedByTheNextWait) {
+  const Bytes reply = ScaleReply(1, 20, 0x5A);
+  LoopbackPeer peer([&](PeerLink& link) {
+    link.Receive(17, 3000);
+    link.Send(Slice(reply, 0, 9));
+    link.Pause(700);
+    link.Send(Slice(reply, 9, reply.size()));
+    link.ReceiveUntilQuiet(1000);
+  });
+  TcpClient socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t buffer[kFrameBlockSize];
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 300), -1);
+  const int got = socket.ReceiveReply(buffer, sizeof buffer, 2000);
+  ASSERT_EQ(got, static_cast<int>(reply.size()));
+  EXPECT_EQ(Bytes(buffer, buffer + got), reply);
+  socket.Close();
+}
+
 TEST(TcpClient, AbortCheckEndsEveryWaitWithinASlice) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
   TcpClient socket;

@@ -115,6 +115,23 @@ TEST_F(RecvWorker, RequestsAreReadRecordFramesOfTheTable) {
             (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0}, {Done, 0, 0}}));
 }
 
+// A reply whose bytes changed on the way (its checksum no longer holds) is
+// no answer: the record is asked for again, and only the scale's own record
+// reaches the file.
+TEST_F(RecvWorker, ReplyWhoseChecksumFailsIsAskedAgain) {
+  ScriptedScale scale([](const Bytes& frame, size_t index) {
+    if (RequestNumber(frame) > 3) return std::vector<Bytes>{Reply(kItems, 1)};
+    Bytes reply = Reply(kItems, 0, NumberedRecord(3, 480));
+    if (index == 0) reply[1 + frame_layout::kPayload] = 0x43;  // record 3 reads as 67
+    return std::vector<Bytes>{reply};
+  });
+
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
+
+  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 0, 4}));
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n3"}));
+}
+
 TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
   ScriptedScale scale(NumberedTable({{3, 480}, {8, 200}, {20, 480}}));
   ScaleJobFields fields = Fields(scale.Port(), kItems);

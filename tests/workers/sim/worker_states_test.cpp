@@ -116,8 +116,11 @@ void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 // time-out): the next login attempt then finds the overall limit passed.
 class LoginClock {
  public:
-  // Loopback delivers an answer in far less.
-  static constexpr int64_t kAnswerArrivesMs = 50;
+  // The worker pauses 200 ms between login attempts, so the jump must come
+  // after the answer reached it and before that pause ends: as late in the
+  // pause as it safely can, so that a worker slowed down (by a sanitizer, on
+  // a busy machine) has had the answer long before.
+  static constexpr int64_t kAnswerArrivesMs = 170;
 
   explicit LoginClock(sim::Endpoint* relay) {
     const uint32_t base = platform::TickCount();
