@@ -94,9 +94,6 @@ Outcome Request(ReceiveWalk& walk, uint16_t minimum_size, Replies& replies) {
   return Outcome::Ended;
 }
 
-constexpr uint32_t kWholeTable = 99999999;
-constexpr uint32_t kWhole1204 = 4294967295u;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -109,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Replies replies(data + 9, size - 9);
 
   // The bound the walk must keep, by the rule the host is told: the numbers
-  // asked for, or with both 0 the whole table (every 32-bit number for 1204).
+  // asked for, or with both 0 the whole table, as the catalog gives it.
   uint32_t upper = static_cast<uint32_t>(to_no);
-  if (from_no == 0 && to_no == 0) upper = table.DataType == 1204 ? kWhole1204 : kWholeTable;
+  if (from_no == 0 && to_no == 0) upper = table.WholeTableLast;
   const uint64_t span = upper >= walk.Current() ? uint64_t{upper} - walk.Current() + 1 : 0;
   uint64_t steps = 0;
   uint32_t last = walk.Current();

@@ -6,7 +6,8 @@
 # Prints the runs per second, how the rows ended, and each violation with its
 # seed and the command that replays it. Exits non-zero on a violation.
 # The program is build/native/veltrax-simulate (VELTRAX_SIMULATE overrides);
-# SIM_JOBS processes share the seeds (default: the processors, at most 4).
+# SIM_JOBS processes share the seeds (default: the processors, at most 4;
+# a long run on a larger machine sets more).
 # SIM_KNOWN names a file of seeds whose violations are known and open, one
 # "SEED what it finds" a line: they are listed but do not fail the run, and
 # a listed seed that no longer breaks anything is named so it can go.
@@ -29,8 +30,12 @@ if [[ $# -lt 1 || ! $1 =~ ^[0-9]+$ || ( $# == 2 && ! ${2:-} =~ ^[0-9]+$ ) ]]; th
 fi
 seeds=$1
 first=${2:-1}
-jobs=${SIM_JOBS:-$(nproc 2>/dev/null || echo 2)}
-((jobs > 4)) && jobs=4
+if [[ -n ${SIM_JOBS:-} ]]; then
+  jobs=$SIM_JOBS
+else
+  jobs=$(nproc 2>/dev/null || echo 2)
+  ((jobs > 4)) && jobs=4
+fi
 ((jobs > seeds)) && jobs=$seeds
 ((jobs < 1)) && jobs=1
 

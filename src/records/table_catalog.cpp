@@ -3,6 +3,7 @@
 #include "records/table_catalog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "protocol/frame_codes.h"
@@ -57,7 +58,7 @@ constexpr DeleteOrders kNoOrders{};
 // clang-format off
 constexpr TableInfo kCatalog[] = {
   // code  record size             converter          receive  line writer                   walk                minimum size            delete       delete orders
-  {1204, table1204::kRecordSize,       nullptr,          true,  OneLine<WriteTable1204Line>, kByNumber,          table1204::kRecordSize, kRangeOrAll, Numbered(table1204::kRecordSize)},
+  {1204, table1204::kRecordSize,       nullptr,          true,  OneLine<WriteTable1204Line>, kByNumber,          table1204::kRecordSize, kRangeOrAll, Numbered(table1204::kRecordSize), UINT32_MAX},
   {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  ItemOneLine,                 kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize)},
   {1208, table1208::kRecordSize,       ConvertTable1208, true,  OneLine<WriteTable1208Line>, kByNumber,          table1208::kRecordSize, kRangeOrAll, Numbered(table1208::kRecordSize)},
   // The long texts arrive in any size: the text is what lies behind the number.
@@ -111,6 +112,11 @@ Converter FindConverter(int32_t data_type) {
 bool IsReceivable(int32_t data_type) {
   const TableInfo* table = FindTable(data_type);
   return table != nullptr && table->Receivable;
+}
+
+uint32_t WholeTableLastOf(int32_t data_type) {
+  const TableInfo* table = FindTable(data_type);
+  return table == nullptr ? kWholeTableLast : table->WholeTableLast;
 }
 
 DeleteAdmission DeleteAdmissionOf(int32_t data_type) {

@@ -38,6 +38,11 @@ struct DeleteOrders {
                                 // otherwise a 1 in their first byte
 };
 
+// The last number a receive of the whole table (FromNo and ToNo both 0)
+// asks for: far above any record number a scale holds, and every 32-bit
+// number for the tables numbered so (1204).
+inline constexpr uint32_t kWholeTableLast = 99999999;
+
 struct TableInfo {
   int32_t DataType = 0;
   uint16_t RecordSize = 0;         // the record on the scale; 0: none fixed
@@ -48,6 +53,7 @@ struct TableInfo {
   uint16_t MinimumReceiveSize = 0;  // smallest record a reply may carry; 0: any
   DeleteAdmission Delete = DeleteAdmission::No;
   DeleteOrders Orders{};
+  uint32_t WholeTableLast = kWholeTableLast;
 };
 
 // The entry of a table code, or nullptr for a table the system does not
@@ -66,6 +72,7 @@ TableList AllTables();
 // Shorthands over FindTable: false, nullptr or No for an unknown table.
 Converter FindConverter(int32_t data_type);
 bool IsReceivable(int32_t data_type);
+uint32_t WholeTableLastOf(int32_t data_type);  // kWholeTableLast for an unknown table
 DeleteAdmission DeleteAdmissionOf(int32_t data_type);
 
 }  // namespace veltrax::records

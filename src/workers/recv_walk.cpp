@@ -7,13 +7,9 @@
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
-#include "records/table_1204.h"
 
 namespace veltrax {
 namespace {
-
-inline constexpr uint32_t kDefaultUpperBound = 99999999;
-inline constexpr uint32_t kUpperBound1204 = 4294967295u;
 
 // Table 1216 keys walk (first, second, third) from (0,1,1): the third up to
 // 11, the second up to 7, the first 0 then 1. After the last key the number
@@ -57,9 +53,7 @@ ReceiveWalk::ReceiveWalk(int32_t data_type, int32_t from_no, int32_t to_no)
       kind_(WalkOf(data_type)),
       current_(static_cast<uint32_t>(from_no)),
       upper_(static_cast<uint32_t>(to_no)) {
-  if (from_no == 0 && to_no == 0) {
-    upper_ = data_type == records::table1204::kDataType ? kUpperBound1204 : kDefaultUpperBound;
-  }
+  if (from_no == 0 && to_no == 0) upper_ = records::WholeTableLastOf(data_type);
 }
 
 size_t ReceiveWalk::BuildRequest(uint8_t* frame) const {

@@ -26,7 +26,7 @@ using records::WalkKind;
 class ReceiveWalk {
  public:
   // The walk starts at from_no; with from_no and to_no both 0 it runs to
-  // 99999999 (table 1204: to the largest 32-bit number).
+  // the table's WholeTableLast in the catalog.
   ReceiveWalk(int32_t data_type, int32_t from_no, int32_t to_no);
 
   int32_t DataType() const { return data_type_; }

@@ -15,7 +15,6 @@ namespace veltrax::simulation {
 namespace {
 
 constexpr size_t kBlock = 1500;
-constexpr uint32_t kDefaultUpperBound = 99999999;
 
 // Bounds per unit of work, from the workers' constants: connect phase 3
 // calls of 3 tries of 1 s plus 0.3 s; a send frame 11 rounds (budget 10 and
@@ -75,8 +74,8 @@ std::vector<std::u16string> ExpectedLines(const Expectation& e, const Held& held
   const records::TableInfo* table = records::FindTable(e.table);
   const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
   uint64_t current = static_cast<uint32_t>(e.from_no);
-  const uint64_t upper =
-      e.from_no == 0 && e.to_no == 0 ? kDefaultUpperBound : static_cast<uint32_t>(e.to_no);
+  const uint64_t upper = e.from_no == 0 && e.to_no == 0 ? records::WholeTableLastOf(e.table)
+                                                        : static_cast<uint32_t>(e.to_no);
   while (current <= upper) {
     auto it = held.lower_bound(static_cast<uint32_t>(current));
     if (it == held.end()) break;
@@ -97,8 +96,8 @@ std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e) {
   const records::TableInfo* table = records::FindTable(e.table);
   const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
   uint64_t current = static_cast<uint32_t>(e.from_no);
-  const uint64_t upper =
-      e.from_no == 0 && e.to_no == 0 ? kDefaultUpperBound : static_cast<uint32_t>(e.to_no);
+  const uint64_t upper = e.from_no == 0 && e.to_no == 0 ? records::WholeTableLastOf(e.table)
+                                                        : static_cast<uint32_t>(e.to_no);
   uint32_t k[3] = {0, 1, 1};
   bool over = false;
   while (!over && current <= upper) {

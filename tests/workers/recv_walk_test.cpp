@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 
@@ -34,6 +36,31 @@ TEST(ReceiveWalk, KeyWalkEndsAfterTheLastKeyWhateverTheBound) {
     }
     // A bound of 5 ends the walk by number first.
     EXPECT_EQ(records, to_no == 5 ? 6 : 154);
+  }
+}
+
+// A whole-table receive (FromNo and ToNo 0) asks up to 99999999, and table
+// 1204 up to the largest 32-bit number; a range asks up to its ToNo.
+TEST(ReceiveWalk, WholeTableAndRangeBounds) {
+  const struct {
+    int32_t table, from_no, to_no;
+    uint32_t returned;  // the number of the record the scale answered with
+    bool passed;        // the walk is over after that record
+  } cases[] = {
+      {1207, 0, 0, 99999998, false},   {1207, 0, 0, 99999999, true},
+      {1204, 0, 0, 99999999, false},   {1204, 0, 0, 4294967294u, false},
+      {1204, 0, 0, 4294967295u, true}, {1207, 1, 50, 49, false},
+      {1207, 1, 50, 50, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.table) + " up to " + std::to_string(c.returned));
+    ReceiveWalk walk(c.table, c.from_no, c.to_no);
+    ASSERT_FALSE(walk.PassedBound());
+    std::array<uint8_t, 4> record{};
+    PutU32Le(record.data(), c.returned);
+    walk.TakeRecord(record.data(), record.size());
+    walk.Step();
+    EXPECT_EQ(walk.PassedBound(), c.passed);
   }
 }
 
