@@ -11,27 +11,18 @@
 #include <vector>
 
 #include "scale-sim/scale_sim.h"
+#include "sim/support/item_lines.h"
 #include "sim/support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace veltrax {
 namespace {
 
+using testing::ItemLines;
+
 using testing::ProgramOutcome;
 using testing::ProgramRun;
 using testing::RunProgram;
-
-std::string ItemLines(int first, int count) {
-  std::string text;
-  for (int n = first; n < first + count; ++n) {
-    const std::string no = std::to_string(n);
-    text += no + ",C" + no + ",0,0,Item " + no +
-            ",1.50,0.00,0,0,0,0,0,0,0,0,0,0,,0,0,0,,0,0,0,,0,0,"
-            "0,,0,0,,,0.00,0,0,0,0,0,Second " +
-            no + "\r\n";
-  }
-  return text;
-}
 
 class VeltraxHost : public ::testing::Test {
  protected:

@@ -14,12 +14,15 @@
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
 #include "sim/support/child_process.h"
+#include "sim/support/item_lines.h"
 #include "sim/support/pty_process.h"
 #include "sim/support/simulated_scales.h"
 #include "support/temp_dir.h"
 
 namespace veltrax {
 namespace {
+
+using testing::ItemLines;
 
 using testing::ChildProcess;
 using testing::PtyProcess;
@@ -31,20 +34,6 @@ struct Outcome {
   int exit_code = -2;
   std::string output;
 };
-
-// Item lines of the standard layout: fields 1 to 7, 13 to 44, the choice
-// and the second name.
-std::string ItemLines(int first, int count) {
-  std::string text;
-  for (int n = first; n < first + count; ++n) {
-    const std::string no = std::to_string(n);
-    text += no + ",C" + no + ",0,0,Item " + no +
-            ",1.50,0.00,0,0,0,0,0,0,0,0,0,0,,0,0,0,,0,0,0,,0,0,"
-            "0,,0,0,,,0.00,0,0,0,0,0,Second " +
-            no + "\r\n";
-  }
-  return text;
-}
 
 class VeltraxProgram : public ::testing::Test {
  protected:

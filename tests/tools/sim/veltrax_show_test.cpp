@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/table_catalog.h"
+#include "sim/support/item_lines.h"
 #include "sim/support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -20,15 +21,7 @@ class VeltraxShow : public ::testing::Test {
  protected:
   // 9 items: two frames of the item table.
   void SetUp() override {
-    std::string lines;
-    for (int n = 1001; n <= 1009; ++n) {
-      const std::string no = std::to_string(n);
-      lines += no + ",C" + no + ",0,0,Item " + no +
-               ",1.50,0.00,0,0,0,0,0,0,0,0,0,0,,0,0,0,,0,0,0,,0,0,"
-               "0,,0,0,,,0.00,0,0,0,0,0,Second " +
-               no + "\r\n";
-    }
-    dir_.Write("items.txt", lines);
+    dir_.Write("items.txt", testing::ItemLines(1001, 9));
     records::ConverterInput input;
     input.HostDataPath = dir_.Path16() + u"items.txt";
     input.FramePath = dir_.Path16() + u"frames.dat";
