@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/win32_view.h"
 
@@ -295,6 +296,12 @@ void CasePostsAndTimers() {
   for (std::thread& t : workers) t.join();
   HWND grid = Control(Dialog(), WC_LISTVIEWW);
   Check(ItemText(grid, 0, 3).empty(), "a post waits for the view's thread");
+  // The 603 posts queued one wake for the view; it goes back for the view.
+  std::vector<MSG> wakes;
+  MSG wake;
+  while (PeekMessageW(&wake, nullptr, WM_APP + 1, WM_APP + 1, PM_REMOVE)) wakes.push_back(wake);
+  CheckEq(static_cast<long>(wakes.size()), 1, "posts waiting together wake the view once");
+  for (const MSG& m : wakes) PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
   view->ProcessPendingEvents();
   Check(ItemText(grid, 0, 3) == u"row 1 step 200" && ItemText(grid, 2, 3) == u"row 3 step 200",
         "each row shows its last posted text");

@@ -136,6 +136,7 @@ Win32View::~Win32View() {
   {
     std::lock_guard<std::mutex> lock(post_lock_);
     post_target_ = nullptr;
+    pending_cells_.clear();
   }
   events_ = nullptr;
   if (posts_ != nullptr) {
@@ -143,7 +144,6 @@ Win32View::~Win32View() {
       KillTimer(posts_, static_cast<UINT_PTR>(i) + kFirstTimerId);
     MSG message;
     while (PeekMessageW(&message, posts_, kCellMessage, kCellMessage, PM_REMOVE)) {
-      delete reinterpret_cast<CellPost*>(message.lParam);
     }
     DestroyWindow(posts_);
   }

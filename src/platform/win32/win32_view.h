@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,10 +91,20 @@ class Win32View final : public View {
   ModalResult result_ = ModalResult::Cancel;
   std::vector<HWND> disabled_;  // host windows disabled for the modal run
 
-  // Guards post_target_, which PostCell reads on other threads; cleared
+  // Shows every cell text waiting from other threads, each with its newest
+  // text; on the view's thread.
+  void ShowPostedCells();
+
+  // Guards what PostCell touches on other threads. post_target_ is cleared
   // before the windows go, so no post can arrive after the final drain.
+  // A cell posted again before the view showed it keeps only its newer
+  // text, and one queued message (wake_posted_) wakes the view for all of
+  // them: a report per acknowledged frame costs the view's thread nothing
+  // until it runs.
   std::mutex post_lock_;
   HWND post_target_ = nullptr;
+  std::map<std::pair<int, int>, std::u16string> pending_cells_;  // (row, column)
+  bool wake_posted_ = false;
 };
 
 }  // namespace veltrax::platform

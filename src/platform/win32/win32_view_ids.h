@@ -17,14 +17,9 @@ inline constexpr int kGridId = 100;
 inline constexpr int kNoteId = 101;
 inline constexpr int kButtonId = 102;
 
-// A cell text from another thread; lParam is a CellPost that the receiver
-// (or the view's final drain) deletes.
+// Cell texts from other threads are waiting: the view shows them all. One
+// such message is queued at a time, however many cells wait.
 inline constexpr UINT kCellMessage = WM_APP + 1;
-struct CellPost {
-  int column;
-  int row;
-  std::u16string text;
-};
 
 // Timer i of the view runs as timer kFirstTimerId + i of the posts window.
 inline constexpr UINT_PTR kFirstTimerId = 1;

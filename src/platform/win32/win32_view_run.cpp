@@ -47,27 +47,39 @@ BOOL CALLBACK CollectHostWindow(HWND window, LPARAM context) {
 
 void Win32View::PostCell(int column, int row, std::u16string text) {
   if (column < 0 || column >= kGridColumns || row < 0) return;
-  auto post = std::make_unique<CellPost>(CellPost{column, row, std::move(text)});
   std::lock_guard<std::mutex> lock(post_lock_);
-  // PostMessage only queues: it never waits for the view's thread.
-  if (post_target_ != nullptr &&
-      PostMessageW(post_target_, kCellMessage, 0, reinterpret_cast<LPARAM>(post.get()))) {
-    post.release();  // the posts window or the final drain frees it
+  if (post_target_ == nullptr) return;
+  pending_cells_[{row, column}] = std::move(text);
+  // PostMessage only queues: it never waits for the view's thread. A post
+  // that fails is tried again by the next cell; the texts wait meanwhile.
+  if (!wake_posted_) wake_posted_ = PostMessageW(post_target_, kCellMessage, 0, 0) != 0;
+}
+
+void Win32View::ShowPostedCells() {
+  std::map<std::pair<int, int>, std::u16string> cells;
+  {
+    std::lock_guard<std::mutex> lock(post_lock_);
+    cells.swap(pending_cells_);
+    wake_posted_ = false;
   }
+  // Rows the grid does not have are dropped by SetCell.
+  for (const auto& cell : cells) SetCell(cell.first.second, cell.first.first, cell.second);
 }
 
 LRESULT CALLBACK Win32View::PostsProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) KeepView(window, lparam);
   Win32View* view = ViewOf(window);
   switch (message) {
-    case kCellMessage: {
-      std::unique_ptr<CellPost> post(reinterpret_cast<CellPost*>(lparam));
-      // Rows the grid does not have are dropped by SetCell.
-      if (view != nullptr) view->SetCell(post->column, post->row, post->text);
+    case kCellMessage:
+      if (view != nullptr) view->ShowPostedCells();
       return 0;
-    }
     case WM_TIMER:
-      if (view != nullptr) view->OnTimerMessage(wparam);
+      // Texts posted before the tick are on screen before its event runs,
+      // so the poll never sees a row's final state without its final text.
+      if (view != nullptr) {
+        view->ShowPostedCells();
+        view->OnTimerMessage(wparam);
+      }
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);
