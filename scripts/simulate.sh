@@ -40,7 +40,17 @@ fi
 ((jobs < 1)) && jobs=1
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+files=
+trap 'rm -rf "$out" $files' EXIT
+# Each run writes its job's files (frame files, received files, settings),
+# which on a disk make the runs wait for it: they go to memory when the
+# machine has room there (a gigabyte free), unless TMPDIR says otherwise.
+if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
+  free_kb=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+  if [[ $free_kb =~ ^[0-9]+$ ]] && ((free_kb > 1048576)); then
+    files=$(mktemp -d /dev/shm/veltrax-simulate.XXXXXX) && export TMPDIR=$files
+  fi
+fi
 start=$(date +%s.%N)
 share=$(((seeds + jobs - 1) / jobs))
 pids=()

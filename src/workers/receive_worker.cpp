@@ -179,10 +179,12 @@ class RecvJob {
         }
         const uint8_t status = ReplyStatus(reply_.data());
         const bool bare = status == kStatusEndOfTable || status == kStatusNoRecord;
-        if (bare && !link_.CountIsCertain() && link_.LanMode() && budget_ > 0) {
+        if (bare && !link_.CountIsCertain() && link_.LanMode()) {
           // A bare status names no request, and the count that made it this
           // one's is not certain: ask again on a new connection, where the
-          // first answer can only be this request's.
+          // first answer can only be this request's; with no reconnection
+          // left, the row fails rather than end on a status that may be
+          // another request's.
           ++counts.uncertain;
           break;
         }
