@@ -48,6 +48,17 @@ bool HeaderIsConsistent(const uint8_t* frame) {
          payload + frame_layout::kLengthBias == FrameLength(frame);
 }
 
+// Where a frame's CRC lies: behind its payload, which Length announces.
+size_t CrcOffset(const uint8_t* frame) {
+  return frame_layout::kPayload + (FrameLength(frame) - frame_layout::kLengthBias);
+}
+
+// The CRC of the frame's bytes from offset 1 up to its CRC.
+uint16_t CrcOfFrame(const uint8_t* frame) {
+  const size_t covered = CrcOffset(frame) - frame_layout::kCrcFrom;
+  return FrameCrc16(frame + frame_layout::kCrcFrom, static_cast<uint16_t>(covered));
+}
+
 }  // namespace
 
 const std::array<uint16_t, 256>& FrameCrcTable() { return kCrcTable; }
@@ -82,11 +93,10 @@ void BuildFrameHeader(uint8_t* frame, uint16_t command, uint16_t recordSize, uin
 
 bool SealFrame(uint8_t* frame, size_t capacity) {
   if (!IsValidFrame(frame, capacity)) return false;
-  const size_t crcAt = frame_layout::kPayload + (FrameLength(frame) - frame_layout::kLengthBias);
-  const size_t covered = crcAt - frame_layout::kCrcFrom;
-  const uint16_t crc = FrameCrc16(frame + frame_layout::kCrcFrom, static_cast<uint16_t>(covered));
-  frame[crcAt] = static_cast<uint8_t>(crc >> 8);
-  frame[crcAt + 1] = static_cast<uint8_t>(crc);
+  const size_t crc_at = CrcOffset(frame);
+  const uint16_t crc = CrcOfFrame(frame);
+  frame[crc_at] = static_cast<uint8_t>(crc >> 8);
+  frame[crc_at + 1] = static_cast<uint8_t>(crc);
   return true;
 }
 
@@ -104,9 +114,8 @@ bool IsValidReply(const uint8_t* reply, size_t received) {
 
 bool ReplyCrcHolds(const uint8_t* reply) {
   const uint8_t* frame = reply + reply_layout::kFrame;
-  const size_t crc_at = frame_layout::kPayload + (FrameLength(frame) - frame_layout::kLengthBias);
-  const uint16_t crc = FrameCrc16(frame + frame_layout::kCrcFrom,
-                                  static_cast<uint16_t>(crc_at - frame_layout::kCrcFrom));
+  const size_t crc_at = CrcOffset(frame);
+  const uint16_t crc = CrcOfFrame(frame);
   return frame[crc_at] == static_cast<uint8_t>(crc >> 8) &&
          frame[crc_at + 1] == static_cast<uint8_t>(crc);
 }

@@ -21,9 +21,11 @@ int AtMost(int value, int capacity) { return value < capacity ? value : capacity
 
 }  // namespace
 
+bool OpensLikeAReply(uint8_t first) { return first == kReplyMark || first == kStartMark; }
+
 int ReplyExtent(const uint8_t* buffer, int received, int capacity) {
   const uint8_t first = buffer[0];
-  if (first != kReplyMark && first != kStartMark) return received;
+  if (!OpensLikeAReply(first)) return received;
   if (received < kBytesToKnowLength) return AtMost(kBytesToKnowLength, capacity);
   const int announced = first == kReplyMark ? Announced(buffer + 2, kReplyOverhead)
                                             : Announced(buffer + 1, kFrameOverhead);

@@ -15,4 +15,9 @@ namespace veltrax {
 // received must be at least 1.
 int ReplyExtent(const uint8_t* buffer, int received, int capacity);
 
+// Whether bytes opening with this one can be a reply: a scale's (102) or the
+// relay's plain frame (2). Anything else is the tail of a reply or noise,
+// and answers nothing.
+bool OpensLikeAReply(uint8_t first);
+
 }  // namespace veltrax

@@ -9,11 +9,6 @@
 namespace veltrax {
 namespace {
 
-// A scale's reply opens with its mark, the relay's login answer with the
-// frame's StartMark (see reply_extent.h).
-constexpr uint8_t kReplyMarkByte = 102;
-constexpr uint8_t kStartMarkByte = 2;
-
 // Tick differences are taken as unsigned 32-bit numbers, so a counter that
 // wraps during an exchange does not end it early or late.
 uint32_t Since(uint32_t start) { return static_cast<uint32_t>(platform::TickCount() - start); }
@@ -23,8 +18,6 @@ uint32_t Since(uint32_t start) { return static_cast<uint32_t>(platform::TickCoun
 void ClearHead(uint8_t* buffer, int capacity) {
   for (int i = 0; i < 4 && i < capacity; ++i) buffer[i] = 0;
 }
-
-bool StartsLikeAReply(uint8_t first) { return first == kReplyMarkByte || first == kStartMarkByte; }
 
 }  // namespace
 
@@ -133,7 +126,7 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
     if (Since(start) > timeoutMs || Aborted()) {
       // The rest of this reply is still on its way: keep its start, so that
       // the next wait completes it instead of taking its tail for a reply.
-      if (StartsLikeAReply(reply[0])) pending_.insert(pending_.begin(), reply, reply + received);
+      if (OpensLikeAReply(reply[0])) pending_.insert(pending_.begin(), reply, reply + received);
       return -1;
     }
     if (WaitSlice(start, timeoutMs) <= 0) {
@@ -150,7 +143,7 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
   // whose header lied about its length; it answers nothing.
   const int extent = ReplyExtent(reply, received, capacity);
   if (received > extent) {
-    if (StartsLikeAReply(reply[extent])) {
+    if (OpensLikeAReply(reply[extent])) {
       pending_.insert(pending_.begin(), reply + extent, reply + received);
     }
     received = extent;

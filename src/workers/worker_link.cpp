@@ -4,7 +4,7 @@
 #include "job/worker_state.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
-#include "protocol/frame_codes.h"
+#include "transport/reply_extent.h"
 #include "transport/tcp_client.h"
 
 namespace veltrax {
@@ -26,12 +26,6 @@ int32_t StateOf(LoginOutcome login) {
       break;
   }
   return ConnectError;
-}
-
-// A scale's reply opens with its mark; a frame that lacks the mark (the
-// relay's own answers open so) is still an answer, if not a valid one.
-bool OpensAsAReply(const uint8_t* reply) {
-  return reply[0] == kReplyMark || reply[0] == kStartMark;
 }
 
 }  // namespace
@@ -89,11 +83,11 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
   int got = socket_->SendAndReceive(message, static_cast<int>(length), reply,
                                     static_cast<int>(capacity), timeout_ms);
   ++owed_current_;
-  while (got > 0 && (owed_earlier_ > 0 || !OpensAsAReply(reply))) {
+  while (got > 0 && (owed_earlier_ > 0 || !OpensLikeAReply(reply[0]))) {
     // A late answer to an earlier message pays that debt, never this one.
     // Bytes that do not open as a reply or a frame answer nothing and pay
     // nothing: counting them would let a later reply pay too little.
-    if (OpensAsAReply(reply)) {
+    if (OpensLikeAReply(reply[0])) {
       --owed_earlier_;
       certain_ = false;
     }
@@ -149,7 +143,7 @@ int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint3
       Cleared();
       return 0;
     }
-    if (OpensAsAReply(buffer)) PayOldest();
+    if (OpensLikeAReply(buffer[0])) PayOldest();
   }
 }
 
