@@ -2,7 +2,8 @@
 // memory: the language index, the translation of interface texts, and the
 // learning and saving of the Chinese setting.
 //
-// Checked: the language index is 0..2; a translation is never empty; what
+// Checked: the language index is 0..2; a translation is empty only where
+// the file holds its key without a value (never in Chinese); what
 // is saved reloads to the same values; a learned text is found again.
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,12 @@ void CheckRoundTrip(const std::string& bytes) {
   }
 }
 
-void CheckLanguage() {
+// The section each language index reads its translations from.
+const char16_t* const kLanguageSections[] = {u"CN", u"EN", u"RUS"};
+
+void CheckLanguage(const std::string& bytes) {
+  platform::MemIniUtf16 file;
+  file.LoadFromBytes(bytes);
   const std::u16string folder = fuzz::ScratchPath16("");
   const int32_t index = settings::ReadLanguageIndex(folder);
   FUZZ_CHECK(index >= 0 && index <= 2);
@@ -45,7 +51,11 @@ void CheckLanguage() {
   FUZZ_CHECK(language.Index() == index);
   for (const char16_t* source : kSources) {
     const std::u16string shown = language.Translate(source);
-    FUZZ_CHECK(!shown.empty());
+    // Chinese learns what it lacks; English and Russian show a value as the
+    // file has it, so only a key the file holds without a value (source=,
+    // or the source alone on its line) shows as nothing.
+    FUZZ_CHECK(!shown.empty() ||
+               (index != 0 && file.ReadString(kLanguageSections[index], source, u"-").empty()));
     // Learned or not, the same text comes back, also after a reload.
     FUZZ_CHECK(language.Translate(source) == shown);
   }
@@ -63,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteScratchFile("config.ini", data, size);
   fuzz::WriteScratchFile("Language.ini", data, size);
   CheckRoundTrip(std::string(reinterpret_cast<const char*>(data), size));
-  CheckLanguage();
+  CheckLanguage(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }
