@@ -116,15 +116,9 @@ bool IsValidFrame(const uint8_t* frame, size_t size);
 bool IsValidReply(const uint8_t* reply, size_t received);
 
 // True when the CRC behind a reply's payload is the CRC of its frame. The
-// reply must have passed IsValidReply. A reply whose bytes were changed or
-// mixed on the way (the start of one answer run together with the rest of
-// the next) fails it, and its record must not be taken for the scale's.
+// reply must have passed IsValidReply. The protocol does not oblige a scale
+// to fill its replies' CRCs; ReplyChecksums decides what a failing one means.
 bool ReplyCrcHolds(const uint8_t* reply);
-
-// What the workers take as an answer: a valid reply whose CRC holds.
-inline bool IsWholeReply(const uint8_t* reply, size_t received) {
-  return IsValidReply(reply, received) && ReplyCrcHolds(reply);
-}
 
 // The status a scale puts in the top four bits of a reply's Operation. The
 // reply must have passed IsValidReply.

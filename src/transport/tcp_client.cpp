@@ -154,11 +154,14 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
 // One reply: a kept one first, else the next that arrives before the time-out.
 int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs) {
   int received = 0;
+  int kept = 0;
+  lastReplyJoined_ = false;
   if (!pending_.empty()) {
     received =
         static_cast<int>(pending_.size()) < capacity ? static_cast<int>(pending_.size()) : capacity;
     std::copy(pending_.begin(), pending_.begin() + received, reply);
     pending_.erase(pending_.begin(), pending_.begin() + received);
+    kept = received;
   } else {
     for (;;) {
       if (Since(start) > timeoutMs || Aborted()) return -1;
@@ -169,7 +172,9 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
     received = platform::Receive(socket_, reply, capacity);
     if (received <= 0) return 0;
   }
-  return GatherReply(reply, received, capacity, start, timeoutMs);
+  const int whole = GatherReply(reply, received, capacity, start, timeoutMs);
+  lastReplyJoined_ = kept > 0 && whole > kept;
+  return whole;
 }
 
 int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,

@@ -87,6 +87,13 @@ class TcpClient {
   // time-out passed first, 0 when the peer closed or the receive failed.
   int ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs);
 
+  // Whether the reply the last SendAndReceive or ReceiveReply returned was
+  // completed from kept bytes: the start of a reply (cut short by a wait's
+  // time-out, or come behind another) whose rest had to be received. That
+  // rest is either its own or the next reply's run on behind it; only the
+  // CRC, where the scale fills it, tells which.
+  bool LastReplyWasJoined() const { return lastReplyJoined_; }
+
   // Reads and discards what the peer still sends, kept bytes included.
   // Returns kDrainQuiet once nothing has arrived for quietMs, 0 when the peer
   // closed, kDrainFailed on a receive error, and kDrainNeverQuiet when the
@@ -107,6 +114,7 @@ class TcpClient {
   AbortCheck abort_;
   // Bytes received behind the last whole reply: the start of the next one.
   std::vector<uint8_t> pending_;
+  bool lastReplyJoined_ = false;
 };
 
 }  // namespace veltrax

@@ -77,7 +77,8 @@ class FrameFileJob {
     const size_t size = FrameWireSize(frame_.data());
     AttemptCounts counts;
     for (;;) {
-      for (int attempt = 0; attempt < policy_.AttemptsPerFrame; ++attempt) {
+      bool ask_anew = false;
+      for (int attempt = 0; attempt < policy_.AttemptsPerFrame && !ask_anew; ++attempt) {
         ++counts.attempts;
         reply_.fill(0);
         int got =
@@ -87,8 +88,16 @@ class FrameFileJob {
           return false;
         }
         if (got <= 0) continue;
-        if (!IsWholeReply(reply_.data(), static_cast<size_t>(got))) {
+        const WorkerLink::Judged judged = link_.Judge(reply_.data(), static_cast<size_t>(got));
+        if (judged == WorkerLink::Judged::NoAnswer) {
           ++counts.not_valid;
+          continue;
+        }
+        if (judged == WorkerLink::Judged::InDoubt) {
+          // On a new connection the first answer can only be this frame's;
+          // where there is none to be had, the next attempt asks again.
+          ++counts.joined;
+          ask_anew = CanReconnect();
           continue;
         }
         link_.Answered();
@@ -104,7 +113,7 @@ class FrameFileJob {
         Acknowledged();
         return true;
       }
-      if (policy_.ReconnectCalls == 0 || !link_.LanMode() || budget_ <= 0) {
+      if (!CanReconnect()) {
         NoteWorkerDetail(NoAnswerDetail(FrameName(), counts));
         return false;
       }
@@ -112,6 +121,8 @@ class FrameFileJob {
       ++counts.reconnections;
     }
   }
+
+  bool CanReconnect() const { return policy_.ReconnectCalls > 0 && link_.LanMode() && budget_ > 0; }
 
   // The frame being sent: "frame 3 of 7".
   std::string FrameName() const {

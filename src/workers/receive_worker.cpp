@@ -166,15 +166,25 @@ class RecvJob {
     ++requests_;
     AttemptCounts counts;
     for (;;) {
-      for (int attempt = 0; attempt < kAttemptsPerRequest && !line_never_quiet_; ++attempt) {
+      bool ask_anew = false;
+      for (int attempt = 0; attempt < kAttemptsPerRequest && !line_never_quiet_ && !ask_anew;
+           ++attempt) {
         ++counts.attempts;
         reply_.fill(0);
         int got = link_.Ask(request_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
         if (report_.StopSeen()) return Answer::Stopped;
         if (got <= 0) continue;
-        if (!IsWholeReply(reply_.data(), static_cast<size_t>(got))) {
+        const WorkerLink::Judged judged = link_.Judge(reply_.data(), static_cast<size_t>(got));
+        if (judged == WorkerLink::Judged::NoAnswer) {
           ++counts.not_valid;
-          link_.Doubt();
+          continue;
+        }
+        if (judged == WorkerLink::Judged::InDoubt) {
+          // Its record may be two records run together: asked again on a
+          // new connection, where the first answer can only be this
+          // request's whole; where there is none, the next attempt asks.
+          ++counts.joined;
+          ask_anew = link_.LanMode() && budget_ > 0;
           continue;
         }
         const uint8_t status = ReplyStatus(reply_.data());
@@ -188,9 +198,9 @@ class RecvJob {
           ++counts.uncertain;
           break;
         }
-        link_.Answered();
-        if (status == kStatusEndOfTable) return Answer::EndOfTable;
-        if (status == kStatusNoRecord) {
+        if (bare) {
+          link_.Answered();
+          if (status == kStatusEndOfTable) return Answer::EndOfTable;
           budget_ = kReconnectBudgetRestored;
           return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
         }

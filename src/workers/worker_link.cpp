@@ -4,6 +4,7 @@
 #include "job/worker_state.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
+#include "protocol/transfer_frame.h"
 #include "transport/reply_extent.h"
 #include "transport/tcp_client.h"
 
@@ -103,12 +104,40 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
   return got;
 }
 
+WorkerLink::Judged WorkerLink::Judge(const uint8_t* reply, size_t received) {
+  Judged judged = Judged::NoAnswer;
+  if (IsValidReply(reply, received)) {
+    switch (checksums_.Judge(reply)) {
+      case ReplyChecksums::Verdict::Holds:
+        judged = Judged::Answer;
+        break;
+      case ReplyChecksums::Verdict::Fails:
+        break;
+      case ReplyChecksums::Verdict::Unproven:
+        // Without a CRC to tell, a reply whose rest came behind kept bytes,
+        // or one that came while answers may still be on their way, may be
+        // the start of one answer and the rest of the next.
+        judged = !certain_ || (socket_ && socket_->LastReplyWasJoined()) ? Judged::InDoubt
+                                                                         : Judged::Answer;
+        break;
+    }
+  }
+  if (judged != Judged::Answer) Doubt();
+  return judged;
+}
+
 void WorkerLink::Answered() {
   owed_earlier_ += owed_current_;
   owed_current_ = 0;
 }
 
-void WorkerLink::AnsweredForSure() { Cleared(); }
+void WorkerLink::AnsweredForSure() {
+  // Answers to this message's earlier attempts may still come, late, and
+  // one of them cut short would run into the next message's answer.
+  owed_earlier_ = owed_current_;
+  owed_current_ = 0;
+  certain_ = owed_earlier_ == 0;
+}
 
 void WorkerLink::TookAnEarlierAnswer() {
   ++owed_current_;

@@ -10,6 +10,7 @@
 
 #include "job/scale_job_slot.h"
 #include "job/worker_report.h"
+#include "protocol/reply_checksum.h"
 
 namespace veltrax {
 
@@ -50,13 +51,27 @@ class WorkerLink {
   int Ask(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
           uint32_t timeout_ms);
 
+  // What the reply Ask returned (received bytes) can be taken for.
+  enum class Judged {
+    NoAnswer,  // no reply: its mark, header or size is wrong, or the scale
+               // fills its checksums and this CRC fails
+    InDoubt,   // its CRC fails, from a scale not known to fill them, and its
+               // rest came behind kept bytes or the count is not certain: it
+               // may be two replies run together, and is taken for neither
+    Answer,
+  };
+  // Judges a reply by its structure and its CRC (see ReplyChecksums); the
+  // count is in doubt after anything but an answer.
+  Judged Judge(const uint8_t* reply, size_t received);
+
   // The reply Ask returned answered the current message: whatever its other
   // attempts are still owed now belongs to an earlier message.
   void Answered();
 
   // The reply Ask returned names the message it answers (its record is the
   // one asked for). A scale answers in order, so every answer to an earlier
-  // message has come or is lost: nothing is owed, and the count is certain.
+  // message has come or is lost: only the current message's other attempts
+  // may still be answered, and the count is certain when there were none.
   void AnsweredForSure();
 
   // The reply Ask returned was an earlier message's after all (its record
@@ -100,6 +115,7 @@ class WorkerLink {
   void Cleared();
   void PayOldest();
 
+  ReplyChecksums checksums_;
   int32_t failure_ = 0;
   std::function<bool()> abort_;
   int owed_earlier_ = 0;  // answers owed for messages before the current one

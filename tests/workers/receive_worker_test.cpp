@@ -115,21 +115,93 @@ TEST_F(RecvWorker, RequestsAreReadRecordFramesOfTheTable) {
             (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0}, {Done, 0, 0}}));
 }
 
-// A reply whose bytes changed on the way (its checksum no longer holds) is
-// no answer: the record is asked for again, and only the scale's own record
-// reaches the file.
-TEST_F(RecvWorker, ReplyWhoseChecksumFailsIsAskedAgain) {
-  ScriptedScale scale([](const Bytes& frame, size_t index) {
-    if (RequestNumber(frame) > 3) return std::vector<Bytes>{Reply(kItems, 1)};
-    Bytes reply = Reply(kItems, 0, NumberedRecord(3, 480));
-    if (index == 0) reply[1 + frame_layout::kPayload] = 0x43;  // record 3 reads as 67
+// A scale whose replies' CRCs held sixteen times in a row fills its
+// checksums: from then on a reply whose bytes changed on the way (its CRC no
+// longer holds) is no answer, the record is asked for again, and only the
+// scale's own record reaches the file. Before that, a CRC that fails proves
+// nothing: the protocol lets a scale leave it unfilled.
+struct ChangedReplyCase {
+  const char* name;
+  uint32_t changed;  // the record whose first reply comes changed
+  std::vector<uint32_t> requests;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const ChangedReplyCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<uint32_t> Upto(uint32_t last) {
+  std::vector<uint32_t> numbers;
+  for (uint32_t n = 1; n <= last; ++n) numbers.push_back(n);
+  return numbers;
+}
+
+std::vector<std::string> LinesUpto(uint32_t last) {
+  std::vector<std::string> lines;
+  for (uint32_t n : Upto(last)) lines.push_back("n" + std::to_string(n));
+  return lines;
+}
+
+std::vector<uint32_t> Then(std::vector<uint32_t> numbers, std::vector<uint32_t> more) {
+  numbers.insert(numbers.end(), more.begin(), more.end());
+  return numbers;
+}
+
+class RecvChangedReply : public RecvWorker,
+                         public ::testing::WithParamInterface<ChangedReplyCase> {};
+
+TEST_P(RecvChangedReply, IsAskedAgainOnlyFromAScaleThatFillsItsChecksums) {
+  const ChangedReplyCase& c = GetParam();
+  std::map<uint32_t, int> asked;
+  ScriptedScale scale([&c, asked](const Bytes& frame, size_t) mutable {
+    const uint32_t n = RequestNumber(frame);
+    if (n > 20) return std::vector<Bytes>{Reply(kItems, 1)};
+    Bytes reply = Reply(kItems, 0, NumberedRecord(n, 480));
+    if (n == c.changed && asked[n]++ == 0) reply[1 + frame_layout::kPayload + 1] = 0x01;
     return std::vector<Bytes>{reply};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems, 1, 0x7fffffff)), Done);
 
-  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 0, 4}));
-  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n3"}));
+  EXPECT_EQ(RequestedNumbers(scale), c.requests);
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checksums, RecvChangedReply,
+    ::testing::Values(
+        // Record 18 comes after sixteen replies whose CRC held.
+        ChangedReplyCase{"AfterSixteenHeld", 18, Then(Upto(18), {18, 19, 20, 21}), LinesUpto(20)},
+        // Record 3 comes before: it is taken as it came (256 + 3).
+        ChangedReplyCase{"BeforeSixteenHeld", 3, {1, 2, 3, 260}, {"n1", "n2", "n259"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reply of a scale without checksums ends where its first bytes say. One
+// cut short (its rest never comes) and completed by the next reply's bytes
+// reads like a record, its tail the next reply's header: it is taken for
+// neither, and asked for again on a new connection, where the first answer
+// is whole. The line shows the record's bytes 4 to 7, which a mixed reply
+// fills with the next reply's mark and header.
+TEST_F(RecvWorker, ReplyCompletedBehindACutOneIsAskedAgainOnANewConnection) {
+  std::map<uint32_t, int> asked;
+  ScriptedScale scale([asked](const Bytes& frame, size_t) mutable {
+    const uint32_t n = RequestNumber(frame);
+    if (n > 3) return std::vector<Bytes>{Reply(kItems, 1)};
+    Bytes reply = Reply(kItems, 0, NumberedRecord(n, 480));
+    reply[reply.size() - 2] = reply[reply.size() - 1] = 0;  // no checksum filled
+    if (n == 2 && asked[n]++ == 0) reply.resize(20);
+    return std::vector<Bytes>{reply};
+  });
+  writer = [](const uint8_t* record, size_t, bool) {
+    const std::string text =
+        "n" + std::to_string(GetU32Le(record)) + ":" + std::to_string(GetU32Le(record + 4));
+    return std::u16string(text.begin(), text.end());
+  };
+
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems, 1, 0x7fffffff)), Done);
+
+  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{1, 2, 2, 2, 3, 4}));
+  EXPECT_EQ(scale.Connections(), 2);
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n1:0", "n2:0", "n3:0"}));
 }
 
 TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
@@ -157,6 +229,10 @@ TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
 }
 
+// A stale record is an earlier request's answer: the answer to the first
+// attempt at 9 is still owed when record 20 comes, so the first reply to 21
+// pays for it, and the end-of-table status that follows is not certainly
+// 21's: it is asked for again on a new connection.
 TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   ScriptedScale scale([](const Bytes& frame, size_t index) {
     uint32_t asked = RequestNumber(frame);
@@ -170,7 +246,8 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
 
   EXPECT_GE(SecondsSince(start), 0.9) << "a second of quiet before asking again";
-  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 9, 9, 21}));
+  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 9, 9, 21, 21, 21}));
+  EXPECT_EQ(scale.Connections(), 2);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8", "n20"}));
 }
 

@@ -37,6 +37,8 @@ bool ApplyFault(const std::string& text, Faults* f) {
     if (name == "hostile") return f->hostile = true;
     return false;
   }
+  if (name == "reply-crc") return ParseReplyCrc(value, &f->reply_crc);
+  if (name == "reply-fields") return ParseReplyFill(value, &f->reply_fields);
   if (!ParseCount(value, &n)) return false;
   if (name == "late") {
     f->late_ms = n;
@@ -87,7 +89,16 @@ const char* FaultHelp() {
          "                                        Length, RecordCount or RecordSize disagree, "
          "records\n"
          "                                        claiming more bytes than they carry, or a valid "
-         "reply\n";
+         "reply\n"
+         "                         reply-crc=C    store C as every reply's CRC (login answers "
+         "too): right,\n"
+         "                                        zero, swapped (low byte first), constant "
+         "(0xA55A) or random\n"
+         "                         reply-fields=V fill the reply fields the library does not "
+         "read (reserved\n"
+         "                                        bytes, Operation's low 12 bits, the login "
+         "record beside\n"
+         "                                        LoginResult) with V (0 to 65535) or random\n";
 }
 
 }  // namespace veltrax::sim

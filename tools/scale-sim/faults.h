@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "reply_fields.h"
+
 namespace veltrax::sim {
 
 struct Faults {
@@ -22,6 +24,8 @@ struct Faults {
   int login = 0;             // relay: answer every login with this LoginResult
   bool short_reply = false;  // send only the first 14 bytes of each reply
   bool hostile = false;      // data replies: random bytes, lying headers, or valid at random
+  ReplyCrc reply_crc = ReplyCrc::kRight;  // what every reply (login too) stores as its CRC
+  ReplyFill reply_fields;                 // what fills the reply fields the library does not read
 };
 
 // Switches one fault on from "NAME" or "NAME=VALUE" (the program's --fault

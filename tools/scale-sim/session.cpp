@@ -184,6 +184,11 @@ class Session {
   }
 
   bool Send(Bytes reply, const Faults& faults, bool plain) {
+    if (faults.reply_crc != ReplyCrc::kRight ||
+        faults.reply_fields.mode != ReplyFill::Mode::kAsBuilt) {
+      RewriteUninterpreted(reply, plain ? 0 : 1, plain, faults.reply_fields, faults.reply_crc,
+                           fields_random_);
+    }
     if (faults.bad_mark) {
       if (plain)
         reply.insert(reply.begin(), kReplyMarkValue);
@@ -266,6 +271,7 @@ class Session {
   uint16_t stale_command_ = 0;
   uint32_t stale_number_ = 0;
   std::mt19937 hostile_random_{0x5ca1e + hostile_sessions.fetch_add(1)};
+  std::mt19937 fields_random_{hostile_random_()};
 };
 
 }  // namespace
