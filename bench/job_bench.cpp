@@ -291,6 +291,34 @@ void ReceiveRow(int records) {
   Row("receive " + std::to_string(records) + " records", library, reference, "s");
 }
 
+// The same receive from two scales holding the same records, one filling
+// its replies' checksums and one leaving them zero: the library's time for
+// the second beside its time for the first.
+void ReceiveWithoutChecksumsRow(int records) {
+  SimProcess sim(2, {"--fault", "reply-crc=zero@2"});
+  const std::string folder = AppFolder(sim.Ports(), "recv-crc");
+  const std::string host = folder + "items.txt";
+  WriteFile(host, ItemFile(records, false));
+  records::ConverterInput input;
+  input.HostDataPath = Widen(host);
+  input.FramePath = Widen(folder + "frames.dat");
+  input.DataType = 1207;
+  records::ConvertTable1207(input);
+  BareSend(sim.Ports(), FrameBlocks(folder + "frames.dat"), 0);
+
+  auto start = Clock::now();
+  int result = RecvDataFromScale(1, 1207, 0, 0, (folder + "filled.txt").c_str());
+  const double filled = Seconds(start) - kEndWaitSeconds;
+  start = Clock::now();
+  result |= RecvDataFromScale(2, 1207, 0, 0, (folder + "unfilled.txt").c_str());
+  const double unfilled = Seconds(start) - kEndWaitSeconds;
+  if (result != 0) std::fprintf(stderr, "receive without checksums answered %d\n", result);
+  if (ReadFile(folder + "filled.txt") != ReadFile(folder + "unfilled.txt"))
+    std::fprintf(stderr, "receive: the file from the scale without checksums differs\n");
+  Row("receive " + std::to_string(records) + " records from a scale without checksums", unfilled,
+      filled, "s");
+}
+
 void DeleteRow(int numbers) {
   SimProcess sim(1, {});
   const std::string folder = AppFolder(sim.Ports(), "delete");
@@ -389,6 +417,7 @@ int main(int argc, char** argv) {
     for (int scales : {1, 32, 128, 255}) SendRows(scales, scales == 255);
   }
   if (want("receive")) ReceiveRow(100000);
+  if (want("receive")) ReceiveWithoutChecksumsRow(100000);
   if (want("delete")) DeleteRow(100000);
   if (want("throughput")) SimThroughputRow(100000);
   if (want("silent")) SilentRows();
