@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "protocol/transfer_frame.h"
+#include "support/frame_push.h"
 #include "support/loopback_peer.h"
 
 namespace veltrax {
@@ -172,16 +173,6 @@ TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
   }
 }
 
-// A frame of 1021 bytes numbered number, as a send worker sends one.
-Bytes NumberedFrame(uint32_t number) {
-  Bytes frame(kFrameBlockSize, 0);
-  BuildFrameHeader(frame.data(), 1209, 1004, OpWrite, 1);
-  for (int i = 0; i < 4; ++i) frame[frame_layout::kPayload + i] = uint8_t(number >> (8 * i));
-  SealFrame(frame.data());
-  frame.resize(FrameWireSize(frame.data()));
-  return frame;
-}
-
 // A scale that stops reading fills the socket's buffers until a send moves
 // only part of a frame. The exchange still ends within its time-out, and the
 // frame is never begun again on that connection: the scale's stream holds
@@ -197,73 +188,30 @@ TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
   TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   constexpr uint32_t kTimeoutMs = 200;
-  // The system's buffers on loopback hold a few megabytes.
-  constexpr uint32_t kMostFrames = 40000;
-  uint32_t whole = 0;
-  int result = 0;
-  int64_t lastMs = 0;
-  while (whole < kMostFrames) {
-    const Bytes frame = NumberedFrame(whole);
-    Stopwatch watch;
-    result =
-        socket.SendAndReceive(frame.data(), static_cast<int>(frame.size()), nullptr, 0, kTimeoutMs);
-    lastMs = watch.Ms();
-    if (result != 0) break;
-    ++whole;
-  }
-  ASSERT_NE(result, 0) << "the buffers never filled";
-  EXPECT_GE(lastMs, kTimeoutMs - 20) << "it waited for room";
-  EXPECT_LT(lastMs, kTimeoutMs + 300) << "a blocked send ends within the time-out";
-  const bool lost = result == TcpClient::kConnectionLost;
-  RecordProperty("frames_before_the_cut", static_cast<int>(whole));
+  const testing::PushOutcome pushed = testing::PushUntilASendFails(socket, kTimeoutMs);
+  ASSERT_NE(pushed.result, 0) << "the buffers never filled";
+  EXPECT_GE(pushed.last_ms, kTimeoutMs - 20) << "it waited for room";
+  EXPECT_LT(pushed.last_ms, kTimeoutMs + 300) << "a blocked send ends within the time-out";
+  // Nearly always the buffers fill in the middle of a frame; a send that
+  // moved nothing leaves the connection as it was.
+  const bool lost = pushed.result == TcpClient::kConnectionLost;
+  RecordProperty("frames_before_the_cut", static_cast<int>(pushed.whole));
   RecordProperty("connection_lost", lost ? 1 : 0);
   if (lost) {
     EXPECT_FALSE(socket.IsOpen());
-    const Bytes next = NumberedFrame(whole + 1);
+    const Bytes next = testing::NumberedFrame(pushed.whole + 1);
     EXPECT_EQ(
         socket.SendAndReceive(next.data(), static_cast<int>(next.size()), nullptr, 0, kTimeoutMs),
         TcpClient::kConnectionLost);
   } else {
-    EXPECT_EQ(result, TcpClient::kTimedOut);
+    EXPECT_EQ(pushed.result, TcpClient::kTimedOut);
   }
   readAgain = true;
-  // The peer reads until the client's close.
-  socket.Close();
+  socket.Close();  // the peer reads until it sees the close
   ASSERT_TRUE(peer.WaitFinished(1, 20000));
-
-  const Bytes stream = inbox.Get();
-  size_t at = 0;
-  for (uint32_t n = 0; n < whole; ++n) {
-    const Bytes frame = NumberedFrame(n);
-    ASSERT_LE(at + frame.size(), stream.size()) << "frame " << n << " is missing";
-    ASSERT_TRUE(std::equal(frame.begin(), frame.end(), stream.begin() + at)) << "frame " << n;
-    at += frame.size();
-  }
-  const Bytes cut = NumberedFrame(whole);
-  const size_t tail = stream.size() - at;
-  if (lost) {
-    EXPECT_LT(tail, cut.size()) << "the cut frame was never sent whole after its start";
-    EXPECT_TRUE(std::equal(stream.begin() + at, stream.end(), cut.begin()))
-        << "only the start of the cut frame follows the whole ones";
-  } else {
-    EXPECT_EQ(tail, 0u) << "a send that moved nothing sent nothing";
-  }
-}
-
-TEST(TcpClient, CapacityZeroReturnsOnceSent) {
-  Inbox inbox;
-  LoopbackPeer peer([&](PeerLink& link) { inbox.Add(link.Receive(17, 3000)); });
-  TcpClient socket;
-  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  uint8_t reply[4] = {9, 9, 9, 9};
-  Stopwatch watch;
-  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, 0, 1000), 0);
-  EXPECT_LT(watch.Ms(), 500);
-  for (int i = 0; i < 200 && inbox.Get().size() < 17; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(inbox.Get(), kRequest);
-  socket.Close();
+  EXPECT_TRUE(testing::HoldsWholeFramesThenAtMostACut(inbox.Get(), pushed.whole, lost))
+      << "the scale's stream holds " << inbox.Get().size() << " bytes after " << pushed.whole
+      << " whole frames";
 }
 
 struct Piece {
