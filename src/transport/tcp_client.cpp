@@ -228,6 +228,7 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
                               uint32_t timeoutMs) {
   const uint32_t start = platform::TickCount();
   if (socket_ == platform::kNoSocket) return kConnectionLost;
+  if (Aborted()) return kTimedOut;  // nothing goes out once Stop was seen
   switch (SendWhole(message, length, start, timeoutMs)) {
     case Sending::Whole:
       break;
