@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "sim/sim_fixture.h"
+#include "support/frame_push.h"
+#include "transport/tcp_client.h"
 
 namespace veltrax::testing {
 namespace {
@@ -108,6 +110,54 @@ TEST_F(SimFaultsTest, CloseAfterDropsEachConnectionAfterThatManyFrames) {
   EXPECT_TRUE(client_.PeerClosed());
 }
 
+TEST_F(SimFaultsTest, ResetAfterResetsEachConnectionAfterAnsweringThatManyFrames) {
+  SetFault("reset-after=2");
+  for (int connection = 0; connection < 2; ++connection) {
+    ASSERT_TRUE(client_.Connect(sim_.ScalePort(1)));
+    EXPECT_TRUE(Read(1204, 0).ok);
+    EXPECT_TRUE(Read(1204, 4).ok) << "the last frame is answered before the reset";
+    EXPECT_TRUE(client_.PeerReset());
+  }
+  SetFault("reset-after=0");
+  ASSERT_TRUE(client_.Connect(sim_.ScalePort(1)));
+  EXPECT_TRUE(client_.PeerReset());
+  SetFault("close-after=1");
+  ASSERT_TRUE(client_.Connect(sim_.ScalePort(1)));
+  EXPECT_TRUE(Read(1204, 0).ok);
+  EXPECT_FALSE(client_.PeerReset()) << "close-after closes in order";
+}
+
+// The scale stops reading after a connection's first frame: the library's
+// sends back up until one cannot take a whole frame, and the scale, reading
+// again, finds only whole frames (and perhaps the start of one more, cut by
+// the library's close).
+TEST_F(SimFaultsTest, WindowClosesAndTheScaleStillReadsOnlyWholeFrames) {
+  sim::Faults faults;
+  ASSERT_TRUE(sim::ApplyFault("window=2000", &faults));
+  ASSERT_TRUE(sim::ApplyFault("silent", &faults));  // no answers pile up unread
+  Scale().SetFaults(faults);
+  TcpClient socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", sim_.ScalePort(1), 1000), TcpClient::kConnected);
+  const auto start = Clock::now();
+  const PushOutcome pushed = PushUntilASendFails(socket, 200);
+  ASSERT_NE(pushed.result, 0) << "the window never closed";
+  EXPECT_LT(pushed.last_ms, 200 + 300) << "a blocked send ends within the time-out";
+  ASSERT_LT(Clock::now() - start, std::chrono::milliseconds(2000))
+      << "all while the window was closed";
+  const bool lost = pushed.result == TcpClient::kConnectionLost;
+  socket.Close();
+  const uint64_t cut = lost ? 1 : 0;
+  sim::Counters counters;
+  for (int i = 0; i < 400; ++i) {
+    counters = Scale().GetCounters();
+    if (counters.frames + counters.bad_frames >= pushed.whole && counters.cut_frames >= cut) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(counters.bad_frames, 0u);
+  EXPECT_EQ(counters.frames, pushed.whole);
+  EXPECT_EQ(counters.cut_frames, cut);
+}
+
 TEST_F(SimFaultsTest, RejectAnswersChangesWithItsStatusAndKeepsTheTable) {
   for (int status : {1, 2}) {
     SCOPED_TRACE(status);
@@ -199,13 +249,17 @@ TEST(SimFaultTextTest, ParsesNamesAndValuesAndRefusesTheRest) {
   EXPECT_TRUE(sim::ApplyFault("stale-ever", &f));
   EXPECT_TRUE(sim::ApplyFault("repeat", &f));
   EXPECT_TRUE(sim::ApplyFault("stream", &f));
+  EXPECT_TRUE(sim::ApplyFault("reset-after=1", &f));
+  EXPECT_TRUE(sim::ApplyFault("window=1500", &f));
   EXPECT_TRUE(f.stale_ever && f.repeat && f.stream);
+  EXPECT_EQ(f.reset_after, 1);
+  EXPECT_EQ(f.window_ms, 1500);
   EXPECT_EQ(f.late_ms, 250);
   EXPECT_EQ(f.close_after, 3);
   EXPECT_EQ(f.reject, 2);
   EXPECT_TRUE(f.bad_mark);
-  for (const char* bad :
-       {"reject=3", "late", "late=-1", "late=1x", "loud", "silent=1", "close-after="})
+  for (const char* bad : {"reject=3", "late", "late=-1", "late=1x", "loud", "silent=1",
+                          "close-after=", "window", "window=0", "reset-after"})
     EXPECT_FALSE(sim::ApplyFault(bad, &f)) << bad;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "protocol/transfer_frame.h"
+#include "support/frame_push.h"
 #include "support/loopback_peer.h"
 
 namespace veltrax {
@@ -127,32 +128,90 @@ TEST(TcpClient, SilentPeerTimesOutAfterTheMessageWentOut) {
   EXPECT_EQ(Bytes(got.begin(), got.begin() + 17), kRequest);
 }
 
-TEST(TcpClient, PeerThatClosesMakesTheExchangeResendUntilTheTimeOut) {
-  LoopbackPeer peer([](PeerLink& link) { link.Receive(17, 2000); });  // then closes
-  TcpClient socket;
-  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  uint8_t reply[kFrameBlockSize];
-  Stopwatch watch;
-  // Sending to a closed connection must neither kill the process nor pass for a reply.
-  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 400), -1);
-  EXPECT_GE(watch.Ms(), 400);
-  socket.Close();
+// A scale that closed or reset the connection answers nothing more on it: the
+// exchange fails at once, not at its time-out, and so does every later one
+// until the next Connect; sending to it never kills the process.
+TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
+  const Bytes answer = ScaleReply(0, 0, 0);
+  const struct {
+    const char* what;
+    bool answerFirst;  // answer one request, then go
+    bool reset;
+  } cases[] = {
+      {"closed after reading the request", false, false},
+      {"reset after reading the request", false, true},
+      {"closed after answering", true, false},
+      {"reset after answering", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackPeer peer([&](PeerLink& link) {
+      link.Receive(17, 3000);
+      if (c.answerFirst) link.Send(answer);
+      if (c.reset) link.Reset();
+    });
+    TcpClient socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    uint8_t reply[kFrameBlockSize];
+    if (c.answerFirst) {
+      ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2000),
+                static_cast<int>(answer.size()));
+      ASSERT_TRUE(peer.WaitFinished(1));
+    }
+    Stopwatch watch;
+    EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2000),
+              TcpClient::kConnectionLost);
+    EXPECT_LT(watch.Ms(), 500) << "well before the 2000 ms time-out";
+    EXPECT_FALSE(socket.IsOpen());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2000),
+                TcpClient::kConnectionLost);
+    }
+    EXPECT_EQ(socket.ReceiveReply(reply, sizeof reply, 2000), TcpClient::kConnectionLost);
+    EXPECT_LT(watch.Ms(), 500);
+    socket.Close();
+  }
 }
 
-TEST(TcpClient, CapacityZeroReturnsOnceSent) {
+// A scale that stops reading fills the socket's buffers until a send moves
+// only part of a frame. The exchange still ends within its time-out, and the
+// frame is never begun again on that connection: the scale's stream holds
+// whole frames in order, and at most the start of one more at its end, after
+// which the connection is closed.
+TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
+  std::atomic<bool> readAgain{false};
   Inbox inbox;
-  LoopbackPeer peer([&](PeerLink& link) { inbox.Add(link.Receive(17, 3000)); });
+  LoopbackPeer peer([&](PeerLink& link) {
+    while (!readAgain) link.Pause(10);
+    inbox.Add(link.ReceiveUntilQuiet(1000));
+  });
   TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  uint8_t reply[4] = {9, 9, 9, 9};
-  Stopwatch watch;
-  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, 0, 1000), 0);
-  EXPECT_LT(watch.Ms(), 500);
-  for (int i = 0; i < 200 && inbox.Get().size() < 17; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  constexpr uint32_t kTimeoutMs = 200;
+  const testing::PushOutcome pushed = testing::PushUntilASendFails(socket, kTimeoutMs);
+  ASSERT_NE(pushed.result, 0) << "the buffers never filled";
+  EXPECT_GE(pushed.last_ms, kTimeoutMs - 20) << "it waited for room";
+  EXPECT_LT(pushed.last_ms, kTimeoutMs + 300) << "a blocked send ends within the time-out";
+  // Nearly always the buffers fill in the middle of a frame; a send that
+  // moved nothing leaves the connection as it was.
+  const bool lost = pushed.result == TcpClient::kConnectionLost;
+  RecordProperty("frames_before_the_cut", static_cast<int>(pushed.whole));
+  RecordProperty("connection_lost", lost ? 1 : 0);
+  if (lost) {
+    EXPECT_FALSE(socket.IsOpen());
+    const Bytes next = testing::NumberedFrame(pushed.whole + 1);
+    EXPECT_EQ(
+        socket.SendAndReceive(next.data(), static_cast<int>(next.size()), nullptr, 0, kTimeoutMs),
+        TcpClient::kConnectionLost);
+  } else {
+    EXPECT_EQ(pushed.result, TcpClient::kTimedOut);
   }
-  EXPECT_EQ(inbox.Get(), kRequest);
-  socket.Close();
+  readAgain = true;
+  socket.Close();  // the peer reads until it sees the close
+  ASSERT_TRUE(peer.WaitFinished(1, 20000));
+  EXPECT_TRUE(testing::HoldsWholeFramesThenAtMostACut(inbox.Get(), pushed.whole, lost))
+      << "the scale's stream holds " << inbox.Get().size() << " bytes after " << pushed.whole
+      << " whole frames";
 }
 
 struct Piece {
@@ -180,6 +239,9 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
   SealFrame(login.data());
   login.resize(41);
   const Bytes odd = {0x55, 1, 2, 3, 4};
+  Bytes huge = Slice(reply, 0, 20);
+  huge[2] = 0xFF;
+  huge[3] = 0xFF;
   const uint32_t timeoutMs = 700;
 
   const GatherCase cases[] = {
@@ -197,11 +259,12 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
        true},
       {"announced frame never completes", {{Slice(reply, 0, 5), 0}}, 1500, -1, false},
       {"short reply of another kind as it is", {{odd, 0}}, 1500, 5, true},
-      {"larger than the buffer: what fits",
-       {{Slice(reply, 0, 10), 100}, {Slice(reply, 10, 38), 0}},
+      {"larger than the buffer: at once, as it came",
+       {{Slice(reply, 0, 10), 300}, {Slice(reply, 10, 38), 0}},
        20,
-       20,
+       10,
        true},
+      {"Length 65535 can never fit: at once, as it came", {{huge, 0}}, 1500, 20, true},
   };
   for (const GatherCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -172,4 +172,9 @@ void Endpoint::NoteReply() {
   ++counters_.replies;
 }
 
+void Endpoint::NoteCutFrame() {
+  std::lock_guard<std::mutex> lock(state_mutex_);
+  ++counters_.cut_frames;
+}
+
 }  // namespace veltrax::sim

@@ -29,6 +29,7 @@ struct Counters {
   uint64_t connections = 0;
   uint64_t frames = 0;      // frames with a good header and CRC
   uint64_t bad_frames = 0;  // bad StartMark, Length or CRC: never answered
+  uint64_t cut_frames = 0;  // connections that ended in the middle of a frame
   uint64_t replies = 0;     // replies sent, whatever faults did to them
   uint64_t logins = 0;      // login frames received by the relay
   uint64_t logins_accepted = 0;
@@ -72,6 +73,7 @@ class Endpoint {
   void NoteFrame(const Bytes& raw, bool good, bool first_on_connection);
   void NoteLogin(bool accepted);
   void NoteReply();
+  void NoteCutFrame();
 
  private:
   void AcceptLoop();

@@ -48,6 +48,14 @@ bool ApplyFault(const std::string& text, Faults* f) {
     f->close_after = n;
     return true;
   }
+  if (name == "reset-after") {
+    f->reset_after = n;
+    return true;
+  }
+  if (name == "window" && n > 0) {
+    f->window_ms = n;
+    return true;
+  }
   if (name == "reject" && (n == 1 || n == 2)) {
     f->reject = n;
     return true;
@@ -67,6 +75,13 @@ const char* FaultHelp() {
          "lost\n"
          "                         close-after=N  close each connection after N frames (0: at "
          "once)\n"
+         "                         reset-after=N  reset each connection after N frames (0: at "
+         "once)\n"
+         "                         window=MS      after each connection's first frame, read "
+         "nothing for MS\n"
+         "                                        milliseconds: the receive window closes and the "
+         "peer's\n"
+         "                                        sends back up\n"
          "                         split          send each reply in pieces with short pauses\n"
          "                         reject=1|2     answer write, delete and clear frames with that "
          "status\n"

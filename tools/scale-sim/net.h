@@ -51,4 +51,8 @@ bool SendAll(Socket s, const uint8_t* bytes, size_t count);
 
 void Close(Socket s);
 
+// Closes with a reset (RST) instead of an orderly close: the peer's next
+// receive or send fails at once.
+void Reset(Socket s);
+
 }  // namespace veltrax::sim::net

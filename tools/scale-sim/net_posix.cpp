@@ -156,4 +156,11 @@ void Close(Socket s) {
   if (s != kNoSocket) close(s);
 }
 
+void Reset(Socket s) {
+  if (s == kNoSocket) return;
+  const linger abortive{1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  close(s);
+}
+
 }  // namespace veltrax::sim::net

@@ -55,7 +55,9 @@ class Session {
 
   void Run() {
     ep_.NoteConnection();
-    if (ep_.GetFaults().close_after == 0) return;
+    const Faults at_accept = ep_.GetFaults();
+    if (at_accept.reset_after == 0) reset_ = true;
+    if (at_accept.close_after == 0 || reset_) return;
     uint8_t buffer[4096];
     while (!ep_.Stopping()) {
       // No timer: the session sleeps until the peer sends or the endpoint
@@ -81,9 +83,20 @@ class Session {
         if (!Handle(frame, faults)) return;
         ++handled_;
         if (faults.close_after > 0 && handled_ >= faults.close_after) return;
+        if (faults.reset_after > 0 && handled_ >= faults.reset_after) {
+          reset_ = true;
+          return;
+        }
+        // The window stays closed while the scale reads nothing: what the
+        // peer sends meanwhile backs up in its own buffers.
+        if (faults.window_ms > 0 && handled_ == 1) Pause(faults.window_ms);
       }
     }
   }
+
+  // How the connection ended: with a reset, and in the middle of a frame.
+  bool EndsWithReset() const { return reset_; }
+  bool EndsInAFrame() const { return gatherer_.HoldsPart(); }
 
  private:
   // False when the connection is to be dropped.
@@ -267,6 +280,7 @@ class Session {
   Tables* tables_;
   FrameGatherer gatherer_;
   bool first_ = true;
+  bool reset_ = false;
   int handled_ = 0;
   uint16_t stale_command_ = 0;
   uint32_t stale_number_ = 0;
@@ -277,8 +291,14 @@ class Session {
 }  // namespace
 
 void ServeConnection(Endpoint& endpoint, net::Socket socket) {
-  Session(endpoint, socket).Run();
-  net::Close(socket);
+  Session session(endpoint, socket);
+  session.Run();
+  if (session.EndsInAFrame()) endpoint.NoteCutFrame();
+  if (session.EndsWithReset()) {
+    net::Reset(socket);
+  } else {
+    net::Close(socket);
+  }
 }
 
 }  // namespace veltrax::sim

@@ -81,6 +81,8 @@ class FrameGatherer {
   // kFrame: *out holds a frame with a good header and CRC. kBad: *out holds
   // the discarded bytes (a bad StartMark, Length or CRC); they get no answer.
   Result Next(Frame* out);
+  // Whether bytes of a frame not yet whole are held.
+  bool HoldsPart() const { return !pending_.empty(); }
 
  private:
   Bytes pending_;

@@ -1,6 +1,7 @@
 // Frames and a blocking loopback client for the simulator tests.
 #include "sim/support/sim_client.h"
 
+#include <cerrno>
 #include <chrono>
 
 namespace veltrax::testing {
@@ -171,6 +172,15 @@ bool SimClient::PeerClosed(int timeout_ms) {
     uint8_t buffer[2048];
     if (sim::net::Receive(socket_, buffer, sizeof buffer) <= 0) return true;
   }
+}
+
+bool SimClient::PeerReset(int timeout_ms) {
+  if (sim::net::WaitReadable(socket_, timeout_ms) != sim::net::Wait::kReady) return false;
+  uint8_t buffer[2048];
+  long got;
+  while ((got = sim::net::Receive(socket_, buffer, sizeof buffer)) > 0) {
+  }
+  return got < 0 && errno == ECONNRESET;
 }
 
 Bytes LoginFrame(uint32_t scale_id, const std::string& password) {

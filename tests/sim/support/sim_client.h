@@ -57,6 +57,8 @@ class SimClient {
   Reply Exchange(const Bytes& frame, bool plain = false);
   // True once the peer has closed the connection (waits up to timeout_ms).
   bool PeerClosed(int timeout_ms = 3000);
+  // True once the peer has reset the connection rather than closed it.
+  bool PeerReset(int timeout_ms = 3000);
   // How many separate reads the last ReceiveOne took.
   int LastReads() const { return last_reads_; }
 
