@@ -69,6 +69,12 @@ class AddressBook {
   // [n] RESULT of every row, all in one rewrite of the file: a crash
   // leaves the file as it was or with every result.
   bool WriteResults(const std::vector<ScaleResult>& results) const;
+  // ScaleAddress.ini's path, and why its last failed write failed in the
+  // system's words.
+  const std::u16string& MainPath() const { return main_.Path(); }
+  // ScaleAddress_new.ini is in use.
+  bool HasSecondBook() const { return has_second_; }
+  const std::string& LastWriteError() const { return main_.LastWriteError(); }
 
  private:
   platform::ProfileIni main_;
