@@ -7,10 +7,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/process.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 namespace veltrax {
 namespace {
@@ -125,6 +131,39 @@ TEST_F(StartCodes, EverySendWritesItsJobLogAlsoWhenRefused) {
   EXPECT_NE(ini.find("DataFileName=" + file + "\r\n"), std::string::npos);
   EXPECT_NE(ini.find("DataFormat=7"), std::string::npos);
 }
+
+#ifndef _WIN32
+// A disk that fills while the frame file is written: a limit on the size of
+// the files this process writes fails the write as a full disk does, also
+// for root, and the reason names the system's error.
+TEST_F(StartCodes, AFrameFileThatCannotBeWrittenNamesTheSystemsError) {
+  dir_.Write("blocks.bin", std::string(4096, 'b'));
+  const std::string blocks = File("blocks.bin");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;  // room for the settings and the log, not for a block
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  testing::ScopedRecorder recorder;
+  const int send = SendDataToScale("1", 1999, blocks.c_str(), 0);
+  const std::string after_send = LastLogLine();
+  const int remove = DeleteDataFromScale("1", 1207, 1, 5);
+  const std::string after_delete = LastLogLine();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+
+  const std::string start = "  the job did not start: the frame file " + dir_.Path() +
+                            "tmp/frame-" + std::to_string(platform::CurrentProcessId()) + "-";
+  const std::string end = ".dat could not be written: File too large";
+  for (const auto& [code, line] : {std::pair{send, after_send}, std::pair{remove, after_delete}}) {
+    EXPECT_EQ(code, -5);
+    EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+    EXPECT_EQ(line.size() >= end.size() ? line.substr(line.size() - end.size()) : line, end);
+  }
+  EXPECT_EQ(TmpFiles(), 0u);
+}
+#endif
 
 TEST_F(StartCodes, WanJobsNeedAnIdentifierAndAPassword) {
   const std::string items = File("items.txt");
