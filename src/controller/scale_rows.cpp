@@ -143,6 +143,17 @@ std::string TransferDialog::NoAddressReason(int32_t scale_no) const {
     sections += (n.size() < 2 ? ", [0" + n + "]" : std::string()) + " or [" +
                 std::string(3 - n.size(), '0') + n + "]";
   }
+  // A value too long to be an address is passed over by the lookup, and
+  // an empty section after it leaves nothing: name the value instead.
+  if (addresses_ != nullptr) {
+    for (const settings::WrittenIp& ip : addresses_->WrittenScaleIps(scale_no)) {
+      if (ip.Value.size() < static_cast<size_t>(kIpTextSize)) continue;
+      return "the address \"" + ip.Value + "\" of scale " + n + " ([" + ip.Section + "] in " +
+             (ip.InSecondBook ? "ScaleAddress_new.ini" : "ScaleAddress.ini") +
+             ") is unusable: it has " + std::to_string(ip.Value.size()) +
+             " characters, and an IPv4 address at most " + std::to_string(kIpTextSize - 1);
+    }
+  }
   const bool second = addresses_ != nullptr && addresses_->HasSecondBook();
   return std::string(second ? "ScaleAddress.ini and ScaleAddress_new.ini" : "ScaleAddress.ini") +
          " in " + platform::Utf16ToUtf8(ApplicationPath) + " has no IP for scale " + n + " under " +

@@ -32,9 +32,10 @@ class UnusableRows : public ::testing::Test {
 TEST_F(UnusableRows, EachSaysWhatIsUnusableAndWhy) {
   dir_.Write("ScaleAddress.ini",
              "[1]\r\nIP=999.0.0.1\r\n[2]\r\nIP=localhost\r\n[003]\r\nIP=192.168.100.100.1234\r\n"
-             "[4]\r\nIP=127.0.0.1\r\nPORT=65535\r\n[5]\r\nIP=192.168.1.\r\n");
+             "[4]\r\nIP=127.0.0.1\r\nPORT=65535\r\n[5]\r\nIP=192.168.1.\r\n"
+             "[6]\r\nIP=192.168.100.100.1234\r\n");
   ScopedRecorder recorder;
-  EXPECT_EQ(SendDataToScale("1,2,3,4,5", 1238, "", 0), -1);
+  EXPECT_EQ(SendDataToScale("1,2,3,4,5,6", 1238, "", 0), -1);
   const char* const expected[] = {
       "the address \"999.0.0.1\" of scale 1 is unusable: its part 1 (999) is above 254",
       "the address \"localhost\" of scale 2 is unusable: host names are not taken, only an IPv4 "
@@ -43,8 +44,11 @@ TEST_F(UnusableRows, EachSaysWhatIsUnusableAndWhy) {
       "IPv4 address at most 15",
       "port 65535 of scale 4 is unusable: a scale's port is 1 to 65534",
       "the address \"192.168.1.\" of scale 5 is unusable: its part 4 is empty",
+      // Too long under [6], the lookup goes on to the empty [06] and [006].
+      "the address \"192.168.100.100.1234\" of scale 6 ([6] in ScaleAddress.ini) is unusable: "
+      "it has 20 characters, and an IPv4 address at most 15",
   };
-  for (int row = 1; row <= 5; ++row) {
+  for (int row = 1; row <= 6; ++row) {
     EXPECT_EQ(platform::Utf16ToUtf8(recorder->ReasonOf(row)), expected[row - 1]) << row;
   }
 }
