@@ -36,7 +36,8 @@ void LogCall(TransferDialog& dialog, const std::string& call, int32_t started, i
     const ScaleEntry& e = dialog.ScaleEntries[row];
     JobLogRow r;
     r.ScaleNo = e.ScaleNo;
-    r.Address = e.IpText;
+    // The WAN row's peer is the relay, which its address cell does not name.
+    r.Address = dialog.LANMode ? std::string(e.IpText) : dialog.RelayHost;
     r.Port = e.Port;
     r.State = e.RowState.load(std::memory_order_relaxed);
     r.Count = e.Count.load(std::memory_order_relaxed);
