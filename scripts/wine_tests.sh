@@ -121,7 +121,8 @@ for build in "$win32" "$win64"; do
   run "${prefix}win32-view" win32_view_check.exe
   run "${prefix}exports" wine_host.exe exports
   apps=$(windows_path "$work/${prefix}apps")
-  for name in send receive delete clock start-codes hidden stop testcallfun send-test unload; do
+  for name in send receive delete clock start-codes hidden stop testcallfun send-test unload \
+    orphans; do
     run "$prefix$name" wine_host.exe "$name" "$apps" "${ports[@]}"
   done
 done

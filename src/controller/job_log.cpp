@@ -37,6 +37,8 @@ std::string WorkerStateText(int32_t state) {
 std::string FormatJobLogEntry(const JobLogEntry& entry, const platform::LocalDateTime& now) {
   std::string out = Stamp(now) + " " + entry.Call + " start " + std::to_string(entry.StartCode) +
                     " result " + std::to_string(entry.Result) + "\r\n";
+  if (!entry.StartRefusal.empty()) out += "  the job did not start: " + entry.StartRefusal + "\r\n";
+  for (const std::string& warning : entry.Warnings) out += "  warning: " + warning + "\r\n";
   for (const JobLogRow& row : entry.Rows) {
     out += "  scale " + std::to_string(row.ScaleNo) + " " +
            (row.Address.empty() ? std::string("(no address)") : row.Address) + ":" +

@@ -30,6 +30,8 @@ struct JobLogEntry {
   std::string Call;  // "SendDataToScale(ScaleNoList=\"1,2\", DataType=1207, ...)"
   int32_t StartCode = 0;
   int32_t Result = 0;
+  std::string StartRefusal;           // why the job did not start, when it did not
+  std::vector<std::string> Warnings;  // the call's warnings, in order
   std::vector<JobLogRow> Rows;
 };
 

@@ -7,8 +7,6 @@
 namespace veltrax {
 namespace {
 
-constexpr char16_t kLanguageFileName[] = u"Language.ini";
-
 const char16_t* SectionOf(int32_t index) {
   switch (index) {
     case kLanguageEnglish:

@@ -13,6 +13,8 @@
 
 namespace veltrax {
 
+inline constexpr char16_t kLanguageFileName[] = u"Language.ini";
+
 inline constexpr int32_t kLanguageChinese = 0;
 inline constexpr int32_t kLanguageEnglish = 1;
 inline constexpr int32_t kLanguageRussian = 2;

@@ -11,4 +11,8 @@ namespace veltrax {
 // no usable address.
 std::string NormalizeIp(std::string_view text);
 
+// Why NormalizeIp refuses text, as a clause for a reason ("its part 1 (999)
+// is above 254"); empty when it does not.
+std::string WhyNotIpv4(std::string_view text);
+
 }  // namespace veltrax

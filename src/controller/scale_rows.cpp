@@ -2,6 +2,7 @@
 // forced fixed list) in LAN mode, the one relay row in WAN mode.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controller/interface_texts.h"
@@ -110,8 +111,17 @@ void TransferDialog::SetRowDetail(int row, const std::string& text) {
   row_details_[static_cast<size_t>(row)] = text;
 }
 
+void TransferDialog::SetRowStartReason(int row, std::string reason) {
+  if (row < 1 || row > kMaxScaleRows) return;
+  row_start_reasons_[static_cast<size_t>(row)] = std::move(reason);
+}
+
 std::string TransferDialog::RowReason(int row) const {
   if (row < 1 || row > ScaleCount) return {};
+  // A row the start gave no worker has no facts but the start's.
+  if (!row_start_reasons_[static_cast<size_t>(row)].empty()) {
+    return row_start_reasons_[static_cast<size_t>(row)];
+  }
   const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
   std::string detail;
   {
@@ -126,21 +136,38 @@ std::string TransferDialog::RowReason(int row) const {
   return reason;
 }
 
+std::string TransferDialog::NoAddressReason(int32_t scale_no) const {
+  const std::string n = std::to_string(scale_no);
+  std::string sections = "[" + n + "]";
+  if (n.size() < 3) {
+    sections += (n.size() < 2 ? ", [0" + n + "]" : std::string()) + " or [" +
+                std::string(3 - n.size(), '0') + n + "]";
+  }
+  // A value too long to be an address is passed over by the lookup, and
+  // an empty section after it leaves nothing: name the value instead.
+  if (addresses_ != nullptr) {
+    for (const settings::WrittenIp& ip : addresses_->WrittenScaleIps(scale_no)) {
+      if (ip.Value.size() < static_cast<size_t>(kIpTextSize)) continue;
+      return "the address \"" + ip.Value + "\" of scale " + n + " ([" + ip.Section + "] in " +
+             (ip.InSecondBook ? "ScaleAddress_new.ini" : "ScaleAddress.ini") +
+             ") is unusable: it has " + std::to_string(ip.Value.size()) +
+             " characters, and an IPv4 address at most " + std::to_string(kIpTextSize - 1);
+    }
+  }
+  const bool second = addresses_ != nullptr && addresses_->HasSecondBook();
+  return std::string(second ? "ScaleAddress.ini and ScaleAddress_new.ini" : "ScaleAddress.ini") +
+         " in " + platform::Utf16ToUtf8(ApplicationPath) + " has no IP for scale " + n + " under " +
+         sections;
+}
+
 std::string TransferDialog::ControllerReason(int row) const {
   const ScaleEntry& entry = ScaleEntries[row];
   const int32_t state = entry.RowState.load(std::memory_order_relaxed);
-  if (entry.IpText[0] == '\0' && LANMode) {
-    const std::string n = std::to_string(entry.ScaleNo);
-    std::string sections = "[" + n + "]";
-    if (n.size() < 3)
-      sections += (n.size() < 2 ? ", [0" + n + "]" : std::string()) + " or [" +
-                  std::string(3 - n.size(), '0') + n + "]";
-    return "ScaleAddress.ini in " + platform::Utf16ToUtf8(ApplicationPath) +
-           " has no IP for scale " + n + " under " + sections;
-  }
+  if (entry.IpText[0] == '\0' && LANMode) return NoAddressReason(entry.ScaleNo);
   // The row's peer: the scale, or in WAN mode the relay and the scale's ID
   // (never its password).
-  const std::string peer = std::string(entry.IpText) + ":" + std::to_string(entry.Port);
+  const std::string peer =
+      (LANMode ? std::string(entry.IpText) : RelayHost) + ":" + std::to_string(entry.Port);
   const std::string who = LANMode ? "the scale at " + peer : "the relay at " + peer;
   const std::string id = "scale ID " + std::to_string(ScaleId);
   switch (state) {
@@ -154,10 +181,6 @@ std::string TransferDialog::ControllerReason(int row) const {
     case ConnectError:
       return "no connection could be made to " + peer;
     case TransferFailed:
-      if (entry.Port < 1 || entry.Port > 65534) {
-        return "port " + std::to_string(entry.Port) + " of scale " + std::to_string(entry.ScaleNo) +
-               " is refused";
-      }
       return who + " refused or broke off the transfer";
     case HostLookupFailed:
       return "the relay host name " + RelayHost + " could not be looked up";

@@ -5,10 +5,13 @@
 
 #include <utility>
 
+#include "controller/call_warnings.h"
 #include "controller/interface_texts.h"
 #include "controller/report_worker_state.h"
+#include "platform/debug_output.h"
 #include "platform/files.h"
 #include "platform/socket.h"
+#include "platform/utf.h"
 #include "settings/config_ini.h"
 
 namespace veltrax {
@@ -59,11 +62,38 @@ void TransferDialog::Release() {
   socket_library_started_ = false;
 }
 
-void TransferDialog::LoadLanguage() { language_.Load(ApplicationPath); }
+void TransferDialog::LoadLanguage() {
+  WarnOfUtf8Mark(settings::ConfigPath(ApplicationPath), false);
+  WarnOfUtf8Mark(ApplicationPath + std::u16string(kLanguageFileName), true);
+  language_.Load(ApplicationPath);
+}
 
 void TransferDialog::OpenAddressFiles(std::u16string main_path, std::u16string new_path) {
+  WarnOfUtf8Mark(main_path, false);
+  if (!new_path.empty()) WarnOfUtf8Mark(new_path, false);
   addresses_ = std::make_unique<settings::AddressBook>(std::move(main_path), std::move(new_path));
   PluName2Off = !addresses_->ReadPluName2Flag();
+}
+
+void TransferDialog::WarnOfUtf8Mark(const std::u16string& path, bool utf16_only) {
+  if (platform::BeginsWithUtf8Mark(path)) Warn(Utf8MarkWarning(path, utf16_only));
+}
+
+void TransferDialog::Warn(const std::string& text) {
+  warnings_.push_back(text);
+  if (!view_->TakeWarning(platform::Utf8ToUtf16(text))) platform::WriteDebugLine(text);
+}
+
+void TransferDialog::RefuseStart(const std::string& reason) {
+  start_refusal_ = reason;
+  view_->SetStartRefusal(platform::Utf8ToUtf16(reason));
+}
+
+void TransferDialog::NoteResultsUnrecorded() {
+  if (results_unrecorded_) return;
+  results_unrecorded_ = true;
+  if (addresses_ == nullptr) return;
+  Warn(UnrecordedResultsWarning(addresses_->MainPath(), addresses_->LastWriteError()));
 }
 
 void TransferDialog::ReadSellByDateMode() {

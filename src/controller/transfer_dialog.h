@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "controller/language.h"
 #include "controller/scale_entry.h"
@@ -80,6 +81,7 @@ class TransferDialog final : public platform::ViewEvents {
   void OpenAddressFiles(std::u16string main_path, std::u16string new_path);
   // Null before OpenAddressFiles.
   settings::AddressBook* Addresses() { return addresses_.get(); }
+  const settings::AddressBook* Addresses() const { return addresses_.get(); }
   // config.ini [System] ThirdSoftSellByDateMode into SellByDateMode.
   void ReadSellByDateMode();
 
@@ -114,9 +116,33 @@ class TransferDialog final : public platform::ViewEvents {
   // nothing is known. Dialog's thread.
   std::string RowReason(int row) const;
 
+  // "ScaleAddress.ini in FOLDER has no IP for scale N under [N], [0N] or
+  // [00N]", naming ScaleAddress_new.ini too when it is in use.
+  std::string NoAddressReason(int32_t scale_no) const;
+
   // Keeps a worker's last facts for row's reason (see ReportWorkerDetail).
   // Any thread.
   void SetRowDetail(int row, const std::string& text);
+  // Why the job start gave row no worker (its address, port or relay host
+  // is unusable, and why); it then is the row's reason. Dialog's thread.
+  void SetRowStartReason(int row, std::string reason);
+
+  // A warning of the call (English, UTF-8): kept for the job log and handed
+  // to the view, or, when the view does not tell the user itself, written
+  // to the system's debug output. Dialog's thread.
+  void Warn(const std::string& text);
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
+  // Why the job did not start: kept for the job log and handed to the view.
+  // Dialog's thread.
+  void RefuseStart(const std::string& reason);
+  const std::string& StartRefusal() const { return start_refusal_; }
+
+  // A write of the call's [TransLog] or RESULT keys into ScaleAddress.ini
+  // failed: the first failure is warned of, and the call cannot succeed any
+  // more (a job whose rows all ended Done ends with -1). Dialog's thread.
+  void NoteResultsUnrecorded();
+  bool ResultsUnrecorded() const { return results_unrecorded_; }
 
  private:
   // The timers' work: the poll of the rows, the countdown to the close, the
@@ -125,6 +151,8 @@ class TransferDialog final : public platform::ViewEvents {
   void AutoCloseTick();
   void AutoHide();
   void EndOfJob();
+  // Warns of the settings files given that begin with a UTF-8 mark.
+  void WarnOfUtf8Mark(const std::u16string& path, bool utf16_only);
   // RowReason without the workers' facts.
   std::string ControllerReason(int row) const;
   // Stops the timers and lets go of the files, Language.ini and the socket
@@ -147,6 +175,11 @@ class TransferDialog final : public platform::ViewEvents {
   // The workers' last facts per row; written on worker threads.
   mutable std::mutex detail_lock_;
   std::array<std::string, kMaxScaleRows + 1> row_details_;
+  // Dialog's thread only.
+  std::array<std::string, kMaxScaleRows + 1> row_start_reasons_;
+  std::vector<std::string> warnings_;
+  std::string start_refusal_;
+  bool results_unrecorded_ = false;
 };
 
 }  // namespace veltrax

@@ -51,9 +51,10 @@ void TransferDialog::EndOfJob() {
     const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
     results.push_back(settings::ScaleResult{ScaleEntries[row].ScaleNo, state});
   }
-  // All results in one rewrite; results that cannot be written do not
-  // change the job's outcome.
-  if (addresses_ != nullptr) (void)addresses_->WriteResults(results);
+  // All results in one rewrite. Results that cannot be written leave the
+  // file saying what an earlier job did, so such a job cannot succeed.
+  if (addresses_ != nullptr && !addresses_->WriteResults(results)) NoteResultsUnrecorded();
+  if (results_unrecorded_ && FinalResult == 0) FinalResult = kResultFailed;
   for (int row = 1; row <= ScaleCount; ++row) {
     platform::RowOutcome outcome;
     outcome.state = results[static_cast<size_t>(row) - 1].RowState;

@@ -1,5 +1,6 @@
 #include "exports/transfer_call.h"
 
+#include "controller/call_warnings.h"
 #include "controller/job_log.h"
 #include "exports/library_state.h"
 #include "platform/files.h"
@@ -29,11 +30,14 @@ void LogCall(TransferDialog& dialog, const std::string& call, int32_t started, i
   entry.Call = call;
   entry.StartCode = started;
   entry.Result = result;
+  entry.StartRefusal = dialog.StartRefusal();
+  entry.Warnings = dialog.Warnings();
   for (int row = 1; started >= 0 && row <= dialog.ScaleCount; ++row) {
     const ScaleEntry& e = dialog.ScaleEntries[row];
     JobLogRow r;
     r.ScaleNo = e.ScaleNo;
-    r.Address = e.IpText;
+    // The WAN row's peer is the relay, which its address cell does not name.
+    r.Address = dialog.LANMode ? std::string(e.IpText) : dialog.RelayHost;
     r.Port = e.Port;
     r.State = e.RowState.load(std::memory_order_relaxed);
     r.Count = e.Count.load(std::memory_order_relaxed);
@@ -41,7 +45,13 @@ void LogCall(TransferDialog& dialog, const std::string& call, int32_t started, i
     r.Reason = dialog.RowReason(row);
     entry.Rows.push_back(std::move(r));
   }
-  (void)AppendJobLog(path, FormatJobLogEntry(entry, platform::LocalNow()));
+  // A log that cannot be written changes nothing of the call, but the
+  // operator who set it up must learn why it stays empty.
+  platform::SetLastFileError(0);
+  if (!AppendJobLog(path, FormatJobLogEntry(entry, platform::LocalNow()))) {
+    const int error = platform::LastFileError();
+    dialog.Warn(JobLogWarning(path, error != 0 ? platform::FileErrorText(error) : "unknown error"));
+  }
 }
 
 }  // namespace
@@ -69,7 +79,9 @@ int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
     return started;
   }
   platform::ModalResult closed = dialog.ShowModal();
-  const int32_t result = closed == platform::ModalResult::Ok ? dialog.FinalResult : kJobFailed;
+  int32_t result = closed == platform::ModalResult::Ok ? dialog.FinalResult : kJobFailed;
+  // The host would read results that are not this call's.
+  if (dialog.ResultsUnrecorded() && result == 0) result = kJobFailed;
   LogCall(dialog, call, started, result);
   return result;
 }

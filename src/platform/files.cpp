@@ -9,6 +9,10 @@ namespace veltrax::platform {
 // fopen, fread and fwrite set errno on every platform we build for.
 std::string LastFileErrorText() { return std::strerror(errno); }
 
+int LastFileError() { return errno; }
+void SetLastFileError(int error) { errno = error; }
+std::string FileErrorText(int error) { return std::strerror(error); }
+
 bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
   std::FILE* file = OpenFile(path, "rb");
@@ -19,6 +23,15 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
   return ok;
+}
+
+bool BeginsWithUtf8Mark(const std::u16string& path) {
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  unsigned char head[3] = {};
+  const size_t n = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return n == sizeof head && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
 }
 
 }  // namespace veltrax::platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace veltrax::platform {
 
@@ -22,6 +23,10 @@ bool DeleteFileAt(const std::u16string& path);  // false when nothing was delete
 bool CopyFileOver(const std::u16string& from, const std::u16string& to);  // replaces `to`
 int64_t FileSizeOf(const std::u16string& path);  // -1 when the file does not open
 
+// The names (not paths) of the plain files directly in folder, in no
+// particular order; empty when the folder does not open.
+std::vector<std::u16string> FileNamesIn(const std::u16string& folder);
+
 // fopen with a UTF-16 path; mode as for fopen ("rb", "wb", "ab"...). The
 // caller owns the stream and closes it with fclose.
 std::FILE* OpenFile(const std::u16string& path, const char* mode);
@@ -30,8 +35,18 @@ std::FILE* OpenFile(const std::u16string& path, const char* mode);
 // (OpenFile, a read or a write), e.g. "No such file or directory".
 std::string LastFileErrorText();
 
+// The same as a code (0: none), and setting it, for code that reports the
+// first of several failures after other calls may have changed it.
+int LastFileError();
+void SetLastFileError(int error);
+std::string FileErrorText(int error);
+
 // The whole file's bytes; false when it does not open or a read fails.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+
+// The file begins with the UTF-8 byte-order mark (EF BB BF); false also when
+// it does not open.
+bool BeginsWithUtf8Mark(const std::u16string& path);
 
 // Replaces the file with these bytes through a temporary file in the same
 // folder and a rename, so a crash never leaves it half-written. False when

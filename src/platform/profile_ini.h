@@ -60,10 +60,15 @@ class ProfileIni {
   // On Windows each key goes through the system's API; true when all did.
   bool WriteStrings(const std::vector<ProfileEdit>& edits) const;
 
+  // Why the last write through this object failed, in the system's words
+  // ("Permission denied"); empty after a write that went through.
+  const std::string& LastWriteError() const { return last_write_error_; }
+
  private:
   std::u16string path_;
   Reading reading_;
   mutable std::shared_ptr<const profile_text::Document> parsed_;  // POSIX, Reading::Once
+  mutable std::string last_write_error_;
 };
 
 }  // namespace veltrax::platform

@@ -95,6 +95,16 @@ class View {
   // Called once per row when the job is over, before the run ends. Rows
   // are 1..rows-1 of the grid.
   virtual void SetRowOutcome(int /*row*/, const RowOutcome& /*outcome*/) {}
+
+  // Why the job did not start (a negative start code), in English; called
+  // once, before the call returns, for a job refused at its start.
+  virtual void SetStartRefusal(const std::u16string& /*reason*/) {}
+  // A warning of the call in English (results not recorded, a settings file
+  // not read as meant, a job log that cannot be written); may come before
+  // the modal run, during it, or after it. A view that tells the user itself
+  // (the command-line host's) answers true; otherwise the library writes it
+  // to the system's debug output.
+  virtual bool TakeWarning(const std::u16string& /*text*/) { return false; }
 };
 
 // The view for a new dialog: the platform's default, or the one a test chose.

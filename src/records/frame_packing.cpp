@@ -14,28 +14,35 @@ FrameFileWriter::~FrameFileWriter() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+void FrameFileWriter::Fail(bool system_error) {
+  if (!failed_ && system_error) error_ = platform::LastFileError();
+  failed_ = true;
+}
+
 bool FrameFileWriter::Create(const std::u16string& path) {
   if (file_ != nullptr) std::fclose(file_);
   file_ = platform::OpenFile(path, "wb");
   blocks_ = 0;
-  failed_ = file_ == nullptr;
+  failed_ = false;
+  error_ = 0;
+  if (file_ == nullptr) Fail(true);
   return file_ != nullptr;
 }
 
 bool FrameFileWriter::WriteFrame(const uint8_t* frame) {
   if (file_ == nullptr) {
-    failed_ = true;
+    Fail(false);
     return false;
   }
   size_t size = FrameWireSize(frame);
   if (size > kFrameBlockSize) {
-    failed_ = true;
+    Fail(false);
     return false;
   }
   std::array<uint8_t, kFrameBlockSize> block{};
   std::memcpy(block.data(), frame, size);
   if (std::fwrite(block.data(), 1, block.size(), file_) != block.size()) {
-    failed_ = true;
+    Fail(true);
     return false;
   }
   ++blocks_;
@@ -47,26 +54,31 @@ bool FrameFileWriter::WriteRecords(uint16_t command, uint16_t record_size, uint1
   const size_t payload = static_cast<size_t>(record_size) * count;
   std::array<uint8_t, kFrameBlockSize> frame{};
   if (payload > frame_layout::kMaxPayload) {
-    failed_ = true;
+    Fail(false);
     return false;
   }
   BuildFrameHeader(frame.data(), command, record_size, operation, count);
   if (payload > 0) std::memcpy(frame.data() + frame_layout::kPayload, records, payload);
   if (!SealFrame(frame.data(), frame.size())) {
-    failed_ = true;
+    Fail(false);
     return false;
   }
   return WriteFrame(frame.data());
 }
 
 int32_t FrameFileWriter::Finish() {
-  if (file_ == nullptr) return kFrameFileFailed;
+  if (file_ == nullptr) {
+    platform::SetLastFileError(error_);
+    return kFrameFileFailed;
+  }
   // Buffered bytes meet a full disk only here, so the flush and the close
   // decide as much as the writes did.
-  if (std::fflush(file_) != 0) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (std::fflush(file_) != 0) Fail(true);
+  if (std::fclose(file_) != 0) Fail(true);
   file_ = nullptr;
-  return failed_ ? kFrameFileFailed : blocks_;
+  if (!failed_) return blocks_;
+  platform::SetLastFileError(error_);
+  return kFrameFileFailed;
 }
 
 int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& frame_path,
@@ -76,7 +88,7 @@ int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& f
   FrameFileWriter writer;
   if (!writer.Create(frame_path)) {
     host.Close();
-    return kFrameFileFailed;
+    return writer.Finish();
   }
   const size_t record_size = plan.RecordSize;
   const size_t per_frame = plan.RecordsPerFrame;
@@ -85,6 +97,7 @@ int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& f
   if (per_frame == 0 || record_size * per_frame > frame_layout::kMaxPayload ||
       record_size > kRecordBufferSize) {
     writer.Finish();
+    platform::SetLastFileError(0);
     return kFrameFileFailed;
   }
   std::array<uint8_t, frame_layout::kMaxPayload> records{};

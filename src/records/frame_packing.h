@@ -57,11 +57,17 @@ class FrameFileWriter {
   bool WriteRecords(uint16_t command, uint16_t record_size, uint16_t operation,
                     const uint8_t* records, uint16_t count);
   // Closes the file; the block count, or kFrameFileFailed when any write,
-  // the flush or the close failed (or the file was never created).
+  // the flush or the close failed (or the file was never created). On a
+  // failure platform::LastFileError() is then the system's error of the
+  // first failed file operation (a full disk), or 0 when none failed (a
+  // frame that does not fit a block).
   int32_t Finish();
 
  private:
+  void Fail(bool system_error);
+
   std::FILE* file_ = nullptr;
+  int error_ = 0;  // the first failed file operation's system error
   int32_t blocks_ = 0;
   bool failed_ = false;
 };

@@ -98,6 +98,21 @@ std::string AddressBook::ReadScaleIp(int n) const {
   return ip;
 }
 
+std::vector<WrittenIp> AddressBook::WrittenScaleIps(int n) const {
+  std::vector<WrittenIp> found;
+  for (const bool second : {false, true}) {
+    if (second && !has_second_) continue;
+    for (int z = 0; z < kScaleSectionForms; ++z) {
+      const std::u16string section = ScaleSection(n, z);
+      std::string value = ReadAnsi(second ? second_ : main_, section, u"IP");
+      if (!value.empty()) {
+        found.push_back(WrittenIp{second, platform::Utf16ToAnsi(section), std::move(value)});
+      }
+    }
+  }
+  return found;
+}
+
 int32_t AddressBook::ReadScalePort(int n) const {
   const platform::ProfileIni* books[] = {&main_, has_second_ ? &second_ : nullptr};
   for (const platform::ProfileIni* book : books) {

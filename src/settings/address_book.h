@@ -36,6 +36,13 @@ struct TransLogEntry {
   int32_t DataFormat = 0;
 };
 
+// An IP key as a section of an address book holds it.
+struct WrittenIp {
+  bool InSecondBook = false;  // ScaleAddress_new.ini
+  std::string Section;        // "7", "07" or "007"
+  std::string Value;          // not empty
+};
+
 struct ScaleResult {
   int32_t ScaleNo = 0;
   int32_t RowState = 0;
@@ -56,6 +63,9 @@ class AddressBook {
   // main file, then of the second file while still empty; may be empty or
   // longer than 15 characters.
   std::string ReadScaleIp(int n) const;
+  // Every non-empty IP of scale n in those sections, in lookup order: why
+  // ReadScaleIp found nothing usable when each is too long.
+  std::vector<WrittenIp> WrittenScaleIps(int n) const;
   // The first PORT in 1..65536 in the same six sections, else 3001.
   int32_t ReadScalePort(int n) const;
 
@@ -69,6 +79,12 @@ class AddressBook {
   // [n] RESULT of every row, all in one rewrite of the file: a crash
   // leaves the file as it was or with every result.
   bool WriteResults(const std::vector<ScaleResult>& results) const;
+  // ScaleAddress.ini's path, and why its last failed write failed in the
+  // system's words.
+  const std::u16string& MainPath() const { return main_.Path(); }
+  // ScaleAddress_new.ini is in use.
+  bool HasSecondBook() const { return has_second_; }
+  const std::string& LastWriteError() const { return main_.LastWriteError(); }
 
  private:
   platform::ProfileIni main_;

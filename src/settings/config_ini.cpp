@@ -11,9 +11,9 @@ namespace {
 constexpr int32_t kChinese = 0;
 constexpr int32_t kLastLanguage = 2;
 
-std::u16string ConfigPath(const std::u16string& app_path) { return app_path + u"config.ini"; }
-
 }  // namespace
+
+std::u16string ConfigPath(const std::u16string& app_path) { return app_path + u"config.ini"; }
 
 bool ReadSellByDateMode(const std::u16string& app_path) {
   const std::u16string path = ConfigPath(app_path);

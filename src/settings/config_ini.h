@@ -6,6 +6,9 @@
 
 namespace veltrax::settings {
 
+// app_path + "config.ini".
+std::u16string ConfigPath(const std::u16string& app_path);
+
 // [System] ThirdSoftSellByDateMode read through the profile reader, default 1;
 // 1 when config.ini does not exist in app_path.
 bool ReadSellByDateMode(const std::u16string& app_path);

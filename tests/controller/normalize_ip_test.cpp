@@ -43,6 +43,29 @@ TEST(NormalizeIp, CanonicalFormOrRefusal) {
   };
   for (const IpCase& c : cases) {
     EXPECT_EQ(NormalizeIp(c.text), c.expected) << '"' << c.text << '"';
+    // A refusal always has its reason, an address never has one.
+    EXPECT_EQ(WhyNotIpv4(c.text).empty(), *c.expected != '\0') << '"' << c.text << '"';
+  }
+}
+
+TEST(NormalizeIp, EveryRefusalSaysWhy) {
+  const char* const kNoNames =
+      "host names are not taken, only an IPv4 address (four numbers 0 to 254 joined by dots)";
+  const IpCase cases[] = {
+      {"999.0.0.1", "its part 1 (999) is above 254"},
+      {"192.168.1.255", "its part 4 (255) is above 254"},
+      {"1.1.1.99999999999999999999", "its part 4 (99999999999999999999) is above 254"},
+      {"localhost", kNoNames},
+      {"scale-1.local", kNoNames},
+      {"192.168.x.10", kNoNames},
+      {"192.168.1", "it is not four numbers joined by dots"},
+      {"", "it is not four numbers joined by dots"},
+      {"192..1.10", "its part 2 is empty"},
+      {"192.168.1.10.5", "its part 4 (10.5) is not a decimal number"},
+      {"192.168.-1.10", "its part 3 (-1) is not a decimal number"},
+  };
+  for (const IpCase& c : cases) {
+    EXPECT_EQ(WhyNotIpv4(c.text), c.expected) << '"' << c.text << '"';
   }
 }
 

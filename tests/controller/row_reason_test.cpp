@@ -93,9 +93,8 @@ TEST(RowReason, WanRowsNameTheRelayAndTheScaleIdButNeverThePassword) {
   dialog->ScalePassword = "Zq9secret";
   dialog->RelayHost = "relay.example";
   dialog->SetUpWanRow();
-  const std::string relay =
-      platform::Utf16ToUtf8(platform::Utf8ToUtf16(dialog->ScaleEntries[1].IpText) + u":" +
-                            platform::DecimalUtf16(dialog->ScaleEntries[1].Port));
+  // The relay is named by its host, which the row's address cell does not hold.
+  const std::string relay = "relay.example:56666";
   struct Case {
     int32_t state;
     std::string reason;
@@ -104,6 +103,8 @@ TEST(RowReason, WanRowsNameTheRelayAndTheScaleIdButNeverThePassword) {
       {NotRegistered, "the relay at " + relay + " does not know scale ID 77"},
       {WrongPassword, "the relay at " + relay + " refused the password of scale ID 77"},
       {Timeout, "the relay at " + relay + " did not answer in time"},
+      {TransferFailed, "the relay at " + relay + " refused or broke off the transfer"},
+      {ConnectError, "no connection could be made to " + relay},
   };
   for (const Case& c : cases) {
     dialog->ScaleEntries[1].RowState.store(c.state);

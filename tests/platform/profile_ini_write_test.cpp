@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/files.h"
 #include "platform/profile_ini.h"
 #include "platform/utf.h"
 #include "support/code_page_guard.h"
@@ -183,9 +184,18 @@ TEST(ProfileIniWrite, FailedWriteReturnsFalseAndLeavesNoTemporaryFile) {
   TempDir dir;
   // A folder where the file should be: the rename over it must fail.
   dir.Write("taken.ini/keep", "x");
-  EXPECT_FALSE(ProfileIni(dir.Path16() + u"taken.ini").WriteString(u"S", u"K", u"v"));
+  const ProfileIni taken(dir.Path16() + u"taken.ini");
+  EXPECT_FALSE(taken.WriteString(u"S", u"K", u"v"));
   EXPECT_EQ(dir.Read("taken.ini/keep"), "x");
-  EXPECT_FALSE(ProfileIni(dir.Path16() + u"no-such-folder/a.ini").WriteString(u"S", u"K", u"v"));
+  // The caller learns why, in the system's words.
+  EXPECT_EQ(taken.LastWriteError(), "Is a directory");
+  const ProfileIni nowhere(dir.Path16() + u"no-such-folder/a.ini");
+  EXPECT_FALSE(nowhere.WriteString(u"S", u"K", u"v"));
+  EXPECT_EQ(nowhere.LastWriteError(), "No such file or directory");
+  const ProfileIni fine(dir.Path16() + u"fine.ini");
+  EXPECT_TRUE(fine.WriteString(u"S", u"K", u"v"));
+  EXPECT_EQ(fine.LastWriteError(), "");
+  ASSERT_TRUE(platform::DeleteFileAt(dir.Path16() + u"fine.ini"));
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
     EXPECT_EQ(entry.path().filename(), "taken.ini");

@@ -517,6 +517,57 @@ void CaseSendTest(const Api& api, const Setup& s) {
   CheckEq(result, 0, "SendDataToScale_Test then sets the clock");
 }
 
+// A process of this program started with the case "wait" (which sleeps) or
+// "ended" (which returns at once); its identifier, and its handle in
+// *process when asked for. 0 when it did not start.
+DWORD StartSelf(const wchar_t* how, HANDLE* process) {
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(program) + L"\" " + how;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    return 0;
+  }
+  CloseHandle(info.hThread);
+  if (process != nullptr) {
+    *process = info.hProcess;
+  } else {
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+  }
+  return info.dwProcessId;
+}
+
+// A job start removes the frame files of processes that have ended, and no
+// other file: neither a running process's, nor its own process's, nor one
+// of another name.
+void CaseOrphans(const Api& api, const Setup& s) {
+  HANDLE waiting = nullptr;
+  const DWORD live = StartSelf(L"wait", &waiting);
+  const DWORD ended = StartSelf(L"ended", nullptr);
+  Check(live != 0 && ended != 0, "two processes of this program started");
+  const std::string tmp = s.app + "tmp\\";
+  CreateDirectoryA(tmp.c_str(), nullptr);
+  const auto frame = [&](DWORD process, int tick) {
+    return tmp + "frame-" + std::to_string(process) + "-" + std::to_string(tick) + ".dat";
+  };
+  const std::string gone = frame(ended, 1);
+  const std::string kept[] = {frame(live, 2), frame(GetCurrentProcessId(), 3), tmp + "123456.dat"};
+  WriteBytes(gone, "frames");
+  for (const std::string& f : kept) WriteBytes(f, "keep");
+  CheckEq(api.send("1", 1238, "", 0), 0, "clock set on scale 1");
+  Check(GetFileAttributesA(gone.c_str()) == INVALID_FILE_ATTRIBUTES,
+        "the frame file of the ended process is gone");
+  for (const std::string& f : kept) Check(ReadBytes(f) == "keep", "kept: " + f);
+  if (waiting != nullptr) {
+    TerminateProcess(waiting, 0);
+    CloseHandle(waiting);
+  }
+}
+
 struct Case {
   const char* name;
   void (*run)(const Api&, const Setup&);
@@ -525,10 +576,16 @@ const Case kCases[] = {
     {"send", CaseSendTwoScales}, {"receive", CaseReceive},         {"delete", CaseDeleteRange},
     {"clock", CaseClock},        {"start-codes", CaseStartCodes},  {"hidden", CaseHidden},
     {"stop", CaseStop},          {"testcallfun", CaseTestCallFun}, {"send-test", CaseSendTest},
-    {"unload", CaseUnload},
+    {"unload", CaseUnload},      {"orphans", CaseOrphans},
 };
 
 int Run(int argc, char** argv) {
+  // The helper processes of the orphans case.
+  if (argc == 2 && std::string(argv[1]) == "wait") {
+    Sleep(60000);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "ended") return 0;
   if (argc != 7 && !(argc >= 2 && std::string(argv[1]) == "exports")) {
     std::fprintf(stderr,
                  "usage: wine_host CASE APP_FOLDER PORT_OK PORT_REFUSED PORT_SLOW_A PORT_SLOW_B\n");

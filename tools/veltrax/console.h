@@ -3,8 +3,8 @@
 // their own, which hands them to the view that is on screen; with no view on
 // screen Ctrl-C ends the program as it would any program.
 //
-// The POSIX implementation (posix/console_posix.cpp) uses a SIGINT handler
-// that only writes to a self-pipe; the win32 build has a plain fallback that
+// The POSIX implementation (posix/console_posix.cpp) uses SIGINT and SIGTERM
+// handlers that only write to a self-pipe; the win32 build has a plain fallback that
 // reports no terminal and watches no keys.
 #pragma once
 
@@ -33,7 +33,10 @@ int TerminalColumns();
 int TerminalLines();
 
 // Starts and stops the key watcher; call once each, from the main thread.
-void StartConsole();
+// While it runs, SIGTERM (and Ctrl-C with no view on screen) end the
+// program as they would any program, but first run the cleanup, if one is
+// given, on the watcher thread: what the job leaves in tmp/ goes with it.
+void StartConsole(void (*cleanup)() = nullptr);
 void StopConsole();
 
 // The view on screen, or nullptr. While a target is set and standard input

@@ -69,8 +69,10 @@ std::string ReportJson(const JobReport& report) {
       .String(ResultMeaning(report.result))
       .Key("reason")
       .String(report.reason)
-      .Key("rows")
+      .Key("warnings")
       .BeginArray();
+  for (const std::string& warning : report.warnings) w.String(warning);
+  w.EndArray().Key("rows").BeginArray();
   for (const RowReport& row : report.rows) {
     w.BeginObject().Key("scale");
     NumberOrNull(w, row.scale);

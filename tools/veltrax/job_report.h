@@ -14,7 +14,8 @@ struct JobReport {
   std::string command;  // "send", "recv", ...
   int result = 0;       // the library's result code
   std::vector<RowReport> rows;
-  std::string reason;  // why a job ended before any row ran, when known
+  std::string reason;                 // why a job ended before any row ran, when known
+  std::vector<std::string> warnings;  // the library's warnings of the call
 };
 
 // A worker state in plain English ("connect error"); any code.

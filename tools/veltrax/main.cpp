@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "controller/frame_file_name.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/ticks.h"
 #include "platform/utf.h"
 #include "platform/view.h"
@@ -109,6 +111,16 @@ int CheckCommand(Command& command) {
   return checked.unchanged ? 0 : 1;
 }
 
+// The application folder's tmp/, set before the key watcher starts.
+std::u16string tmp_folder;
+
+// Runs on the key watcher's thread just before a signal ends the program:
+// the frame files of this process's job go, as the dialog would have
+// removed them at the job's end.
+void RemoveOwnFrameFiles() {
+  (void)veltrax::RemoveFrameFilesOf(tmp_folder, veltrax::platform::CurrentProcessId());
+}
+
 bool NeedsTmp(const Command& c) {
   // Sends and deletes write a frame file; a receive to standard output or
   // as a host file gathers its lines there first.
@@ -202,7 +214,16 @@ int RunJob(Command command) {
   if (view != nullptr) report.rows = view->Rows();
   const bool any_final = std::any_of(report.rows.begin(), report.rows.end(),
                                      [](const RowReport& row) { return row.final; });
-  if (result == VELTRAX_FAILED && !any_final) report.reason = StartRefusalReason(command);
+  // The library says why it refused a job; without a view of ours (the
+  // win32 build shows the library's dialog) the settings are read again.
+  if (view != nullptr) {
+    report.reason = view->StartRefusal();
+    report.warnings = view->Warnings();
+  } else if (result == VELTRAX_FAILED && !any_final) {
+    report.reason = StartRefusalReason(command);
+  }
+  for (const std::string& warning : report.warnings)
+    WriteErr("veltrax: warning: " + warning + "\n");
   if (command.json) {
     WriteOut(ReportJson(report));
   } else {
@@ -303,7 +324,8 @@ int main(int argc, char** argv) {
       Refuse("cannot make the backup folder \"" + command.dir + "\"", kExitUsage);
     }
   }
-  if (TerminalViewAvailable()) StartConsole();
+  tmp_folder = veltrax::platform::AnsiToUtf16(WithSeparator(command.app_dir) + "tmp");
+  if (TerminalViewAvailable()) StartConsole(RemoveOwnFrameFiles);
   switch (command.kind) {
     case CommandKind::Copy:
     case CommandKind::Backup:

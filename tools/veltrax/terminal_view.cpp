@@ -98,6 +98,15 @@ void TerminalView::SetRowOutcome(int row, const platform::RowOutcome& outcome) {
   final_[static_cast<size_t>(row)] = true;
 }
 
+void TerminalView::SetStartRefusal(const std::u16string& reason) {
+  start_refusal_ = platform::Utf16ToUtf8(reason);
+}
+
+bool TerminalView::TakeWarning(const std::u16string& text) {
+  warnings_.push_back(platform::Utf16ToUtf8(text));
+  return true;
+}
+
 std::vector<RowReport> TerminalView::Rows() const {
   std::vector<RowReport> rows;
   for (int row = 1; row < RowCount(); ++row) {

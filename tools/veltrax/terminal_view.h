@@ -56,6 +56,10 @@ class TerminalView : public platform::HeadlessView, public KeyTarget {
   void SetButtonCaption(const std::u16string& text) override;
   bool KeepsEndWait() const override { return options_.end_wait; }
   void SetRowOutcome(int row, const platform::RowOutcome& outcome) override;
+  void SetStartRefusal(const std::u16string& reason) override;
+  // Kept for the tool to print once the job is over: written while the
+  // dialog is drawn, a line would break its drawing.
+  bool TakeWarning(const std::u16string& text) override;
 
   // Any thread: post a press into the view's loop.
   void OnInterrupt() override;
@@ -69,6 +73,11 @@ class TerminalView : public platform::HeadlessView, public KeyTarget {
   // Every grid row below the heading; the view's thread, or any thread once
   // the run is over.
   std::vector<RowReport> Rows() const;
+  // Why the library refused the job at its start (empty when it did not),
+  // and the call's warnings, UTF-8; the view's thread, or any thread once
+  // the call has returned.
+  const std::string& StartRefusal() const { return start_refusal_; }
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
  protected:
   void VisibilityChanged(bool visible) override;
@@ -94,6 +103,8 @@ class TerminalView : public platform::HeadlessView, public KeyTarget {
   std::atomic<bool> was_hidden_{false};
   std::vector<platform::RowOutcome> outcomes_;  // by row; final_ marks those given
   std::vector<bool> final_;
+  std::string start_refusal_;
+  std::vector<std::string> warnings_;
   std::atomic<bool> key_target_{false};
 };
 

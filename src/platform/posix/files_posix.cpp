@@ -1,5 +1,6 @@
 // Files by UTF-16 path on POSIX: the path is turned back into the bytes of the
 // system code page, the form the host named it in.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +83,22 @@ int64_t FileSizeOf(const std::u16string& path) {
   struct stat info {};
   if (stat(Native(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   return static_cast<int64_t>(info.st_size);
+}
+
+std::vector<std::u16string> FileNamesIn(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  const std::string native = Native(folder);
+  DIR* dir = opendir(native.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat info {};
+    if (stat((native + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      names.push_back(AnsiToUtf16(name));
+    }
+  }
+  closedir(dir);
+  return names;
 }
 
 std::FILE* OpenFile(const std::u16string& path, const char* mode) {

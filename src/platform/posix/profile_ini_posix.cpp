@@ -49,12 +49,20 @@ bool ProfileIni::WriteStrings(const std::vector<ProfileEdit>& edits) const {
   // Only a read-once object keeps a parse, and it serves one thread; an
   // each-call object may be shared by many writers and holds nothing to drop.
   if (reading_ == Reading::Once) parsed_.reset();
+  last_write_error_.clear();
   if (edits.empty()) return true;
   std::lock_guard<std::mutex> hold(write_lock);
   std::string bytes;
   // A missing file starts empty and so is created as 8-bit text.
-  if (!ReadForRewrite(path_, bytes)) return false;
-  return ReplaceFileContents(path_, profile_text::WithValues(bytes, edits));
+  if (!ReadForRewrite(path_, bytes)) {
+    last_write_error_ = LastFileErrorText();
+    return false;
+  }
+  if (!ReplaceFileContents(path_, profile_text::WithValues(bytes, edits))) {
+    last_write_error_ = LastFileErrorText();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace veltrax::platform

@@ -52,6 +52,20 @@ int64_t FileSizeOf(const std::u16string& path) {
                               data.nFileSizeLow);
 }
 
+std::vector<std::u16string> FileNamesIn(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(Wide(folder + u"\\*"), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      names.emplace_back(reinterpret_cast<const char16_t*>(found.cFileName));
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 std::FILE* OpenFile(const std::u16string& path, const char* mode) {
   std::wstring wide_mode;
   for (const char* p = mode; *p != '\0'; ++p) wide_mode.push_back(static_cast<wchar_t>(*p));

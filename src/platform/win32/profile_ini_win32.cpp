@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/profile_ini.h"
+#include "platform/win32/system_error_text.h"
 
 namespace veltrax::platform {
 namespace {
@@ -25,12 +26,24 @@ std::u16string ProfileIni::ReadString(const std::u16string& section, const std::
 
 bool ProfileIni::WriteString(const std::u16string& section, const std::u16string& key,
                              const std::u16string& value) const {
-  return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(path_)) != 0;
+  last_write_error_.clear();
+  if (WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(path_)) != 0) {
+    return true;
+  }
+  last_write_error_ = SystemErrorText(GetLastError());
+  return false;
 }
 
 bool ProfileIni::WriteStrings(const std::vector<ProfileEdit>& edits) const {
   bool ok = true;
-  for (const ProfileEdit& edit : edits) ok &= WriteString(edit.Section, edit.Key, edit.Value);
+  std::string first_error;
+  for (const ProfileEdit& edit : edits) {
+    if (!WriteString(edit.Section, edit.Key, edit.Value) && ok) {
+      ok = false;
+      first_error = last_write_error_;
+    }
+  }
+  last_write_error_ = first_error;
   return ok;
 }
 

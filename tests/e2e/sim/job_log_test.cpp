@@ -58,6 +58,8 @@ TEST_F(JobLog, TheWanPasswordNeverReachesTheLog) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Zq9secret"), std::string::npos) << log;
+  // The row names its relay, host and port.
+  EXPECT_NE(log.find("\r\n  scale 1 127.0.0.1:56666 "), std::string::npos) << log;
 }
 
 TEST_F(JobLog, NoKeyNoLog) {

@@ -165,7 +165,7 @@ TEST_F(VeltraxHost, JsonPutsOnlyTheReportOnStandardOutput) {
       "条\\([0-9]+s\\)！\",\"reason\":\"\"\\}";
   const std::regex expected(
       "\\{\"command\":\"send\",\"result\":-1,\"exit_code\":11,\"meaning\":\"no usable "
-      "scale, or a scale did not succeed\",\"reason\":\"\",\"rows\":\\["
+      "scale, or a scale did not succeed\",\"reason\":\"\",\"warnings\":\\[\\],\"rows\":\\["
       "\\{\"scale\":2,\"address\":\"127\\.0\\.0\\.1\",\"port\":" +
       port2 + done + ",\\{\"scale\":1,\"address\":\"127\\.0\\.0\\.1\",\"port\":" + port1 + done +
       ",\\{\"scale\":9,\"address\":\"\",\"port\":3001,\"state\":5,\"state_text\":"

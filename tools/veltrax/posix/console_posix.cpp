@@ -1,6 +1,7 @@
-// Terminal and keys on POSIX. The SIGINT handler writes one byte to a
-// self-pipe and does nothing else; the watcher thread polls that pipe and
-// standard input and hands Ctrl-C and Enter to the view on screen.
+// Terminal and keys on POSIX. The SIGINT and SIGTERM handlers write one byte
+// to a self-pipe and do nothing else; the watcher thread polls that pipe and
+// standard input, hands Ctrl-C and Enter to the view on screen, and ends the
+// program on SIGTERM (or Ctrl-C with no view) once its cleanup has run.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +19,7 @@ namespace veltrax::tool {
 namespace {
 
 constexpr char kInterruptByte = 'i';
+constexpr char kTerminateByte = 't';
 constexpr char kQuitByte = 'q';
 
 int wake_pipe[2] = {-1, -1};
@@ -26,19 +28,24 @@ std::mutex target_mutex;
 KeyTarget* target = nullptr;  // guarded by target_mutex
 bool keys_mode = false;       // guarded by target_mutex
 termios saved_mode{};
+void (*cleanup_before_end)() = nullptr;
 
-void OnSigint(int) {
+void Post(char byte) {
   const int saved_errno = errno;
-  const char byte = kInterruptByte;
-  // A full pipe already holds an interrupt; dropping this one loses nothing.
+  // A full pipe already holds a signal; dropping this one loses nothing.
   (void)!write(wake_pipe[1], &byte, 1);
   errno = saved_errno;
 }
 
-// With no view on screen Ctrl-C keeps its usual meaning.
-void EndByInterrupt() {
-  signal(SIGINT, SIG_DFL);
-  kill(getpid(), SIGINT);
+void OnSigint(int) { Post(kInterruptByte); }
+void OnSigterm(int) { Post(kTerminateByte); }
+
+// The signal keeps its usual meaning (the shell sees the program ended by
+// it), once what the job left in tmp/ is gone.
+void EndBySignal(int signal_number) {
+  if (cleanup_before_end != nullptr) cleanup_before_end();
+  signal(signal_number, SIG_DFL);
+  kill(getpid(), signal_number);
 }
 
 // Echoed keys would break the view's drawing in place, and Enter should act
@@ -63,7 +70,7 @@ void Deliver(bool interrupt) {
   if (target == nullptr) {
     if (interrupt) {
       SetKeysModeLocked(false);
-      EndByInterrupt();
+      EndBySignal(SIGINT);
     }
     return;
   }
@@ -87,6 +94,13 @@ void Watch() {
       char byte = 0;
       if (read(wake_pipe[0], &byte, 1) == 1) {
         if (byte == kQuitByte) return;
+        if (byte == kTerminateByte) {
+          {
+            std::lock_guard<std::mutex> lock(target_mutex);
+            SetKeysModeLocked(false);
+          }
+          EndBySignal(SIGTERM);
+        }
         Deliver(true);
       }
     }
@@ -124,7 +138,8 @@ int TerminalLines() {
   return 24;
 }
 
-void StartConsole() {
+void StartConsole(void (*cleanup)()) {
+  cleanup_before_end = cleanup;
   if (pipe(wake_pipe) != 0) return;
   for (int fd : wake_pipe) {
     fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -135,6 +150,8 @@ void StartConsole() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = OnSigterm;
+  sigaction(SIGTERM, &action, nullptr);
   watcher = std::thread(Watch);
 }
 
@@ -145,6 +162,7 @@ void StopConsole() {
   }
   watcher.join();
   signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   std::lock_guard<std::mutex> lock(target_mutex);
   target = nullptr;
   SetKeysModeLocked(false);

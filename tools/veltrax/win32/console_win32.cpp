@@ -10,7 +10,7 @@ bool StdoutIsTerminal() { return false; }
 bool StderrIsTerminal() { return false; }
 int TerminalColumns() { return 80; }
 int TerminalLines() { return 24; }
-void StartConsole() {}
+void StartConsole(void (*)()) {}
 void StopConsole() {}
 void SetKeyTarget(KeyTarget* /*target*/) {}
 
