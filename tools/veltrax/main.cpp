@@ -24,6 +24,7 @@
 #include "veltrax/host_form.h"
 #include "veltrax/job_report.h"
 #include "veltrax/options.h"
+#include "veltrax/scale_status.h"
 #include "veltrax/start_refusal.h"
 #include "veltrax/terminal_view.h"
 
@@ -107,6 +108,23 @@ int CheckCommand(Command& command) {
   }
   WriteOut(checked.text);
   return checked.unchanged ? 0 : 1;
+}
+
+int StatusCommand(Command& command) {
+  std::string problem;
+  if (!PrepareApplicationFolder(command, false, &problem)) Refuse(problem, kExitUsage);
+  StatusRequest request;
+  request.app_dir = command.app_dir;
+  request.scales = command.scales;
+  request.json = command.json;
+  const StatusReport report = RunStatus(request);
+  if (report.rows.empty()) {
+    Refuse("no scale to try: ScaleAddress.ini in " + WithSeparator(command.app_dir) +
+               " names no scale with an IP (give one with -s LIST)",
+           kExitUsage);
+  }
+  WriteOut(report.text);
+  return report.exit_code;
 }
 
 bool NeedsTmp(const Command& c) {
@@ -291,6 +309,8 @@ int main(int argc, char** argv) {
       Leave(ShowCommand(command));
     case CommandKind::Check:
       Leave(CheckCommand(command));
+    case CommandKind::Status:
+      Leave(StatusCommand(command));
     default:
       break;
   }

@@ -20,7 +20,8 @@ enum class CommandKind {
   Check,
   Copy,
   Backup,
-  Restore
+  Restore,
+  Status
 };
 
 // Where the application folder came from, for messages that name it.
@@ -32,7 +33,7 @@ inline constexpr int kLanguageFromConfig = -1;
 struct Command {
   CommandKind kind = CommandKind::Help;
   std::string help_topic;  // Help: the command whose help to print ("" for the tool's)
-  std::string scales;      // Send, Delete, Clock; Copy, Restore: --to LIST
+  std::string scales;      // Send, Delete, Clock, Status; Copy, Restore: --to LIST
   int scale = 0;           // Recv, Backup; Copy: --from N
   int table = 0;
   std::string file;       // Send: the data file; Recv: the output file ("-": standard output)
