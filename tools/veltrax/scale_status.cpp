@@ -80,7 +80,8 @@ std::string UnusableAddress(const std::string& ip) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   });
   if (has_letter) {
-    return Quoted(ip) + " is a name; scales are reached by dotted IPv4 address only (four numbers 0..254)";
+    return Quoted(ip) +
+           " is a name; scales are reached by dotted IPv4 address only (four numbers 0..254)";
   }
   return Quoted(ip) + " is no dotted IPv4 address of four numbers 0..254";
 }
@@ -149,8 +150,8 @@ std::vector<StatusRow> LanRows(const Books& books, const std::string& list,
       row.detail = "address unusable: " + UnusableAddress(row.address);
     } else if (row.port < kLowestPort || row.port > kHighestPort) {
       row.outcome = StatusOutcome::Unusable;
-      row.detail = "port unusable: a job refuses port " + std::to_string(row.port) +
-                   "; it takes 1..65534";
+      row.detail =
+          "port unusable: a job refuses port " + std::to_string(row.port) + "; it takes 1..65534";
     } else {
       row.address = normal;
     }
@@ -201,8 +202,8 @@ StatusRow RelayRow(const Books& books, unsigned wait_ms) {
   if (!ResolveHost(scale.RelayHost.c_str(), resolved) ||
       !platform::ParseDottedIpv4(resolved, &address)) {
     row.outcome = StatusOutcome::LookupFailed;
-    row.detail = "relay host unusable: the name " + Quoted(scale.RelayHost) +
-                 " could not be looked up";
+    row.detail =
+        "relay host unusable: the name " + Quoted(scale.RelayHost) + " could not be looked up";
     return row;
   }
   const std::string name = row.address;
@@ -246,9 +247,8 @@ std::string TextReport(const StatusReport& report) {
   int answered = 0;
   for (const StatusRow& row : report.rows) {
     const std::string who = row.scale == 0 ? "relay" : "scale " + std::to_string(row.scale);
-    const std::string peer =
-        (row.address.empty() ? std::string("(no address)") : row.address) + ":" +
-        std::to_string(row.port);
+    const std::string peer = (row.address.empty() ? std::string("(no address)") : row.address) +
+                             ":" + std::to_string(row.port);
     out += Padded(who, 9) + " " + Padded(peer, width) + "  " + row.detail + "\n";
     if (row.outcome == StatusOutcome::Answered) ++answered;
   }
@@ -330,11 +330,11 @@ StatusReport RunStatus(const StatusRequest& request) {
     }
     for (std::thread& probe : probes) probe.join();
   }
-  const bool all = !report.rows.empty() &&
-                   std::all_of(report.rows.begin(), report.rows.end(), [&report](const auto& row) {
-                     return row.outcome == StatusOutcome::Answered &&
-                            (!report.wan || row.login_accepted);
-                   });
+  const bool all =
+      !report.rows.empty() &&
+      std::all_of(report.rows.begin(), report.rows.end(), [&report](const auto& row) {
+        return row.outcome == StatusOutcome::Answered && (!report.wan || row.login_accepted);
+      });
   report.exit_code = all ? 0 : 1;
   report.text = request.json ? JsonReport(report) : TextReport(report);
   return report;

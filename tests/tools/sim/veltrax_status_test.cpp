@@ -64,11 +64,10 @@ TEST_F(VeltraxStatus, EachScaleSaysWhatItsConnectionDidAndNothingIsSent) {
   const uint16_t listening = sim.ScalePort(1);
   const uint16_t closed = ClosedPort();
   ASSERT_NE(closed, 0);
-  dir_.Write("ScaleAddress.ini", Section(1, "127.0.0.1", listening) +
-                                     Section(2, "127.0.0.1", closed) +
-                                     Section(3, "999.0.0.1", listening) +
-                                     Section(4, "localhost", listening) +
-                                     Section(5, "127.0.0.1", 65535) + "[7]\r\nPORT=3001\r\n");
+  dir_.Write("ScaleAddress.ini",
+             Section(1, "127.0.0.1", listening) + Section(2, "127.0.0.1", closed) +
+                 Section(3, "999.0.0.1", listening) + Section(4, "localhost", listening) +
+                 Section(5, "127.0.0.1", 65535) + "[7]\r\nPORT=3001\r\n");
 
   const ProgramOutcome run = Status({});
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
@@ -81,12 +80,11 @@ TEST_F(VeltraxStatus, EachScaleSaysWhatItsConnectionDidAndNothingIsSent) {
                                std::regex("scale 2 +127\\.0\\.0\\.1:" + std::to_string(closed) +
                                           " +refused the connection")))
       << run.out;
-  EXPECT_NE(LineOf(run.out, 3).find("999.0.0.1:" + port +
-                                    "  address unusable: \"999.0.0.1\" is no dotted IPv4"),
+  EXPECT_NE(LineOf(run.out, 3)
+                .find("999.0.0.1:" + port + "  address unusable: \"999.0.0.1\" is no dotted IPv4"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(LineOf(run.out, 4).find("address unusable: \"localhost\" is a name"),
-            std::string::npos)
+  EXPECT_NE(LineOf(run.out, 4).find("address unusable: \"localhost\" is a name"), std::string::npos)
       << run.out;
   EXPECT_NE(LineOf(run.out, 5).find("port unusable: a job refuses port 65535"), std::string::npos)
       << run.out;
@@ -111,15 +109,16 @@ TEST_F(VeltraxStatus, AListNamesTheScalesAndJsonCarriesEveryRow) {
   EXPECT_EQ(listed.exit_code, 1) << listed.out << listed.err;
   EXPECT_EQ(LineOf(listed.out, 1), "") << "scale 1 is not in the list: " << listed.out;
   EXPECT_NE(LineOf(listed.out, 2).find("answered the connection"), std::string::npos);
-  EXPECT_NE(LineOf(listed.out, 9).find("no address: ScaleAddress.ini in " + dir_.Path() +
-                                       " has no IP for scale 9"),
+  EXPECT_NE(LineOf(listed.out, 9)
+                .find("no address: ScaleAddress.ini in " + dir_.Path() + " has no IP for scale 9"),
             std::string::npos)
       << listed.out;
 
   const ProgramOutcome json = Status({"--json"});
   EXPECT_EQ(json.exit_code, 0) << json.out << json.err;
-  const std::string row2 = "{\"scale\":2,\"address\":\"127.0.0.1\",\"port\":" +
-                           std::to_string(sim.ScalePort(2)) + ",\"outcome\":\"answered\"";
+  const std::string row2 =
+      "{\"scale\":2,\"address\":\"127.0.0.1\",\"port\":" + std::to_string(sim.ScalePort(2)) +
+      ",\"outcome\":\"answered\"";
   EXPECT_EQ(json.out.rfind("{\"command\":\"status\",\"mode\":\"LAN\",\"exit_code\":0,", 0), 0u)
       << json.out;
   EXPECT_NE(json.out.find(row2), std::string::npos) << json.out;
