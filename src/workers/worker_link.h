@@ -10,6 +10,7 @@
 
 #include "job/scale_job_slot.h"
 #include "job/worker_report.h"
+#include "workers/wire_tracer.h"
 
 namespace veltrax {
 
@@ -101,6 +102,7 @@ class WorkerLink {
   void PayOldest();
 
   int32_t failure_ = 0;
+  WireTracer trace_;
   std::function<bool()> abort_;
   int owed_earlier_ = 0;  // answers owed for messages before the current one
   int owed_current_ = 0;  // attempts of the current message not yet answered

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "job/wire_trace.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
@@ -168,10 +169,13 @@ int RunJob(Command command) {
   // The view draws on standard output unless that carries the result
   // (--json, recv -); it then goes to standard error.
   const bool view_on_stderr = command.json || recv_to_stdout;
+  // -v: the wire trace on standard error, like curl -v; the view then
+  // prints lines instead of redrawing, so the two never overwrite.
+  if (command.verbose) veltrax::SetHostWireTrace(WriteErr);
   std::shared_ptr<TerminalView> view;
   if (TerminalViewAvailable()) {
     TerminalViewOptions options;
-    options.live = view_on_stderr ? StderrIsTerminal() : StdoutIsTerminal();
+    options.live = !command.verbose && (view_on_stderr ? StderrIsTerminal() : StdoutIsTerminal());
     options.columns = TerminalColumns();
     options.lines = TerminalLines();
     options.end_wait = command.kind == CommandKind::Dialog;

@@ -151,6 +151,7 @@ struct Parser {
     if (a == "-t") a = "--table";
     if (a == "-C") a = "--app-dir";
     if (a == "-q") a = "--quiet";
+    if (a == "-v") a = "--verbose";
     if (a == "--app-dir") {
       c.app_dir_source = AppDirSource::Option;
       if (!Value(a, &c.app_dir)) return false;
@@ -160,6 +161,7 @@ struct Parser {
     if (a == "--hidden") return Flag(a) && (c.hidden = true);
     if (a == "--quiet") return Flag(a) && (c.quiet = true);
     if (a == "--json") return Flag(a) && (c.json = true);
+    if (a == "--verbose") return Flag(a) && (c.verbose = true);
     if (a == "--lang") {
       std::string name;
       if (!Value(a, &name)) return false;
@@ -428,6 +430,8 @@ const char kToolHelp[] =
     "  --lang en|ru|zh    the dialog's language for this run (config.ini is left alone)\n"
     "  -q, --quiet        print only the result line\n"
     "  --json             print the final report as JSON on standard output\n"
+    "  -v, --verbose      print every frame sent and every reply received (time, scale,\n"
+    "                     decoded header, bytes in hex) on standard error\n"
     "  -h, --help         help for the tool or for the command before it\n"
     "  -V, --version      the version of veltrax and its library\n"
     "\n"

@@ -45,8 +45,9 @@ struct Command {
   std::string app_dir;  // the folder as given; empty: the current folder
   AppDirSource app_dir_source = AppDirSource::CurrentFolder;
   bool hidden = false;
-  bool quiet = false;  // -q: only the result line
-  bool json = false;   // --json: the final report as JSON on standard output
+  bool quiet = false;    // -q: only the result line
+  bool json = false;     // --json: the final report as JSON on standard output
+  bool verbose = false;  // -v: every frame sent and reply received, on standard error
   int language = kLanguageFromConfig;
   bool show_records = false;  // check --show
   bool as_host_file = false;  // recv --as-host-file
