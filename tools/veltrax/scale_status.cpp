@@ -54,7 +54,10 @@ Probe ProbeConnect(const platform::Ipv4Address& address, int port, unsigned wait
     } else {
       const int ready = platform::WaitWritable(socket, wait_ms);
       if (ready == 0) {
-        probe.outcome = StatusOutcome::NoAnswer;
+        // Winsock never reports a refused connect as writable; the refusal
+        // waits in the socket's error instead.
+        probe.outcome =
+            platform::HasPendingError(socket) ? StatusOutcome::Refused : StatusOutcome::NoAnswer;
       } else if (ready < 0 || platform::HasPendingError(socket)) {
         probe.outcome = StatusOutcome::Refused;
       } else {
