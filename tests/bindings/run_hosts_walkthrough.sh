@@ -40,7 +40,7 @@ script = script.replace("$PWD/build/native", "@BUILD@").replace("build/native", 
 script = script.replace("@BUILD@", build)
 script = script.replace("/tmp/shop", work + "/shop").replace("47011", port)
 print("set -e")
-print("trap 'kill $(jobs -p) 2>/dev/null' EXIT")
+print("trap 'kill $(jobs -p) 2>/dev/null || true' EXIT")
 print(script)
 # The stopped scale's dump is written as it ends: wait for it.
 print("wait")
