@@ -1,6 +1,7 @@
 # `cmake --install`: the public header, the library, the two programs, a CMake
-# package (find_package(Veltrax) gives Veltrax::veltrax), veltrax.pc and the
-# documents. Included by the top-level CMakeLists.txt once every target exists.
+# package (find_package(Veltrax) gives Veltrax::veltrax), veltrax.pc, the
+# documents, the bindings, the examples' translations and sample data, and
+# on Linux the man page of veltrax. Included by the top-level CMakeLists.txt once every target exists.
 # Three components, for the release archives (cmake/Packaging.cmake):
 # "binaries" (what differs between the 32-bit and 64-bit Windows builds),
 # "development" (the CMake package and veltrax.pc) and "common" (the header,
@@ -75,17 +76,42 @@ if(TARGET scale-sim)
 endif()
 
 # The documents: at the top of a Windows install (the zip), with the
-# bindings and examples a Windows host's developer starts from; under
-# share/doc/veltrax on Linux.
+# bindings and examples a Windows host's developer starts from, and a README
+# of the zip's own layout; under share/doc/veltrax on Linux, with the
+# bindings, the translations and the sample data under share/veltrax.
 if(WIN32)
   set(VELTRAX_DOC_DIR .)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION bindings COMPONENT common
           PATTERN __pycache__ EXCLUDE)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT common)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/install/windows-zip-README.md DESTINATION .
+          RENAME README.md COMPONENT common)
 else()
   set(VELTRAX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/veltrax)
+  set(VELTRAX_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/veltrax)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION ${VELTRAX_SHARE_DIR}/bindings
+          COMPONENT common PATTERN __pycache__ EXCLUDE)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/Language.ini
+          DESTINATION ${VELTRAX_SHARE_DIR}/examples COMPONENT common)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/data/
+          DESTINATION ${VELTRAX_SHARE_DIR}/examples/data COMPONENT common)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${VELTRAX_DOC_DIR} COMPONENT common)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-              ${PROJECT_SOURCE_DIR}/LICENSE
+install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${VELTRAX_DOC_DIR} COMPONENT common)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${VELTRAX_DOC_DIR}/docs COMPONENT common)
+
+# The man page of veltrax, made from the program's own help at build time
+# (only where the build can run the program it made).
+if(TARGET veltrax_cli AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+  set(VELTRAX_MAN_PAGE ${CMAKE_BINARY_DIR}/man/veltrax.1.gz)
+  add_custom_command(
+    OUTPUT ${VELTRAX_MAN_PAGE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:veltrax_cli> -DOUTPUT=${VELTRAX_MAN_PAGE}
+            -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
+    DEPENDS veltrax_cli ${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake
+    COMMENT "Writing the man page of veltrax from its help")
+  add_custom_target(veltrax_man_page ALL DEPENDS ${VELTRAX_MAN_PAGE})
+  install(FILES ${VELTRAX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT common)
+endif()

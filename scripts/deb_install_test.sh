@@ -66,6 +66,29 @@ else
   fail "the installed veltrax and scale-sim run"
 fi
 
+# What the package carries for its users beside the library: the man page,
+# the translations, the sample data, and bindings that find the installed
+# library with no setting.
+if zcat /usr/share/man/man1/veltrax.1.gz 2>/dev/null | grep -q '^\.SS status' &&
+  [[ -f /usr/share/veltrax/examples/Language.ini && -f /usr/share/veltrax/examples/data/table_1207.utf16.txt ]] &&
+  [[ -f /usr/share/veltrax/bindings/dotnet/Veltrax.cs && -f /usr/share/veltrax/bindings/pascal/Veltrax.pas ]]; then
+  pass "the man page, Language.ini, the sample data and the bindings are installed"
+else
+  fail "the man page, Language.ini, the sample data and the bindings are installed"
+fi
+if python3 -m pip --version >/dev/null 2>&1; then
+  if python3 -m pip install --quiet --no-index --no-cache-dir --target "$work/py" \
+    /usr/share/veltrax/bindings/python >"$work/pip.log" 2>&1 &&
+    out=$(cd "$work" && env -u VELTRAX_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$work/py" python3 -c \
+      'import veltrax; print(veltrax.Library().path)' 2>&1) && [[ $out == libveltrax.so.0 ]]; then
+    pass "the installed Python binding loads the installed library with no setting"
+  else
+    cat "$work/pip.log"
+    echo "$out"
+    fail "the installed Python binding loads the installed library with no setting"
+  fi
+fi
+
 if dpkg -P veltrax >"$work/dpkg-P.log" 2>&1 && [[ ! -e /usr/lib/libveltrax.so.0 ]]; then
   pass "dpkg -P removes it"
 else

@@ -3,6 +3,7 @@
 #include "controller/call_warnings.h"
 #include "controller/job_log.h"
 #include "exports/library_state.h"
+#include "job/wire_trace.h"
 #include "platform/files.h"
 #include "platform/ticks.h"
 #include "platform/view.h"
@@ -54,6 +55,24 @@ void LogCall(TransferDialog& dialog, const std::string& call, int32_t started, i
   }
 }
 
+// The job log's share of the wire trace: [Log] Trace=1 with a [Log] File.
+// Its lines go in as they happen, ahead of the call's own entry, each ended
+// by CR LF like the rest of the log, and rotate with it.
+WireTraceWriter JobLogTrace(TransferDialog& dialog) {
+  if (dialog.Addresses() == nullptr || !dialog.Addresses()->ReadJobLogTrace()) return {};
+  const std::u16string path =
+      JobLogPath(dialog.ApplicationPath, dialog.Addresses()->ReadJobLogFile());
+  if (path.empty()) return {};
+  return [path](const std::string& text) {
+    std::string lines;
+    for (const char c : text) {
+      if (c == '\n') lines += '\r';
+      lines += c;
+    }
+    (void)AppendJobLog(path, lines);
+  };
+}
+
 }  // namespace
 
 int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
@@ -73,6 +92,7 @@ int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
   dialog.OpenAddressFiles(main_path, new_path);
   if (reads_sell_by_date) dialog.ReadSellByDateMode();
 
+  BeginJobWireTrace(JobLogTrace(dialog));
   int32_t started = start(dialog);
   if (started < 0) {
     LogCall(dialog, call, started, started);

@@ -62,7 +62,7 @@ bool OpenConnection(TcpClient& socket, const char* host, int port) {
 }
 
 LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view password,
-                        int attempts) {
+                        int attempts, WireObserver* observer) {
   std::vector<uint8_t> request(kFrameBlockSize);
   std::vector<uint8_t> reply(kFrameBlockSize);
   // The login frame carries the password: it is wiped on every way out.
@@ -84,6 +84,10 @@ LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view pa
     const int received =
         socket.SendAndReceive(request.data(), static_cast<int>(size), reply.data(),
                               static_cast<int>(reply.size()), kLoginExchangeTimeoutMs);
+    if (observer != nullptr) {
+      observer->Sent(request.data(), size);
+      if (received > 0) observer->Received(reply.data(), static_cast<size_t>(received));
+    }
     if (received < 0 || platform::ExchangeError() != 0) {
       // The relay is not answering; asking again would only repeat the wait.
       return LoginOutcome::NoAnswer;

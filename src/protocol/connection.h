@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "protocol/wire_observer.h"
 #include "transport/tcp_client.h"
 
 namespace veltrax {
@@ -55,9 +56,10 @@ enum class LoginOutcome {
 };
 
 // Logs the scale in at the relay server over the connected socket.
-// password is the slot's 8-bit text, untrimmed.
+// password is the slot's 8-bit text, untrimmed. observer, when given, sees
+// each login frame sent and each answer received.
 LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view password,
-                        int attempts);
+                        int attempts, WireObserver* observer = nullptr);
 
 // Closes the connection and makes up to connectCalls Connect calls; takes one
 // unit off budget whatever the outcome. Reports nothing; returns whether a

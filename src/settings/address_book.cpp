@@ -130,6 +130,8 @@ std::u16string AddressBook::ReadJobLogFile() const {
   return platform::AnsiToUtf16(ReadAnsi(main_, u"Log", u"File"));
 }
 
+bool AddressBook::ReadJobLogTrace() const { return ReadBool(main_, u"Log", u"Trace", false); }
+
 FixScaleList AddressBook::ReadFixScaleList() const {
   FixScaleList list;
   list.Force = ReadBool(main_, u"FixScaleList", u"ForceSendToFixScaleList", false);

@@ -72,6 +72,8 @@ class AddressBook {
   FixScaleList ReadFixScaleList() const;
   // [Log] File: the job log's path as written (empty: no log).
   std::u16string ReadJobLogFile() const;
+  // [Log] Trace, default 0: the job log takes the wire trace too.
+  bool ReadJobLogTrace() const;
   // Each write returns false when ScaleAddress.ini could not be written.
   bool WriteFixScaleList(const FixScaleList& list) const;
   bool WriteTransLog(const TransLogEntry& entry) const;

@@ -54,6 +54,7 @@ bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
     }
     host_ = address;
   }
+  trace_.Begin(fields.Row, host_, port_);
   socket_ = std::make_unique<TcpClient>();
   socket_->SetAbortCheck(abort_);
   if (!OpenConnection(*socket_, host_.c_str(), port_)) {
@@ -61,7 +62,8 @@ bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
     return false;
   }
   if (lan_mode_) return true;
-  const LoginOutcome login = RelayLogin(*socket_, fields.ScaleId, fields.Password, login_attempts);
+  const LoginOutcome login =
+      RelayLogin(*socket_, fields.ScaleId, fields.Password, login_attempts, trace_.Observer());
   if (login == LoginOutcome::Accepted) return true;
   fail(StateOf(login));
   return false;
@@ -85,6 +87,8 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
   const uint32_t start = platform::TickCount();
   int got = socket_->SendAndReceive(message, static_cast<int>(length), reply,
                                     static_cast<int>(capacity), timeout_ms);
+  trace_.Sent(message, length);
+  if (got > 0) trace_.Received(reply, static_cast<size_t>(got));
   ++owed_current_;
   while (got > 0 && (owed_earlier_ > 0 || !OpensLikeAReply(reply[0]))) {
     // A late answer to an earlier message pays that debt, never this one.
@@ -97,6 +101,7 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
     const uint32_t elapsed = static_cast<uint32_t>(platform::TickCount() - start);
     if (elapsed >= timeout_ms) return TcpClient::kTimedOut;
     got = socket_->ReceiveReply(reply, static_cast<int>(capacity), timeout_ms - elapsed);
+    if (got > 0) trace_.Received(reply, static_cast<size_t>(got));
   }
   if (got > 0) {
     --owed_current_;
@@ -169,6 +174,7 @@ int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint3
       return TcpClient::kDrainNeverQuiet;
     }
     const int got = socket_->ReceiveReply(buffer, static_cast<int>(capacity), quiet_ms);
+    if (got > 0) trace_.Received(buffer, static_cast<size_t>(got));
     if (got == TcpClient::kConnectionLost || got == 0) {
       Cleared();
       return 0;

@@ -11,6 +11,7 @@
 #include "job/scale_job_slot.h"
 #include "job/worker_report.h"
 #include "protocol/reply_checksum.h"
+#include "workers/wire_tracer.h"
 
 namespace veltrax {
 
@@ -120,6 +121,7 @@ class WorkerLink {
 
   ReplyChecksums checksums_;
   int32_t failure_ = 0;
+  WireTracer trace_;
   std::function<bool()> abort_;
   int owed_earlier_ = 0;  // answers owed for messages before the current one
   int owed_current_ = 0;  // attempts of the current message not yet answered

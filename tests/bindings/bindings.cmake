@@ -23,3 +23,9 @@ foreach(kind python dotnet pascal)
                    $<TARGET_FILE:veltrax>)
   set_tests_properties(bindings.${kind} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
+
+# docs/hosts.md's first send from each language, run as it is written.
+add_test(NAME bindings.hosts_walkthrough
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/bindings/run_hosts_walkthrough.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/hosts_walkthrough)
+set_tests_properties(bindings.hosts_walkthrough PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -1,6 +1,6 @@
 { The Pascal unit against libveltrax.so and one simulated scale, compiled in
   Delphi mode: a send, a delete, a receive into a file and a start error, each
-  checked against what the scale holds.
+  checked against what the scale holds, and the codes and states in English.
 
   Usage: pascal_binding_test LIBRARY APP_FOLDER ITEMS_FILE }
 program pascal_binding_test;
@@ -56,10 +56,26 @@ begin
   end;
 end;
 
+procedure CheckText(const Got, Want: string);
+begin
+  Check(Got = Want, 'text "' + Want + '" (got "' + Got + '")');
+end;
+
 var
   App, Items, Received, Numbers: AnsiString;
   Code: Integer;
 begin
+  CheckText(VeltraxResultText(VELTRAX_OK), 'every scale succeeded');
+  CheckText(VeltraxResultText(VELTRAX_FAILED), 'no usable scale, or a scale did not succeed');
+  CheckText(VeltraxResultText(-3),
+    'the data file is missing, or the table is not one of this operation''s');
+  CheckText(VeltraxResultText(99), 'stopped by the operator');
+  CheckText(VeltraxResultText(7), 'unknown result 7');
+  CheckText(VeltraxStateText(VELTRAX_STATE_DONE), 'done');
+  CheckText(VeltraxStateText(VELTRAX_STATE_CONNECT_ERROR), 'connect error');
+  CheckText(VeltraxStateText(8), 'wrong password');
+  CheckText(VeltraxStateText(11), 'stopped by the user');
+  CheckText(VeltraxStateText(12), 'state 12');
   App := ParamStr(2);
   Items := ParamStr(3);
   SetApplicationPath(PAnsiChar(App));

@@ -28,13 +28,18 @@ case $kind in
     # Offline: the package builds with its own backend and needs no index.
     "$python" -m pip install --quiet --no-index --no-cache-dir --target "$work/site" \
       "$source/bindings/python" || exit 1
+    # The same package with the library it was built with inside.
+    "$python" -m pip install --quiet --no-index --no-cache-dir --target "$work/carried" \
+      --config-settings library="$library" "$source/bindings/python" || exit 1
     exec "$here/run_with_scale_sim.sh" "$sim" "$work/run" "$library" "$items" -- \
-      env PYTHONPATH="$work/site" "$python" "$here/python_binding_test.py"
+      env PYTHONPATH="$work/site" VELTRAX_CARRIED_SITE="$work/carried" "$python" \
+      "$here/python_binding_test.py"
     ;;
   dotnet)
     [[ -x ${VELTRAX_MCS:-} && -x ${VELTRAX_MONO:-} ]] || skip "no mcs and mono (package mono-devel)"
     "$VELTRAX_MCS" -nologo -warnaserror -out:"$work/build/DotnetBindingTest.exe" \
       "$source/bindings/dotnet/Veltrax.cs" "$here/DotnetBindingTest.cs" || exit 1
+    env -u LD_LIBRARY_PATH "$VELTRAX_MONO" "$work/build/DotnetBindingTest.exe" --load-error || exit 1
     exec "$here/run_with_scale_sim.sh" "$sim" "$work/run" "$library" "$items" -- \
       env LD_LIBRARY_PATH="$libdir" "$VELTRAX_MONO" "$work/build/DotnetBindingTest.exe"
     ;;

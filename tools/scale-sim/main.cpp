@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "scale-sim/received_dump.h"
 #include "scale-sim/scale_sim.h"
 
 namespace {
@@ -20,7 +21,22 @@ using veltrax::sim::SimConfig;
 constexpr uint16_t kRelayPort = 56666;
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_dump = 0;
 extern "C" void OnSignal(int) { g_stop = 1; }
+extern "C" void OnDumpSignal(int) { g_dump = 1; }
+
+// Writes the dump and says so on standard output, so that a user (or a
+// test) knows when the files are complete.
+bool WriteDump(const ScaleSim& sim, const SimConfig& config, const std::string& dir) {
+  const int files = veltrax::sim::DumpWithReceivedForm(sim, config.accounts, dir);
+  if (files < 0) {
+    std::fprintf(stderr, "scale-sim: could not write the dump into %s\n", dir.c_str());
+    return false;
+  }
+  std::printf("dumped %d files into %s\n", files, dir.c_str());
+  std::fflush(stdout);
+  return true;
+}
 
 void PrintHelp() {
   std::printf(
@@ -39,11 +55,18 @@ void PrintHelp() {
       "                         for the relay;\n"
       "                         without @ it applies to every scale and the relay. Faults:\n"
       "%s"
-      "  --dump DIR             on stop, write each scale's tables to DIR, one file per\n"
-      "                         scale and table\n"
-      "  --load DIR             start with the tables of an earlier --dump\n"
+      "  --dump DIR             write every scale's tables into DIR on SIGUSR1 and at\n"
+      "                         the stop, per scale K (account ID for the relay) and\n"
+      "                         table T: scaleK_T.received.txt, the file a receive of\n"
+      "                         the whole table writes (UTF-16LE lines; table 1207 in\n"
+      "                         its standard layout), scaleK_1999.bin for table 1999,\n"
+      "                         and scaleK_T.txt, each record's key and bytes in hex\n"
+      "                         (what --load reads; the clock of table 1238 too)\n"
+      "  --load DIR             start with the tables of an earlier --dump (its .txt\n"
+      "                         files of hex records)\n"
       "  --help                 this text\n"
-      "Prints one line per listening port and runs until SIGINT or SIGTERM.\n",
+      "Prints one line per listening port and runs until SIGINT or SIGTERM; each\n"
+      "dump ends with the line \"dumped N files into DIR\" (kill -USR1 PID asks for one).\n",
       unsigned(kRelayPort), veltrax::sim::FaultHelp());
 }
 
@@ -174,6 +197,7 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  std::signal(SIGUSR1, OnDumpSignal);
 
   ScaleSim sim;
   if (sim.Start(config) != 0) {
@@ -188,11 +212,17 @@ int main(int argc, char** argv) {
                 unsigned(sim.RelayPort()), config.accounts.size());
   std::fflush(stdout);
 
-  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  sim.Stop();
-  if (!dump_dir.empty() && sim.Dump(dump_dir) < 0) {
-    std::fprintf(stderr, "scale-sim: could not write the dump\n");
-    return 1;
+  while (!g_stop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!g_dump) continue;
+    g_dump = 0;
+    if (dump_dir.empty()) {
+      std::fprintf(stderr, "scale-sim: SIGUSR1 asks for a dump, but no --dump DIR was given\n");
+    } else {
+      WriteDump(sim, config, dump_dir);
+    }
   }
+  sim.Stop();
+  if (!dump_dir.empty() && !WriteDump(sim, config, dump_dir)) return 1;
   return 0;
 }

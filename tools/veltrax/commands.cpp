@@ -44,6 +44,7 @@ int RunCommand(const Command& c) {
     case CommandKind::Copy:
     case CommandKind::Backup:
     case CommandKind::Restore:
+    case CommandKind::Status:
       break;
   }
   return VELTRAX_OK;
@@ -71,6 +72,8 @@ const char* CommandName(const Command& c) {
       return "backup";
     case CommandKind::Restore:
       return "restore";
+    case CommandKind::Status:
+      return "status";
     case CommandKind::Version:
       return "version";
     case CommandKind::Help:

@@ -9,6 +9,7 @@
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
+#include "protocol/wire_trace_format.h"
 #include "records/table_catalog.h"
 #include "veltrax/json_text.h"
 
@@ -33,27 +34,7 @@ struct Block {
   std::vector<std::vector<std::string>> records;  // fields per record
 };
 
-std::string OperationName(uint16_t operation) {
-  if (operation < kOperationBase) return "unknown";
-  switch (operation - kOperationBase) {
-    case OpWrite:
-      return "write";
-    case OpDelete:
-      return "delete";
-    case OpReadBlock:
-      return "read block";
-    case OpReadRecord:
-      return "read record";
-    case OpReadNamed:
-      return "read by key";
-    case OpClear:
-      return "clear";
-    case OpDeleteAll:
-      return "delete all";
-    default:
-      return "unknown";
-  }
-}
+std::string OperationName(uint16_t operation) { return veltrax::OperationName(operation); }
 
 std::string Hex(const uint8_t* bytes, size_t count) {
   static const char kDigits[] = "0123456789abcdef";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controller/frame_file_name.h"
+#include "job/wire_trace.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -26,6 +27,7 @@
 #include "veltrax/host_form.h"
 #include "veltrax/job_report.h"
 #include "veltrax/options.h"
+#include "veltrax/scale_status.h"
 #include "veltrax/start_refusal.h"
 #include "veltrax/terminal_view.h"
 
@@ -121,6 +123,23 @@ void RemoveOwnFrameFiles() {
   (void)veltrax::RemoveFrameFilesOf(tmp_folder, veltrax::platform::CurrentProcessId());
 }
 
+int StatusCommand(Command& command) {
+  std::string problem;
+  if (!PrepareApplicationFolder(command, false, &problem)) Refuse(problem, kExitUsage);
+  StatusRequest request;
+  request.app_dir = command.app_dir;
+  request.scales = command.scales;
+  request.json = command.json;
+  const StatusReport report = RunStatus(request);
+  if (report.rows.empty()) {
+    Refuse("no scale to try: ScaleAddress.ini in " + WithSeparator(command.app_dir) +
+               " names no scale with an IP (give one with -s LIST)",
+           kExitUsage);
+  }
+  WriteOut(report.text);
+  return report.exit_code;
+}
+
 bool NeedsTmp(const Command& c) {
   // Sends and deletes write a frame file; a receive to standard output or
   // as a host file gathers its lines there first.
@@ -162,10 +181,13 @@ int RunJob(Command command) {
   // The view draws on standard output unless that carries the result
   // (--json, recv -); it then goes to standard error.
   const bool view_on_stderr = command.json || recv_to_stdout;
+  // -v: the wire trace on standard error, like curl -v; the view then
+  // prints lines instead of redrawing, so the two never overwrite.
+  if (command.verbose) veltrax::SetHostWireTrace(WriteErr);
   std::shared_ptr<TerminalView> view;
   if (TerminalViewAvailable()) {
     TerminalViewOptions options;
-    options.live = view_on_stderr ? StderrIsTerminal() : StdoutIsTerminal();
+    options.live = !command.verbose && (view_on_stderr ? StderrIsTerminal() : StdoutIsTerminal());
     options.columns = TerminalColumns();
     options.lines = TerminalLines();
     options.end_wait = command.kind == CommandKind::Dialog;
@@ -312,6 +334,8 @@ int main(int argc, char** argv) {
       Leave(ShowCommand(command));
     case CommandKind::Check:
       Leave(CheckCommand(command));
+    case CommandKind::Status:
+      Leave(StatusCommand(command));
     default:
       break;
   }

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "records/table_catalog.h"
 #include "veltrax/host_form.h"
+#include "veltrax/scale_status.h"
 
 namespace veltrax::tool {
 namespace {
@@ -150,6 +151,7 @@ struct Parser {
     if (a == "-t") a = "--table";
     if (a == "-C") a = "--app-dir";
     if (a == "-q") a = "--quiet";
+    if (a == "-v") a = "--verbose";
     if (a == "--app-dir") {
       c.app_dir_source = AppDirSource::Option;
       if (!Value(a, &c.app_dir)) return false;
@@ -159,6 +161,7 @@ struct Parser {
     if (a == "--hidden") return Flag(a) && (c.hidden = true);
     if (a == "--quiet") return Flag(a) && (c.quiet = true);
     if (a == "--json") return Flag(a) && (c.json = true);
+    if (a == "--verbose") return Flag(a) && (c.verbose = true);
     if (a == "--lang") {
       std::string name;
       if (!Value(a, &name)) return false;
@@ -175,7 +178,7 @@ struct Parser {
     }
     if (a == "--scales") {
       seen_scales = true;
-      return Allowed(a, {K::Send, K::Delete, K::Clock}) && Value(a, &c.scales);
+      return Allowed(a, {K::Send, K::Delete, K::Clock, K::Status}) && Value(a, &c.scales);
     }
     if (a == "--scale") {
       seen_scale = true;
@@ -325,6 +328,10 @@ struct Parser {
         return CheckPositional(0, 0, "");
       case CommandKind::Dialog:
         return CheckPositional(0, 0, "");
+      case CommandKind::Status:
+        // Without a list: every scale the address books name.
+        if (seen_scales && !CheckScaleList()) return false;
+        return CheckPositional(0, 0, "");
     }
     return true;
   }
@@ -372,6 +379,8 @@ struct Parser {
         result.command.kind = CommandKind::Backup;
       } else if (a == "restore") {
         result.command.kind = CommandKind::Restore;
+      } else if (a == "status") {
+        result.command.kind = CommandKind::Status;
       } else if (a == "help") {
         // "help COMMAND" is the same as "COMMAND --help".
         result.command = Command();
@@ -409,6 +418,8 @@ const char kToolHelp[] =
     "  backup  -s N DIR  receive every table a send can restore into DIR\n"
     "  restore DIR --to LIST\n"
     "                    send the tables of a backup to the scales of LIST\n"
+    "  status  [-s LIST] connect to every scale (or the relay) and say what happened;\n"
+    "                    nothing is sent\n"
     "  dialog            show the empty dialog, which closes itself\n"
     "  help [COMMAND]    this text, or a command's\n"
     "\n"
@@ -419,6 +430,8 @@ const char kToolHelp[] =
     "  --lang en|ru|zh    the dialog's language for this run (config.ini is left alone)\n"
     "  -q, --quiet        print only the result line\n"
     "  --json             print the final report as JSON on standard output\n"
+    "  -v, --verbose      print every frame sent and every reply received (time, scale,\n"
+    "                     decoded header, bytes in hex) on standard error\n"
     "  -h, --help         help for the tool or for the command before it\n"
     "  -V, --version      the version of veltrax and its library\n"
     "\n"
@@ -551,6 +564,7 @@ std::string HelpText(const std::string& command) {
   if (command == "copy") return kCopyHelp;
   if (command == "backup") return kBackupHelp;
   if (command == "restore") return kRestoreHelp;
+  if (command == "status") return StatusHelpText();
   return kToolHelp;
 }
 

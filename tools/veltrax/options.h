@@ -20,7 +20,8 @@ enum class CommandKind {
   Check,
   Copy,
   Backup,
-  Restore
+  Restore,
+  Status
 };
 
 // Where the application folder came from, for messages that name it.
@@ -32,7 +33,7 @@ inline constexpr int kLanguageFromConfig = -1;
 struct Command {
   CommandKind kind = CommandKind::Help;
   std::string help_topic;  // Help: the command whose help to print ("" for the tool's)
-  std::string scales;      // Send, Delete, Clock; Copy, Restore: --to LIST
+  std::string scales;      // Send, Delete, Clock, Status; Copy, Restore: --to LIST
   int scale = 0;           // Recv, Backup; Copy: --from N
   int table = 0;
   std::string file;       // Send: the data file; Recv: the output file ("-": standard output)
@@ -44,8 +45,9 @@ struct Command {
   std::string app_dir;  // the folder as given; empty: the current folder
   AppDirSource app_dir_source = AppDirSource::CurrentFolder;
   bool hidden = false;
-  bool quiet = false;  // -q: only the result line
-  bool json = false;   // --json: the final report as JSON on standard output
+  bool quiet = false;    // -q: only the result line
+  bool json = false;     // --json: the final report as JSON on standard output
+  bool verbose = false;  // -v: every frame sent and reply received, on standard error
   int language = kLanguageFromConfig;
   bool show_records = false;  // check --show
   bool as_host_file = false;  // recv --as-host-file

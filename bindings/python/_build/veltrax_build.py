@@ -1,11 +1,17 @@
 """A minimal build backend for the veltrax package: a wheel of veltrax/*.py
 and the metadata, made with the standard library only, so the package
-installs where no package index can be reached."""
+installs where no package index can be reached.
+
+With the config setting library=PATH (pip install --config-settings
+library=/full/path/libveltrax.so.0 bindings/python) the wheel carries that
+library beside the package, where veltrax.Library() looks before the
+system's search; such a wheel is tagged for this platform only."""
 
 import base64
 import hashlib
 import os
 import re
+import sysconfig
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -57,19 +63,41 @@ def _record_line(name, data):
     return f"{name},sha256={digest},{len(data)}\n"
 
 
+def _carried_library(config_settings):
+    """(name in the package, bytes) of the library to carry, or None."""
+    path = (config_settings or {}).get("library")
+    if not path:
+        return None
+    path = os.path.abspath(os.path.expanduser(path))
+    if not os.path.isfile(path):
+        raise RuntimeError(f"library={path}: no such file (give the full path of the "
+                           "libveltrax.so.0 or Veltrax.dll to carry)")
+    # The names veltrax.find_library looks for beside the package.
+    name = "Veltrax.dll" if path.lower().endswith(".dll") else "libveltrax.so.0"
+    with open(path, "rb") as f:
+        return name, f.read()
+
+
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
-    wheel_name = f"{NAME}-{_version()}-{TAG}.whl"
+    carried = _carried_library(config_settings)
+    tag = TAG
+    if carried:
+        platform = re.sub(r"[-.]", "_", sysconfig.get_platform())
+        tag = f"py3-none-{platform}"
+    wheel_name = f"{NAME}-{_version()}-{tag}.whl"
     files = []
     package = os.path.join(ROOT, NAME)
     for entry in sorted(os.listdir(package)):
         if entry.endswith(".py"):
             with open(os.path.join(package, entry), "rb") as f:
                 files.append((f"{NAME}/{entry}", f.read()))
+    if carried:
+        files.append((f"{NAME}/{carried[0]}", carried[1]))
     info = _dist_info()
     files.append((f"{info}/METADATA", _metadata().encode()))
     files.append((f"{info}/WHEEL", (
-        "Wheel-Version: 1.0\nGenerator: veltrax_build\nRoot-Is-Purelib: true\n"
-        f"Tag: {TAG}\n").encode()))
+        "Wheel-Version: 1.0\nGenerator: veltrax_build\n"
+        f"Root-Is-Purelib: {'false' if carried else 'true'}\nTag: {tag}\n").encode()))
     record = "".join(_record_line(name, data) for name, data in files) + f"{info}/RECORD,,\n"
     files.append((f"{info}/RECORD", record.encode()))
     with zipfile.ZipFile(os.path.join(wheel_directory, wheel_name), "w",

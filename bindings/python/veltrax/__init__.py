@@ -9,6 +9,14 @@
     if result != veltrax.OK:
         print("send:", veltrax.Result(result).name)
 
+The library is found as find_library says: an argument, the file that the
+environment variable VELTRAX_LIBRARY names, a library the package carries
+(pip install --config-settings library=/full/path/libveltrax.so.0
+bindings/python), or the system's search (LD_LIBRARY_PATH on Linux; beside
+the program or on PATH on Windows). A library that does not load raises
+LibraryNotFound, whose message says what to set. result_text and
+state_text give result codes and row states in plain English.
+
 Texts may be str, bytes or path objects. A str is encoded in the system
 code page, as the library expects (the ANSI code page on Windows, the
 locale's encoding elsewhere); bytes go as they are. Call from the host's
@@ -24,7 +32,8 @@ import sys
 from typing import Optional, Union
 
 __all__ = [
-    "Library", "Result", "find_library", "LIBRARY_ENV",
+    "Library", "LibraryNotFound", "Result", "State", "find_library", "LIBRARY_ENV",
+    "result_text", "state_text",
     "OK", "FAILED", "BAD_FORMAT", "NO_FILE_OR_TABLE", "NO_CONVERTER_OR_RANGE",
     "NOTHING_CONVERTED", "STOPPED", "HOST_DATA_FILE", "PREBUILT_FRAMES",
 ]
@@ -47,6 +56,53 @@ class Result(enum.IntEnum):
     STOPPED = 99                 # the operator pressed Stop
 
 
+class State(enum.IntEnum):
+    """Row states: a scale's final state, as ScaleAddress.ini [N] RESULT holds it."""
+
+    DONE = 0
+    CONNECTING = 1
+    TRANSFERRING = 2
+    FILE_OPEN_ERROR = 3
+    CONNECT_ERROR = 4
+    TRANSFER_FAILED = 5
+    HOST_LOOKUP_FAILED = 6
+    NOT_REGISTERED = 7
+    WRONG_PASSWORD = 8
+    TIMEOUT = 9
+    COMM_ERROR = 10
+    USER_STOPPED = 11
+
+
+_RESULT_TEXTS = {
+    0: "every scale succeeded",
+    -1: "no usable scale, or a scale did not succeed",
+    -2: "the data format was refused",
+    -3: "the data file is missing, or the table is not one of this operation's",
+    -4: "no converter for this table, or this table can only be deleted whole",
+    -5: "converting the data produced no frame",
+    99: "stopped by the operator",
+}
+
+_STATE_TEXTS = (
+    "done", "connecting", "transferring", "file open error", "connect error",
+    "transfer failed", "host lookup failed", "not registered", "wrong password", "timeout",
+    "communication error", "stopped by the user",
+)
+
+
+def result_text(code: int) -> str:
+    """A transfer function's result code in plain English, as strerror does
+    for errno: result_text(-3) is "the data file is missing, ..."."""
+    return _RESULT_TEXTS.get(int(code), f"unknown result {int(code)}")
+
+
+def state_text(state: int) -> str:
+    """A row state (ScaleAddress.ini [N] RESULT) in plain English: 4 is
+    "connect error"."""
+    state = int(state)
+    return _STATE_TEXTS[state] if 0 <= state < len(_STATE_TEXTS) else f"state {state}"
+
+
 OK = Result.OK
 FAILED = Result.FAILED
 BAD_FORMAT = Result.BAD_FORMAT
@@ -67,8 +123,9 @@ _FILE_NAMES = ("Veltrax.dll",) if _WINDOWS else ("libveltrax.so.0", "libveltrax.
 
 def find_library(path: Optional[Text] = None) -> str:
     """The library to load: PATH if given, else the file named by the
-    VELTRAX_LIBRARY environment variable, else a library beside this package,
-    else the name the system's loader searches for."""
+    VELTRAX_LIBRARY environment variable, else a library beside this package
+    (one the package was installed with), else the name the system's loader
+    searches for."""
     if path is not None:
         return os.fsdecode(os.fspath(path))
     named = os.environ.get(LIBRARY_ENV)
@@ -101,15 +158,33 @@ _SIGNATURES = {
 }
 
 
+class LibraryNotFound(OSError):
+    """The library did not load; the message says what was tried and what to set."""
+
+
+def _not_found_text(path: str, error: OSError) -> str:
+    where = ("put Veltrax.dll of this Python's bitness beside the program or on PATH"
+             if _WINDOWS else "put the library's folder on LD_LIBRARY_PATH")
+    return (f"cannot load the Veltrax library {path!r} ({error}). Set {LIBRARY_ENV} to the "
+            f"library file (a build's is build/native/libveltrax.so.0), pass its path to "
+            f"veltrax.Library(path), install this package with the library inside "
+            f"(pip install --config-settings library=/full/path/to/libveltrax.so.0 "
+            f"bindings/python), or {where}")
+
+
 class Library:
     """The loaded library. PATH is as for find_library; ENCODING is the code
-    page a str is encoded in (by default the system's)."""
+    page a str is encoded in (by default the system's). Raises
+    LibraryNotFound (an OSError) when the library does not load."""
 
     def __init__(self, path: Optional[Text] = None, encoding: Optional[str] = None):
         self.path = find_library(path)
         # stdcall on 32-bit Windows; WinDLL is the plain convention on 64-bit.
         loader = ctypes.WinDLL if _WINDOWS else ctypes.CDLL
-        self._lib = loader(self.path)
+        try:
+            self._lib = loader(self.path)
+        except OSError as error:
+            raise LibraryNotFound(_not_found_text(self.path, error)) from error
         for name, (restype, argtypes) in _SIGNATURES.items():
             function = getattr(self._lib, name)
             function.restype = restype

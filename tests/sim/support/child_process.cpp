@@ -94,6 +94,10 @@ void ChildProcess::Interrupt() {
   if (pid_ > 0) kill(pid_, SIGINT);
 }
 
+void ChildProcess::Signal(int signal_number) {
+  if (pid_ > 0) kill(pid_, signal_number);
+}
+
 int ChildProcess::Wait(int timeout_ms) {
   if (pid_ <= 0) return -2;
   using Clock = std::chrono::steady_clock;

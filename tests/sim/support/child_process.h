@@ -22,6 +22,7 @@ class ChildProcess {
   std::string ReadRest(int timeout_ms);
   void Terminate();  // SIGTERM
   void Interrupt();  // SIGINT
+  void Signal(int signal_number);
   // The exit code once the child ended normally; -1 when it was killed by a
   // signal, -2 when it did not end within timeout_ms.
   int Wait(int timeout_ms);
