@@ -88,6 +88,8 @@ class ItemLine {
     HostField f;
     f.Mode = fields_.Mode();
     if (at != 0) f = fields_.Field(at);
+    // Notes name the field by the table's numbering, not by its place.
+    f.Number = number;
     if (f.Mode == TextMode::Ansi) {
       f.Bytes = f.Bytes.substr(0, kFieldLimitBytes);
     } else {
@@ -181,6 +183,9 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   PutU16Le(record + kOptionBits, bits);
 
   const HostField name2 = choice_given ? item.Field(kFieldName2) : item.Field(kFieldChoice45);
+  // The second name completes the record but is never sent, so nothing a
+  // check could say of it would be true of a send.
+  const ScopedLineNotes unsent(nullptr);
   if (extended) {
     StoreUtf16Text(record, kExtendedName2, kExtendedName2Size, name2);
   } else {
