@@ -37,6 +37,8 @@ const char* KindName(records::LineNoteKind kind) {
       return "invalid bytes";
     case K::CharactersLacked:
       return "characters lacked";
+    case K::SetBySettings:
+      return "set by settings";
   }
   return "note";
 }

@@ -79,6 +79,7 @@ TEST(VeltraxCheckRules, EveryValueTheSendChangesIsNamedAndNothingElse) {
     std::string bytes;
     const char* locale;
     std::vector<std::string> notes;  // "f: " is the file's name
+    bool sell_by_date_mode = false;  // config.ini's ThirdSoftSellByDateMode
   } cases[] = {
       {"1214: the low 8 bits of six one-byte fields, read back signed but the first",
        "1214",
@@ -125,6 +126,17 @@ TEST(VeltraxCheckRules, EveryValueTheSendChangesIsNamedAndNothingElse) {
        "C.UTF-8",
        {"f line 1, field 13: \"256\" is outside 0..255; 0 is sent",
         "f line 1, field 26: \"70000\" is outside -32768..65535; only its low bits are sent"}},
+      {"1207: ThirdSoftSellByDateMode replaces the sell-by-date flags",
+       "1207",
+       ItemLine().Set(24, "1").Set(25, "0").Set(28, "0").Set(29, "1").Set(32, "").Text(),
+       "C.UTF-8",
+       {"f line 1, field 28: \"0\" is sent as 1: ThirdSoftSellByDateMode in config.ini (on "
+        "unless it is 0) sets fields 24, 28 and 32 to 1 and fields 25, 29 and 33 to 0",
+        "f line 1, field 29: \"1\" is sent as 0: ThirdSoftSellByDateMode in config.ini (on "
+        "unless it is 0) sets fields 24, 28 and 32 to 1 and fields 25, 29 and 33 to 0",
+        "f line 1, field 32: \"\" is sent as 1: ThirdSoftSellByDateMode in config.ini (on "
+        "unless it is 0) sets fields 24, 28 and 32 to 1 and fields 25, 29 and 33 to 0"},
+       true},
       {"1207: the second name is never sent, so never named",
        "1207",
        ItemLine().Set(46, std::string(400, 'n')).Text() +
@@ -166,6 +178,8 @@ TEST(VeltraxCheckRules, EveryValueTheSendChangesIsNamedAndNothingElse) {
   for (const Case& c : cases) {
     testing::TempDir dir;
     dir.Write("f", c.bytes);
+    dir.Write("config.ini", std::string("[System]\r\nThirdSoftSellByDateMode=") +
+                                (c.sell_by_date_mode ? "1" : "0") + "\r\n");
     ProgramRun how;
     how.working_dir = dir.Path();
     how.env = {{"LC_ALL", c.locale}};
