@@ -25,6 +25,7 @@
 #include "veltrax/frame_show.h"
 #include "veltrax/host_form.h"
 #include "veltrax/job_report.h"
+#include "veltrax/json_text.h"
 #include "veltrax/locale_language.h"
 #include "veltrax/options.h"
 #include "veltrax/send_conversion.h"
@@ -163,7 +164,12 @@ int ConvertCommand(Command& command) {
                   veltrax::platform::AnsiToUtf16(command.output), bytes)) {
     Refuse("cannot write the frame file \"" + command.output + "\"", kExitUsage);
   }
-  if (!command.quiet) {
+  if (command.json) {
+    JsonWriter w;
+    w.BeginObject().Key("file").String(command.output).Key("table").Number(command.table);
+    w.Key("frames").Number(frames).Key("bytes").Number(static_cast<long long>(bytes.size()));
+    WriteOut(w.EndObject().Text());
+  } else if (!command.quiet) {
     WriteOut(command.output + ": " + std::to_string(frames) + " frames of table " +
              std::to_string(command.table) + " (" + std::to_string(bytes.size()) + " bytes)\n");
   }

@@ -557,7 +557,7 @@ const char kCheckHelp[] =
     "Exit 0 when every line becomes its record unchanged, 1 otherwise.\n";
 
 const char kConvertHelp[] =
-    "usage: veltrax convert FILE -t|--table T -o|--output FRAMES [--delete-flag N]\n"
+    "usage: veltrax convert FILE -t|--table T -o|--output FRAMES [--delete-flag N] [--json]\n"
     "\n"
     "Writes the frame file that a send of FILE (- for standard input) as table T\n"
     "would send, made by the table's converter with the application folder's\n"

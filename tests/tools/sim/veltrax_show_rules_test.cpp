@@ -96,6 +96,8 @@ TEST_F(VeltraxShowRules, ConvertWritesTheFramesASendSends) {
   EXPECT_EQ(convert.out, "out.dat: 2 frames of table 1207 (3000 bytes)\n");
   EXPECT_EQ(dir_.Read("out.dat"), frames_);
   EXPECT_EQ(Run({"show", "out.dat"}).exit_code, 0);
+  ProgramOutcome json = Run({"convert", "items.txt", "-t", "1207", "-o", "out.dat", "--json"});
+  EXPECT_EQ(json.out, "{\"file\":\"out.dat\",\"table\":1207,\"frames\":2,\"bytes\":3000}\n");
   // Sent as a prebuilt file, the scale holds what a send of the text gives.
   EXPECT_EQ(Run({"send", "--prebuilt", "-q", "-s", "1", "-t", "1207", "out.dat"}).exit_code, 0);
   EXPECT_EQ(sim_.ScaleTables(1).Count(1207), 9u);
