@@ -14,7 +14,6 @@
 #include "platform/ticks.h"
 #include "platform/utf.h"
 #include "platform/view.h"
-#include "records/delete_request_list.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "veltrax.h"
@@ -276,13 +275,15 @@ int RunJob(Command command) {
                                                        bytes)) {
       WriteErr("veltrax: cannot write \"" + destination + "\"\n");
     }
-    if (result == VELTRAX_OK && ReversedRange(command)) {
+    // Said only when nothing came: the key-walked tables take no range.
+    if (result == VELTRAX_OK && ReversedRange(command) && got && bytes.size() <= 2) {
+      const std::string what =
+          recv_to_stdout  ? std::string("no line was received")
+          : bytes.empty() ? "\"" + destination + "\" is empty"
+                          : "\"" + destination + "\" holds no line, only the byte-order mark";
       WriteErr("veltrax: --from " + std::to_string(command.from) + " --to " +
                std::to_string(command.to) + " asks for no record (--from lies above --to), so " +
-               (recv_to_stdout ? std::string("no line was received")
-                               : "\"" + destination + "\" holds no line") +
-               (got && bytes.size() <= 2 && !recv_to_stdout ? ", only the byte-order mark" : "") +
-               "\n");
+               what + "\n");
     }
   }
 
