@@ -14,16 +14,17 @@
 namespace veltrax::records {
 
 enum class LineNoteKind {
-  Refused,          // the line gives no record
-  NotANumber,       // stored as 0
-  OutOfRange,       // a number the field cannot hold
-  Rounded,          // more decimal places than the field keeps
-  NotADate,         // the current time was stored instead
-  DateMoved,        // a moment before today became today 00:00:00
-  NotAFlag,         // neither 0 nor 1; stored as 0
-  TextCut,          // longer than its field
-  InvalidBytes,     // byte sequences the code page does not define
-  CharactersLacked  // characters the code page lacks
+  Refused,           // the line gives no record
+  NotANumber,        // stored as 0
+  OutOfRange,        // a number the field cannot hold
+  Rounded,           // more decimal places than the field keeps
+  NotADate,          // the current time was stored instead
+  DateMoved,         // a moment before today became today 00:00:00
+  NotAFlag,          // neither 0 nor 1; stored as 0
+  TextCut,           // longer than its field
+  InvalidBytes,      // byte sequences the code page does not define
+  CharactersLacked,  // characters the code page lacks
+  SetBySettings      // a setting decides the value, not the field
 };
 
 struct LineNote {

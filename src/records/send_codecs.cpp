@@ -240,6 +240,28 @@ uint8_t ByteCodec(const HostField& field) {
   return v && *v >= 0 && *v <= 255 ? static_cast<uint8_t>(*v) : 0;
 }
 
+uint8_t LowByteCodec(const HostField& field, bool is_signed) {
+  const AsciiText ascii(field);
+  const std::string_view text = ascii.View();
+  const std::optional<int64_t> v = ParseInt64(text);
+  const uint8_t stored = v ? static_cast<uint8_t>(static_cast<uint64_t>(*v)) : 0;
+  if (Noting() && !text.empty()) {
+    // As for the wider fields: every value whose bit pattern the byte holds
+    // (-128 to 255) is sent as written, whichever way it reads back.
+    if (!v) {
+      NoteField(field, LineNoteKind::NotANumber,
+                Quoted(field) + " is not a whole number; 0 is sent");
+    } else if (*v < std::numeric_limits<int8_t>::min() ||
+               *v > std::numeric_limits<uint8_t>::max()) {
+      const int read_back = is_signed ? static_cast<int8_t>(stored) : stored;
+      NoteField(field, LineNoteKind::OutOfRange,
+                Quoted(field) + " is outside -128..255; only its low 8 bits are sent, which " +
+                    "read back as " + std::to_string(read_back));
+    }
+  }
+  return stored;
+}
+
 uint8_t FlagCodec(const HostField& field) {
   const AsciiText ascii(field);
   const std::string_view text = ascii.View();
@@ -354,6 +376,16 @@ std::string AnsiTextCodec(const HostField& field, size_t width) {
   return text;
 }
 
+std::string AnsiUntrimmedTextCodec(const HostField& field, size_t width) {
+  std::string text = field.ToAnsi();
+  if (Noting()) {
+    NoteConversion(field);
+    if (text.size() > width) NoteCut(field, text.size(), width, "bytes");
+  }
+  if (text.size() > width) text.resize(width);
+  return text;
+}
+
 std::u16string Utf16TextCodec(const HostField& field, size_t width) {
   const HostField trimmed = field.Trimmed();
   std::u16string text = trimmed.ToUtf16();
@@ -406,6 +438,15 @@ void StoreAnsiBytes(uint8_t* record, size_t offset, size_t width, std::string_vi
 void StoreUtf16Units(uint8_t* record, size_t offset, size_t width, std::u16string_view text) {
   size_t n = std::min(width / 2, text.size());
   for (size_t i = 0; i < n; ++i) PutU16Le(record + offset + 2 * i, text[i]);
+}
+
+void StorePreparedUtf16(uint8_t* record, size_t offset, size_t width, const HostField& field,
+                        std::u16string_view text) {
+  if (Noting()) {
+    if (field.Mode == TextMode::Ansi) NoteConversion(field);
+    if (text.size() > width / 2) NoteCut(field, text.size(), width / 2, "characters");
+  }
+  StoreUtf16Units(record, offset, width, text);
 }
 
 }  // namespace veltrax::records

@@ -29,6 +29,11 @@ uint32_t IntegerCodec(const HostField& field);
 uint16_t ShortCodec(const HostField& field);
 // The integer when it lies in 0..255; else 0.
 uint8_t ByteCodec(const HostField& field);
+// The low 8 bits of the integer codec's value (300 gives 44, 256 gives 0),
+// for the one-byte fields that keep them instead of taking the byte codec.
+// A checked file has every value outside -128..255 noted, with what it
+// reads back as: -128..127 when is_signed, else 0..255.
+uint8_t LowByteCodec(const HostField& field, bool is_signed);
 // 1 when the text is exactly "1"; else 0.
 uint8_t FlagCodec(const HostField& field);
 // The text as a decimal number with a full stop as separator (on every
@@ -42,6 +47,9 @@ PackedDateTime DateTimeCodec(const HostField& field);
 // The trimmed text in the system code page (converted in UTF-16 mode), cut
 // to width bytes (a cut may split a two-byte character).
 std::string AnsiTextCodec(const HostField& field, size_t width);
+// The text as it stands, not trimmed (converted in UTF-16 mode), cut to
+// width bytes: for the tables that keep a field's blanks.
+std::string AnsiUntrimmedTextCodec(const HostField& field, size_t width);
 // The trimmed text in UTF-16 (converted in 8-bit mode), cut to width / 2
 // units (a cut may split a surrogate pair).
 std::u16string Utf16TextCodec(const HostField& field, size_t width);
@@ -61,5 +69,9 @@ void StoreUtf16Text(uint8_t* record, size_t offset, size_t width, const HostFiel
 // left as it is (zero in a fresh record).
 void StoreAnsiBytes(uint8_t* record, size_t offset, size_t width, std::string_view text);
 void StoreUtf16Units(uint8_t* record, size_t offset, size_t width, std::u16string_view text);
+// StoreUtf16Units for a text prepared from field, whose cut, and whose bytes
+// the code page does not define (8-bit mode), a checked file has noted.
+void StorePreparedUtf16(uint8_t* record, size_t offset, size_t width, const HostField& field,
+                        std::u16string_view text);
 
 }  // namespace veltrax::records

@@ -104,6 +104,7 @@ inline constexpr int kFieldByte13 = 13;   // .. 19
 inline constexpr int kFieldInt20 = 20;    // .. 22
 inline constexpr int kFieldText23 = 23;
 inline constexpr int kFieldGroup = 24;  // 24 .. 35, four fields per group
+inline constexpr int kGroupFields = 4;
 inline constexpr int kFieldInt36 = 36;
 inline constexpr int kFieldInt37 = 37;
 inline constexpr int kFieldDate38 = 38;

@@ -3,6 +3,7 @@
 // nothing follows it, already the second name.
 #include <cstring>
 
+#include "platform/utf.h"
 #include "protocol/byte_order.h"
 #include "records/line_notes.h"
 #include "records/table_1207.h"
@@ -88,6 +89,8 @@ class ItemLine {
     HostField f;
     f.Mode = fields_.Mode();
     if (at != 0) f = fields_.Field(at);
+    // Notes name the field by the table's numbering, not by its place.
+    f.Number = number;
     if (f.Mode == TextMode::Ansi) {
       f.Bytes = f.Bytes.substr(0, kFieldLimitBytes);
     } else {
@@ -141,6 +144,19 @@ uint16_t ChoiceOf(const HostField& field) {
   return c >= u'1' && c <= u'3' ? static_cast<uint16_t>(c - u'0') : 0;
 }
 
+// ThirdSoftSellByDateMode decides the group's two flags whatever the line
+// says; a check hears of each flag whose field said otherwise.
+void SetFlagBySetting(uint8_t* record, size_t offset, uint8_t value, const HostField& field) {
+  if (record[offset] != value && CurrentLineNotes() != nullptr) {
+    NoteField(field, LineNoteKind::SetBySettings,
+              "\"" + platform::Utf16ToUtf8(field.Trimmed().ToUtf16()) + "\" is sent as " +
+                  std::to_string(value) +
+                  ": ThirdSoftSellByDateMode in config.ini (on unless it is 0) sets fields 24, "
+                  "28 and 32 to 1 and fields 25, 29 and 33 to 0");
+  }
+  record[offset] = value;
+}
+
 }  // namespace
 
 bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions& options) {
@@ -165,8 +181,9 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   }
   if (options.SellByDateMode) {
     for (size_t g = 0; g < kGroupCount; ++g) {
-      record[kGroup + g * kGroupStride + kGroupFlagOn] = 1;
-      record[kGroup + g * kGroupStride + kGroupFlagOff] = 0;
+      const int first = kFieldGroup + static_cast<int>(g) * kGroupFields;
+      SetFlagBySetting(record, kGroup + g * kGroupStride + kGroupFlagOn, 1, item.Field(first));
+      SetFlagBySetting(record, kGroup + g * kGroupStride + kGroupFlagOff, 0, item.Field(first + 1));
     }
   }
 
@@ -181,6 +198,9 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   PutU16Le(record + kOptionBits, bits);
 
   const HostField name2 = choice_given ? item.Field(kFieldName2) : item.Field(kFieldChoice45);
+  // The second name completes the record but is never sent, so nothing a
+  // check could say of it would be true of a send.
+  const ScopedLineNotes unsent(nullptr);
   if (extended) {
     StoreUtf16Text(record, kExtendedName2, kExtendedName2Size, name2);
   } else {

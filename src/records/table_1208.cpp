@@ -58,7 +58,7 @@ bool ParseTable1208Line(const HostLine& host_line, uint8_t* record) {
   StoreUtf16Text(record, kText1, kText1Size, line.Field(2));
   StoreDecimal(record, kDecimalValue, line.Field(3));
   // The low 8 bits of the integer, not the byte codec: 300 is kept as 44.
-  record[kByteValue] = static_cast<uint8_t>(IntegerCodec(line.Field(4)));
+  record[kByteValue] = LowByteCodec(line.Field(4), /*is_signed=*/false);
   for (size_t k = 0; k < kEntryCount; ++k) {
     const int first = kFirstEntryField + kFieldsPerEntry * static_cast<int>(k);
     const size_t entry = EntryAt(k);

@@ -38,7 +38,7 @@ bool ParseTable1209Line(const HostLine& line, uint8_t* record, EscapeReplaceMode
   // final line break.
   std::u16string units = text.Trimmed().ToUtf16();
   ApplyRules(units, {{kLineFeedMark, kLineFeed}, {kSubstituteMark, kSubstitute}}, mode);
-  StoreUtf16Units(record, kLongText, kLongTextSize, units);
+  StorePreparedUtf16(record, kLongText, kLongTextSize, text, units);
   return true;
 }
 

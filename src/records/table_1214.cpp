@@ -13,11 +13,14 @@ namespace {
 
 using namespace table1214;
 
+// Byte1 reads back as 0..255, Byte2 to Byte6 as -128..127.
+bool ByteIsSigned(size_t k) { return k > 0; }
+
 std::u16string LineOf(const uint8_t* record) {
   std::u16string line = WriteInteger(record + kRecordNo, 4);
   for (size_t k = 0; k < kByteCount; ++k) {
     line += u',';
-    line += WriteInteger(record + kByte1 + k, 1, /*is_signed=*/k > 0);
+    line += WriteInteger(record + kByte1 + k, 1, ByteIsSigned(k));
   }
   line += u',';
   line += ReadUtf16Field(record + kLongText, kLongTextSize);
@@ -36,7 +39,7 @@ bool ParseTable1214Line(const HostLine& line, uint8_t* record) {
   // The low 8 bits of the integer, not the byte codec: -56 and 200 both
   // store 0xC8, 256 stores 0.
   for (size_t k = 0; k < kByteCount; ++k) {
-    record[kByte1 + k] = static_cast<uint8_t>(IntegerCodec(line.Field(2 + static_cast<int>(k))));
+    record[kByte1 + k] = LowByteCodec(line.Field(2 + static_cast<int>(k)), ByteIsSigned(k));
   }
   // A line that ends with field 7 has no text; the record still goes.
   const HostField text = line.RestAfterComma(kLineFields);

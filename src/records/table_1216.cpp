@@ -101,7 +101,7 @@ bool ParseTable1216Line(const HostLine& line, uint8_t* record) {
     }
     PutI32Le(record + key.Offset, value);
   }
-  StoreAnsiBytes(record, kText5, kText5Size, line.Field(5).ToAnsi());
+  StoreAnsiBytes(record, kText5, kText5Size, AnsiUntrimmedTextCodec(line.Field(5), kText5Size));
   StoreUtf16Text(record, kText6, kText6Size, line.RestAfterComma(5));
   return true;
 }

@@ -20,6 +20,8 @@ class LineNotesTest : public ::testing::Test {
     input.HostDataPath = dir_.Path16() + u"host.txt";
     input.FramePath = dir_.Path16() + u"frames.dat";
     input.DataType = table;
+    // The item lines' sell-by-date flags go as they are written.
+    input.SellByDateMode = false;
     return FindConverter(table)(input);
   }
   testing::TempDir dir_;

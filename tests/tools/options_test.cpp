@@ -192,6 +192,53 @@ TEST_F(CommandLine, ArgumentsItCannotUseAreRefusedWithAPlainMessage) {
             "cannot read the data file \"/no/such/file.txt\": No such file or directory");
 }
 
+TEST_F(CommandLine, ShortOptionsTakeTheirValueJoinedOrBehindAnEqualsSign) {
+  struct Case {
+    std::vector<std::string> args;
+    int scale;
+    std::string scales;
+    int table;
+    std::string app_dir;
+  } cases[] = {
+      {{"recv", "-s1", "-t1207", "out.txt"}, 1, "", 1207, ""},
+      {{"recv", "-s=12", "-t=1216", "out.txt"}, 12, "", 1216, ""},
+      {{"send", "-s1,2", "-t", "1207", "FILE"}, 0, "1,2", 1207, ""},
+      {{"send", "-s=3", "-t=1207", "-C/srv/shop", "FILE"}, 0, "3", 1207, "/srv/shop"},
+      {{"send", "-s", "4", "-t1207", "-C=/srv/a=b", "FILE"}, 0, "4", 1207, "/srv/a=b"},
+  };
+  for (const Case& c : cases) {
+    ParseResult r = Parse(c.args);
+    ASSERT_TRUE(r.ok) << c.args[1] << ": " << r.error;
+    EXPECT_EQ(r.command.scale, c.scale) << c.args[1];
+    EXPECT_EQ(r.command.scales, c.scales) << c.args[1];
+    EXPECT_EQ(r.command.table, c.table) << c.args[1];
+    EXPECT_EQ(r.command.app_dir, c.app_dir) << c.args[1];
+  }
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string error;
+  } refusals[] = {
+      {{"recv", "-sx", "-t", "1207", "out.txt"}, "--scale needs a whole number, not \"x\""},
+      {{"send", "-qq", "-s", "1", "-t", "1207", "FILE"}, "--quiet takes no value"},
+      {{"send", "-x1", "-s", "1", "-t", "1207", "FILE"}, "unknown option -x1"},
+  };
+  for (const Refusal& r : refusals) {
+    ParseResult parsed = Parse(r.args);
+    EXPECT_FALSE(parsed.ok) << r.error;
+    EXPECT_EQ(parsed.error, r.error);
+  }
+}
+
+TEST_F(CommandLine, AMinusIsStandardInputForTheCommandsThatReadAFile) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"check", "-", "-t", "1207"},
+                                        {"send", "-s", "1", "-t", "1207", "-"},
+                                        {"convert", "-", "-t", "1207", "-o", "f.dat"}}) {
+    ParseResult r = Parse(args);
+    ASSERT_TRUE(r.ok) << args[0] << ": " << r.error;
+    EXPECT_EQ(r.command.file, "-") << args[0];
+  }
+}
+
 TEST(ExitCodes, EveryResultHasItsOwnCodeApartFromTheUsageCode) {
   struct Case {
     int result;

@@ -41,6 +41,7 @@ int RunCommand(const Command& c) {
     case CommandKind::Version:
     case CommandKind::Show:
     case CommandKind::Check:
+    case CommandKind::Convert:
     case CommandKind::Copy:
     case CommandKind::Backup:
     case CommandKind::Restore:
@@ -66,6 +67,8 @@ const char* CommandName(const Command& c) {
       return "show";
     case CommandKind::Check:
       return "check";
+    case CommandKind::Convert:
+      return "convert";
     case CommandKind::Copy:
       return "copy";
     case CommandKind::Backup:

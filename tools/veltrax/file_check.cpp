@@ -4,14 +4,11 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/ticks.h"
 #include "records/line_notes.h"
 #include "records/table_catalog.h"
-#include "settings/address_book.h"
-#include "settings/config_ini.h"
-#include "veltrax/app_folder.h"
 #include "veltrax/frame_show.h"
 #include "veltrax/json_text.h"
+#include "veltrax/send_conversion.h"
 #include "veltrax/terminal_text.h"
 
 namespace veltrax::tool {
@@ -40,6 +37,8 @@ const char* KindName(records::LineNoteKind kind) {
       return "invalid bytes";
     case K::CharactersLacked:
       return "characters lacked";
+    case K::SetBySettings:
+      return "set by settings";
   }
   return "note";
 }
@@ -100,19 +99,10 @@ void WriteRecordTable(const std::vector<std::string>& fields, int record, int li
 
 FileCheckResult CheckHostFile(const FileCheckRequest& request) {
   FileCheckResult result;
-  const std::u16string folder = platform::AnsiToUtf16(WithSeparator(request.app_dir));
-  std::u16string second = folder + u"ScaleAddress_new.ini";
-  if (!platform::FileExists(second)) second.clear();
-  const settings::AddressBook addresses(folder + u"ScaleAddress.ini", second);
-
+  const std::string& name = request.name.empty() ? request.file : request.name;
   // The converter's input as a send job fills it from the same settings.
-  records::ConverterInput input;
-  input.HostDataPath = platform::AnsiToUtf16(request.file);
-  input.FramePath = folder + u"tmp" + platform::kPathSeparator + u"check-" +
-                    platform::AnsiToUtf16(std::to_string(platform::TickCount())) + u".dat";
-  input.DataType = request.table;
-  input.SellByDateMode = settings::ReadSellByDateMode(folder);
-  input.PluName2Off = !addresses.ReadPluName2Flag();
+  const records::ConverterInput input = SendConversion(request.app_dir, request.file, request.table,
+                                                       0, TmpFramePath(request.app_dir, "check"));
 
   records::LineNotes notes;
   {
@@ -139,7 +129,7 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
     JsonWriter w;
     w.BeginObject()
         .Key("file")
-        .String(request.file)
+        .String(name)
         .Key("table")
         .Number(request.table)
         .Key("lines")
@@ -188,12 +178,12 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
   }
 
   std::string& out = result.text;
-  if (!mark.empty()) out += Where(request.file, 1, 1) + ": " + mark + "\n";
+  if (!mark.empty()) out += Where(name, 1, 1) + ": " + mark + "\n";
   for (const records::LineReport& r : notes.Reports()) {
     for (const records::LineNote& n : r.Notes) {
       const bool whole = n.Kind == records::LineNoteKind::Refused;
-      out += Where(request.file, r.LineNo, whole ? 0 : n.Field) + ": " +
-             (whole ? "refused: " : "") + n.Detail + "\n";
+      out += Where(name, r.LineNo, whole ? 0 : n.Field) + ": " + (whole ? "refused: " : "") +
+             n.Detail + "\n";
     }
   }
   if (request.show) {
@@ -209,7 +199,7 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
       }
     }
   }
-  out += request.file + ": " + std::to_string(notes.Lines()) + " lines, " +
+  out += name + ": " + std::to_string(notes.Lines()) + " lines, " +
          std::to_string(notes.Records()) + " records, " + std::to_string(frame_count) +
          " frames; " + std::to_string(refused) + " refused, " + std::to_string(changed) +
          " changed\n";

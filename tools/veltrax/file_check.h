@@ -10,6 +10,7 @@ namespace veltrax::tool {
 
 struct FileCheckRequest {
   std::string file;
+  std::string name;  // how the report names the file; empty: file
   int table = 0;
   std::string app_dir;  // an existing folder, with its tmp/
   bool show = false;    // the records too

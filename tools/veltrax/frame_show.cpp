@@ -66,9 +66,13 @@ std::vector<std::string> SplitFields(const std::u16string& line) {
 }
 
 // What is wrong with the frame at the start of the block; empty when nothing.
+// frame holds the whole block, zero-filled behind the bytes of the file.
 std::string Problem(const Block& b, const uint8_t* frame) {
-  if (b.size < fl::kHeaderSize) {
-    return "the file ends " + std::to_string(b.size) + " bytes into the block";
+  if (b.size < kFrameBlockSize) {
+    // The send reads whole blocks; a short last one fails the scale's
+    // transfer, whatever it holds.
+    return "the file ends " + std::to_string(b.size) + " bytes into the block, which a send " +
+           "never sends: it fails the transfer there";
   }
   if (b.start_mark != 2) return "StartMark is " + std::to_string(b.start_mark) + ", not 2";
   const uint32_t payload = uint32_t(b.record_count) * b.record_size;
@@ -82,10 +86,8 @@ std::string Problem(const Block& b, const uint8_t* frame) {
     return "the frame needs " + std::to_string(frame_size) + " bytes, more than a block's " +
            std::to_string(kFrameBlockSize);
   }
-  if (frame_size > b.size) {
-    return "the file ends " + std::to_string(b.size) + " bytes into a frame of " +
-           std::to_string(frame_size);
-  }
+  // The send's own test, should it ever refuse what the lines above let by.
+  if (!IsValidFrame(frame, kFrameBlockSize)) return "not a frame a send sends";
   const size_t crc_at = fl::kCounted + b.length;
   const uint16_t stored = uint16_t((frame[crc_at] << 8) | frame[crc_at + 1]);
   const uint16_t computed = FrameCrc16(frame + fl::kCrcFrom, uint16_t(crc_at - fl::kCrcFrom));
@@ -214,12 +216,17 @@ FrameFileView ShowFrameFile(const std::string& bytes, const std::string& file_na
   FrameFileView view;
   view.blocks = int(blocks.size());
   for (const Block& b : blocks) view.all_valid = view.all_valid && b.problem.empty();
-  if (blocks.empty()) view.all_valid = false;
+  view.no_whole_block = bytes.size() < kFrameBlockSize;
+  if (view.no_whole_block) view.all_valid = false;
   if (json) {
     WriteJson(blocks, file_name, view.all_valid, &view.text);
   } else {
     WriteText(blocks, file_name, &view.text);
-    if (blocks.empty()) view.text = file_name + ": an empty file holds no frame\n";
+    if (view.no_whole_block) {
+      view.text += file_name + ": " + std::to_string(bytes.size()) + " bytes hold no whole " +
+                   std::to_string(kFrameBlockSize) +
+                   "-byte block; a send of the file ends with -5 (no frame) before any scale\n";
+    }
   }
   return view;
 }

@@ -9,10 +9,16 @@
 
 namespace veltrax::tool {
 
+// A block is valid when a send sends it as it stands and a scale can take it:
+// a whole 1500-byte block (a send fails on a short last one) whose frame the
+// send's own test passes, with a CRC that matches.
 struct FrameFileView {
   std::string text;  // the report: plain text, or JSON when asked for
   int blocks = 0;
   bool all_valid = true;
+  // Not one whole block: a send of the file ends before any scale with the
+  // start code for nothing converted.
+  bool no_whole_block = false;
 };
 
 FrameFileView ShowFrameFile(const std::string& bytes, const std::string& file_name, bool json);

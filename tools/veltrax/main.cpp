@@ -17,6 +17,7 @@
 #include "platform/ticks.h"
 #include "platform/utf.h"
 #include "platform/view.h"
+#include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "veltrax.h"
 #include "veltrax/app_folder.h"
@@ -26,14 +27,21 @@
 #include "veltrax/frame_show.h"
 #include "veltrax/host_form.h"
 #include "veltrax/job_report.h"
+#include "veltrax/json_text.h"
+#include "veltrax/locale_language.h"
 #include "veltrax/options.h"
 #include "veltrax/scale_status.h"
+#include "veltrax/send_conversion.h"
+#include "veltrax/standard_input.h"
 #include "veltrax/start_refusal.h"
 #include "veltrax/terminal_view.h"
 
 namespace {
 
 using namespace veltrax::tool;
+namespace records = veltrax::records;
+
+constexpr int kClockTable = 1238;
 
 void WriteTo(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -74,6 +82,8 @@ int ShowCommand(const Command& command) {
   }
   const FrameFileView view = ShowFrameFile(bytes, command.file, command.json);
   WriteOut(view.text);
+  // A file a send refuses before any scale exits as that send would.
+  if (view.no_whole_block) return ExitCodeFor(VELTRAX_NOTHING_CONVERTED);
   return view.all_valid ? 0 : 1;
 }
 
@@ -92,17 +102,32 @@ std::string ReceivedAsUtf8(const std::string& bytes) {
   return veltrax::platform::Utf16ToUtf8(text);
 }
 
+// FILE "-": standard input, kept in tmp/ for the run (the folder is
+// prepared already).
+std::string DataFileOf(const Command& command) {
+  if (command.file != "-") return command.file;
+  const std::string kept = StandardInputToTmp(command.app_dir);
+  if (kept.empty()) Refuse("cannot keep standard input in the tmp/ folder", kExitUsage);
+  return kept;
+}
+
+void DropStandardInputCopy(const Command& command, const std::string& file) {
+  if (command.file == "-") veltrax::platform::DeleteFileAt(veltrax::platform::AnsiToUtf16(file));
+}
+
 int CheckCommand(Command& command) {
   std::string problem;
   if (!PrepareApplicationFolder(command, true, &problem)) Refuse(problem, kExitUsage);
   FileCheckRequest request;
-  request.file = command.file;
+  request.file = DataFileOf(command);
+  request.name = command.file == "-" ? "standard input" : command.file;
   request.table = command.table;
   request.app_dir = command.app_dir;
   request.show = command.show_records;
   request.json = command.json;
   request.table_form = StdoutIsTerminal();
   const FileCheckResult checked = CheckHostFile(request);
+  DropStandardInputCopy(command, request.file);
   if (checked.converted < 0) {
     Refuse("cannot convert \"" + command.file + "\": the " +
                std::string(checked.converted == -1 ? "data file" : "frame file in tmp/") +
@@ -138,13 +163,64 @@ int StatusCommand(Command& command) {
   }
   WriteOut(report.text);
   return report.exit_code;
+// convert: the converter writes the frames into tmp/, and FRAMES is
+// replaced by them only when there are any, as a send would send them.
+int ConvertCommand(Command& command) {
+  std::string problem;
+  if (!PrepareApplicationFolder(command, true, &problem)) Refuse(problem, kExitUsage);
+  const std::string file = command.table == kClockTable ? std::string() : DataFileOf(command);
+  const records::ConverterInput input =
+      SendConversion(command.app_dir, file, command.table, command.delete_flag,
+                     TmpFramePath(command.app_dir, "convert"));
+  const int frames = veltrax::records::FindConverter(command.table)(input);
+  DropStandardInputCopy(command, file);
+  std::string bytes;
+  const bool got = frames > 0 && veltrax::platform::ReadWholeFile(input.FramePath, bytes);
+  veltrax::platform::DeleteFileAt(input.FramePath);
+  const std::string name = command.file == "-" ? "standard input" : command.file;
+  if (frames == -1) {
+    Refuse("cannot convert \"" + name + "\": the data file does not open", kExitNoDataFile);
+  }
+  if (frames < 0) Refuse("cannot write a frame file in tmp/", kExitUsage);
+  if (frames == 0) {
+    Refuse("\"" + name + "\" gives no frame (no line is a record of table " +
+               std::to_string(command.table) + "); a send of it ends with -5, \"" + command.output +
+               "\" is left as it was",
+           ExitCodeFor(VELTRAX_NOTHING_CONVERTED));
+  }
+  if (!got || !veltrax::platform::ReplaceFileContents(
+                  veltrax::platform::AnsiToUtf16(command.output), bytes)) {
+    Refuse("cannot write the frame file \"" + command.output + "\"", kExitUsage);
+  }
+  if (command.json) {
+    JsonWriter w;
+    w.BeginObject().Key("file").String(command.output).Key("table").Number(command.table);
+    w.Key("frames").Number(frames).Key("bytes").Number(static_cast<long long>(bytes.size()));
+    WriteOut(w.EndObject().Text());
+  } else if (!command.quiet) {
+    WriteOut(command.output + ": " + std::to_string(frames) + " frames of table " +
+             std::to_string(command.table) + " (" + std::to_string(bytes.size()) + " bytes)\n");
+  }
+  return 0;
 }
 
 bool NeedsTmp(const Command& c) {
-  // Sends and deletes write a frame file; a receive to standard output or
-  // as a host file gathers its lines there first.
-  return c.kind != CommandKind::Dialog &&
-         (c.kind != CommandKind::Recv || c.file == "-" || c.as_host_file);
+  // Sends and deletes write a frame file; a receive gathers its lines there
+  // first, so that OUT is replaced only by a receive that succeeded.
+  return c.kind != CommandKind::Dialog;
+}
+
+// When neither --lang nor config.ini names a language, the user's locale
+// does (the library itself would show Chinese). Windows hosts keep the
+// library's choice: their locale is no environment variable.
+void ChooseLanguageOfLocale(Command& command) {
+#if !defined(_WIN32)
+  if (command.language != kLanguageFromConfig || ConfigNamesLanguage(command.app_dir)) return;
+  command.language =
+      LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+#else
+  (void)command;
+#endif
 }
 
 }  // namespace
@@ -163,16 +239,23 @@ bool ExtendedItems(const Command& command) {
   return !veltrax::settings::AddressBook(folder + u"ScaleAddress.ini", second).ReadPluName2Flag();
 }
 
+// A numbered receive range that asks for nothing: the numbers are walked
+// unsigned from --from up to --to.
+bool ReversedRange(const Command& command) {
+  if (command.from == 0 && command.to == 0) return false;
+  return static_cast<uint32_t>(command.from) > static_cast<uint32_t>(command.to);
+}
+
 // Runs one job through the library with the terminal view and prints its
 // outcome; returns the library's result. The folder is prepared already.
 int RunJob(Command command) {
-  // recv - and --as-host-file: the library writes a file in tmp/; the lines
-  // go on from there.
+  // A receive writes a file in tmp/; the lines go on from there, to OUT
+  // only when the receive succeeded, so a failed one leaves OUT as it was.
   const bool recv = command.kind == CommandKind::Recv;
   const bool recv_to_stdout = recv && command.file == "-";
   const std::string destination = command.file;
   std::string received_file;
-  if (recv && (recv_to_stdout || command.as_host_file)) {
+  if (recv) {
     received_file = TmpFile(command, "recv");
     veltrax::platform::DeleteFileAt(veltrax::platform::AnsiToUtf16(received_file));
     command.file = received_file;
@@ -223,6 +306,16 @@ int RunJob(Command command) {
                !veltrax::platform::ReplaceFileContents(veltrax::platform::AnsiToUtf16(destination),
                                                        bytes)) {
       WriteErr("veltrax: cannot write \"" + destination + "\"\n");
+    }
+    // Said only when nothing came: the key-walked tables take no range.
+    if (result == VELTRAX_OK && ReversedRange(command) && got && bytes.size() <= 2) {
+      const std::string what =
+          recv_to_stdout  ? std::string("no line was received")
+          : bytes.empty() ? "\"" + destination + "\" is empty"
+                          : "\"" + destination + "\" holds no line, only the byte-order mark";
+      WriteErr("veltrax: --from " + std::to_string(command.from) + " --to " +
+               std::to_string(command.to) + " asks for no record (--from lies above --to), so " +
+               what + "\n");
     }
   }
 
@@ -336,12 +429,18 @@ int main(int argc, char** argv) {
       Leave(CheckCommand(command));
     case CommandKind::Status:
       Leave(StatusCommand(command));
+    case CommandKind::Convert:
+      Leave(ConvertCommand(command));
     default:
       break;
   }
 
   std::string problem;
   if (!PrepareApplicationFolder(command, NeedsTmp(command), &problem)) Refuse(problem, kExitUsage);
+  ChooseLanguageOfLocale(command);
+  // Standard input is read whole before the key watcher, which reads it too.
+  const Command given = command;
+  if (command.kind == CommandKind::Send) command.file = DataFileOf(given);
   if (command.kind == CommandKind::Backup) {
     const std::u16string dir = veltrax::platform::AnsiToUtf16(command.dir);
     if (!veltrax::platform::CreateFolder(dir) || !veltrax::platform::FolderExists(dir)) {
@@ -355,7 +454,10 @@ int main(int argc, char** argv) {
     case CommandKind::Backup:
     case CommandKind::Restore:
       Leave(ExitCodeFor(RoundTrip(command)));
-    default:
-      Leave(ExitCodeFor(RunJob(command)));
+    default: {
+      const int result = RunJob(command);
+      DropStandardInputCopy(given, command.file);
+      Leave(ExitCodeFor(result));
+    }
   }
 }

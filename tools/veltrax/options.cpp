@@ -11,6 +11,7 @@
 #include "controller/scale_list_tokens.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "records/delete_request_list.h"
 #include "records/table_catalog.h"
 #include "veltrax/host_form.h"
 #include "veltrax/scale_status.h"
@@ -68,7 +69,9 @@ bool ReadInt(const std::string& text, int* value) {
   return !text.empty() && error == std::errc() && stop == end;
 }
 
+// "-" names standard input, which is always there to be read.
 bool Readable(const std::string& path) {
+  if (path == "-") return true;
   std::ifstream file(path, std::ios::binary);
   return file.good();
 }
@@ -145,6 +148,11 @@ struct Parser {
       has_inline = true;
       inline_value = a.substr(equals + 1);
       a.erase(equals);
+    } else if (a.size() > 2 && a[1] != '-') {
+      // A short option's value may follow it at once: -s1, -s=1, -t1207.
+      has_inline = true;
+      inline_value = a.substr(a[2] == '=' ? 3 : 2);
+      a.erase(2);
     }
     // Short forms of the common options.
     if (a == "-s") a = c.kind == K::Recv || c.kind == K::Backup ? "--scale" : "--scales";
@@ -152,6 +160,7 @@ struct Parser {
     if (a == "-C") a = "--app-dir";
     if (a == "-q") a = "--quiet";
     if (a == "-v") a = "--verbose";
+    if (a == "-o") a = "--output";
     if (a == "--app-dir") {
       c.app_dir_source = AppDirSource::Option;
       if (!Value(a, &c.app_dir)) return false;
@@ -196,7 +205,8 @@ struct Parser {
     }
     if (a == "--table") {
       seen_table = true;
-      return Allowed(a, {K::Send, K::Recv, K::Delete, K::Check, K::Copy}) && IntValue(a, &c.table);
+      return Allowed(a, {K::Send, K::Recv, K::Delete, K::Check, K::Convert, K::Copy}) &&
+             IntValue(a, &c.table);
     }
     if (a == "--from") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.from);
     if (a == "--to") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.to);
@@ -204,7 +214,12 @@ struct Parser {
     if (a == "--prebuilt") return Allowed(a, {K::Send}) && Flag(a) && (c.prebuilt = true);
     if (a == "--delete-flag") {
       c.has_delete_flag = true;
-      return Allowed(a, {K::Send}) && IntValue(a, &c.delete_flag);
+      return Allowed(a, {K::Send, K::Convert}) && IntValue(a, &c.delete_flag);
+    }
+    if (a == "--output") {
+      if (!Allowed(a, {K::Convert}) || !Value(a, &c.output)) return false;
+      if (c.output.empty()) return Fail("--output needs a file name, not an empty text");
+      return true;
     }
     return Fail("unknown option " + given);
   }
@@ -231,6 +246,26 @@ struct Parser {
     return true;
   }
 
+  // The range a delete job would refuse, refused here with its reason, by
+  // the rules the library applies (numbers compared unsigned, 0 skipped).
+  bool CheckDeleteRange() {
+    const Command& c = result.command;
+    if (c.from == 0 && c.to == 0) return true;
+    const std::string range = "--from " + std::to_string(c.from) + " --to " + std::to_string(c.to);
+    const uint64_t orders = records::DeleteOrderCount(c.from, c.to);
+    if (orders == 0) {
+      return Fail(
+          "the range " + range + " holds no record number to delete: --from lies above " + "--to" +
+          (c.from < 0 || c.to < 0 ? " (a negative number stands for itself plus 4294967296)" : ""));
+    }
+    if (orders > records::kMaxDeleteOrders) {
+      return Fail("the range " + range + " holds " + std::to_string(orders) +
+                  " record numbers, more than the " + std::to_string(records::kMaxDeleteOrders) +
+                  " one delete job takes (a frame of 1500 bytes each)");
+    }
+    return true;
+  }
+
   bool CheckPositional(size_t most, size_t least, const char* what) {
     if (positional.size() > most) return Fail("too many arguments: \"" + positional[most] + "\"");
     if (positional.size() < least) return Fail("\"" + command_name + "\" needs " + what);
@@ -243,6 +278,19 @@ struct Parser {
       case CommandKind::Help:
       case CommandKind::Version:
         return true;
+      case CommandKind::Convert: {
+        if (!CheckTable(Listed(Sendable, c.table), ListText(Sendable))) return false;
+        const bool needs_file = c.table != kDateTimeTable;
+        if (!CheckPositional(1, needs_file ? 1 : 0, "a data FILE")) return false;
+        if (!positional.empty()) c.file = positional[0];
+        if (c.output.empty()) return Fail("\"convert\" needs -o FRAMES, the frame file to write");
+        if (needs_file && !Readable(c.file)) {
+          Fail("cannot read the data file \"" + c.file + "\": " + FileProblem(c.file));
+          result.exit_code = kExitNoDataFile;
+          return false;
+        }
+        return true;
+      }
       case CommandKind::Check: {
         const records::TableInfo* info = records::FindTable(c.table);
         // The clock table is made from the time, not from a file.
@@ -318,11 +366,17 @@ struct Parser {
         }
         if (!CheckPositional(1, 1, "an output file OUT")) return false;
         c.file = positional[0];
+        if (c.json && c.file == "-") {
+          return Fail(
+              "--json puts the report on standard output, so \"recv\" cannot write the "
+              "table there too: give OUT a file");
+        }
         return true;
       case CommandKind::Delete:
         if (!CheckScaleList()) return false;
         if (!CheckTable(Listed(Deletable, c.table), ListText(Deletable))) return false;
-        return CheckPositional(0, 0, "");
+        if (!CheckPositional(0, 0, "")) return false;
+        return CheckDeleteRange();
       case CommandKind::Clock:
         if (!CheckScaleList()) return false;
         return CheckPositional(0, 0, "");
@@ -373,6 +427,8 @@ struct Parser {
         result.command.kind = CommandKind::Show;
       } else if (a == "check") {
         result.command.kind = CommandKind::Check;
+      } else if (a == "convert") {
+        result.command.kind = CommandKind::Convert;
       } else if (a == "copy") {
         result.command.kind = CommandKind::Copy;
       } else if (a == "backup") {
@@ -412,6 +468,8 @@ const char kToolHelp[] =
     "  check   FILE -t T [--show]\n"
     "                    read a host data file as a send would; report every line\n"
     "                    that is refused or changed\n"
+    "  convert FILE -t T -o FRAMES\n"
+    "                    write the frame file a send of FILE would send\n"
     "  show    FRAMEFILE decode a frame file: headers, records, fields, checks\n"
     "  copy    -t T --from N --to LIST\n"
     "                    copy a table from scale N to the scales of LIST\n"
@@ -423,7 +481,8 @@ const char kToolHelp[] =
     "  dialog            show the empty dialog, which closes itself\n"
     "  help [COMMAND]    this text, or a command's\n"
     "\n"
-    "options of every command (--opt=value works as well as --opt value):\n"
+    "options of every command (--opt=value works as well as --opt value, and\n"
+    "-s1 or -s=1 as well as -s 1):\n"
     "  -C, --app-dir DIR  the folder of ScaleAddress.ini, config.ini, Language.ini\n"
     "                     and tmp/ (default: $VELTRAX_APP_DIR, else the current folder)\n"
     "  --hidden           run the job without the dialog; Ctrl-C then ends the program\n"
@@ -451,12 +510,13 @@ const char kToolHelp[] =
     "  14  result -4: no converter for the table, or the table can only be deleted whole\n"
     "  15  result -5: converting the data produced no frame\n"
     "  99  result 99: stopped with Ctrl-C while scales were working\n"
-    "   1  any other result; check: a line refused or changed; show: an invalid block\n";
+    "   1  any other result; check: a line refused or changed; show: an invalid block\n"
+    "      (show of a file with no whole block: 15, as its send)\n";
 
 const char kSendHelp[] =
     "usage: veltrax send -s|--scales LIST -t|--table T [--prebuilt] [--delete-flag N] FILE\n"
     "\n"
-    "Sends FILE to every scale of LIST.\n"
+    "Sends FILE (- for standard input) to every scale of LIST.\n"
     "  --table T        the table: 1207 (items), 1208, 1209, 1214, 1216, 1238 (the\n"
     "                   clock, no FILE needed) or 1999 (a binary file in 1024-byte blocks)\n"
     "  --prebuilt       FILE holds ready 1500-byte frames and is sent unchanged; any\n"
@@ -469,9 +529,10 @@ const char kRecvHelp[] =
     "usage: veltrax recv -s|--scale N -t|--table T [--from N --to M] OUT\n"
     "\n"
     "Receives table T from scale N into the text file OUT (UTF-16, one line per\n"
-    "record); OUT - writes the lines to standard output (the terminal view then\n"
-    "goes to standard error). --from and --to limit the record numbers, both\n"
-    "inclusive; 0 and 0 (the default) take every record.\n"
+    "record), which is replaced only when the receive succeeded; OUT - writes the\n"
+    "lines to standard output (the terminal view then goes to standard error;\n"
+    "not with --json). --from and --to limit the record numbers, both inclusive;\n"
+    "0 and 0 (the default) take every record.\n"
     "--as-host-file writes the table as a host data file that a send turns back\n"
     "into the same records (1207, 1208, 1209, 1214, 1216; 1999 is its binary file).\n"
     "Tables: 1204, 1207, 1208, 1209, 1214, 1215, 1216, 1217, 1218, 1230, 1231,\n"
@@ -481,7 +542,8 @@ const char kDeleteHelp[] =
     "usage: veltrax delete -s|--scales LIST -t|--table T [--from N --to M]\n"
     "\n"
     "Deletes records FromNo..ToNo of table T on every scale of LIST; 0 and 0 (the\n"
-    "default) delete the whole table.\n"
+    "default) delete the whole table. A range that holds no number, or more than\n"
+    "1000000, is refused before any job.\n"
     "Tables: 1204, 1207, 1208, 1209, 1214, 1215, 1818 (ranges or whole), 1216,\n"
     "1262, 1817, 1832, 1837 (whole only).\n";
 
@@ -494,16 +556,27 @@ const char kClockHelp[] =
 const char kCheckHelp[] =
     "usage: veltrax check FILE -t|--table T [--show] [--json]\n"
     "\n"
-    "Reads the host data file FILE exactly as a send of table T would: the\n"
-    "table's converter, the application folder's settings, the system code page.\n"
-    "Reports each line that is refused or changed, by line and field, with the\n"
-    "reason (too few fields, a number out of range or not a number, a text cut\n"
-    "to its field, a byte-order mark a send reads as text, bytes that are not\n"
-    "valid in the code page, characters the code page lacks), then the count of\n"
+    "Reads the host data file FILE (- for standard input) exactly as a send of\n"
+    "table T would: the table's converter, the application folder's settings,\n"
+    "the system code page. Reports each line that is refused and each field\n"
+    "whose value the send changes, by line and field, with the reason (too few\n"
+    "fields; a number that is none, or that its field cannot hold, kept to its\n"
+    "low bits or sent as 0; a text cut to its field; a byte-order mark a send\n"
+    "reads as text; bytes that are not valid in the code page; characters the\n"
+    "code page lacks), then the count of\n"
     "lines, records and frames. Nothing is sent.\n"
     "  --show   the records as they would be sent, field by field\n"
     "  --json   the report (and the records) as JSON\n"
     "Exit 0 when every line becomes its record unchanged, 1 otherwise.\n";
+
+const char kConvertHelp[] =
+    "usage: veltrax convert FILE -t|--table T -o|--output FRAMES [--delete-flag N] [--json]\n"
+    "\n"
+    "Writes the frame file that a send of FILE (- for standard input) as table T\n"
+    "would send, made by the table's converter with the application folder's\n"
+    "settings, into FRAMES (replaced only when the conversion gave frames).\n"
+    "\"veltrax show FRAMES\" decodes it; \"veltrax send --prebuilt\" sends it.\n"
+    "Nothing is sent. Exit 15 when the file gives no frame, as its send would.\n";
 
 const char kCopyHelp[] =
     "usage: veltrax copy -t|--table T --from N --to LIST\n"
@@ -528,10 +601,12 @@ const char kRestoreHelp[] =
 const char kShowHelp[] =
     "usage: veltrax show FRAMEFILE\n"
     "\n"
-    "Decodes a frame file (a prebuilt one, or one kept from tmp/): each 1500-byte\n"
-    "block's frame header, whether its frame is valid, and its records with their\n"
-    "fields for the tables the library knows. Exit 0 when every block is valid,\n"
-    "1 otherwise.\n";
+    "Decodes a frame file (a prebuilt one, or one written by \"veltrax convert\"):\n"
+    "each 1500-byte block's frame header, whether it is valid as a send judges it\n"
+    "(a whole block, a sound frame, a CRC that matches), and its records with\n"
+    "their fields for the tables the library knows. Exit 0 when every block is\n"
+    "valid, 1 otherwise, 15 when the file holds no whole block (its send ends\n"
+    "with -5).\n";
 
 const char kDialogHelp[] =
     "usage: veltrax dialog\n"
@@ -561,6 +636,7 @@ std::string HelpText(const std::string& command) {
   if (command == "dialog") return kDialogHelp;
   if (command == "show") return kShowHelp;
   if (command == "check") return kCheckHelp;
+  if (command == "convert") return kConvertHelp;
   if (command == "copy") return kCopyHelp;
   if (command == "backup") return kBackupHelp;
   if (command == "restore") return kRestoreHelp;

@@ -18,6 +18,7 @@ enum class CommandKind {
   Dialog,
   Show,
   Check,
+  Convert,
   Copy,
   Backup,
   Restore,
@@ -36,7 +37,10 @@ struct Command {
   std::string scales;      // Send, Delete, Clock, Status; Copy, Restore: --to LIST
   int scale = 0;           // Recv, Backup; Copy: --from N
   int table = 0;
-  std::string file;       // Send: the data file; Recv: the output file ("-": standard output)
+  // Send, Check, Convert: the data file ("-": standard input); Recv: the
+  // output file ("-": standard output)
+  std::string file;
+  std::string output;     // Convert: the frame file to write
   bool prebuilt = false;  // Send: DataFormat 1
   bool has_delete_flag = false;
   int delete_flag = 0;

@@ -21,12 +21,22 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
     close(out[1]);
     return outcome;
   }
+  int in[2] = {-1, -1};
+  if (how.input && pipe(in) != 0) {
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    return outcome;
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    if (how.input) {
+      dup2(in[0], 0);
+      close(in[0]);
+      close(in[1]);
+    }
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(out[0]);
@@ -41,6 +51,19 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
   }
   close(out[1]);
   close(err[1]);
+  if (how.input) {
+    close(in[0]);
+    if (pid > 0) {
+      // A child that ends early must not end the test with SIGPIPE.
+      signal(SIGPIPE, SIG_IGN);
+      for (size_t at = 0; at < how.input->size();) {
+        const ssize_t n = write(in[1], how.input->data() + at, how.input->size() - at);
+        if (n <= 0) break;
+        at += size_t(n);
+      }
+    }
+    close(in[1]);
+  }
   if (pid < 0) {
     close(out[0]);
     close(err[0]);

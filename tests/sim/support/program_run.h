@@ -3,6 +3,7 @@
 // kept apart (POSIX only).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@ struct ProgramRun {
   std::vector<std::pair<std::string, std::string>> env;  // set for the child
   std::vector<std::string> unset_env;                    // removed for the child
   int timeout_ms = 30000;
+  // The child's standard input, written whole before its output is read (so
+  // keep it below a pipe's 64 KiB); none: the test's own standard input.
+  std::optional<std::string> input;
 };
 
 struct ProgramOutcome {

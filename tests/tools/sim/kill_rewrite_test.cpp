@@ -104,6 +104,8 @@ TEST(KilledHost, SettingsFilesAreOldOrNewWholeFiles) {
   // One job that runs to its end gives the new values.
   dir.Write("ScaleAddress.ini", kAddressBook);
   dir.Write("Language.ini", language);
+  // The Chinese setting, in which texts are learned, whatever the locale.
+  dir.Write("config.ini", testing::Utf16LeBytes(u"[System]\r\nLanguage=0\r\n", true));
   {
     ChildProcess host;
     ASSERT_TRUE(host.Start(VELTRAX_CLI_PROGRAM, Args(dir)));

@@ -32,6 +32,9 @@ class VeltraxCheck : public ::testing::Test {
                        std::vector<std::string> extra = {}, const std::string& locale = "C.UTF-8") {
     std::vector<std::string> args = {"check", file, "-t", table};
     args.insert(args.end(), extra.begin(), extra.end());
+    // The sell-by-date flags go as the files have them; the setting's own
+    // notes are checked with the other rules.
+    dir_.Write("config.ini", "[System]\r\nThirdSoftSellByDateMode=0\r\n");
     ProgramRun how;
     how.working_dir = dir_.Path();
     how.env = {{"LC_ALL", locale}};

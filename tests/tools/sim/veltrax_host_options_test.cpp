@@ -32,6 +32,9 @@ class VeltraxHost : public ::testing::Test {
     ASSERT_EQ(sim_.Start(config), 0);
     dir_.Write("ScaleAddress.ini", AddressBook());
     dir_.Write("items.txt", ItemLines(1001, 3));
+    // The host's config.ini names Chinese, the library's own texts, so the
+    // rows read the same whatever the machine's locale.
+    dir_.Write("config.ini", testing::Utf16LeBytes(u"[System]\r\nLanguage=0\r\n", true));
   }
   void TearDown() override { sim_.Stop(); }
 
@@ -103,10 +106,10 @@ TEST_F(VeltraxHost, AnUnusableApplicationFolderIsRefusedByNameBeforeAnyJob) {
        {},
        "the application folder \"" + missing + "\" (given with --app-dir) does not exist"},
       {{"clock", "-s", "1"},
-       {"", {{"VELTRAX_APP_DIR", missing}}, {}, 30000},
+       {"", {{"VELTRAX_APP_DIR", missing}}, {}, 30000, {}},
        "the application folder \"" + missing + "\" (given by VELTRAX_APP_DIR) does not exist"},
       {{"send", "-s", "1", "-t", "1207", dir_.File("items.txt")},
-       {blocked.Path(), {}, {}, 30000},
+       {blocked.Path(), {}, {}, 30000, {}},
        "cannot make the folder \"" + Folder(blocked) + "/tmp\""},
   };
   for (const Case& c : cases) {

@@ -37,6 +37,11 @@ struct Outcome {
 
 class VeltraxProgram : public ::testing::Test {
  protected:
+  // The host's config.ini names Chinese, the library's own texts, so the
+  // rows read the same whatever the machine's locale.
+  void SetUp() override {
+    dir_.Write("config.ini", testing::Utf16LeBytes(u"[System]\r\nLanguage=0\r\n", true));
+  }
   // Starts `scales` simulated scales, writes their addresses and five items
   // into items.txt.
   void StartScales(int scales, std::vector<sim::Faults> faults = {}) {
