@@ -163,6 +163,8 @@ int StatusCommand(Command& command) {
   }
   WriteOut(report.text);
   return report.exit_code;
+}
+
 // convert: the converter writes the frames into tmp/, and FRAMES is
 // replaced by them only when there are any, as a send would send them.
 int ConvertCommand(Command& command) {
