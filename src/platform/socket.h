@@ -49,14 +49,32 @@ int WaitReadable(SocketHandle socket, uint32_t milliseconds);
 // whose wait reported the socket writable.
 bool HasPendingError(SocketHandle socket);
 
-// One send or receive call: the bytes it moved, 0 when the peer closed (receive
-// only), -1 on an error. A failure is kept as this thread's exchange error.
-int Send(SocketHandle socket, const uint8_t* bytes, int count);
-int Receive(SocketHandle socket, uint8_t* buffer, int capacity);
+// What one send or receive call came to, sorted where the system's error
+// arises so that no caller reads an error number:
+// - Moved: count bytes moved (at least one);
+// - WouldBlock: nothing can move now (no room to send, nothing to receive);
+//   the connection is as it was;
+// - Closed: the peer closed the connection (a receive of 0 bytes) or reset
+//   it, or the pipe is broken: every further call fails the same way;
+// - Failed: any other error.
+enum class IoStatus { Moved, WouldBlock, Closed, Failed };
+struct IoResult {
+  IoStatus status = IoStatus::Failed;
+  int count = 0;  // bytes moved, for Moved only
+};
+
+// One send call that never waits, whatever the socket's mode: it moves what
+// the system takes at once, and never raises a signal when the peer has gone.
+// One receive call (blocking in a blocking socket; callers wait for
+// readability first). A Closed or Failed call is kept as this thread's
+// exchange error; a WouldBlock is not an error of the exchange.
+IoResult Send(SocketHandle socket, const uint8_t* bytes, int count);
+IoResult Receive(SocketHandle socket, uint8_t* buffer, int capacity);
 
 // The error of this thread's sends and receives since the last reset (0 for
 // none). On Windows this is the thread's last socket error, as the system
-// keeps it; elsewhere only a failed Send or Receive sets it.
+// keeps it (a would-block is cleared from it); elsewhere only a Closed or
+// Failed Send or Receive sets it.
 void ResetExchangeError();
 int ExchangeError();
 

@@ -29,7 +29,8 @@ int ReplyExtent(const uint8_t* buffer, int received, int capacity) {
   if (received < kBytesToKnowLength) return AtMost(kBytesToKnowLength, capacity);
   const int announced = first == kReplyMark ? Announced(buffer + 2, kReplyOverhead)
                                             : Announced(buffer + 1, kFrameOverhead);
-  return AtMost(announced, capacity);
+  // Waiting for bytes that could never fit would only wait out the time-out.
+  return announced <= capacity ? announced : received;
 }
 
 }  // namespace veltrax

@@ -11,6 +11,8 @@ namespace veltrax {
 // - first byte 102 (a scale's reply): Length (bytes 2-3) + 10;
 // - first byte 2 (the relay's plain login answer): Length (bytes 1-2) + 9;
 // - either of those with fewer than 5 bytes received: 5, to learn the Length;
+// - a Length announcing more than capacity: what was received, as it is (such
+//   a reply can never be whole; the caller's checks refuse it);
 // - any other first byte: what was received, as it is.
 // received must be at least 1.
 int ReplyExtent(const uint8_t* buffer, int received, int capacity);

@@ -110,16 +110,56 @@ int TcpClient::WaitReadable(uint32_t timeoutMs) {
   return platform::WaitReadable(socket_, timeoutMs);
 }
 
-// Waits for readability for the rest of the time-out, at most one abort
-// slice: positive when readable, 0 when the slice passed, negative on an error.
-int TcpClient::WaitSlice(uint32_t start, uint32_t timeoutMs) {
+// Waits for readability (or room to send) for the rest of the time-out, at
+// most one abort slice: positive when ready, 0 when the slice passed,
+// negative on an error.
+int TcpClient::WaitSlice(uint32_t start, uint32_t timeoutMs, bool forWriting) {
   const uint32_t elapsed = Since(start);
   const uint32_t left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
-  return WaitReadable(left < kAbortPollMs ? left : kAbortPollMs);
+  const uint32_t slice = left < kAbortPollMs ? left : kAbortPollMs;
+  if (socket_ == platform::kNoSocket) return -1;
+  return forWriting ? platform::WaitWritable(socket_, slice)
+                    : platform::WaitReadable(socket_, slice);
 }
 
-// Returns the size of the whole reply, -1 when the time-out passed before it
-// was whole, 0 when the peer closed or the receive failed in the middle.
+// Sends never wait in the system (its own send time-out is a second, far
+// beyond a delete's 200 ms): a full buffer is waited out here, within the
+// exchange's time-out.
+TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint32_t start,
+                                        uint32_t timeoutMs) {
+  int sent = 0;
+  while (sent < length) {
+    const platform::IoResult result = platform::Send(socket_, message + sent, length - sent);
+    if (result.status == platform::IoStatus::Moved) {
+      sent += result.count;
+      continue;
+    }
+    if (result.status != platform::IoStatus::WouldBlock) return Sending::Lost;
+    if (Since(start) >= timeoutMs || Aborted()) return sent == 0 ? Sending::Nothing : Sending::Lost;
+    if (WaitSlice(start, timeoutMs, true) < 0) return Sending::Lost;
+  }
+  return Sending::Whole;
+}
+
+// One receive: the bytes that came (at least one), 0 when none could be
+// read after all, or kConnectionLost with the socket closed.
+int TcpClient::ReceiveSome(uint8_t* buffer, int capacity) {
+  const platform::IoResult result = platform::Receive(socket_, buffer, capacity);
+  switch (result.status) {
+    case platform::IoStatus::Moved:
+      return result.count;
+    case platform::IoStatus::WouldBlock:
+      return 0;
+    case platform::IoStatus::Closed:
+    case platform::IoStatus::Failed:
+      break;
+  }
+  Close();
+  return kConnectionLost;
+}
+
+// Returns the size of the whole reply, kTimedOut when the time-out passed
+// before it was whole, or kConnectionLost.
 int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
                            uint32_t timeoutMs) {
   while (received < ReplyExtent(reply, received, capacity)) {
@@ -127,14 +167,19 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
       // The rest of this reply is still on its way: keep its start, so that
       // the next wait completes it instead of taking its tail for a reply.
       if (OpensLikeAReply(reply[0])) pending_.insert(pending_.begin(), reply, reply + received);
-      return -1;
+      return kTimedOut;
     }
-    if (WaitSlice(start, timeoutMs) <= 0) {
+    const int ready = WaitSlice(start, timeoutMs);
+    if (ready < 0) {
+      Close();
+      return kConnectionLost;
+    }
+    if (ready == 0) {
       platform::SleepMs(kReplyPollPauseMs);
       continue;
     }
-    const int more = platform::Receive(socket_, reply + received, capacity - received);
-    if (more <= 0) return 0;
+    const int more = ReceiveSome(reply + received, capacity - received);
+    if (more < 0) return more;
     received += more;
   }
   // One receive may bring the next reply too (a late answer and the one
@@ -160,14 +205,21 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
     std::copy(pending_.begin(), pending_.begin() + received, reply);
     pending_.erase(pending_.begin(), pending_.begin() + received);
   } else {
-    for (;;) {
-      if (Since(start) > timeoutMs || Aborted()) return -1;
-      if (WaitSlice(start, timeoutMs) > 0) break;
-      platform::SleepMs(kReplyPollPauseMs);
+    while (received == 0) {
+      if (Since(start) > timeoutMs || Aborted()) return kTimedOut;
+      const int ready = WaitSlice(start, timeoutMs);
+      if (ready < 0) {
+        Close();
+        return kConnectionLost;
+      }
+      if (ready == 0) {
+        platform::SleepMs(kReplyPollPauseMs);
+        continue;
+      }
+      ClearHead(reply, capacity);
+      received = ReceiveSome(reply, capacity);
+      if (received < 0) return received;
     }
-    ClearHead(reply, capacity);
-    received = platform::Receive(socket_, reply, capacity);
-    if (received <= 0) return 0;
   }
   return GatherReply(reply, received, capacity, start, timeoutMs);
 }
@@ -175,25 +227,29 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
 int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
                               uint32_t timeoutMs) {
   const uint32_t start = platform::TickCount();
-  while (Since(start) <= timeoutMs && !Aborted()) {
-    if (platform::Send(socket_, message, length) != length) {
-      platform::SleepMs(kPartialSendPauseMs);
-      continue;
-    }
-    if (capacity <= 0) return 0;
-    const int whole = AwaitReply(reply, capacity, start, timeoutMs);
-    if (whole != 0) return whole;  // else closed or failed: send again
+  if (socket_ == platform::kNoSocket) return kConnectionLost;
+  switch (SendWhole(message, length, start, timeoutMs)) {
+    case Sending::Whole:
+      break;
+    case Sending::Nothing:
+      return kTimedOut;
+    case Sending::Lost:
+      Close();
+      return kConnectionLost;
   }
-  return -1;
+  if (capacity <= 0) return 0;
+  return AwaitReply(reply, capacity, start, timeoutMs);
 }
 
 int TcpClient::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs) {
-  if (socket_ == platform::kNoSocket || capacity <= 0) return -1;
+  if (socket_ == platform::kNoSocket) return kConnectionLost;
+  if (capacity <= 0) return kTimedOut;
   return AwaitReply(reply, capacity, platform::TickCount(), timeoutMs);
 }
 
 int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, uint32_t limitMs) {
   pending_.clear();
+  if (socket_ == platform::kNoSocket) return 0;  // a lost connection sends nothing more
   const uint32_t begin = platform::TickCount();
   uint32_t start = begin;
   for (;;) {
@@ -204,9 +260,12 @@ int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, 
       continue;
     }
     ClearHead(buffer, capacity);
-    const int received = platform::Receive(socket_, buffer, capacity);
-    if (received == 0) return 0;
-    if (received < 0) return kDrainFailed;
+    const platform::IoResult result = platform::Receive(socket_, buffer, capacity);
+    if (result.status == platform::IoStatus::WouldBlock) continue;
+    if (result.status != platform::IoStatus::Moved) {
+      Close();
+      return result.status == platform::IoStatus::Closed ? 0 : kDrainFailed;
+    }
     start = platform::TickCount();  // the quiet period begins again
   }
 }

@@ -27,13 +27,19 @@ class TcpClient {
   static constexpr uint32_t kReceiveTimeoutMs = 1500;
   static constexpr int kConnectTries = 3;
   static constexpr uint32_t kConnectRetryPauseMs = 300;
-  static constexpr uint32_t kPartialSendPauseMs = 20;
   static constexpr uint32_t kReplyPollPauseMs = 5;
   static constexpr uint32_t kDrainPollPauseMs = 1;
   // Waits are cut into slices of at most this length so that the abort check
   // is asked ten times a second: a tenth of a second is nothing beside a
   // reply's time-out, and the wake-ups cost nothing.
   static constexpr uint32_t kAbortPollMs = 100;
+
+  // SendAndReceive and ReceiveReply results besides a reply's size (and 0).
+  static constexpr int kTimedOut = -1;
+  // The scale closed or reset the connection, a send or receive failed, or a
+  // message went out only in part: the socket is closed, and every later
+  // exchange fails at once until the next Connect.
+  static constexpr int kConnectionLost = -2;
 
   // DrainUntilQuiet results besides the peer's close (0).
   static constexpr int kDrainQuiet = -1;
@@ -70,36 +76,46 @@ class TcpClient {
   bool IsReadable(uint32_t timeoutMs) { return WaitReadable(timeoutMs) > 0; }
 
   // Sends the whole message and waits for one reply. Returns the reply's size,
-  // 0 when capacity is 0 or less and the message went out, or -1 when the
-  // time-out passed first. A reply that arrives in pieces is gathered until
-  // the frame its first bytes announce is whole (or the buffer is full); one
-  // still incomplete at the time-out counts as none, and its bytes are kept
-  // as the start of the next reply, so that its tail never passes for one.
-  // Bytes that arrived behind a whole reply are kept as the start of the
-  // next one. A failed or
-  // partial send, or a peer that closes, makes it send again from the first
-  // byte. No wait lasts past the time-out.
+  // 0 when capacity is 0 or less and the message went out, kTimedOut when the
+  // time-out passed first, or kConnectionLost. A reply that arrives in pieces
+  // is gathered until the frame its first bytes announce is whole; one still
+  // incomplete at the time-out counts as none, and its bytes are kept as the
+  // start of the next reply, so that its tail never passes for one. Bytes
+  // that arrived behind a whole reply are kept as the start of the next one.
+  // A reply announcing more than capacity can never be whole: it is returned
+  // at once as it came, for the caller's checks to refuse.
+  //
+  // A message goes whole or the connection goes: a send that moved part of it
+  // finishes it within the time-out or closes the connection, since a scale
+  // reads its stream frame by frame and a frame begun again from its first
+  // byte would frame everything after it wrong. A send that moved nothing by
+  // the time-out leaves the connection as it was. No wait lasts past the
+  // time-out.
   int SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
                      uint32_t timeoutMs);
 
   // Waits for one more reply without sending anything (a scale that was late
-  // may still answer an earlier message). Returns its size, -1 when the
-  // time-out passed first, 0 when the peer closed or the receive failed.
+  // may still answer an earlier message). Returns its size, kTimedOut when
+  // the time-out passed first, or kConnectionLost.
   int ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs);
 
   // Reads and discards what the peer still sends, kept bytes included.
   // Returns kDrainQuiet once nothing has arrived for quietMs, 0 when the peer
-  // closed, kDrainFailed on a receive error, and kDrainNeverQuiet when the
-  // line was still busy limitMs after the start.
+  // closed or reset the connection, kDrainFailed on another receive error
+  // (both close the socket), and kDrainNeverQuiet when the line was still
+  // busy limitMs after the start.
   int DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, uint32_t limitMs);
 
  private:
   int OpenConfigured();
   void Drop();
   bool TryConnect(const platform::Ipv4Address& address, uint16_t port, uint32_t timeoutMs);
+  enum class Sending { Whole, Nothing, Lost };
+  Sending SendWhole(const uint8_t* message, int length, uint32_t start, uint32_t timeoutMs);
+  int ReceiveSome(uint8_t* buffer, int capacity);
   int AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs);
   int GatherReply(uint8_t* reply, int received, int capacity, uint32_t start, uint32_t timeoutMs);
-  int WaitSlice(uint32_t start, uint32_t timeoutMs);
+  int WaitSlice(uint32_t start, uint32_t timeoutMs, bool forWriting = false);
   bool Aborted() const { return abort_ && abort_(); }
 
   platform::SocketHandle socket_ = platform::kNoSocket;

@@ -78,7 +78,9 @@ void WorkerLink::SetAbortCheck(std::function<bool()> check) {
 
 int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
                     uint32_t timeout_ms) {
-  if (!socket_) return -1;
+  // A lost connection fails every attempt at once, and no message goes out
+  // on it to owe an answer, until Reconnect opens a new one.
+  if (!socket_ || !socket_->IsOpen()) return TcpClient::kConnectionLost;
   const uint32_t start = platform::TickCount();
   int got = socket_->SendAndReceive(message, static_cast<int>(length), reply,
                                     static_cast<int>(capacity), timeout_ms);
@@ -92,7 +94,7 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
       certain_ = false;
     }
     const uint32_t elapsed = static_cast<uint32_t>(platform::TickCount() - start);
-    if (elapsed >= timeout_ms) return -1;
+    if (elapsed >= timeout_ms) return TcpClient::kTimedOut;
     got = socket_->ReceiveReply(reply, static_cast<int>(capacity), timeout_ms - elapsed);
   }
   if (got > 0) {
@@ -138,11 +140,11 @@ int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint3
       return TcpClient::kDrainNeverQuiet;
     }
     const int got = socket_->ReceiveReply(buffer, static_cast<int>(capacity), quiet_ms);
-    if (got < 0) return TcpClient::kDrainQuiet;
-    if (got == 0) {
+    if (got == TcpClient::kConnectionLost || got == 0) {
       Cleared();
       return 0;
     }
+    if (got < 0) return TcpClient::kDrainQuiet;
     if (OpensLikeAReply(buffer[0])) PayOldest();
   }
 }

@@ -45,8 +45,11 @@ class WorkerLink {
 
   // One attempt of the current message: sends it and returns the first reply
   // that arrives within timeout_ms and does not pay for an earlier message
-  // (its size), or -1 (or 0) when none did. A reply that pays for an earlier
-  // message is read off and the wait goes on for the rest of the time-out.
+  // (its size), or TcpClient::kTimedOut when none did. A reply that pays for
+  // an earlier message is read off and the wait goes on for the rest of the
+  // time-out. On a connection the scale closed or reset, or that a message
+  // left half sent, it returns TcpClient::kConnectionLost at once, this
+  // attempt and every later one until Reconnect.
   int Ask(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
           uint32_t timeout_ms);
 
@@ -88,7 +91,7 @@ class WorkerLink {
 
   // Reads off and discards replies until none arrived for quiet_ms, each
   // paying the oldest answer owed. Returns TcpClient::kDrainQuiet then, 0
-  // when the peer closed (nothing is owed any more), or kDrainNeverQuiet when
+  // when the connection is lost (nothing is owed any more), or kDrainNeverQuiet when
   // replies still came limit_ms after the start (a scale that streams).
   int Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms);
 

@@ -95,6 +95,13 @@ void PeerLink::Close() {
   fd_ = -1;
 }
 
+void PeerLink::Reset() {
+  if (fd_ < 0) return;
+  const linger abortive{1, 0};
+  setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  Close();
+}
+
 LoopbackPeer::LoopbackPeer(Script script) : script_(std::move(script)) {
   listener_ = BoundSocket(&port_);
   if (listen(listener_, 8) != 0) std::abort();

@@ -28,6 +28,8 @@ class PeerLink {
   void Send(const Bytes& bytes);
   void Pause(int milliseconds);
   void Close();
+  // Closes with a reset (RST) instead of an orderly close.
+  void Reset();
 
  private:
   int fd_;

@@ -127,16 +127,127 @@ TEST(TcpClient, SilentPeerTimesOutAfterTheMessageWentOut) {
   EXPECT_EQ(Bytes(got.begin(), got.begin() + 17), kRequest);
 }
 
-TEST(TcpClient, PeerThatClosesMakesTheExchangeResendUntilTheTimeOut) {
-  LoopbackPeer peer([](PeerLink& link) { link.Receive(17, 2000); });  // then closes
+// A scale that closed or reset the connection answers nothing more on it: the
+// exchange fails at once, not at its time-out, and so does every later one
+// until the next Connect; sending to it never kills the process.
+TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
+  const Bytes answer = ScaleReply(0, 0, 0);
+  const struct {
+    const char* what;
+    bool answerFirst;  // answer one request, then go
+    bool reset;
+  } cases[] = {
+      {"closed after reading the request", false, false},
+      {"reset after reading the request", false, true},
+      {"closed after answering", true, false},
+      {"reset after answering", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackPeer peer([&](PeerLink& link) {
+      link.Receive(17, 3000);
+      if (c.answerFirst) link.Send(answer);
+      if (c.reset) link.Reset();
+    });
+    TcpClient socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    uint8_t reply[kFrameBlockSize];
+    if (c.answerFirst) {
+      ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2000),
+                static_cast<int>(answer.size()));
+      ASSERT_TRUE(peer.WaitFinished(1));
+    }
+    Stopwatch watch;
+    EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2000),
+              TcpClient::kConnectionLost);
+    EXPECT_LT(watch.Ms(), 500) << "well before the 2000 ms time-out";
+    EXPECT_FALSE(socket.IsOpen());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2000),
+                TcpClient::kConnectionLost);
+    }
+    EXPECT_EQ(socket.ReceiveReply(reply, sizeof reply, 2000), TcpClient::kConnectionLost);
+    EXPECT_LT(watch.Ms(), 500);
+    socket.Close();
+  }
+}
+
+// A frame of 1021 bytes numbered number, as a send worker sends one.
+Bytes NumberedFrame(uint32_t number) {
+  Bytes frame(kFrameBlockSize, 0);
+  BuildFrameHeader(frame.data(), 1209, 1004, OpWrite, 1);
+  for (int i = 0; i < 4; ++i) frame[frame_layout::kPayload + i] = uint8_t(number >> (8 * i));
+  SealFrame(frame.data());
+  frame.resize(FrameWireSize(frame.data()));
+  return frame;
+}
+
+// A scale that stops reading fills the socket's buffers until a send moves
+// only part of a frame. The exchange still ends within its time-out, and the
+// frame is never begun again on that connection: the scale's stream holds
+// whole frames in order, and at most the start of one more at its end, after
+// which the connection is closed.
+TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
+  std::atomic<bool> readAgain{false};
+  Inbox inbox;
+  LoopbackPeer peer([&](PeerLink& link) {
+    while (!readAgain) link.Pause(10);
+    inbox.Add(link.ReceiveUntilQuiet(1000));
+  });
   TcpClient socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  uint8_t reply[kFrameBlockSize];
-  Stopwatch watch;
-  // Sending to a closed connection must neither kill the process nor pass for a reply.
-  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 400), -1);
-  EXPECT_GE(watch.Ms(), 400);
+  constexpr uint32_t kTimeoutMs = 200;
+  // The system's buffers on loopback hold a few megabytes.
+  constexpr uint32_t kMostFrames = 40000;
+  uint32_t whole = 0;
+  int result = 0;
+  int64_t lastMs = 0;
+  while (whole < kMostFrames) {
+    const Bytes frame = NumberedFrame(whole);
+    Stopwatch watch;
+    result =
+        socket.SendAndReceive(frame.data(), static_cast<int>(frame.size()), nullptr, 0, kTimeoutMs);
+    lastMs = watch.Ms();
+    if (result != 0) break;
+    ++whole;
+  }
+  ASSERT_NE(result, 0) << "the buffers never filled";
+  EXPECT_GE(lastMs, kTimeoutMs - 20) << "it waited for room";
+  EXPECT_LT(lastMs, kTimeoutMs + 300) << "a blocked send ends within the time-out";
+  const bool lost = result == TcpClient::kConnectionLost;
+  RecordProperty("frames_before_the_cut", static_cast<int>(whole));
+  RecordProperty("connection_lost", lost ? 1 : 0);
+  if (lost) {
+    EXPECT_FALSE(socket.IsOpen());
+    const Bytes next = NumberedFrame(whole + 1);
+    EXPECT_EQ(
+        socket.SendAndReceive(next.data(), static_cast<int>(next.size()), nullptr, 0, kTimeoutMs),
+        TcpClient::kConnectionLost);
+  } else {
+    EXPECT_EQ(result, TcpClient::kTimedOut);
+  }
+  readAgain = true;
+  // The peer reads until the client's close.
   socket.Close();
+  ASSERT_TRUE(peer.WaitFinished(1, 20000));
+
+  const Bytes stream = inbox.Get();
+  size_t at = 0;
+  for (uint32_t n = 0; n < whole; ++n) {
+    const Bytes frame = NumberedFrame(n);
+    ASSERT_LE(at + frame.size(), stream.size()) << "frame " << n << " is missing";
+    ASSERT_TRUE(std::equal(frame.begin(), frame.end(), stream.begin() + at)) << "frame " << n;
+    at += frame.size();
+  }
+  const Bytes cut = NumberedFrame(whole);
+  const size_t tail = stream.size() - at;
+  if (lost) {
+    EXPECT_LT(tail, cut.size()) << "the cut frame was never sent whole after its start";
+    EXPECT_TRUE(std::equal(stream.begin() + at, stream.end(), cut.begin()))
+        << "only the start of the cut frame follows the whole ones";
+  } else {
+    EXPECT_EQ(tail, 0u) << "a send that moved nothing sent nothing";
+  }
 }
 
 TEST(TcpClient, CapacityZeroReturnsOnceSent) {
@@ -180,6 +291,9 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
   SealFrame(login.data());
   login.resize(41);
   const Bytes odd = {0x55, 1, 2, 3, 4};
+  Bytes huge = Slice(reply, 0, 20);
+  huge[2] = 0xFF;
+  huge[3] = 0xFF;
   const uint32_t timeoutMs = 700;
 
   const GatherCase cases[] = {
@@ -197,11 +311,12 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
        true},
       {"announced frame never completes", {{Slice(reply, 0, 5), 0}}, 1500, -1, false},
       {"short reply of another kind as it is", {{odd, 0}}, 1500, 5, true},
-      {"larger than the buffer: what fits",
-       {{Slice(reply, 0, 10), 100}, {Slice(reply, 10, 38), 0}},
+      {"larger than the buffer: at once, as it came",
+       {{Slice(reply, 0, 10), 300}, {Slice(reply, 10, 38), 0}},
        20,
-       20,
+       10,
        true},
+      {"Length 65535 can never fit: at once, as it came", {{huge, 0}}, 1500, 20, true},
   };
   for (const GatherCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -47,6 +47,28 @@ int Wait(SocketHandle socket, short events, uint32_t milliseconds) {
   return result;
 }
 
+// A failed call's errno as the caller needs it. A receive time-out on a
+// blocking socket (SO_RCVTIMEO) is a would-block too: nothing came.
+IoResult Sorted(int error) {
+  switch (error) {
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+      return {IoStatus::WouldBlock, 0};
+    case ECONNRESET:
+    case EPIPE:
+    case ECONNABORTED:
+    case ENOTCONN:
+    case ESHUTDOWN:
+      gExchangeError = error;
+      return {IoStatus::Closed, 0};
+    default:
+      gExchangeError = error;
+      return {IoStatus::Failed, 0};
+  }
+}
+
 }  // namespace
 
 bool StartSocketLibrary() { return true; }
@@ -54,7 +76,13 @@ void StopSocketLibrary() {}
 
 SocketHandle CreateTcpSocket() {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  return fd < 0 ? kNoSocket : fd;
+  if (fd < 0) return kNoSocket;
+#if !defined(MSG_NOSIGNAL) && defined(SO_NOSIGPIPE)
+  // Where sends take no flag against the signal, the socket refuses it.
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+  return fd;
 }
 
 void CloseSocket(SocketHandle socket) {
@@ -105,28 +133,23 @@ bool HasPendingError(SocketHandle socket) {
   return error != 0;
 }
 
-int Send(SocketHandle socket, const uint8_t* bytes, int count) {
+IoResult Send(SocketHandle socket, const uint8_t* bytes, int count) {
   ssize_t sent;
   do {
-    sent = send(Fd(socket), bytes, static_cast<size_t>(count), kSendFlags);
+    sent = send(Fd(socket), bytes, static_cast<size_t>(count), kSendFlags | MSG_DONTWAIT);
   } while (sent < 0 && errno == EINTR);
-  if (sent < 0) {
-    gExchangeError = errno;
-    return -1;
-  }
-  return static_cast<int>(sent);
+  if (sent < 0) return Sorted(errno);
+  return {IoStatus::Moved, static_cast<int>(sent)};
 }
 
-int Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
+IoResult Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
   ssize_t received;
   do {
     received = recv(Fd(socket), buffer, static_cast<size_t>(capacity), 0);
   } while (received < 0 && errno == EINTR);
-  if (received < 0) {
-    gExchangeError = errno;
-    return -1;
-  }
-  return static_cast<int>(received);
+  if (received < 0) return Sorted(errno);
+  if (received == 0 && capacity > 0) return {IoStatus::Closed, 0};
+  return {IoStatus::Moved, static_cast<int>(received)};
 }
 
 void ResetExchangeError() { gExchangeError = 0; }

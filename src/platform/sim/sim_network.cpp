@@ -351,6 +351,11 @@ bool Network::ServerSideOpen(ConnId id) const {
   return it != connections_.end() && it->second.server_open;
 }
 
+bool IsWouldBlock(int error) { return error == kErrorWouldBlock; }
+bool IsConnectionGone(int error) {
+  return error == kErrorReset || error == kErrorBrokenPipe || error == kErrorNotConnected;
+}
+
 Network* ActiveNetwork() { return g_active; }
 void SetActiveNetwork(Network* network) { g_active = network; }
 

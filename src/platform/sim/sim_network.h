@@ -137,6 +137,11 @@ class Network {
   std::string use_after_gone_note_;
 };
 
+// How the error numbers of Network::Send and Receive sort: nothing can move
+// now, or the connection is gone (reset, broken pipe, not connected).
+bool IsWouldBlock(int error);
+bool IsConnectionGone(int error);
+
 // The network of the run in progress (null outside a run).
 Network* ActiveNetwork();
 void SetActiveNetwork(Network* network);

@@ -20,6 +20,16 @@ sim::Network* Live() {
   return scheduler->Aborting() ? nullptr : network;
 }
 
+// A call's result as the system's would give it, from the simulated
+// network's error numbers.
+IoResult Sorted(int result, int error, int asked) {
+  if (result > 0 || (result == 0 && asked <= 0)) return {IoStatus::Moved, result};
+  if (result == 0) return {IoStatus::Closed, 0};
+  if (sim::IsWouldBlock(error)) return {IoStatus::WouldBlock, 0};
+  gExchangeError = error;
+  return {sim::IsConnectionGone(error) ? IoStatus::Closed : IoStatus::Failed, 0};
+}
+
 }  // namespace
 
 bool StartSocketLibrary() { return true; }
@@ -76,20 +86,18 @@ bool HasPendingError(SocketHandle socket) {
   return network == nullptr || network->HasPendingError(socket);
 }
 
-int Send(SocketHandle socket, const uint8_t* bytes, int count) {
+IoResult Send(SocketHandle socket, const uint8_t* bytes, int count) {
   sim::Network* network = Live();
   int error = kErrorAborted;
   const int moved = network != nullptr ? network->Send(socket, bytes, count, &error) : -1;
-  if (moved < 0) gExchangeError = error;
-  return moved;
+  return Sorted(moved, error, count);
 }
 
-int Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
+IoResult Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
   sim::Network* network = Live();
   int error = kErrorAborted;
   const int got = network != nullptr ? network->Receive(socket, buffer, capacity, &error) : -1;
-  if (got < 0) gExchangeError = error;
-  return got;
+  return Sorted(got, error, capacity);
 }
 
 void ResetExchangeError() { gExchangeError = 0; }

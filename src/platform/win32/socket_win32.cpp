@@ -26,6 +26,27 @@ bool SetTimeoutOption(SocketHandle socket, int option, uint32_t milliseconds) {
                     sizeof value) == 0;
 }
 
+// A failed call's error as the caller needs it. The thread's last socket
+// error is the exchange error on this system, so it keeps a real failure and
+// loses a would-block, which fails no exchange.
+IoResult Sorted(int error) {
+  switch (error) {
+    case WSAEWOULDBLOCK:
+      WSASetLastError(0);
+      return {IoStatus::WouldBlock, 0};
+    case WSAECONNRESET:
+    case WSAECONNABORTED:
+    case WSAENETRESET:
+    case WSAENOTCONN:
+    case WSAESHUTDOWN:
+      WSASetLastError(error);
+      return {IoStatus::Closed, 0};
+    default:
+      WSASetLastError(error);
+      return {IoStatus::Failed, 0};
+  }
+}
+
 }  // namespace
 
 bool StartSocketLibrary() {
@@ -100,14 +121,24 @@ bool HasPendingError(SocketHandle socket) {
   return error != 0;
 }
 
-int Send(SocketHandle socket, const uint8_t* bytes, int count) {
+// Winsock takes no per-call flag for a send that must not wait: the socket is
+// switched to non-blocking mode for the call and back.
+IoResult Send(SocketHandle socket, const uint8_t* bytes, int count) {
+  if (!SetNonBlocking(socket, true)) return Sorted(WSAGetLastError());
   const int sent = send(Sock(socket), reinterpret_cast<const char*>(bytes), count, 0);
-  return sent == SOCKET_ERROR ? -1 : sent;
+  const int error = sent == SOCKET_ERROR ? WSAGetLastError() : 0;
+  // A socket left non-blocking still serves: every receive waits for
+  // readability first.
+  SetNonBlocking(socket, false);
+  if (sent == SOCKET_ERROR) return Sorted(error);
+  return {IoStatus::Moved, sent};
 }
 
-int Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
+IoResult Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
   const int received = recv(Sock(socket), reinterpret_cast<char*>(buffer), capacity, 0);
-  return received == SOCKET_ERROR ? -1 : received;
+  if (received == SOCKET_ERROR) return Sorted(WSAGetLastError());
+  if (received == 0 && capacity > 0) return {IoStatus::Closed, 0};
+  return {IoStatus::Moved, received};
 }
 
 void ResetExchangeError() { WSASetLastError(0); }
