@@ -17,7 +17,9 @@ bool IsRead(uint16_t op) {
 }
 
 // The scale's answer: the reply mark, then a frame echoing the command and
-// operation with the status in the operation's top four bits.
+// operation with the status in the operation's top four bits, sealed with
+// its right checksum (every answer is built here, so a scale that fills its
+// checksums otherwise is one more choice of the profile at this place).
 sim::Bytes DataReply(const sim::Frame& f, uint8_t status, const sim::Bytes& record) {
   const uint16_t operation = static_cast<uint16_t>((f.operation & 0x0FFF) | (status << 12));
   const sim::Bytes frame = sim::BuildFrame(f.command, operation, record.empty() ? 0 : 1,
