@@ -10,6 +10,7 @@
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "settings/config_ini.h"
+#include "workers/recv_walk.h"
 
 namespace veltrax::simulation {
 namespace {
@@ -42,11 +43,46 @@ std::vector<sim::Frame> FramesOfFile(const std::string& bytes) {
   return frames;
 }
 
-Held Apply(int32_t table, const Held& before, const std::vector<sim::Frame>& frames) {
+std::string BigEndian(uint32_t v) {
+  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+uint32_t FromBigEndian(const std::string& key) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4 && i < key.size(); ++i) v = (v << 8) | uint8_t(key[i]);
+  return v;
+}
+
+constexpr char kClockKey[] = "clock";
+
+// The key a record of a frame is kept under, as ContentsOf keys them.
+std::string KeyOfRecord(int32_t table, const uint8_t* record, size_t size) {
+  uint8_t bytes[sim::kKeySize] = {};
+  std::copy(record, record + std::min(size, sim::kKeySize), bytes);
+  switch (table) {
+    case sim::kKeyedTable:
+      return BigEndian(sim::Get32(bytes)) + BigEndian(sim::Get32(bytes + 4)) +
+             BigEndian(sim::Get32(bytes + 8));
+    case sim::kNamedTable:
+      return sim::NameKey(record, size);
+    case sim::kClockTable:
+      return kClockKey;
+    default:
+      return BigEndian(sim::Get32(bytes));
+  }
+}
+
+Contents Apply(int32_t table, const Contents& before, const std::vector<sim::Frame>& frames) {
   sim::Tables model;
   for (const auto& record : before) model.Put(static_cast<uint16_t>(table), record.second);
   for (const sim::Frame& f : frames) model.Apply(f);
-  return HeldRecords(model, table);
+  return ContentsOf(model, table);
+}
+
+std::map<uint32_t, sim::Bytes> Numbered(const Contents& contents) {
+  std::map<uint32_t, sim::Bytes> out;
+  for (const auto& record : contents) out[FromBigEndian(record.first)] = record.second;
+  return out;
 }
 
 std::vector<std::u16string> LinesOf(const std::string& file) {
@@ -69,13 +105,18 @@ std::vector<std::u16string> LinesOf(const std::string& file) {
 // The lines a sound receive writes: the walk by number from from_no, each
 // answer the smallest number at or above the one asked for, until the
 // number passes the bound or the table ends.
-std::vector<std::u16string> ExpectedLines(const Expectation& e, const Held& held) {
+uint64_t UpperOf(const Expectation& e) {
+  return e.from_no == 0 && e.to_no == 0 ? records::WholeTableLastOf(e.table)
+                                        : static_cast<uint32_t>(e.to_no);
+}
+
+std::vector<std::u16string> ExpectedLines(const Expectation& e,
+                                          const std::map<uint32_t, sim::Bytes>& held) {
   std::vector<std::u16string> lines;
   const records::TableInfo* table = records::FindTable(e.table);
   const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
   uint64_t current = static_cast<uint32_t>(e.from_no);
-  const uint64_t upper = e.from_no == 0 && e.to_no == 0 ? records::WholeTableLastOf(e.table)
-                                                        : static_cast<uint32_t>(e.to_no);
+  const uint64_t upper = UpperOf(e);
   while (current <= upper) {
     auto it = held.lower_bound(static_cast<uint32_t>(current));
     if (it == held.end()) break;
@@ -91,18 +132,17 @@ std::vector<std::u16string> ExpectedLines(const Expectation& e, const Held& held
 // part up to 7, then first part 1); after (1, 7, 11) the walk is over. Each
 // asked key also moves the number from from_no on, and the walk stops once
 // it passes the bound.
-std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e) {
+std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e, const Contents& keyed) {
   std::vector<std::u16string> lines;
   const records::TableInfo* table = records::FindTable(e.table);
   const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
   uint64_t current = static_cast<uint32_t>(e.from_no);
-  const uint64_t upper = e.from_no == 0 && e.to_no == 0 ? records::WholeTableLastOf(e.table)
-                                                        : static_cast<uint32_t>(e.to_no);
+  const uint64_t upper = UpperOf(e);
   uint32_t k[3] = {0, 1, 1};
   bool over = false;
   while (!over && current <= upper) {
-    auto it = e.keyed_after.find(sim::Key1216{k[0], k[1], k[2]});
-    if (it != e.keyed_after.end()) {
+    auto it = keyed.find(BigEndian(k[0]) + BigEndian(k[1]) + BigEndian(k[2]));
+    if (it != keyed.end()) {
       if (write != nullptr) lines.push_back(write(it->second.data(), it->second.size(), false));
       if (k[2] < 11) {
         ++k[2];
@@ -129,6 +169,51 @@ std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e) {
     ++current;
   }
   return lines;
+}
+
+// Table 1992 is asked by the name of the record before, from none: the
+// records in name order, one number step each from from_no to the bound.
+std::vector<std::u16string> ExpectedNamedLines(const Expectation& e, const Contents& named) {
+  std::vector<std::u16string> lines;
+  const records::TableInfo* table = records::FindTable(e.table);
+  uint64_t current = static_cast<uint32_t>(e.from_no);
+  const uint64_t upper = UpperOf(e);
+  for (auto it = named.begin(); it != named.end() && current <= upper; ++it, ++current) {
+    if (table != nullptr && table->WriteLine != nullptr)
+      lines.push_back(table->WriteLine(it->second.data(), it->second.size(), false));
+  }
+  return lines;
+}
+
+// Table 1999: each block the walk reaches at its number x 1024, in a file
+// that ends with the last of them.
+ReceivedFile ExpectedBlocks(const Expectation& e, const Contents& held) {
+  ReceivedFile out;
+  uint64_t current = static_cast<uint32_t>(e.from_no);
+  const uint64_t upper = UpperOf(e);
+  const std::map<uint32_t, sim::Bytes> blocks = Numbered(held);
+  while (current <= upper) {
+    auto it = blocks.lower_bound(static_cast<uint32_t>(current));
+    if (it == blocks.end()) break;
+    ++out.blocks;
+    if (it->first < kBlockStoreBlocks) {
+      const size_t at = size_t(it->first) * sim::kBlockDataSize;
+      if (out.bytes.size() < at + sim::kBlockDataSize) out.bytes.resize(at + sim::kBlockDataSize);
+      const size_t data = std::min(sim::kBlockDataSize, it->second.size() - sim::kBlockNumberSize);
+      std::copy_n(it->second.begin() + sim::kBlockNumberSize, data, out.bytes.begin() + at);
+    }
+    current = uint64_t(it->first) + 1;
+  }
+  return out;
+}
+
+std::string Utf16Bytes(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
 }
 
 std::vector<int32_t> NumbersIn(const std::u16string& text) {
@@ -163,6 +248,36 @@ std::string Text(std::u16string s) {
 
 bool Final(int32_t state) { return state >= 0 && !IsRunningState(state); }
 
+// A key of ContentsOf as a message shows it.
+std::string KeyText(int32_t table, const std::string& key) {
+  if (table == sim::kNamedTable || table == sim::kClockTable) return "\"" + key + "\"";
+  std::string out;
+  for (size_t at = 0; at + 4 <= key.size(); at += 4)
+    out += (out.empty() ? "" : ",") + std::to_string(FromBigEndian(key.substr(at, 4)));
+  return out;
+}
+
+// Table 1238 sets the scale's clock to the host's time when the job runs:
+// a Done row's scale shows a time of the day of the run between its start
+// and the call's return (virtual time starts on 2026-12-24 at 08:00:00).
+void CheckClock(const Expectation& e, bool done, const Contents& after, const std::string& at,
+                Verdict& verdict) {
+  auto clock = after.find(kClockKey);
+  if (clock == after.end()) {
+    if (done) verdict.Fail(at + "Done, but the scale's clock was never set");
+    return;
+  }
+  const sim::Bytes& c = clock->second;
+  const uint64_t second = uint64_t(c[3]) * 3600 + uint64_t(c[4]) * 60 + c[5];
+  const uint64_t start = 8 * 3600;
+  if (c[0] != 24 || c[1] != 12 || c[2] != 26 || second < start ||
+      second > start + e.job_end_ms / 1000 + 1) {
+    verdict.Fail(at + "the scale's clock reads " + std::to_string(c[0]) + "." +
+                 std::to_string(c[1]) + "." + std::to_string(c[2]) + " " + std::to_string(c[3]) +
+                 ":" + std::to_string(c[4]) + ":" + std::to_string(c[5]) + ", no time of the job");
+  }
+}
+
 }  // namespace
 
 ConversionSettings ReadConversionSettings(const std::u16string& app_path) {
@@ -196,8 +311,48 @@ std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table,
   return FramesOfFile(dir.Read("delete.frames"));
 }
 
-Held HeldRecords(const sim::Tables& tables, int32_t table) {
-  return tables.Records(static_cast<uint16_t>(table));
+Contents ContentsOf(const sim::Tables& tables, int32_t table) {
+  Contents out;
+  switch (table) {
+    case sim::kKeyedTable:
+      for (const auto& record : tables.Keyed()) {
+        out[BigEndian(std::get<0>(record.first)) + BigEndian(std::get<1>(record.first)) +
+            BigEndian(std::get<2>(record.first))] = record.second;
+      }
+      break;
+    case sim::kNamedTable:
+      return tables.Named();
+    case sim::kClockTable:
+      if (const auto clock = tables.Clock()) {
+        out[kClockKey] = {clock->day,  clock->month,  clock->year_of_century,
+                          clock->hour, clock->minute, clock->second};
+      }
+      break;
+    default:
+      for (const auto& record : tables.Records(static_cast<uint16_t>(table)))
+        out[BigEndian(record.first)] = record.second;
+      break;
+  }
+  return out;
+}
+
+ReceivedFile ExpectedFile(const Expectation& e, const Contents& held) {
+  if (e.table == sim::kBlockTable) return ExpectedBlocks(e, held);
+  ReceivedFile out;
+  switch (e.table) {
+    case sim::kKeyedTable:
+      out.lines = ExpectedKeyedLines(e, held);
+      break;
+    case sim::kNamedTable:
+      out.lines = ExpectedNamedLines(e, held);
+      break;
+    default:
+      out.lines = ExpectedLines(e, Numbered(held));
+      break;
+  }
+  out.bytes = "\xFF\xFE";
+  for (const std::u16string& line : out.lines) out.bytes += Utf16Bytes(line + u"\r\n");
+  return out;
 }
 
 RowClaims ClaimsOf(const std::vector<PostedText>& posted, int row, uint32_t job, JobKind kind) {
@@ -237,49 +392,72 @@ RowClaims ClaimsOf(const std::vector<PostedText>& posted, int row, uint32_t job,
 }
 
 void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims& claims,
-              const Held& before, const Held& after, const std::string& received_file,
+              const Contents& before, const Contents& after, const std::string& received_file,
               const std::string& label, Verdict& verdict) {
   const std::string at = label + " (state " + std::to_string(state) + "): ";
   if (!stopped && !Final(state)) verdict.Fail(at + "the row did not end in a final state");
   const bool done = state == Done;
 
   if (e.kind == JobKind::Receive) {
-    if (after != before || e.keyed_after != e.keyed_before)
-      verdict.Fail(at + "a receive changed the scale's table");
-    if (e.full_disk) {
-      // Nothing could be written, not even the byte-order mark.
-      if (done) verdict.Fail(at + "Done, though every write to the file failed");
-      return;
+    if (after != before) verdict.Fail(at + "a receive changed the scale's table");
+    const ReceivedFile expected = ExpectedFile(e, after);
+    const std::string& got = received_file;
+    const bool blocks = e.table == sim::kBlockTable;
+    if (done && e.disk_limited && e.disk_bytes < expected.bytes.size()) {
+      verdict.Fail(at + "Done, though the disk took only " + std::to_string(e.disk_bytes) + " of " +
+                   std::to_string(expected.bytes.size()) + " bytes");
     }
-    const std::vector<std::u16string> expected =
-        e.table == 1216 ? ExpectedKeyedLines(e) : ExpectedLines(e, after);
-    const std::vector<std::u16string> got = LinesOf(received_file);
-    if (done && got != expected) {
+    if (done && got != expected.bytes) {
       verdict.Fail(at + "Done, but the file holds " + std::to_string(got.size()) +
-                   " lines where the scale's records make " + std::to_string(expected.size()));
+                   " bytes where the scale's records make " +
+                   std::to_string(expected.bytes.size()) +
+                   (blocks ? " (" + std::to_string(expected.blocks) + " blocks)"
+                           : " (" + std::to_string(expected.lines.size()) + " lines)"));
     }
+    // Whatever the outcome, the file holds the start of the right file; only
+    // a disk that filled cuts it inside a line.
     const bool prefix =
-        got.size() <= expected.size() && std::equal(got.begin(), got.end(), expected.begin());
+        got.size() <= expected.bytes.size() && expected.bytes.compare(0, got.size(), got) == 0;
+    const std::vector<std::u16string> lines = blocks ? std::vector<std::u16string>{} : LinesOf(got);
+    size_t whole = lines.size();
+    if (whole > 0 && lines.back().size() >= 14 &&
+        lines.back().compare(lines.back().size() - 14, 14, u"<unterminated>") == 0)
+      --whole;
     if (!prefix) {
-      for (size_t i = 0; i < got.size(); ++i) {
-        if (i >= expected.size() || got[i] != expected[i]) {
-          verdict.Fail(at + "line " + std::to_string(i + 1) + " of the file is not the scale's: " +
-                       Text(got[i]).substr(0, 60) + " | expected: " +
-                       (i < expected.size() ? Text(expected[i]).substr(0, 60) : "no line"));
-          break;
+      bool told = false;
+      for (size_t i = 0; i < lines.size() && !told; ++i) {
+        if (i >= expected.lines.size() || lines[i] != expected.lines[i]) {
+          verdict.Fail(
+              at + "line " + std::to_string(i + 1) +
+              " of the file is not the scale's: " + Text(lines[i]).substr(0, 60) + " | expected: " +
+              (i < expected.lines.size() ? Text(expected.lines[i]).substr(0, 60) : "no line"));
+          told = true;
         }
       }
+      if (!told) verdict.Fail(at + "the file is not the start of what the scale holds");
+    } else if (!blocks && !e.disk_limited && whole != lines.size()) {
+      verdict.Fail(at + "the file ends inside a line, though the disk never filled");
     }
-    if (claims.most > static_cast<int32_t>(got.size()))
+    if (blocks) {
+      if (done && claims.done_count != static_cast<int32_t>(expected.blocks))
+        verdict.Fail(at + "the success text counts " + std::to_string(claims.done_count) +
+                     " blocks, the scale's table makes " + std::to_string(expected.blocks));
+      return;
+    }
+    if (claims.most > static_cast<int32_t>(whole))
       verdict.Fail(at + "the row claimed " + std::to_string(claims.most) +
-                   " records, the file holds " + std::to_string(got.size()));
-    if (done && claims.done_count != static_cast<int32_t>(got.size()))
+                   " records, the file holds " + std::to_string(whole));
+    if (done && claims.done_count != static_cast<int32_t>(whole))
       verdict.Fail(at + "the success text counts " + std::to_string(claims.done_count) +
-                   " records, the file holds " + std::to_string(got.size()));
+                   " records, the file holds " + std::to_string(whole));
     return;
   }
 
-  const Held model = Apply(e.table, before, e.sent);
+  if (e.table == sim::kClockTable) {
+    CheckClock(e, done, after, at, verdict);
+    return;
+  }
+  const Contents model = Apply(e.table, before, e.sent);
   if (done && after != model)
     verdict.Fail(at + "Done, but the scale holds " + std::to_string(after.size()) +
                  " records where the job's frames make " + std::to_string(model.size()) +
@@ -291,28 +469,28 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
     const bool as_before = was != before.end() && was->second == record.second;
     const bool as_job = will != model.end() && will->second == record.second;
     if (!as_before && !as_job) {
-      verdict.Fail(at + "record " + std::to_string(record.first) +
+      verdict.Fail(at + "record " + KeyText(e.table, record.first) +
                    " on the scale is neither what it was nor what the job sent");
       break;
     }
   }
   for (const auto& record : before) {
     if (after.count(record.first) == 0 && model.count(record.first) != 0) {
-      verdict.Fail(at + "record " + std::to_string(record.first) + " vanished from the scale");
+      verdict.Fail(at + "record " + KeyText(e.table, record.first) + " vanished from the scale");
       break;
     }
   }
 
   if (e.kind == JobKind::Send || e.kind == JobKind::SendOrDelete) {
-    std::set<uint32_t> keys;
+    std::set<std::string> keys;
     int32_t total = 0;
     for (const sim::Frame& f : e.sent) {
       total += f.record_count;
       for (size_t i = 0; i < f.record_count; ++i)
-        keys.insert(sim::Get32(f.Payload() + i * f.record_size));
+        keys.insert(KeyOfRecord(e.table, f.Payload() + i * f.record_size, f.record_size));
     }
     int32_t held = 0;
-    for (uint32_t k : keys) {
+    for (const std::string& k : keys) {
       auto got = after.find(k);
       auto want = model.find(k);
       if (e.kind == JobKind::Send
@@ -357,7 +535,9 @@ uint64_t JobBoundMs(const Scenario& s) {
     case JobKind::Receive:
       // Table 1216: every key held and one miss per group of the key walk.
       return kFixedMs +
-             kReceiveRequestMs * (s.table == 1216 ? s.keys.size() + 16 : s.seeded.size() + 2);
+             kReceiveRequestMs * (s.table == 1216
+                                      ? s.keys.size() + 16
+                                      : std::max(s.seeded.size(), s.records_before.size()) + 2);
     case JobKind::Delete: {
       const uint64_t orders =
           s.from_no == 0 && s.to_no == 0 ? 1 : uint64_t(s.to_no - s.from_no) + 1;

@@ -33,9 +33,6 @@ class Verdict {
 struct ConversionSettings {
   bool sell_by_date = true;
   bool plu_name2_off = false;
-  bool full_disk = false;  // the received file is /dev/full
-  // Table 1216, by key, before and after the job.
-  std::map<sim::Key1216, sim::Bytes> keyed_before, keyed_after;
 };
 ConversionSettings ReadConversionSettings(const std::u16string& app_path);
 
@@ -47,9 +44,11 @@ std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::
 std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
                                      int32_t to_no);
 
-// A numbered table's records by number.
-using Held = std::map<uint32_t, sim::Bytes>;
-Held HeldRecords(const sim::Tables& tables, int32_t table);
+// A table's records by key, in reading order: a number (big-endian, so the
+// order is the number's), table 1216's three-part key, table 1992's name;
+// table 1238's clock under one key.
+using Contents = std::map<std::string, sim::Bytes>;
+Contents ContentsOf(const sim::Tables& tables, int32_t table);
 
 struct Expectation {
   JobKind kind = JobKind::Send;
@@ -57,10 +56,19 @@ struct Expectation {
   std::vector<sim::Frame> sent;  // send, send-or-delete and delete: the job's frames
   int32_t from_no = 0, to_no = 0;
   bool plu_name2_off = false;
-  bool full_disk = false;  // the received file is /dev/full
-  // Table 1216, by key, before and after the job.
-  std::map<sim::Key1216, sim::Bytes> keyed_before, keyed_after;
+  // Receive: the disk took only disk_bytes bytes of the file.
+  bool disk_limited = false;
+  uint64_t disk_bytes = 0;
+  uint64_t job_end_ms = 0;  // when the call returned, in virtual time (the clock a 1238 send sets)
 };
+
+// The bytes a sound receive of the scale's contents writes, and its lines.
+struct ReceivedFile {
+  std::string bytes;
+  std::vector<std::u16string> lines;  // none for table 1999's blocks
+  size_t blocks = 0;                  // table 1999: the blocks it receives
+};
+ReceivedFile ExpectedFile(const Expectation& expect, const Contents& held);
 
 // What a row's status texts claimed: the largest count shown, and the count
 // of its success text (-1 when it showed none).
@@ -71,7 +79,7 @@ struct RowClaims {
 RowClaims ClaimsOf(const std::vector<PostedText>& posted, int row, uint32_t job, JobKind kind);
 
 void CheckRow(const Expectation& expect, int32_t state, bool stopped, const RowClaims& claims,
-              const Held& before, const Held& after, const std::string& received_file,
+              const Contents& before, const Contents& after, const std::string& received_file,
               const std::string& label, Verdict& verdict);
 void CheckResultCode(int32_t returned, const std::vector<int32_t>& states, bool stopped,
                      Verdict& verdict);

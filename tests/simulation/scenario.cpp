@@ -1,6 +1,7 @@
 #include "simulation/scenario.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace veltrax::simulation {
@@ -31,11 +32,13 @@ FaultProfile MakeProfile(Random& rng) {
   p.boot_lo = 200;
   p.boot_hi = rng.Between(500, 15000);
   p.reject_status = static_cast<uint8_t>(rng.Between(1, 2));
+  p.hold_lo = 50;
+  p.hold_hi = rng.Between(300, 8000);
   p.lacking_status = static_cast<uint8_t>(rng.Between(0, 2));
   const uint32_t style = rng.Below(10);
   if (style < 2) return p;  // a sound scale
   if (style < 6) {
-    switch (rng.Below(14)) {
+    switch (rng.Below(19)) {
       case 0:
         p.drop_frame = rng.Between(20, 300);
         break;
@@ -75,6 +78,23 @@ FaultProfile MakeProfile(Random& rng) {
       case 12:
         p.refuse = rng.Between(100, 900);
         break;
+      case 13:
+        p.stale_for_ever = true;
+        break;
+      case 14:
+        p.repeat = rng.Chance(300) ? 1000 : rng.Between(50, 600);
+        break;
+      case 15:
+        p.garble = rng.Between(20, 400);
+        break;
+      case 16:
+        // Stops reading for a while after a frame, its buffer a frame or two.
+        p.hold_reading = rng.Between(50, 600);
+        p.window = rng.Between(300, 3000);
+        break;
+      case 17:
+        p.reset = rng.Between(100, 600);
+        break;
       default:
         p.stall = rng.Between(100, 900);
         break;
@@ -99,6 +119,10 @@ FaultProfile MakeProfile(Random& rng) {
   maybe(p.restart, 50);
   maybe(p.refuse, 400);
   maybe(p.stall, 300);
+  maybe(p.repeat, 300);
+  maybe(p.garble, 100);
+  maybe(p.hold_reading, 200);
+  if (rng.Chance(350)) p.window = rng.Between(300, 6000);
   return p;
 }
 
@@ -126,6 +150,16 @@ std::string HostDataLines(int32_t table, const std::vector<uint32_t>& numbers, b
       std::string tail = k1207Tail;
       if (old) tail.replace(tail.find("Whole"), 5, "Older");
       out += tail;
+    } else if (table == 1208) {
+      out += std::string(old ? ",Old set " : ",Set ") + std::to_string(n % 97) + "," +
+             std::to_string(n % 50) + "." + std::to_string(n % 10) + "5,1";
+      for (uint32_t k = 0; k < 10; ++k)
+        out += "," + std::to_string(k) + "," + std::to_string(n % 7) + ",Part " +
+               std::to_string(k) + "," + std::to_string(k * n % 13);
+      out += ",Set B,Take away";
+    } else if (table == 1214) {
+      out += "," + std::to_string(n % 256) + ",0,-1,2,3," + std::to_string(n % 100) +
+             (old ? ",Old text, of " : ",Text, of ") + std::to_string(n);
     } else {
       out += (old ? ",Old message " : ",Message ") + std::to_string(n * 7 % 1000);
     }
@@ -144,7 +178,61 @@ std::string KeyedLines(const std::vector<std::array<uint32_t, 3>>& keys) {
   return out;
 }
 
+std::string SendFile(const Scenario& s) {
+  switch (s.table) {
+    case 1216:
+      return KeyedLines(s.send_keys);
+    case 1238:
+      return std::string();  // the clock needs no file
+    case 1999: {
+      // The blocks' bytes, the last one cut short (its bytes are not sent).
+      Random rng(s.seed ^ 0xB10C5ull);
+      std::string bytes(s.numbers.size() * sim::kBlockDataSize + rng.Below(700), '\0');
+      for (char& c : bytes) c = static_cast<char>(rng.Below(256));
+      return bytes;
+    }
+    default:
+      return HostDataLines(s.table, s.numbers);
+  }
+}
+
+std::string SeedFile(const Scenario& s) {
+  if (!s.records_before.empty()) return std::string();
+  switch (s.table) {
+    case 1216:
+      return KeyedLines(s.keys);
+    case 1207:
+    case 1208:
+    case 1209:
+    case 1214:
+      return HostDataLines(s.table, s.seeded, true);
+    default:
+      return std::string();
+  }
+}
+
 namespace {
+
+// A stored record of a table no host file fills: its number in front (for
+// table 1992 a name of its own), then bytes of text, numbers and zeros.
+sim::Bytes RawRecord(Random& rng, int32_t table, uint32_t number) {
+  sim::Bytes record(sim::StoredRecordSize(static_cast<uint16_t>(table)), 0);
+  const char kText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ,.";
+  for (size_t i = 4; i < record.size(); ++i) {
+    const uint32_t kind = rng.Below(10);
+    record[i] = kind < 6 ? static_cast<uint8_t>(kText[rng.Below(sizeof kText - 1)])
+                         : (kind < 8 ? 0 : static_cast<uint8_t>(rng.Below(256)));
+  }
+  if (table == sim::kNamedTable) {
+    // A name that trims to itself, distinct by the number in it.
+    const std::string name = "Item " + std::to_string(number) + (number % 3 ? " kg" : "");
+    std::fill(record.begin(), record.begin() + sim::kNameSize, uint8_t(' '));
+    std::copy(name.begin(), name.end(), record.begin());
+  } else {
+    sim::Put32(record.data(), number);
+  }
+  return record;
+}
 
 // Groups (first, second) with a run of third parts from 1, now and then
 // with a gap the key walk cannot see past.
@@ -169,6 +257,15 @@ Scenario MakeScenario(uint64_t seed) {
   s.seed = seed;
   s.kind = static_cast<JobKind>(rng.Below(4));
   s.table = s.kind == JobKind::SendOrDelete ? 1207 : (rng.Chance(500) ? 1209 : 1207);
+  if (s.kind == JobKind::Send && rng.Chance(500))
+    s.table = kSentTables[rng.Below(static_cast<uint32_t>(std::size(kSentTables)))];
+  // One receive in three walks table 1216's keys, the walk with the most
+  // ways to go wrong; the others take any received table.
+  if (s.kind == JobKind::Receive) {
+    s.table = rng.Chance(333)
+                  ? 1216
+                  : kReceivedTables[rng.Below(static_cast<uint32_t>(std::size(kReceivedTables)))];
+  }
   const int rows = s.kind == JobKind::Receive ? 1 : static_cast<int>(rng.Between(1, 3));
   for (int k = 1; k <= rows; ++k) {
     s.scales.push_back(k);
@@ -181,6 +278,18 @@ Scenario MakeScenario(uint64_t seed) {
     case JobKind::Send:
       s.numbers = DistinctNumbers(rng, records, top);
       s.seeded = DistinctNumbers(rng, rng.Between(0, 6), top);
+      if (s.table == 1216) {
+        s.keys = MakeKeys(rng);
+        s.send_keys = MakeKeys(rng);
+        s.numbers.assign(s.send_keys.size(), 0);
+      } else if (s.table == 1238) {
+        s.numbers = {0};
+      } else if (s.table == 1999) {
+        s.numbers.clear();
+        for (uint32_t b = 0, n = rng.Between(1, 12); b < n; ++b) s.numbers.push_back(b);
+        for (uint32_t b = 0, n = rng.Between(0, 14); b < n; ++b)
+          s.records_before.push_back(RawRecord(rng, 1999, b));
+      }
       break;
     case JobKind::SendOrDelete:
       s.numbers = DistinctNumbers(rng, records, top);
@@ -191,9 +300,35 @@ Scenario MakeScenario(uint64_t seed) {
       }
       break;
     case JobKind::Receive:
-      s.full_disk = rng.Chance(50);
-      if (rng.Chance(333)) {
-        s.table = 1216;
+      if (rng.Chance(150)) {
+        s.disk_limited = true;
+        s.disk_fill = rng.Chance(250) ? 0 : rng.Between(1, 1100);
+      }
+      if (s.table != 1216 && s.table != 1207 && s.table != 1209) {
+        // Tables a host file does not fill, and 1992 and 1999, whose scales
+        // hold records put in place.
+        uint32_t count = rng.Between(0, 30);
+        std::vector<uint32_t> numbers;
+        if (s.table == 1999) {
+          // Blocks from 0 as a send leaves them, now and then with a gap.
+          count = rng.Between(0, 12);
+          for (uint32_t b = 0; b < count; ++b) numbers.push_back(b);
+          if (count > 2 && rng.Chance(200)) numbers.erase(numbers.begin() + rng.Below(count));
+        } else {
+          numbers = DistinctNumbers(rng, count, 60);
+          // Numbers at the top of the 32-bit range, where the walk must stop.
+          if (s.table == 1204 && rng.Chance(300)) numbers.push_back(UINT32_MAX - rng.Below(2));
+        }
+        for (uint32_t n : numbers) s.records_before.push_back(RawRecord(rng, s.table, n));
+        if (rng.Chance(500)) {
+          const int32_t tops[] = {0, 3, 12, 40, 1000000000, -1};
+          s.from_no = static_cast<int32_t>(rng.Between(0, 6));
+          s.to_no = tops[rng.Below(6)];
+          if (s.to_no != -1 && s.to_no < s.from_no) s.to_no = s.from_no + 2;
+        }
+        break;
+      }
+      if (s.table == 1216) {
         s.keys = MakeKeys(rng);
         if (rng.Chance(400)) {
           const int32_t tops[] = {3, 40, 1000000000, -1, 2147483647};
@@ -202,7 +337,12 @@ Scenario MakeScenario(uint64_t seed) {
         }
         break;
       }
-      [[fallthrough]];
+      s.seeded = DistinctNumbers(rng, rng.Between(0, 30), 60);
+      if (rng.Chance(600)) {
+        s.from_no = static_cast<int32_t>(rng.Between(1, 50));
+        s.to_no = s.from_no + static_cast<int32_t>(rng.Between(0, 30));
+      }
+      break;
     case JobKind::Delete:
       s.seeded = DistinctNumbers(rng, rng.Between(0, 30), 60);
       if (rng.Chance(600)) {
@@ -232,7 +372,12 @@ std::string Scenario::Describe() const {
   if (kind == JobKind::Receive || kind == JobKind::Delete)
     out += ", range " + std::to_string(from_no) + ".." + std::to_string(to_no);
   out += ", " + std::to_string(table == 1216 ? keys.size() : seeded.size()) + " held before";
-  if (full_disk) out += ", into a full disk";
+  if (!send_keys.empty()) out += ", " + std::to_string(send_keys.size()) + " keys sent";
+  if (!records_before.empty()) out += " (" + std::to_string(records_before.size()) + " put)";
+  if (disk_limited)
+    out += disk_fill == 0
+               ? ", into a full disk"
+               : ", the disk fills at " + std::to_string(disk_fill) + " per mille of the file";
   for (size_t i = 0; i < scales.size(); ++i)
     out += "\n  scale " + std::to_string(scales[i]) + ": " + profiles[i].Describe();
   if (stop_at != platform::sim::kNever)

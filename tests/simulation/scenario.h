@@ -18,17 +18,29 @@ namespace veltrax::simulation {
 enum class JobKind { Send, SendOrDelete, Receive, Delete };
 const char* KindName(JobKind kind);
 
+// The tables a scenario sends from a host file, and those it receives.
+inline constexpr int32_t kSentTables[] = {1207, 1208, 1209, 1214, 1216, 1238, 1999};
+inline constexpr int32_t kReceivedTables[] = {1204, 1207, 1208, 1209, 1214, 1215, 1216,
+                                              1217, 1218, 1230, 1231, 1992, 1999};
+
 struct Scenario {
   uint64_t seed = 0;
   JobKind kind = JobKind::Send;
   int32_t table = 1209;
-  std::vector<int> scales;                    // scale numbers of the job's rows
-  std::vector<FaultProfile> profiles;         // per row
-  std::vector<uint32_t> numbers;              // send: the record numbers of the host file
-  std::vector<uint32_t> seeded;               // numbers each scale holds before the job
-  std::vector<std::array<uint32_t, 3>> keys;  // table 1216: the keys held before
-  bool full_disk = false;                     // receive: the file is /dev/full, every write fails
-  int32_t from_no = 0, to_no = 0;             // receive and delete
+  std::vector<int> scales;             // scale numbers of the job's rows
+  std::vector<FaultProfile> profiles;  // per row
+  std::vector<uint32_t> numbers;       // send: the record numbers (1999: blocks) of the host file
+  std::vector<uint32_t> seeded;        // numbers each scale holds before the job
+  std::vector<std::array<uint32_t, 3>> keys;       // table 1216: the keys held before
+  std::vector<std::array<uint32_t, 3>> send_keys;  // table 1216: the keys sent
+  // Tables no host file fills (and 1992, 1999 before a receive): the records
+  // each scale holds before the job, as the scale stores them.
+  std::vector<sim::Bytes> records_before;
+  // Receive: the disk fills once the file holds disk_fill per mille of the
+  // bytes a sound receive writes (0: at its first byte, the mark).
+  bool disk_limited = false;
+  uint32_t disk_fill = 0;
+  int32_t from_no = 0, to_no = 0;  // receive and delete
   uint64_t stop_at = platform::sim::kNever;
   bool second_job = false;  // after a stopped job: a send to a sound scale
   uint32_t tick_base = 0;
@@ -45,6 +57,12 @@ std::string HostDataLines(int32_t table, const std::vector<uint32_t>& numbers, b
 
 // The host lines of table 1216 entries for these keys.
 std::string KeyedLines(const std::vector<std::array<uint32_t, 3>>& keys);
+
+// The host data file of the scenario's send (tables 1238 and 1999 too), and
+// the one that fills the scales before the job (empty when records_before
+// does).
+std::string SendFile(const Scenario& scenario);
+std::string SeedFile(const Scenario& scenario);
 
 Scenario MakeScenario(uint64_t seed);
 

@@ -17,7 +17,9 @@ bool IsRead(uint16_t op) {
 }
 
 // The scale's answer: the reply mark, then a frame echoing the command and
-// operation with the status in the operation's top four bits.
+// operation with the status in the operation's top four bits, sealed with
+// its right checksum (every answer is built here, so a scale that fills its
+// checksums otherwise is one more choice of the profile at this place).
 sim::Bytes DataReply(const sim::Frame& f, uint8_t status, const sim::Bytes& record) {
   const uint16_t operation = static_cast<uint16_t>((f.operation & 0x0FFF) | (status << 12));
   const sim::Bytes frame = sim::BuildFrame(f.command, operation, record.empty() ? 0 : 1,
@@ -47,6 +49,9 @@ std::string FaultProfile::Describe() const {
   Add(out, "split", split);
   Add(out, "duplicate", duplicate);
   Add(out, "stale", stale);
+  if (stale_for_ever) out += out.empty() ? "stale-for-ever" : " stale-for-ever";
+  Add(out, "repeat", repeat);
+  Add(out, "garble", garble);
   Add(out, "reject", reject);
   if (reject != 0) out += "(status " + std::to_string(reject_status) + ")";
   Add(out, "lacking-status", lacking_status);
@@ -54,6 +59,10 @@ std::string FaultProfile::Describe() const {
   Add(out, "short", short_reply);
   Add(out, "reset", reset);
   Add(out, "close", close);
+  Add(out, "hold-reading", hold_reading);
+  if (hold_reading != 0)
+    out += "(" + std::to_string(hold_lo) + ".." + std::to_string(hold_hi) + "ms)";
+  Add(out, "window", window);
   Add(out, "restart", restart);
   Add(out, "refuse", refuse);
   Add(out, "stall", stall);
@@ -91,7 +100,14 @@ void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, si
     const sim::FrameGatherer::Result r = session->second.Next(&frame);
     if (r == sim::FrameGatherer::Result::kNeedMore) return;
     if (r == sim::FrameGatherer::Result::kBad) {
+      // The library sends only sealed frames, whole: bytes that make none
+      // are a frame cut off and followed by another on the same stream.
       Trace("bad bytes, no answer");
+      if (broken_stream_.empty()) {
+        broken_stream_ = std::to_string(frame.raw.size()) + " bytes on connection #" +
+                         std::to_string(connection) + " at " + std::to_string(scheduler_.Now()) +
+                         " ms made no whole frame";
+      }
       continue;
     }
     Handle(connection, frame);
@@ -135,17 +151,29 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
 
   if (IsRead(op) && answer.status == sim::kStatusOk && !answer.record.empty() &&
       f.command != sim::kKeyedTable && f.command != sim::kNamedTable && f.PayloadSize() >= 4 &&
-      rng.Chance(profile_.stale)) {
+      (profile_.stale_for_ever || rng.Chance(profile_.stale))) {
     const uint32_t asked = sim::Get32(f.Payload());
     if (asked > 0) {
       sim::Bytes old = answer.record;
       sim::Put32(old.data(), asked - 1);
-      Trace(what + " answered first with the record before it");
+      Trace(what + " answered " + (profile_.stale_for_ever ? "only" : "first") +
+            " with the record before it");
       Answer(connection, DataReply(f, sim::kStatusOk, old), ready - now);
+      if (profile_.stale_for_ever) {
+        busy_until_ = ready;
+        return;
+      }
       ready += rng.Between(0, 40);
     }
   }
+  if (IsRead(op)) MisreadAnswer(f, answer, what);
   sim::Bytes reply = DataReply(f, answer.status, answer.record);
+  if (!answer.record.empty() && rng.Chance(profile_.garble)) {
+    const size_t at =
+        1 + sim::frame::kPayload + rng.Below(static_cast<uint32_t>(answer.record.size()));
+    reply[at] = static_cast<uint8_t>(reply[at] ^ rng.Between(1, 255));
+    Trace(what + " answer garbled on the way");
+  }
   if (rng.Chance(profile_.bad_mark)) reply[0] = sim::kStartMarkValue;
   if (rng.Chance(profile_.short_reply) && reply.size() > kShortReply) reply.resize(kShortReply);
   if (rng.Chance(profile_.late)) ready += rng.Between(profile_.late_lo, profile_.late_hi);
@@ -179,6 +207,8 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   }
   // The next answer starts after the last piece of this one.
   busy_until_ = ready;
+  if (rng.Chance(profile_.hold_reading))
+    network_.HoldReading(connection, rng.Between(profile_.hold_lo, profile_.hold_hi));
   if (reset || rng.Chance(profile_.close)) {
     const uint64_t generation = generation_;
     scheduler_.At(ready + 1, [this, connection, reset, generation] {
@@ -187,6 +217,17 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
       network_.CloseFromServer(connection, reset, 0);
     });
   }
+}
+
+void SimScale::MisreadAnswer(const sim::Frame& f, sim::TableAnswer& answer,
+                             const std::string& what) {
+  if (f.command != sim::kNamedTable || !scheduler_.Rng().Chance(profile_.repeat)) return;
+  // The record the request names, which the reader had already.
+  const auto named = tables_.Named();
+  auto again = named.find(sim::NameKey(f.Payload(), f.PayloadSize()));
+  if (again == named.end()) return;
+  Trace(what + " answered with the record it was asked after");
+  answer = {sim::kStatusOk, again->second};
 }
 
 void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay) {

@@ -20,17 +20,26 @@ struct FaultProfile {
   uint32_t lose_reply = 0;  // the scale stores the frame, then its answer is lost
   uint32_t late = 0;        // the answer comes late_lo..late_hi ms late
   uint32_t late_lo = 0, late_hi = 0;
-  uint32_t split = 0;      // the answer comes in 2 to 4 pieces with pauses
-  uint32_t duplicate = 0;  // an answer with a record comes twice
-  uint32_t stale = 0;      // a read is first answered with the record before it
-  uint32_t reject = 0;     // a write is refused with reject_status (1 or 2)
+  uint32_t split = 0;           // the answer comes in 2 to 4 pieces with pauses
+  uint32_t duplicate = 0;       // an answer with a record comes twice
+  uint32_t stale = 0;           // a read is first answered with the record before it
+  bool stale_for_ever = false;  // every read of a numbered table that finds a record
+                                // is answered only with the record before it
+  uint32_t repeat = 0;          // a read of table 1992 is answered with the record it
+                                // was asked after, one the scale sent already
+  uint32_t garble = 0;          // a byte of the answer's record changes on the way
+                                // (its checksum then fails)
+  uint32_t reject = 0;          // a write is refused with reject_status (1 or 2)
   uint8_t reject_status = 1;
   uint8_t lacking_status = 0;  // the status of a delete of a record the scale lacks
   uint32_t bad_mark = 0;       // the answer opens with 2 instead of 102
   uint32_t short_reply = 0;    // only the first 14 bytes of the answer come
   uint32_t reset = 0;          // the connection is reset after the frame (answer or not)
   uint32_t close = 0;          // the scale closes the connection after answering
-  uint32_t restart = 0;        // the scale restarts: every connection reset, unsent answers lost
+  uint32_t hold_reading = 0;   // after the frame the scale reads nothing for hold_lo..hold_hi ms
+  uint32_t hold_lo = 0, hold_hi = 0;
+  uint32_t window = 0;   // the scale's receive buffer per connection, bytes; 0: no limit
+  uint32_t restart = 0;  // the scale restarts: every connection reset, unsent answers lost
   uint32_t boot_lo = 0, boot_hi = 0;       // how long a restart refuses connects, ms
   uint32_t refuse = 0;                     // per connect try: refused
   uint32_t stall = 0;                      // per connect try: never answered
@@ -48,14 +57,22 @@ class SimScale : public platform::sim::Server {
   sim::Tables& Tables() { return tables_; }
   int Number() const { return number_; }
   uint64_t FramesApplied() const { return frames_applied_; }
+  // Bytes of the library's streams that were no whole frame: the start of a
+  // frame followed by another frame's first byte, on one connection. Empty
+  // when every stream held only whole frames.
+  const std::string& BrokenStream() const { return broken_stream_; }
 
   ConnectAnswer OnConnect(platform::sim::ConnId connection) override;
+  uint32_t ReceiveWindow() const override { return profile_.window; }
   void OnAccepted(platform::sim::ConnId connection) override;
   void OnData(platform::sim::ConnId connection, const uint8_t* bytes, size_t count) override;
   void OnClosed(platform::sim::ConnId connection) override;
 
  private:
   void Handle(platform::sim::ConnId connection, const sim::Frame& frame);
+  // The answer to a read in place of the table's own, as the profile's
+  // faults make it (nothing changed when none applies).
+  void MisreadAnswer(const sim::Frame& frame, sim::TableAnswer& answer, const std::string& what);
   // Sends the answer after delay, unless the scale restarted or the
   // connection ended meanwhile.
   void Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay);
@@ -72,6 +89,7 @@ class SimScale : public platform::sim::Server {
   uint64_t booting_until_ = 0;
   uint64_t busy_until_ = 0;  // the scale answers its frames one after another
   uint64_t frames_applied_ = 0;
+  std::string broken_stream_;
 };
 
 }  // namespace veltrax::simulation

@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/profile_ini.h"
+#include "platform/sim/sim_disk.h"
 #include "platform/sim/sim_network.h"
 #include "platform/view.h"
 #include "records/table_catalog.h"
@@ -25,6 +26,9 @@ constexpr int kSecondJobScale = 9;
 constexpr uint32_t kMainJob = 1;
 constexpr uint32_t kSecondJob = 2;
 constexpr uint64_t kAfterBoundMs = 3600 * 1000;
+// How long the library may go on calling on a connection after a call told
+// it that the scale reset or closed it: a moment, not a time-out.
+constexpr uint64_t kUseAfterGoneMs = 1000;
 
 // The world's globals are set for one run and cleared after it.
 class ActiveWorld {
@@ -34,6 +38,7 @@ class ActiveWorld {
     platform::sim::SetActiveNetwork(&network);
   }
   ~ActiveWorld() {
+    platform::sim::ClearFileByteLimits();
     platform::SetViewFactory(nullptr);
     platform::sim::SetActiveNetwork(nullptr);
     platform::sim::SetActiveScheduler(nullptr);
@@ -76,9 +81,8 @@ RunResult RunSeed(uint64_t seed, bool trace) {
   dir.Write("ScaleAddress.ini", AddressIni(s));
   const ConversionSettings settings = ReadConversionSettings(dir.Path16());
   if (s.kind == JobKind::Send || s.kind == JobKind::SendOrDelete)
-    dir.Write("send.txt", HostDataLines(s.table, s.numbers));
-  dir.Write("seed.txt",
-            s.table == 1216 ? KeyedLines(s.keys) : HostDataLines(s.table, s.seeded, true));
+    dir.Write("send.txt", SendFile(s));
+  dir.Write("seed.txt", SeedFile(s));
   const std::vector<uint32_t> second_numbers = {5, 6, 7};
   if (s.second_job) dir.Write("second.txt", HostDataLines(1209, second_numbers));
 
@@ -97,16 +101,14 @@ RunResult RunSeed(uint64_t seed, bool trace) {
   for (size_t i = 0; i < s.scales.size(); ++i) {
     scales.push_back(std::make_unique<SimScale>(scheduler, network, s.scales[i], s.profiles[i]));
     for (const sim::Frame& f : seed_frames) scales.back()->Tables().Apply(f);
+    for (const sim::Bytes& record : s.records_before)
+      scales.back()->Tables().Put(static_cast<uint16_t>(s.table), record);
     network.Listen(static_cast<uint16_t>(kFirstPort + s.scales[i]), scales.back().get());
   }
   SimScale second(scheduler, network, kSecondJobScale, FaultProfile{});
   network.Listen(kFirstPort + kSecondJobScale, &second);
-  std::vector<Held> before;
-  std::vector<std::map<sim::Key1216, sim::Bytes>> keyed_before;
-  for (auto& scale : scales) {
-    before.push_back(HeldRecords(scale->Tables(), s.table));
-    keyed_before.push_back(scale->Tables().Keyed());
-  }
+  std::vector<Contents> before;
+  for (auto& scale : scales) before.push_back(ContentsOf(scale->Tables(), s.table));
 
   Expectation expect;
   expect.kind = s.kind;
@@ -132,8 +134,16 @@ RunResult RunSeed(uint64_t seed, bool trace) {
     return view;
   });
 
-  const std::string recv_path = s.full_disk ? std::string("/dev/full") : dir.File("received.txt");
-  expect.full_disk = s.full_disk;
+  // The received file is on the simulated disk, which fills at the byte the
+  // scenario chose: anywhere in the file a sound receive writes, or not at
+  // all when that lies beyond it.
+  const std::string recv_path = dir.File("received.txt");
+  platform::sim::ClearFileByteLimits();
+  if (s.kind == JobKind::Receive && s.disk_limited && !before.empty()) {
+    expect.disk_limited = true;
+    expect.disk_bytes = ExpectedFile(expect, before[0]).bytes.size() * s.disk_fill / 1000;
+    platform::sim::SetFileByteLimit(recv_path, expect.disk_bytes);
+  }
   uint64_t main_end = 0;
   int32_t second_returned = 0;
   const std::string list = ScaleList(s.scales);
@@ -182,6 +192,19 @@ RunResult RunSeed(uint64_t seed, bool trace) {
     verdict.Fail("the job took " + std::to_string(main_end) + " ms, past its bound of " +
                  std::to_string(JobBoundMs(s)) + " ms");
 
+  // A frame goes whole or its connection goes: no scale's stream holds the
+  // start of a frame followed by another frame. A connection the scale reset
+  // or closed is seen at once, not used on for whole time-outs.
+  for (const auto& scale : scales) {
+    if (!scale->BrokenStream().empty())
+      verdict.Fail("scale " + std::to_string(scale->Number()) + ": " + scale->BrokenStream());
+  }
+  if (!second.BrokenStream().empty())
+    verdict.Fail("the second job's scale: " + second.BrokenStream());
+  if (network.LongestUseAfterGone() > kUseAfterGoneMs)
+    verdict.Fail("the library went on with " + network.UseAfterGoneNote());
+
+  expect.job_end_ms = main_end;
   const bool stopped = !views.empty() && views.front()->StopPressed();
   for (size_t i = 0; i < s.scales.size(); ++i) result.states.push_back(ResultOf(dir, s.scales[i]));
   if (outcome == Scheduler::Outcome::AllEnded) {
@@ -191,10 +214,8 @@ RunResult RunSeed(uint64_t seed, bool trace) {
       const int row = static_cast<int>(i) + 1;
       claims = ClaimsOf(views.empty() ? std::vector<PostedText>{} : views.front()->Posted(), row,
                         kMainJob, s.kind);
-      expect.keyed_before = keyed_before[i];
-      expect.keyed_after = scales[i]->Tables().Keyed();
       CheckRow(expect, result.states[i], stopped, claims, before[i],
-               HeldRecords(scales[i]->Tables(), s.table), dir.Read("received.txt"),
+               ContentsOf(scales[i]->Tables(), s.table), dir.Read("received.txt"),
                "row " + std::to_string(row), verdict);
     }
     CheckResultCode(result.returned, result.states, stopped, verdict);
@@ -205,8 +226,8 @@ RunResult RunSeed(uint64_t seed, bool trace) {
       second_expect.sent = ConvertedFrames(dir, "second.txt", 1209, 0, settings);
       const int32_t state = ResultOf(dir, kSecondJobScale);
       CheckRow(second_expect, state, false,
-               ClaimsOf(views[1]->Posted(), 1, kSecondJob, JobKind::Send), Held{},
-               HeldRecords(second.Tables(), 1209), std::string(), "second job's row", verdict);
+               ClaimsOf(views[1]->Posted(), 1, kSecondJob, JobKind::Send), Contents{},
+               ContentsOf(second.Tables(), 1209), std::string(), "second job's row", verdict);
       CheckResultCode(second_returned, {state}, false, verdict);
     }
   }

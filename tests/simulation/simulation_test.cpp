@@ -2,10 +2,14 @@
 
 #include <chrono>
 
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/sim/sim_disk.h"
 #include "platform/sim/sim_scheduler.h"
 #include "platform/sleep.h"
 #include "platform/ticks.h"
 #include "simulation/simulation_run.h"
+#include "support/temp_dir.h"
 
 namespace veltrax::simulation {
 namespace {
@@ -60,6 +64,30 @@ TEST(SimulatedPlatform, TaskWaitingForNothingIsReportedAsDeadlock) {
   EXPECT_TRUE(scheduler.AllTasksEnded());
 }
 
+// The simulated disk fills at the byte it is given: a write across it keeps
+// the bytes before it, and every later write and flush fails as on a full disk.
+TEST(SimulatedDisk, FileTakesItsLimitThenEveryWriteFails) {
+  struct Case {
+    uint64_t limit;
+    std::string kept;
+  };
+  const Case cases[] = {{0, ""}, {3, "abc"}, {5, "abcde"}, {64, "abcdefghij"}};
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    const std::string path = dir.File("out.bin");
+    platform::sim::SetFileByteLimit(path, c.limit);
+    std::FILE* file = platform::OpenFile(platform::AnsiToUtf16(path), "wb");
+    ASSERT_NE(file, nullptr);
+    const bool first = std::fwrite("abcde", 1, 5, file) == 5 && std::fflush(file) == 0;
+    const bool second = std::fwrite("fghij", 1, 5, file) == 5 && std::fflush(file) == 0;
+    std::fclose(file);
+    platform::sim::ClearFileByteLimits();
+    EXPECT_EQ(first, c.limit >= 5) << c.limit;
+    EXPECT_EQ(second, c.limit >= 10) << c.limit;
+    EXPECT_EQ(dir.Read("out.bin"), c.kept) << c.limit;
+  }
+}
+
 TEST(Simulation, OneSeedReplaysTheSameRunEventForEvent) {
   for (uint64_t seed : {3u, 11u, 12345u}) {
     const RunResult a = RunSeed(seed, true);
@@ -71,9 +99,12 @@ TEST(Simulation, OneSeedReplaysTheSameRunEventForEvent) {
   }
 }
 
-// Seeds that broke an invariant before the fault they found was fixed. A seed
-// stands for its run only with this version of the scenario generator and
-// the scales' draws; a change there calls for finding them again.
+// Seeds that broke an invariant before the fault they found was fixed, or
+// that find a fault planted back into the code. A seed stands for its run
+// only with this version of the scenario generator and the scales' draws; a
+// change there calls for finding them again. The seeds down to 6143 were
+// found with an earlier generator and now run other jobs; they stay as
+// seeds that hold.
 struct Regression {
   uint64_t seed;
   const char* found;
@@ -110,6 +141,17 @@ constexpr Regression kRegressions[] = {
     {1002, "a kept short reply completed by the next one passed for a record"},
     {18044, "a twice-sent record let a late no-record answer end a 1216 receive early"},
     {6143, "stale answers paid the next request's debt: a 1216 receive ended Done short"},
+    {84, "a scale's receive buffer full: a frame started again inside its own first part"},
+    {11, "a scale reset the connection: 15 s of failing sends on it before a reconnection"},
+    {25, "a scale closed the connection: sends and receives on it for 2.6 s"},
+    // The first seed that finds each fault planted back (docs/RELIABILITY.md).
+    {17, "late answers taken as the next frame's (the answers owed on a connection forgotten)"},
+    {80, "received-file writes unchecked: a receive into a full disk ended Done"},
+    {1032, "the 1216 key walk without an end: its last key asked for again and written twice"},
+    {47, "a reply whose CRC fails taken: a garbled 1216 record written as the scale's"},
+    {114, "the per-line write result ignored: a receive ended Done on a disk that filled"},
+    {73, "the 1992 walk's progress unchecked: a record the scale repeated written twice"},
+    {163, "a stale reply restoring the reconnect budget: a stale-for-ever receive never ended"},
 };
 
 class RegressionSeeds : public ::testing::TestWithParam<Regression> {};

@@ -92,6 +92,7 @@ ConnectStart Network::StartConnect(SocketHandle socket, const Ipv4Address& addre
   Connection& c = connections_[id];
   c.server = server->second;
   c.client = socket;
+  c.window = c.server->ReceiveWindow();
   client->state = State::Connecting;
   const Server::ConnectAnswer answer = c.server->OnConnect(id);
   const uint64_t at = scheduler_.Now() + answer.delay_ms + 2 * Latency();
@@ -129,13 +130,23 @@ ConnectStart Network::StartConnect(SocketHandle socket, const Ipv4Address& addre
   return ConnectStart::Pending;
 }
 
+bool Network::RoomToSend(SocketHandle socket) const {
+  const Client* c = Find(socket);
+  if (c == nullptr || c->state != State::Connected || c->reset || c->peer_closed) return true;
+  auto it = connections_.find(c->connection);
+  return it == connections_.end() || it->second.window == 0 ||
+         it->second.buffered < it->second.window;
+}
+
 int Network::WaitWritable(SocketHandle socket, uint32_t ms) {
   Client* client = Find(socket);
   if (client == nullptr) return -1;
-  if (client->state != State::Connecting) return 1;
+  if (client->state != State::Connecting && RoomToSend(socket)) return 1;
+  // Writable once the connect settles, or once the scale's receive buffer
+  // has room again.
   const std::function<bool()> settled = [this, socket] {
     const Client* c = Find(socket);
-    return c == nullptr || c->state != State::Connecting;
+    return c == nullptr || (c->state != State::Connecting && RoomToSend(socket));
   };
   return scheduler_.Block(scheduler_.Now() + ms, settled) ? 1 : 0;
 }
@@ -159,41 +170,102 @@ bool Network::HasPendingError(SocketHandle socket) const {
   return c == nullptr || c->state == State::Refused || c->state == State::Broken;
 }
 
+void Network::NoteGone(Client& client) {
+  if (client.gone_seen_at == kNever) client.gone_seen_at = scheduler_.Now();
+}
+
+void Network::NoteUse(Client& client, const char* what) {
+  if (client.gone_seen_at == kNever) return;
+  const uint64_t after = scheduler_.Now() - client.gone_seen_at;
+  if (after <= longest_use_after_gone_) return;
+  longest_use_after_gone_ = after;
+  use_after_gone_note_ = std::string(what) + " on #" + std::to_string(client.connection) + " " +
+                         std::to_string(after) + " ms after the scale " +
+                         (client.reset ? "reset" : "closed") + " it";
+}
+
 int Network::Send(SocketHandle socket, const uint8_t* bytes, int count, int* error) {
   Client* client = Find(socket);
   if (client == nullptr || client->state != State::Connected) {
     *error = kErrorNotConnected;
     return -1;
   }
+  NoteUse(*client, "a send");
   if (client->reset) {
+    NoteGone(*client);
     *error = kErrorReset;
     return -1;
   }
   if (client->peer_closed && client->sends_after_close++ > 0) {
+    NoteGone(*client);
     *error = kErrorBrokenPipe;
     return -1;
   }
   if (count <= 0) return 0;
   int moved = count;
-  if (count > 1 && scheduler_.Rng().Chance(partial_send_)) {
-    moved = static_cast<int>(scheduler_.Rng().Between(1, static_cast<uint32_t>(count - 1)));
-    Trace("send moves " + std::to_string(moved) + " of " + std::to_string(count) + " bytes");
-  }
   auto it = connections_.find(client->connection);
+  if (it != connections_.end() && it->second.window != 0) {
+    const uint64_t room =
+        it->second.window - std::min<uint64_t>(it->second.window, it->second.buffered);
+    if (room == 0) {
+      Trace("send of " + std::to_string(count) + " bytes: the scale's receive buffer is full");
+      *error = kErrorWouldBlock;
+      return -1;
+    }
+    moved = static_cast<int>(std::min<uint64_t>(room, static_cast<uint64_t>(count)));
+  }
+  if (moved > 1 && scheduler_.Rng().Chance(partial_send_))
+    moved = static_cast<int>(scheduler_.Rng().Between(1, static_cast<uint32_t>(moved - 1)));
+  if (moved < count)
+    Trace("send moves " + std::to_string(moved) + " of " + std::to_string(count) + " bytes");
   if (it == connections_.end()) return moved;
   Connection& c = it->second;
   const uint64_t arrival = std::max(scheduler_.Now() + Latency(), c.last_to_server);
   c.last_to_server = arrival;
+  c.buffered += static_cast<uint64_t>(moved);
   const ConnId id = client->connection;
   if (scheduler_.Tracing())
     Trace("send " + std::to_string(moved) + " bytes on #" + std::to_string(id));
   Bytes data(bytes, bytes + moved);
-  scheduler_.At(arrival, [this, id, data = std::move(data)] {
-    auto found = connections_.find(id);
-    if (found == connections_.end() || !found->second.server_open) return;
-    found->second.server->OnData(id, data.data(), data.size());
-  });
+  scheduler_.At(arrival,
+                [this, id, data = std::move(data)]() mutable { Deliver(id, std::move(data)); });
   return moved;
+}
+
+// Bytes reach the server: read at once, or kept in its buffer until it
+// reads again.
+void Network::Deliver(ConnId id, Bytes data) {
+  auto found = connections_.find(id);
+  if (found == connections_.end() || !found->second.server_open) return;
+  Connection& c = found->second;
+  if (scheduler_.Now() < c.reading_from || !c.unread.empty()) {
+    c.unread.push_back(std::move(data));
+    return;
+  }
+  c.buffered -= std::min<uint64_t>(c.buffered, data.size());
+  c.server->OnData(id, data.data(), data.size());
+}
+
+void Network::HoldReading(ConnId id, uint64_t ms) {
+  auto found = connections_.find(id);
+  if (found == connections_.end() || !found->second.server_open) return;
+  Connection& c = found->second;
+  c.reading_from = std::max(c.reading_from, scheduler_.Now() + ms);
+  Trace("scale stops reading #" + std::to_string(id) + " for " + std::to_string(ms) + " ms");
+  scheduler_.At(c.reading_from, [this, id] {
+    auto conn = connections_.find(id);
+    if (conn == connections_.end() || scheduler_.Now() < conn->second.reading_from) return;
+    // Read what waited, in order; the server may close the connection or
+    // hold again on the way.
+    while (conn != connections_.end() && conn->second.server_open && !conn->second.unread.empty() &&
+           scheduler_.Now() >= conn->second.reading_from) {
+      Bytes data = std::move(conn->second.unread.front());
+      conn->second.unread.pop_front();
+      conn->second.buffered -= std::min<uint64_t>(conn->second.buffered, data.size());
+      conn->second.server->OnData(id, data.data(), data.size());
+      conn = connections_.find(id);
+    }
+  });
 }
 
 int Network::Receive(SocketHandle socket, uint8_t* buffer, int capacity, int* error) {
@@ -203,6 +275,7 @@ int Network::Receive(SocketHandle socket, uint8_t* buffer, int capacity, int* er
       *error = kErrorNotConnected;
       return -1;
     }
+    if (round == 0) NoteUse(*client, "a receive");
     if (!client->inbox.empty()) {
       const int take = std::min<int>(capacity, static_cast<int>(client->inbox.size()));
       if (take <= 0) return 0;
@@ -216,10 +289,14 @@ int Network::Receive(SocketHandle socket, uint8_t* buffer, int capacity, int* er
       return take;
     }
     if (client->reset) {
+      NoteGone(*client);
       *error = kErrorReset;
       return -1;
     }
-    if (client->peer_closed) return 0;
+    if (client->peer_closed) {
+      NoteGone(*client);
+      return 0;
+    }
     if (client->state != State::Connected) {
       *error = kErrorNotConnected;
       return -1;

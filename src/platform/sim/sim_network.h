@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/sim/sim_scheduler.h"
@@ -32,6 +33,10 @@ class Server {
   virtual void OnData(ConnId connection, const uint8_t* bytes, size_t count) = 0;
   // The client closed the connection (or reset it).
   virtual void OnClosed(ConnId connection) = 0;
+  // The bytes a connection's receive buffer holds before the client's sends
+  // stop moving (0: no limit). They fill only while the server does not
+  // read (HoldReading) or while bytes are on their way.
+  virtual uint32_t ReceiveWindow() const { return 0; }
 
  protected:
   ~Server() = default;
@@ -55,6 +60,16 @@ class Network {
   void SendToClient(ConnId connection, Bytes bytes, uint64_t delay_ms);
   void CloseFromServer(ConnId connection, bool reset, uint64_t delay_ms);
   bool ServerSideOpen(ConnId connection) const;
+  // The server reads nothing of the connection for ms: bytes that arrive
+  // meanwhile wait in its receive buffer, and once the buffer holds its
+  // window the client's sends move nothing.
+  void HoldReading(ConnId connection, uint64_t ms);
+
+  // The longest the library went on sending or receiving on a socket after
+  // a call had told it that the peer reset or closed the connection, in ms,
+  // and what it was doing then.
+  uint64_t LongestUseAfterGone() const { return longest_use_after_gone_; }
+  const std::string& UseAfterGoneNote() const { return use_after_gone_note_; }
 
   // Client side: the platform's socket calls.
   SocketHandle Create();
@@ -80,6 +95,10 @@ class Network {
     bool server_open = false;  // accepted and not closed by either end
     uint64_t last_to_server = 0;
     uint64_t last_to_client = 0;
+    uint32_t window = 0;        // the server's receive buffer; 0: no limit
+    uint64_t buffered = 0;      // sent by the client and not yet read by the server
+    uint64_t reading_from = 0;  // the server reads again from this time on
+    std::deque<Bytes> unread;   // arrived while the server did not read
   };
   struct Client {
     State state = State::Fresh;
@@ -90,12 +109,19 @@ class Network {
     bool peer_closed = false;  // the server's close arrived (after its bytes)
     bool reset = false;        // a reset arrived
     int sends_after_close = 0;
+    uint64_t gone_seen_at = kNever;  // when a call first told of the reset or close
   };
 
   uint64_t Latency();
   Client* Find(SocketHandle socket);
   const Client* Find(SocketHandle socket) const;
   bool Readable(SocketHandle socket) const;
+  bool RoomToSend(SocketHandle socket) const;
+  void Deliver(ConnId id, Bytes data);
+  // A send or receive on the socket: once the peer is known gone, how long
+  // after it the library still calls.
+  void NoteUse(Client& client, const char* what);
+  void NoteGone(Client& client);
   void Trace(const std::string& line) { scheduler_.Trace(line); }
 
   Scheduler& scheduler_;
@@ -107,6 +133,8 @@ class Network {
   uint32_t latency_lo_ = 0;
   uint32_t latency_hi_ = 2;
   uint32_t partial_send_ = 0;
+  uint64_t longest_use_after_gone_ = 0;
+  std::string use_after_gone_note_;
 };
 
 // How the error numbers of Network::Send and Receive sort: nothing can move
