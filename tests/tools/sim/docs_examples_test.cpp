@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,9 +80,20 @@ std::vector<ShellExample> ShellExamples(const std::string& markdown) {
 
 // Whether a printed line is the guide's: the same, or, for a guide line
 // that ends in "...", one that starts with what comes before.
-bool Shows(const std::vector<std::string>& printed, const std::string& expected) {
+// The parts of a line that change from run to run: a trace line's clock
+// time and milliseconds, a connection's time.
+std::string WithoutTimes(const std::string& line) {
+  static const std::regex trace_time(R"(\b\d\d:\d\d:\d\d \+\d+ms\b)");
+  static const std::regex connect_time(R"(in \d+ ms\b)");
+  return std::regex_replace(std::regex_replace(line, trace_time, "HH:MM:SS +Nms"), connect_time,
+                            "in N ms");
+}
+
+bool Shows(const std::vector<std::string>& printed_lines, const std::string& expected_line) {
   const std::string ellipsis = "...";
-  for (const std::string& line : printed) {
+  const std::string expected = WithoutTimes(expected_line);
+  for (const std::string& printed_line : printed_lines) {
+    const std::string line = WithoutTimes(printed_line);
     if (line == expected) return true;
     if (expected.size() > ellipsis.size() &&
         expected.compare(expected.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0 &&
