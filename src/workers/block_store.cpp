@@ -17,6 +17,7 @@ bool BlockStore::Allocate() {
   bytes_.reset(new (std::nothrow) uint8_t[size]);
   if (!bytes_) return false;
   std::memset(bytes_.get(), 0, size);
+  extent_ = 0;
   return true;
 }
 
@@ -24,12 +25,7 @@ void BlockStore::Put(uint32_t block, const uint8_t* data, size_t size) {
   if (!bytes_ || block >= kBlockStoreBlocks) return;
   std::memcpy(bytes_.get() + static_cast<size_t>(block) * kBlockDataSize, data,
               std::min(size, kBlockDataSize));
-}
-
-size_t BlockStore::BytesOf(int32_t blocks) {
-  const size_t kept =
-      std::min<size_t>(blocks < 0 ? 0 : static_cast<size_t>(blocks), kBlockStoreBlocks);
-  return kept * kBlockDataSize;
+  extent_ = std::max(extent_, block + 1);
 }
 
 void BlockStore::FailAllocationsForTests(bool fail) { g_fail_for_tests.store(fail); }

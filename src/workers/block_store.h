@@ -20,9 +20,11 @@ class BlockStore {
   // rest stays zero). Blocks beyond the store are not kept.
   void Put(uint32_t block, const uint8_t* data, size_t size);
 
-  // The first `blocks` blocks (at most the whole store).
+  // The blocks from 0 up to the highest one stored, each at its number x
+  // 1024: a receive of a range, or of a table with a gap, keeps every block
+  // where its number puts it, the blocks it never got zero.
   const uint8_t* Data() const { return bytes_.get(); }
-  static size_t BytesOf(int32_t blocks);
+  size_t KeptBytes() const { return static_cast<size_t>(extent_) * kBlockDataSize; }
 
   // Makes every later Allocate fail (true) or behave again (false), so tests
   // can show what a failed allocation does to a job.
@@ -30,6 +32,7 @@ class BlockStore {
 
  private:
   std::unique_ptr<uint8_t[]> bytes_;
+  uint32_t extent_ = 0;  // the highest block stored, plus one
 };
 
 }  // namespace veltrax

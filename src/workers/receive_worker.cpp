@@ -136,9 +136,9 @@ class RecvJob {
         break;
     }
     // Blocks are kept also when the walk ends on the upper bound: they were
-    // received, and the job reports them as done.
-    if (walk_.Kind() == WalkKind::Blocks &&
-        !out_.WriteBytes(store_.Data(), BlockStore::BytesOf(count_))) {
+    // received, and the job reports them as done. Each lies at its number's
+    // place, so a range or a gap loses none of the blocks behind it.
+    if (walk_.Kind() == WalkKind::Blocks && !out_.WriteBytes(store_.Data(), store_.KeptBytes())) {
       NoteWriteFailed();
       return Final(FileOpenError);
     }
@@ -247,10 +247,10 @@ class RecvJob {
   Answer TakeRecord(const uint8_t* record, size_t size) {
     if (walk_.Kind() == WalkKind::Blocks) {
       walk_.TakeRecord(record, size);
-      // Only the bytes that arrived; the rest of the block stays zero.
-      if (size > kBlockNumberSize) {
-        store_.Put(walk_.Current(), record + kBlockNumberSize, size - kBlockNumberSize);
-      }
+      // Only the bytes that arrived; the rest of the block stays zero. A
+      // block of no bytes still stands in the file, as zeros.
+      store_.Put(walk_.Current(), record + kBlockNumberSize,
+                 size > kBlockNumberSize ? size - kBlockNumberSize : 0);
       ++count_;
       if (count_ % kReportEveryBlocks == 0 && report_(Transferring, 0, count_) == 0) stop_ = true;
       return Answer::Record;

@@ -97,6 +97,7 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
     if (OpensLikeAReply(reply[0])) {
       --owed_earlier_;
       certain_ = false;
+      Learn(reply, static_cast<size_t>(got));
     }
     const uint32_t elapsed = static_cast<uint32_t>(platform::TickCount() - start);
     if (elapsed >= timeout_ms) return TcpClient::kTimedOut;
@@ -131,6 +132,10 @@ WorkerLink::Judged WorkerLink::Judge(const uint8_t* reply, size_t received) {
   }
   if (judged != Judged::Answer) Doubt();
   return judged;
+}
+
+void WorkerLink::Learn(const uint8_t* reply, size_t received) {
+  if (IsValidReply(reply, received)) (void)checksums_.Judge(reply);
 }
 
 void WorkerLink::Answered() {
@@ -180,7 +185,10 @@ int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint3
       return 0;
     }
     if (got < 0) return TcpClient::kDrainQuiet;
-    if (OpensLikeAReply(buffer[0])) PayOldest();
+    if (OpensLikeAReply(buffer[0])) {
+      PayOldest();
+      Learn(buffer, static_cast<size_t>(got));
+    }
   }
 }
 

@@ -118,6 +118,9 @@ class WorkerLink {
   bool lan_mode_ = true;
   void Cleared();
   void PayOldest();
+  // Every reply read counts towards learning whether the scale fills its
+  // checksums, also one that answers nothing now (late, or drained).
+  void Learn(const uint8_t* reply, size_t received);
 
   ReplyChecksums checksums_;
   int32_t failure_ = 0;

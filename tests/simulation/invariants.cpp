@@ -391,6 +391,24 @@ RowClaims ClaimsOf(const std::vector<PostedText>& posted, int row, uint32_t job,
   return claims;
 }
 
+// A row never claims more records than its file holds whole lines, and its
+// success text counts them.
+void CheckClaimsOfTheFile(const RowClaims& claims, bool done, bool blocks, const std::string& got,
+                          const std::string& at, Verdict& verdict) {
+  if (blocks) return;
+  const std::vector<std::u16string> lines = LinesOf(got);
+  size_t whole = lines.size();
+  if (whole > 0 && lines.back().size() >= 14 &&
+      lines.back().compare(lines.back().size() - 14, 14, u"<unterminated>") == 0)
+    --whole;
+  if (claims.most > static_cast<int32_t>(whole))
+    verdict.Fail(at + "the row claimed " + std::to_string(claims.most) +
+                 " records, the file holds " + std::to_string(whole));
+  if (done && claims.done_count != static_cast<int32_t>(whole))
+    verdict.Fail(at + "the success text counts " + std::to_string(claims.done_count) +
+                 " records, the file holds " + std::to_string(whole));
+}
+
 void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims& claims,
               const Contents& before, const Contents& after, const std::string& received_file,
               const std::string& label, Verdict& verdict) {
@@ -406,6 +424,12 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
     if (done && e.disk_limited && e.disk_bytes < expected.bytes.size()) {
       verdict.Fail(at + "Done, though the disk took only " + std::to_string(e.disk_bytes) + " of " +
                    std::to_string(expected.bytes.size()) + " bytes");
+    }
+    if (e.undetectable_changes) {
+      // What the scale's faults may change unseen, no oracle can hold the
+      // file to; the row's own claims must still match what it wrote.
+      CheckClaimsOfTheFile(claims, done, blocks, got, at, verdict);
+      return;
     }
     if (done && got != expected.bytes) {
       verdict.Fail(at + "Done, but the file holds " + std::to_string(got.size()) +
@@ -444,12 +468,7 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
                      " blocks, the scale's table makes " + std::to_string(expected.blocks));
       return;
     }
-    if (claims.most > static_cast<int32_t>(whole))
-      verdict.Fail(at + "the row claimed " + std::to_string(claims.most) +
-                   " records, the file holds " + std::to_string(whole));
-    if (done && claims.done_count != static_cast<int32_t>(whole))
-      verdict.Fail(at + "the success text counts " + std::to_string(claims.done_count) +
-                   " records, the file holds " + std::to_string(whole));
+    CheckClaimsOfTheFile(claims, done, blocks, got, at, verdict);
     return;
   }
 

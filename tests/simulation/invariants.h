@@ -60,6 +60,11 @@ struct Expectation {
   bool disk_limited = false;
   uint64_t disk_bytes = 0;
   uint64_t job_end_ms = 0;  // when the call returned, in virtual time (the clock a 1238 send sets)
+  // Receive: the scale's faults include a change that no client can see
+  // without a checksum (a garbled reply of a scale that does not fill its
+  // checksums, or an answer cut short with a second answer run on behind
+  // it): a Done row's file may hold other records than the scale's.
+  bool undetectable_changes = false;
 };
 
 // The bytes a sound receive of the scale's contents writes, and its lines.

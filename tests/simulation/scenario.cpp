@@ -271,6 +271,17 @@ Scenario MakeScenario(uint64_t seed) {
     s.scales.push_back(k);
     s.profiles.push_back(MakeProfile(rng));
   }
+  // A quarter of the scales leave their replies' CRC unfilled or fill it
+  // wrongly, whatever else they do; drawn apart from the rest, so that a
+  // seed's other faults stay as they were.
+  Random crc_rng(seed ^ 0xC2C5C0DEull);
+  for (FaultProfile& profile : s.profiles) {
+    if (!crc_rng.Chance(250)) continue;
+    constexpr sim::ReplyCrc kWrong[] = {sim::ReplyCrc::kZero, sim::ReplyCrc::kZero,
+                                        sim::ReplyCrc::kSwapped, sim::ReplyCrc::kConstant,
+                                        sim::ReplyCrc::kRandom};
+    profile.reply_crc = kWrong[crc_rng.Below(static_cast<uint32_t>(std::size(kWrong)))];
+  }
   const uint32_t records = rng.Chance(100) ? rng.Between(40, 120) : rng.Between(1, 25);
   // Small numbers crowd what the scale held before; there is always room.
   const uint32_t top = rng.Chance(500) ? 3 * records + 60 : 99999;

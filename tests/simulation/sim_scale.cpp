@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/reply_checksum.h"
+
 namespace veltrax::simulation {
 namespace {
 
@@ -66,12 +68,57 @@ std::string FaultProfile::Describe() const {
   Add(out, "restart", restart);
   Add(out, "refuse", refuse);
   Add(out, "stall", stall);
+  switch (reply_crc) {
+    case sim::ReplyCrc::kRight:
+      break;
+    case sim::ReplyCrc::kZero:
+      out += std::string(out.empty() ? "" : " ") + "crc=zero";
+      break;
+    case sim::ReplyCrc::kSwapped:
+      out += std::string(out.empty() ? "" : " ") + "crc=swapped";
+      break;
+    case sim::ReplyCrc::kConstant:
+      out += std::string(out.empty() ? "" : " ") + "crc=constant";
+      break;
+    case sim::ReplyCrc::kRandom:
+      out += std::string(out.empty() ? "" : " ") + "crc=random";
+      break;
+  }
   return out.empty() ? "sound" : out;
 }
 
 SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,
                    const FaultProfile& profile)
-    : scheduler_(scheduler), network_(network), number_(number), profile_(profile) {}
+    : scheduler_(scheduler),
+      network_(network),
+      number_(number),
+      profile_(profile),
+      crc_random_(static_cast<uint32_t>(0xC2C0 + number)) {}
+
+sim::Bytes SimScale::Seal(sim::Bytes reply) {
+  if (profile_.reply_crc != sim::ReplyCrc::kRight) {
+    sim::RewriteUninterpreted(reply, 1, false, sim::ReplyFill{}, profile_.reply_crc, crc_random_);
+  }
+  return reply;
+}
+
+bool SimScale::LibraryKnowsTheChecksums() {
+  // Room for a few whole replies that the client read but never judged (the
+  // rest of a line it drained, bytes it held when it closed the connection).
+  constexpr int kUnjudgedRoom = 8;
+  if (checksums_known_) return true;
+  for (auto& [connection, replies] : sent_) {
+    const uint64_t read = network_.ReadByClient(connection);
+    while (!replies.empty() && replies.front().end <= read) {
+      held_in_a_row_ = replies.front().kind == Sent::Holds ? held_in_a_row_ + 1 : 0;
+      if (held_in_a_row_ >= ReplyChecksums::kHeldInARowToTrust + kUnjudgedRoom) {
+        checksums_known_ = true;
+      }
+      replies.pop_front();
+    }
+  }
+  return checksums_known_;
+}
 
 void SimScale::Trace(const std::string& line) {
   if (scheduler_.Tracing()) scheduler_.Trace("scale " + std::to_string(number_) + ": " + line);
@@ -158,7 +205,8 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
       sim::Put32(old.data(), asked - 1);
       Trace(what + " answered " + (profile_.stale_for_ever ? "only" : "first") +
             " with the record before it");
-      Answer(connection, DataReply(f, sim::kStatusOk, old), ready - now);
+      Answer(connection, Seal(DataReply(f, sim::kStatusOk, old)), ready - now,
+             profile_.reply_crc == sim::ReplyCrc::kRight ? Sent::Holds : Sent::Fails);
       if (profile_.stale_for_ever) {
         busy_until_ = ready;
         return;
@@ -167,15 +215,24 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     }
   }
   if (IsRead(op)) MisreadAnswer(f, answer, what);
-  sim::Bytes reply = DataReply(f, answer.status, answer.record);
-  if (!answer.record.empty() && rng.Chance(profile_.garble)) {
+  sim::Bytes reply = Seal(DataReply(f, answer.status, answer.record));
+  Sent kind = profile_.reply_crc == sim::ReplyCrc::kRight ? Sent::Holds : Sent::Fails;
+  if (!answer.record.empty() && rng.Chance(profile_.garble) &&
+      (kind == Sent::Fails || LibraryKnowsTheChecksums())) {
     const size_t at =
         1 + sim::frame::kPayload + rng.Below(static_cast<uint32_t>(answer.record.size()));
     reply[at] = static_cast<uint8_t>(reply[at] ^ rng.Between(1, 255));
+    kind = Sent::Fails;
     Trace(what + " answer garbled on the way");
   }
-  if (rng.Chance(profile_.bad_mark)) reply[0] = sim::kStartMarkValue;
-  if (rng.Chance(profile_.short_reply) && reply.size() > kShortReply) reply.resize(kShortReply);
+  if (rng.Chance(profile_.bad_mark)) {
+    reply[0] = sim::kStartMarkValue;
+    kind = Sent::Other;  // no reply at all to the library
+  }
+  if (rng.Chance(profile_.short_reply) && reply.size() > kShortReply) {
+    reply.resize(kShortReply);
+    kind = Sent::Cut;
+  }
   if (rng.Chance(profile_.late)) ready += rng.Between(profile_.late_lo, profile_.late_hi);
   const bool reset = rng.Chance(profile_.reset);
   const bool reset_first = reset && rng.Chance(500);
@@ -195,13 +252,14 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
         const uint32_t pieces = rng.Between(2, 4);
         const size_t piece = (reply.size() + pieces - 1) / pieces;
         for (size_t at = 0; at < reply.size(); at += piece) {
+          const bool last = at + piece >= reply.size();
           Answer(connection,
                  sim::Bytes(reply.begin() + at, reply.begin() + std::min(reply.size(), at + piece)),
-                 ready - now);
+                 ready - now, last ? kind : Sent::Other);
           ready += rng.Between(1, 600);
         }
       } else {
-        Answer(connection, reply, ready - now);
+        Answer(connection, reply, ready - now, kind);
       }
     }
   }
@@ -230,12 +288,17 @@ void SimScale::MisreadAnswer(const sim::Frame& f, sim::TableAnswer& answer,
   answer = {sim::kStatusOk, again->second};
 }
 
-void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay) {
+void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay,
+                      Sent kind) {
   const uint64_t generation = generation_;
-  scheduler_.At(scheduler_.Now() + delay, [this, connection, generation, reply = std::move(reply)] {
-    if (generation != generation_ || sessions_.count(connection) == 0) return;
-    network_.SendToClient(connection, reply, 0);
-  });
+  scheduler_.At(scheduler_.Now() + delay,
+                [this, connection, generation, kind, reply = std::move(reply)] {
+                  if (generation != generation_ || sessions_.count(connection) == 0) return;
+                  sent_bytes_[connection] += reply.size();
+                  if (kind != Sent::Other)
+                    sent_[connection].push_back({sent_bytes_[connection], kind});
+                  network_.SendToClient(connection, reply, 0);
+                });
 }
 
 void SimScale::Restart() {

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <random>
 #include <string>
 
 #include "platform/sim/sim_network.h"
+#include "scale-sim/reply_fields.h"
 #include "scale-sim/sim_frame.h"
 #include "scale-sim/sim_tables.h"
 
@@ -28,8 +31,13 @@ struct FaultProfile {
   uint32_t repeat = 0;          // a read of table 1992 is answered with the record it
                                 // was asked after, one the scale sent already
   uint32_t garble = 0;          // a byte of the answer's record changes on the way
-                                // (its checksum then fails)
-  uint32_t reject = 0;          // a write is refused with reject_status (1 or 2)
+  // What the scale stores as its replies' CRC. A scale that fills it has a
+  // reply garbled only once the library must know that it fills it (see
+  // SimScale::LibraryKnowsTheChecksums); one that does not is garbled at
+  // the profile's rate, a change no client can see.
+  sim::ReplyCrc reply_crc = sim::ReplyCrc::kRight;
+  // (its checksum then fails)
+  uint32_t reject = 0;  // a write is refused with reject_status (1 or 2)
   uint8_t reject_status = 1;
   uint8_t lacking_status = 0;  // the status of a delete of a record the scale lacks
   uint32_t bad_mark = 0;       // the answer opens with 2 instead of 102
@@ -75,7 +83,16 @@ class SimScale : public platform::sim::Server {
   void MisreadAnswer(const sim::Frame& frame, sim::TableAnswer& answer, const std::string& what);
   // Sends the answer after delay, unless the scale restarted or the
   // connection ended meanwhile.
-  void Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay);
+  // How the library judges a reply's CRC, as far as the scale can tell.
+  enum class Sent { Other, Holds, Fails, Cut };
+  void Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay,
+              Sent kind = Sent::Other);
+  // Whether the replies the client has read so far include a run of whole
+  // replies whose CRC held long enough that the library counts this scale
+  // as filling its checksums (with room for replies it read but did not
+  // judge, and none cut short among them, which could have run together).
+  bool LibraryKnowsTheChecksums();
+  sim::Bytes Seal(sim::Bytes reply);
   void Restart();
   void Trace(const std::string& line);
 
@@ -89,6 +106,15 @@ class SimScale : public platform::sim::Server {
   uint64_t booting_until_ = 0;
   uint64_t busy_until_ = 0;  // the scale answers its frames one after another
   uint64_t frames_applied_ = 0;
+  struct SentReply {
+    uint64_t end;  // the byte of the connection's stream just behind it
+    Sent kind;
+  };
+  std::map<platform::sim::ConnId, std::deque<SentReply>> sent_;
+  std::map<platform::sim::ConnId, uint64_t> sent_bytes_;
+  int held_in_a_row_ = 0;
+  bool checksums_known_ = false;
+  std::mt19937 crc_random_;
   std::string broken_stream_;
 };
 

@@ -123,6 +123,13 @@ RunResult RunSeed(uint64_t seed, bool trace) {
     expect.sent = DeleteFrames(dir, s.table, s.from_no, s.to_no);
   }
   expect.plu_name2_off = settings.plu_name2_off;
+  for (const FaultProfile& p : s.profiles) {
+    const bool unfilled = p.reply_crc != sim::ReplyCrc::kRight;
+    const bool answers_twice = p.duplicate != 0 || p.stale != 0 || p.stale_for_ever;
+    if ((unfilled && p.garble != 0) || (p.short_reply != 0 && answers_twice)) {
+      expect.undetectable_changes = true;
+    }
+  }
 
   ActiveWorld world(scheduler, network);
   std::vector<std::shared_ptr<SimView>> views;

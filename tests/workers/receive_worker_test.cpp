@@ -433,6 +433,27 @@ INSTANTIATE_TEST_SUITE_P(Blocks, RecvBlocks,
                                            BlockCase{"UpperBound", 0, 1, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each block lies at its number x 1024 in the file: a range that starts
+// above block 0, or a table with a gap, keeps every block received, the
+// blocks never received zero, rather than losing the last ones.
+TEST_F(RecvWorker, BlocksOfARangeOrBehindAGapKeepTheirPlaces) {
+  ScriptedScale scale([](const Bytes& frame, size_t) {
+    const uint32_t asked = RequestNumber(frame);
+    if (asked > 4) return std::vector<Bytes>{Reply(1999, 1)};
+    return std::vector<Bytes>{Reply(1999, 0, Block(asked == 1 ? 2 : asked))};  // no block 1
+  });
+
+  EXPECT_EQ(Run(Fields(scale.Port(), 1999, 0, 0)), Done);
+  const std::string zeros(1024, '\0');
+  EXPECT_EQ(dir.Read("out.txt"), std::string(1024, 'A') + zeros + std::string(1024, 'C') +
+                                     std::string(1024, 'D') + std::string(1024, 'E'));
+  EXPECT_EQ(log.All().back(), (Report{Done, 0, 4}));
+
+  EXPECT_EQ(Run(Fields(scale.Port(), 1999, 3, 4)), Done);
+  EXPECT_EQ(dir.Read("out.txt"),
+            zeros + zeros + zeros + std::string(1024, 'D') + std::string(1024, 'E'));
+}
+
 TEST_F(RecvWorker, StopIsSeenAtTheNextFifthRecord) {
   ScriptedScale scale([](const Bytes& frame, size_t) {
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(RequestNumber(frame), 480))};
