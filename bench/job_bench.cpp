@@ -266,10 +266,9 @@ void SendRows(int scales, bool cpu_row) {
   }
 }
 
-void ReceiveRow(int records) {
-  SimProcess sim(1, {});
-  const std::string folder = AppFolder(sim.Ports(), "recv");
-  // Fill the scale as fast as it answers: a bare send without the pause.
+// Fills every scale of sim with the same items, as fast as they answer: a
+// bare send without the pause.
+void FillWithItems(const SimProcess& sim, const std::string& folder, int records) {
   const std::string host = folder + "items.txt";
   WriteFile(host, ItemFile(records, false));
   records::ConverterInput input;
@@ -278,6 +277,12 @@ void ReceiveRow(int records) {
   input.DataType = 1207;
   records::ConvertTable1207(input);
   BareSend(sim.Ports(), FrameBlocks(folder + "frames.dat"), 0);
+}
+
+void ReceiveRow(int records) {
+  SimProcess sim(1, {});
+  const std::string folder = AppFolder(sim.Ports(), "recv");
+  FillWithItems(sim, folder, records);
 
   auto start = Clock::now();
   const int result = RecvDataFromScale(1, 1207, 0, 0, (folder + "lib.txt").c_str());
@@ -297,14 +302,7 @@ void ReceiveRow(int records) {
 void ReceiveWithoutChecksumsRow(int records) {
   SimProcess sim(2, {"--fault", "reply-crc=zero@2"});
   const std::string folder = AppFolder(sim.Ports(), "recv-crc");
-  const std::string host = folder + "items.txt";
-  WriteFile(host, ItemFile(records, false));
-  records::ConverterInput input;
-  input.HostDataPath = Widen(host);
-  input.FramePath = Widen(folder + "frames.dat");
-  input.DataType = 1207;
-  records::ConvertTable1207(input);
-  BareSend(sim.Ports(), FrameBlocks(folder + "frames.dat"), 0);
+  FillWithItems(sim, folder, records);
 
   auto start = Clock::now();
   int result = RecvDataFromScale(1, 1207, 0, 0, (folder + "filled.txt").c_str());

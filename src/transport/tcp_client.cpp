@@ -158,6 +158,22 @@ int TcpClient::ReceiveSome(uint8_t* buffer, int capacity) {
   return kConnectionLost;
 }
 
+// Waits one slice of the time-out for bytes: 1 when some are there, 0 when
+// the slice passed (after a short pause), kConnectionLost when the wait
+// failed, the socket then closed.
+int TcpClient::AwaitBytes(uint32_t start, uint32_t timeoutMs) {
+  const int ready = WaitSlice(start, timeoutMs);
+  if (ready < 0) {
+    Close();
+    return kConnectionLost;
+  }
+  if (ready == 0) {
+    platform::SleepMs(kReplyPollPauseMs);
+    return 0;
+  }
+  return 1;
+}
+
 // Returns the size of the whole reply, kTimedOut when the time-out passed
 // before it was whole, or kConnectionLost.
 int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
@@ -169,15 +185,9 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
       if (OpensLikeAReply(reply[0])) pending_.insert(pending_.begin(), reply, reply + received);
       return kTimedOut;
     }
-    const int ready = WaitSlice(start, timeoutMs);
-    if (ready < 0) {
-      Close();
-      return kConnectionLost;
-    }
-    if (ready == 0) {
-      platform::SleepMs(kReplyPollPauseMs);
-      continue;
-    }
+    const int ready = AwaitBytes(start, timeoutMs);
+    if (ready < 0) return ready;
+    if (ready == 0) continue;
     const int more = ReceiveSome(reply + received, capacity - received);
     if (more < 0) return more;
     received += more;
@@ -210,15 +220,9 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
   } else {
     while (received == 0) {
       if (Since(start) > timeoutMs || Aborted()) return kTimedOut;
-      const int ready = WaitSlice(start, timeoutMs);
-      if (ready < 0) {
-        Close();
-        return kConnectionLost;
-      }
-      if (ready == 0) {
-        platform::SleepMs(kReplyPollPauseMs);
-        continue;
-      }
+      const int ready = AwaitBytes(start, timeoutMs);
+      if (ready < 0) return ready;
+      if (ready == 0) continue;
       ClearHead(reply, capacity);
       received = ReceiveSome(reply, capacity);
       if (received < 0) return received;

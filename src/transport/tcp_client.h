@@ -123,6 +123,7 @@ class TcpClient {
   int AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs);
   int GatherReply(uint8_t* reply, int received, int capacity, uint32_t start, uint32_t timeoutMs);
   int WaitSlice(uint32_t start, uint32_t timeoutMs, bool forWriting = false);
+  int AwaitBytes(uint32_t start, uint32_t timeoutMs);
   bool Aborted() const { return abort_ && abort_(); }
 
   platform::SocketHandle socket_ = platform::kNoSocket;

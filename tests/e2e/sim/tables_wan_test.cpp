@@ -21,18 +21,8 @@ class WanSends : public TableJobs {
   // The relay listens where every WAN job goes, port 56666. Tests that run
   // at the same time share that port, so the start waits for it to be free.
   void StartRelay(const std::string& password) {
-    sim::SimConfig config;
-    config.relay = true;
-    config.relay_port = 56666;
-    config.accounts = {{kScaleId, "secret"}, {kOtherScaleId, "other"}};
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    for (;;) {
-      relay_ = std::make_unique<sim::ScaleSim>();
-      if (relay_->Start(config) == 0) break;
-      relay_.reset();
-      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "port 56666 stays taken";
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    StartWanRelay(&relay_, {{kScaleId, "secret"}, {kOtherScaleId, "other"}});
+    if (HasFatalFailure()) return;
     dir_.Write("ScaleAddress.ini", "[Scale]\r\nLANMode=0\r\nScaleID=" + std::to_string(kScaleId) +
                                        "\r\nPwd=" + password + "\r\nRelayHost=127.0.0.1\r\n");
     SetApplicationPath(dir_.Path().c_str());

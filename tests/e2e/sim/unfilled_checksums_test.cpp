@@ -250,27 +250,18 @@ INSTANTIATE_TEST_SUITE_P(EveryJob, UnfilledChecksums, ::testing::ValuesIn(kJobs)
 // mode in turn, and gives the same frames, tables, file and RESULT as the
 // first.
 constexpr uint32_t kScaleId = 4321;
+constexpr char kRelayAddress[] = "127.0.21.6";
 
 class UnfilledChecksumsWan : public TableJobs {
  protected:
   void SetUp() override { recorder_->SetKeepsEndWait(false); }
-  // The relay listens where every WAN job goes, port 56666, which tests
-  // running at the same time share: the start waits for it to be free.
+  // The relay on a loopback address of its own, so that other WAN tests
+  // can hold 127.0.0.1:56666 meanwhile.
   void StartRelay() {
-    sim::SimConfig config;
-    config.relay = true;
-    config.relay_port = 56666;
-    config.accounts = {{kScaleId, "secret"}};
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    for (;;) {
-      relay_ = std::make_unique<sim::ScaleSim>();
-      if (relay_->Start(config) == 0) break;
-      relay_.reset();
-      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "port 56666 stays taken";
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    StartWanRelay(&relay_, {{kScaleId, "secret"}}, kRelayAddress);
+    if (HasFatalFailure()) return;
     dir_.Write("ScaleAddress.ini", "[Scale]\r\nLANMode=0\r\nScaleID=" + std::to_string(kScaleId) +
-                                       "\r\nPwd=secret\r\nRelayHost=127.0.0.1\r\n");
+                                       "\r\nPwd=secret\r\nRelayHost=" + kRelayAddress + "\r\n");
     SetApplicationPath(dir_.Path().c_str());
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 
 #include "scale-sim/scale_sim.h"
 #include "sim/support/program_run.h"
+#include "sim/support/simulated_scales.h"
 #include "support/temp_dir.h"
 
 namespace veltrax {
@@ -159,19 +160,9 @@ constexpr uint32_t kScaleId = 4711;
 const std::string kPassword = "Zq5-status-pw";
 
 TEST_F(VeltraxStatus, WanTriesTheRelayAndItsLoginWithoutShowingThePassword) {
-  sim::SimConfig config;
-  config.bind_address = kRelayAddress;
-  config.relay = true;
-  config.relay_port = 56666;
-  config.accounts = {{kScaleId, kPassword}};
   std::unique_ptr<sim::ScaleSim> relay;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    relay = std::make_unique<sim::ScaleSim>();
-    if (relay->Start(config) == 0) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << relay->StartError();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  testing::StartWanRelay(&relay, {{kScaleId, kPassword}}, kRelayAddress);
+  if (HasFatalFailure()) return;
   const std::string scale = "[Scale]\r\nLANMode=0\r\nRelayHost=" + std::string(kRelayAddress) +
                             "\r\nScaleID=" + std::to_string(kScaleId) + "\r\n";
 

@@ -123,19 +123,9 @@ constexpr uint32_t kScaleId = 5813;
 const std::string kPassword = "Zq8TrPw44";
 
 TEST(VeltraxTraceWan, TheLoginIsTracedWithItsPasswordMasked) {
-  sim::SimConfig config;
-  config.bind_address = kRelayAddress;
-  config.relay = true;
-  config.relay_port = 56666;
-  config.accounts = {{kScaleId, kPassword}};
   std::unique_ptr<sim::ScaleSim> relay;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    relay = std::make_unique<sim::ScaleSim>();
-    if (relay->Start(config) == 0) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << relay->StartError();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  testing::StartWanRelay(&relay, {{kScaleId, kPassword}}, kRelayAddress);
+  if (HasFatalFailure()) return;
   TempDir dir;
   dir.Write("ScaleAddress.ini", "[Scale]\r\nLANMode=0\r\nRelayHost=" + std::string(kRelayAddress) +
                                     "\r\nScaleID=" + std::to_string(kScaleId) + "\r\nPwd=" +

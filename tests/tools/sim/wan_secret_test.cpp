@@ -16,6 +16,7 @@
 
 #include "scale-sim/scale_sim.h"
 #include "sim/support/child_process.h"
+#include "sim/support/simulated_scales.h"
 #include "support/temp_dir.h"
 
 namespace veltrax {
@@ -45,18 +46,8 @@ class WanSecret : public ::testing::Test {
  protected:
   // The relay takes port 56666, which other WAN tests share; wait for it.
   void StartRelay(const std::string& account_password) {
-    sim::SimConfig config;
-    config.relay = true;
-    config.relay_port = 56666;
-    config.accounts = {{kScaleId, account_password}};
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    for (;;) {
-      relay_ = std::make_unique<sim::ScaleSim>();
-      if (relay_->Start(config) == 0) break;
-      relay_.reset();
-      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "port 56666 stays taken";
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    testing::StartWanRelay(&relay_, {{kScaleId, account_password}});
+    if (HasFatalFailure()) return;
   }
   void TearDown() override {
     if (relay_) relay_->Stop();
