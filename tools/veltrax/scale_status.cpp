@@ -15,6 +15,7 @@
 #include "protocol/connection.h"
 #include "settings/address_book.h"
 #include "transport/tcp_client.h"
+#include "veltrax/address_books.h"
 #include "veltrax/app_folder.h"
 #include "veltrax/json_text.h"
 
@@ -108,26 +109,9 @@ void Finish(StatusRow& row, const Probe& probe, unsigned wait_ms) {
   }
 }
 
-struct Books {
-  explicit Books(const std::string& app_dir)
-      : folder(WithSeparator(app_dir)),
-        has_second(platform::FileExists(platform::AnsiToUtf16(folder) + u"ScaleAddress_new.ini")),
-        book(platform::AnsiToUtf16(folder) + u"ScaleAddress.ini",
-             has_second ? platform::AnsiToUtf16(folder) + u"ScaleAddress_new.ini"
-                        : std::u16string()) {}
-  std::string Files() const {
-    return std::string(has_second ? "ScaleAddress.ini and ScaleAddress_new.ini"
-                                  : "ScaleAddress.ini") +
-           " in " + folder;
-  }
-  const std::string folder;
-  const bool has_second;
-  const settings::AddressBook book;
-};
-
 // The rows of LAN mode, the address of each looked up as a job looks it up.
 // A row that cannot be probed is final already.
-std::vector<StatusRow> LanRows(const Books& books, const std::string& list,
+std::vector<StatusRow> LanRows(const AddressBooks& books, const std::string& list,
                                std::vector<platform::Ipv4Address>* addresses) {
   std::vector<int> scales;
   if (list.empty()) {
@@ -188,7 +172,7 @@ std::string LoginText(LoginOutcome outcome, uint32_t scale_id) {
 
 // WAN: the relay row. Its host name is resolved, one connection is made and
 // the scale is logged in once; the password is sent, never shown.
-StatusRow RelayRow(const Books& books, unsigned wait_ms) {
+StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
   const settings::ScaleSettings scale = books.book.LoadScaleSettings();
   StatusRow row;
   row.address = scale.RelayHost;
@@ -313,7 +297,7 @@ const char* StatusOutcomeName(StatusOutcome outcome) {
 }
 
 StatusReport RunStatus(const StatusRequest& request) {
-  const Books books(request.app_dir);
+  const AddressBooks books(request.app_dir);
   StatusReport report;
   report.wan = !books.book.LoadScaleSettings().LANMode;
   if (report.wan) {

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "settings/address_book.h"
+#include "veltrax/address_books.h"
 #include "veltrax/app_folder.h"
 
 namespace veltrax::tool {
@@ -19,30 +20,16 @@ std::string Sections(int n) {
   return "[" + a + "], [" + b + "] or [" + c + "]";
 }
 
-struct Books {
-  explicit Books(const std::string& app_dir)
-      : folder(WithSeparator(app_dir)),
-        has_second(platform::FileExists(platform::AnsiToUtf16(folder) + u"ScaleAddress_new.ini")),
-        book(platform::AnsiToUtf16(folder) + u"ScaleAddress.ini",
-             has_second ? platform::AnsiToUtf16(folder) + u"ScaleAddress_new.ini"
-                        : std::u16string()) {}
-
-  std::string NoIp(int n) const {
-    if (!book.ReadScaleIp(n).empty()) return {};
-    return std::string(has_second ? "ScaleAddress.ini and ScaleAddress_new.ini"
-                                  : "ScaleAddress.ini") +
-           " in " + folder + " has no IP for scale " + std::to_string(n) + " under " + Sections(n);
-  }
-
-  const std::string folder;
-  const bool has_second;
-  const settings::AddressBook book;
-};
+// What a job would say of a scale without an IP, or nothing.
+std::string NoIp(const AddressBooks& books, int n) {
+  if (!books.book.ReadScaleIp(n).empty()) return {};
+  return books.Files() + " has no IP for scale " + std::to_string(n) + " under " + Sections(n);
+}
 
 }  // namespace
 
 std::string StartRefusalReason(const Command& command) {
-  const Books books(command.app_dir);
+  const AddressBooks books(command.app_dir);
   const std::string& folder = books.folder;
   const settings::AddressBook& book = books.book;
 
@@ -65,7 +52,7 @@ std::string StartRefusalReason(const Command& command) {
   }
   std::string reason;
   for (const int n : scales) {
-    const std::string missing = books.NoIp(n);
+    const std::string missing = NoIp(books, n);
     if (!missing.empty()) reason += (reason.empty() ? "" : "; ") + missing;
   }
   return reason;
