@@ -184,7 +184,7 @@ class RecvJob {
           // new connection, where the first answer can only be this
           // request's whole; where there is none, the next attempt asks.
           ++counts.joined;
-          ask_anew = link_.LanMode() && budget_ > 0;
+          ask_anew = CanReconnect();
           continue;
         }
         const uint8_t status = ReplyStatus(reply_.data());
@@ -235,7 +235,7 @@ class RecvJob {
         return TakeRecord(record, record_size);
       }
       line_never_quiet_ = false;
-      if (!link_.LanMode() || budget_ <= 0) {
+      if (!CanReconnect()) {
         NoteWorkerDetail(NoAnswerDetail(RequestName(), counts));
         return Answer::NoReply;
       }
@@ -243,6 +243,8 @@ class RecvJob {
       ++counts.reconnections;
     }
   }
+
+  bool CanReconnect() const { return link_.LanMode() && budget_ > 0; }
 
   Answer TakeRecord(const uint8_t* record, size_t size) {
     if (walk_.Kind() == WalkKind::Blocks) {
