@@ -13,9 +13,12 @@ struct TraceState {
   std::shared_ptr<const WireTraceWriter> job;
 };
 
+// Destroyed with the library, so that loading and unloading it again and
+// again keeps no memory. Workers read it only as they open their
+// connection, during the call that started them.
 TraceState& State() {
-  static TraceState* state = new TraceState();  // never destroyed: workers may outlive main
-  return *state;
+  static TraceState state;
+  return state;
 }
 
 }  // namespace
