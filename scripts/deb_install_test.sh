@@ -28,6 +28,8 @@ if dpkg-query -W -f='${Status}' veltrax 2>/dev/null | grep -q "install ok instal
 fi
 rm -rf "$work"
 mkdir -p "$work"
+# Steps below change folder; every path into WORK must hold from each.
+work=$(cd "$work" && pwd)
 trap 'dpkg -P veltrax >/dev/null 2>&1' EXIT
 
 if dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
