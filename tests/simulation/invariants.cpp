@@ -421,15 +421,16 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
     const ReceivedFile expected = ExpectedFile(e, after);
     const std::string& got = received_file;
     const bool blocks = e.table == sim::kBlockTable;
+    if (e.undetectable_changes) {
+      // What the scale's faults may change unseen, no oracle can hold the
+      // file to (not even its length, which a changed record number moves);
+      // the row's own claims must still match what it wrote.
+      CheckClaimsOfTheFile(claims, done, blocks, got, at, verdict);
+      return;
+    }
     if (done && e.disk_limited && e.disk_bytes < expected.bytes.size()) {
       verdict.Fail(at + "Done, though the disk took only " + std::to_string(e.disk_bytes) + " of " +
                    std::to_string(expected.bytes.size()) + " bytes");
-    }
-    if (e.undetectable_changes) {
-      // What the scale's faults may change unseen, no oracle can hold the
-      // file to; the row's own claims must still match what it wrote.
-      CheckClaimsOfTheFile(claims, done, blocks, got, at, verdict);
-      return;
     }
     if (done && got != expected.bytes) {
       verdict.Fail(at + "Done, but the file holds " + std::to_string(got.size()) +

@@ -292,6 +292,9 @@ Scenario MakeScenario(uint64_t seed) {
       if (s.table == 1216) {
         s.keys = MakeKeys(rng);
         s.send_keys = MakeKeys(rng);
+        // A host file without a record converts to no frame, and the call
+        // refuses it before any row starts: the send has one key at least.
+        if (s.send_keys.empty()) s.send_keys.push_back({0, 1, 1});
         s.numbers.assign(s.send_keys.size(), 0);
       } else if (s.table == 1238) {
         s.numbers = {0};

@@ -152,6 +152,11 @@ constexpr Regression kRegressions[] = {
     {114, "the per-line write result ignored: a receive ended Done on a disk that filled"},
     {73, "the 1992 walk's progress unchecked: a record the scale repeated written twice"},
     {163, "a stale reply restoring the reconnect budget: a stale-for-ever receive never ended"},
+    // Found by a million seeds once scales without checksums came in.
+    {184828, "a scale garbled a reply though the library could not yet know its checksums"},
+    {989525, "a 1216 send of no key: the call refused it, the oracle wanted rows"},
+    {32652, "a garbled receive from a scale without checksums held to the scale's length"},
+    {85, "a 1999 receive of a table with a gap: its last blocks lost"},
 };
 
 class RegressionSeeds : public ::testing::TestWithParam<Regression> {};

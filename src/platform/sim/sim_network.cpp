@@ -269,8 +269,8 @@ void Network::HoldReading(ConnId id, uint64_t ms) {
 }
 
 uint64_t Network::ReadByClient(ConnId connection) const {
-  auto found = connections_.find(connection);
-  return found == connections_.end() ? 0 : found->second.read_by_client;
+  auto found = read_by_client_.find(connection);
+  return found == read_by_client_.end() ? 0 : found->second;
 }
 
 int Network::Receive(SocketHandle socket, uint8_t* buffer, int capacity, int* error) {
@@ -286,8 +286,7 @@ int Network::Receive(SocketHandle socket, uint8_t* buffer, int capacity, int* er
       if (take <= 0) return 0;
       std::copy_n(client->inbox.begin(), take, buffer);
       client->inbox.erase(client->inbox.begin(), client->inbox.begin() + take);
-      auto connection = connections_.find(client->connection);
-      if (connection != connections_.end()) connection->second.read_by_client += take;
+      read_by_client_[client->connection] += static_cast<uint64_t>(take);
       if (scheduler_.Tracing()) {
         Trace("receive " + std::to_string(take) + " bytes" +
               (take > 0 && buffer[0] == 102 ? " opening a reply" : "") + ", " +

@@ -64,8 +64,8 @@ class Network {
   // meanwhile wait in its receive buffer, and once the buffer holds its
   // window the client's sends move nothing.
   void HoldReading(ConnId connection, uint64_t ms);
-  // The bytes the client has read of what the server sent on a connection
-  // (0 once the connection is gone).
+  // The bytes the client has read of what the server sent on a connection,
+  // also after the connection is gone.
   uint64_t ReadByClient(ConnId connection) const;
 
   // The longest the library went on sending or receiving on a socket after
@@ -102,7 +102,6 @@ class Network {
     uint64_t buffered = 0;      // sent by the client and not yet read by the server
     uint64_t reading_from = 0;  // the server reads again from this time on
     std::deque<Bytes> unread;   // arrived while the server did not read
-    uint64_t read_by_client = 0;
   };
   struct Client {
     State state = State::Fresh;
@@ -132,6 +131,7 @@ class Network {
   std::map<uint16_t, Server*> servers_;
   std::map<SocketHandle, Client> sockets_;
   std::map<ConnId, Connection> connections_;
+  std::map<ConnId, uint64_t> read_by_client_;  // kept when a connection goes
   SocketHandle next_socket_ = 100;
   ConnId next_connection_ = 1;
   uint32_t latency_lo_ = 0;
