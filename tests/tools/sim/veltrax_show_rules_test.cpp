@@ -30,13 +30,18 @@ class VeltraxShowRules : public ::testing::Test {
     // 9 items: two frames of the item table, as the library's converter
     // writes them.
     dir_.Write("items.txt", ItemLines(1001, 9));
+    ConvertHere();
+    ASSERT_EQ(frames_.size(), 3000u);
+  }
+  // The items' frames by the library's converter in this process. Their
+  // sell-by dates are the minute of the conversion.
+  void ConvertHere() {
     records::ConverterInput input;
     input.HostDataPath = dir_.Path16() + u"items.txt";
     input.FramePath = dir_.Path16() + u"frames.dat";
     input.DataType = 1207;
     ASSERT_EQ(records::FindConverter(1207)(input), 2);
     frames_ = dir_.Read("frames.dat");
-    ASSERT_EQ(frames_.size(), 3000u);
   }
   void TearDown() override { sim_.Stop(); }
 
@@ -92,9 +97,15 @@ TEST_F(VeltraxShowRules, ShowFailsExactlyWhereTheSendFails) {
 
 TEST_F(VeltraxShowRules, ConvertWritesTheFramesASendSends) {
   ProgramOutcome convert = Run({"convert", "items.txt", "-t", "1207", "-o", "out.dat"});
+  // Both conversions carry the minute they ran in: once more where a
+  // minute began between them.
+  if (dir_.Read("out.dat") != frames_) {
+    ConvertHere();
+    convert = Run({"convert", "items.txt", "-t", "1207", "-o", "out.dat"});
+  }
   EXPECT_EQ(convert.exit_code, 0) << convert.err;
   EXPECT_EQ(convert.out, "out.dat: 2 frames of table 1207 (3000 bytes)\n");
-  EXPECT_EQ(dir_.Read("out.dat"), frames_);
+  EXPECT_TRUE(dir_.Read("out.dat") == frames_);
   EXPECT_EQ(Run({"show", "out.dat"}).exit_code, 0);
   ProgramOutcome json = Run({"convert", "items.txt", "-t", "1207", "-o", "out.dat", "--json"});
   EXPECT_EQ(json.out, "{\"file\":\"out.dat\",\"table\":1207,\"frames\":2,\"bytes\":3000}\n");
