@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "records/table_columns.h"
+
 namespace veltrax::records {
 
 namespace table1204 {
@@ -20,11 +22,19 @@ inline constexpr uint16_t kRecordSize = 52;
 
 static_assert(kEightBitText == kRecordNo + 4 && kText1 == kEightBitText + kEightBitTextSize);
 static_assert(kUnused == kText1 + kText1Size && kRecordSize == kUnused + 2);
+
+inline constexpr Column kReceivedColumns[] = {
+    UnsignedColumn(kRecordNo),
+    TextColumn(ColumnKind::kEscapedAnsi, kEightBitText, kEightBitTextSize),
+    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+};
+inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
+static_assert(ColumnsFit(kReceivedLine));
 }  // namespace table1204
 
 // One received record (size bytes; a shorter one than 52 is read as if
 // zero-filled) to "number,8-bit text,text", commas in the texts written as
 // "[<2C>]". Any thread; no state.
-std::u16string WriteTable1204Line(const uint8_t* record, size_t size);
+inline constexpr auto WriteTable1204Line = WriteColumns<table1204::kReceivedLine>;
 
 }  // namespace veltrax::records

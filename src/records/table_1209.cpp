@@ -5,11 +5,10 @@
 #include <array>
 #include <cstring>
 
-#include "protocol/frame_codes.h"
-#include "records/frame_packing.h"
 #include "records/line_notes.h"
 #include "records/receive_writers.h"
 #include "records/send_codecs.h"
+#include "records/table_fields.h"
 
 namespace veltrax::records {
 namespace {
@@ -66,16 +65,10 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size) {
 }
 
 int32_t ConvertTable1209(const ConverterInput& input) {
-  PackingPlan plan;
-  plan.Command = static_cast<uint16_t>(input.DataType);
-  plan.RecordSize = kRecordSize;
-  plan.RecordsPerFrame = 1;
-  plan.Operation = OpWrite;
   const EscapeReplaceMode mode = input.EscapeReplace;
-  return ConvertHostFile(input.HostDataPath, input.FramePath, plan,
-                         [mode](const HostLine& line, uint8_t* record) {
-                           return ParseTable1209Line(line, record, mode);
-                         });
+  return ConvertTableRecords(input, kRecordSize, 1, [mode](const HostLine& line, uint8_t* record) {
+    return ParseTable1209Line(line, record, mode);
+  });
 }
 
 }  // namespace veltrax::records

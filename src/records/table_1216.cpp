@@ -5,13 +5,13 @@
 
 #include "platform/utf.h"
 #include "protocol/byte_order.h"
-#include "protocol/frame_codes.h"
 #include "records/escape_marks.h"
 #include "records/frame_packing.h"
 #include "records/line_notes.h"
 #include "records/receive_writers.h"
 #include "records/received_columns.h"
 #include "records/send_codecs.h"
+#include "records/table_fields.h"
 
 namespace veltrax::records {
 namespace {
@@ -111,13 +111,8 @@ std::u16string WriteTable1216Line(const uint8_t* record, size_t size) {
 }
 
 int32_t ConvertTable1216(const ConverterInput& input) {
-  PackingPlan plan;
-  plan.Command = static_cast<uint16_t>(input.DataType);
-  plan.RecordSize = kRecordSize;
-  plan.RecordsPerFrame = kRecordsPerFrame;
-  plan.Operation = OpWrite;
   const int32_t frames =
-      ConvertHostFile(input.HostDataPath, input.FramePath, plan, ParseTable1216Line);
+      ConvertTableRecords(input, kRecordSize, kRecordsPerFrame, ParseTable1216Line);
   if (frames != kHostFileNotOpened) return frames;
   // A host data file that does not open is an empty table here, not a
   // failure of its own: the frame file is still made, with no frames in it.

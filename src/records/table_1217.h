@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "records/table_columns.h"
+
 namespace veltrax::records {
 
 namespace table1217 {
@@ -18,11 +20,19 @@ inline constexpr uint16_t kRecordSize = 32;
 
 static_assert(kValue1 == kRecordNo + 4 && kText1 == kValue1 + 4);
 static_assert(kRecordSize == kText1 + kText1Size);
+
+inline constexpr Column kReceivedColumns[] = {
+    SignedColumn(kRecordNo),
+    SignedColumn(kValue1),
+    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+};
+inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
+static_assert(ColumnsFit(kReceivedLine));
 }  // namespace table1217
 
 // One received record (size bytes; a shorter one than 32 is read as if
 // zero-filled) to "number,value,text", commas in the text written as
 // "[<2C>]". Any thread; no state.
-std::u16string WriteTable1217Line(const uint8_t* record, size_t size);
+inline constexpr auto WriteTable1217Line = WriteColumns<table1217::kReceivedLine>;
 
 }  // namespace veltrax::records

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "records/table_columns.h"
+
 namespace veltrax::records {
 
 namespace table1218 {
@@ -24,11 +26,23 @@ inline constexpr uint16_t kRecordSize = 72;
 static_assert(kValue1 == kRecordNo + 4 && kValue2 == kValue1 + 4 && kValue3 == kValue2 + 4);
 static_assert(kValue4 == kValue3 + 4 && kUnused == kValue4 + 1 && kValue5 == kUnused + 3);
 static_assert(kText1 == kValue5 + 4 && kRecordSize == kText1 + kText1Size);
+
+inline constexpr Column kReceivedColumns[] = {
+    SignedColumn(kRecordNo),
+    SignedColumn(kValue1),
+    SignedColumn(kValue2),
+    SignedColumn(kValue3),
+    UnsignedColumn(kValue4, 1),
+    SignedColumn(kValue5),
+    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+};
+inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
+static_assert(ColumnsFit(kReceivedLine));
 }  // namespace table1218
 
 // One received record (size bytes; a shorter one than 72 is read as if
 // zero-filled) to "number,v1,v2,v3,v4,v5,text", v4 the byte 0 to 255,
 // commas in the text written as "[<2C>]". Any thread; no state.
-std::u16string WriteTable1218Line(const uint8_t* record, size_t size);
+inline constexpr auto WriteTable1218Line = WriteColumns<table1218::kReceivedLine>;
 
 }  // namespace veltrax::records

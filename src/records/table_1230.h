@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "records/table_columns.h"
+
 namespace veltrax::records {
 
 namespace table1230 {
@@ -22,12 +24,22 @@ inline constexpr uint16_t kRecordSize = 88;
 static_assert(kText1 == kRecordNo + 4 && kValue1 == kText1 + kText1Size);
 static_assert(kValue2 == kValue1 + 4 && kEightBitText == kValue2 + 4);
 static_assert(kRecordSize == kEightBitText + kEightBitTextSize);
+
+inline constexpr Column kReceivedColumns[] = {
+    SignedColumn(kRecordNo),
+    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+    SignedColumn(kValue1),
+    SignedColumn(kValue2),
+    TextColumn(ColumnKind::kAnsi, kEightBitText, kEightBitTextSize),
+};
+inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
+static_assert(ColumnsFit(kReceivedLine));
 }  // namespace table1230
 
 // One received record (size bytes; a shorter one than 88 is read as if
 // zero-filled) to "number,text,v1,v2,8-bit text". Commas in the UTF-16 text
 // are written as "[<2C>]"; the 8-bit text keeps its commas, so such a line
 // has more than five comma-separated parts. Any thread; no state.
-std::u16string WriteTable1230Line(const uint8_t* record, size_t size);
+inline constexpr auto WriteTable1230Line = WriteColumns<table1230::kReceivedLine>;
 
 }  // namespace veltrax::records

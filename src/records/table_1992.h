@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "records/table_columns.h"
+
 namespace veltrax::records {
 
 namespace table1992 {
@@ -32,12 +34,24 @@ static_assert(kUnused2 == kDateTime + kDateTimeSize && kValue1 == kUnused2 + 2);
 static_assert(kText1 == kValue1 + 4 && kDecimal1 == kText1 + kText1Size);
 static_assert(kDecimal2 == kDecimal1 + 4 && kSignedByte == kDecimal2 + 4);
 static_assert(kUnused3 == kSignedByte + 1 && kRecordSize == kUnused3 + 3);
+
+inline constexpr Column kReceivedColumns[] = {
+    SignedColumn(kValue1),
+    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+    TextColumn(ColumnKind::kAnsi, kKeyText, kKeyTextSize),
+    DateTimeColumn(kDateTime),
+    DecimalColumn(kDecimal1),
+    DecimalColumn(kDecimal2),
+    SignedColumn(kSignedByte, 1),
+};
+inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
+static_assert(ColumnsFit(kReceivedLine));
 }  // namespace table1992
 
 // One received record (size bytes; a shorter one than 140 is read as if
 // zero-filled) to "value,text,key,yyyy-mm-dd hh:nn:ss,d1,d2,byte". Commas in
 // the UTF-16 text are written as "[<2C>]"; the key keeps its commas. An
 // invalid date or time gives today at 00:00:00. Any thread; no state.
-std::u16string WriteTable1992Line(const uint8_t* record, size_t size);
+inline constexpr auto WriteTable1992Line = WriteColumns<table1992::kReceivedLine>;
 
 }  // namespace veltrax::records

@@ -153,7 +153,7 @@ TEST(Table1208Writer, PutsTheShortTextsAheadOfTheEntriesWithACommaAfterEveryColu
   const TableInfo* table = FindTable(1208);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), expected);
-  EXPECT_EQ(FindConverter(1208), &ConvertTable1208);
+  EXPECT_EQ(FindConverter(1208), ConvertTable1208);
 }
 
 TEST(Table1208Writer, MarksCommasAndKeepsEveryLineAt46Commas) {

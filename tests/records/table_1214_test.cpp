@@ -190,7 +190,7 @@ TEST_F(Table1214Test, LinesSurviveTheRoundTrip) {
 }
 
 TEST_F(Table1214Test, RegisteredForSendingAndReceiving) {
-  EXPECT_EQ(FindConverter(1214), &ConvertTable1214);
+  EXPECT_EQ(FindConverter(1214), ConvertTable1214);
   const TableInfo* table = FindTable(1214);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   const Record r = MakeRecord(4, {200, 200, 0, 0, 0, 0}, u"t,u");

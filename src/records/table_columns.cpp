@@ -1,0 +1,48 @@
+// The column list writer of the received tables.
+#include "records/table_columns.h"
+
+#include "records/receive_writers.h"
+#include "records/received_columns.h"
+
+namespace veltrax::records {
+namespace {
+
+std::u16string WriteColumn(const Column& column, const uint8_t* record) {
+  const uint8_t* field = record + column.offset;
+  switch (column.kind) {
+    case ColumnKind::kSigned:
+      return WriteInteger(field, column.width, true);
+    case ColumnKind::kUnsigned:
+      return WriteInteger(field, column.width, false);
+    case ColumnKind::kDecimal:
+      return WriteDecimal(field);
+    case ColumnKind::kDateTime:
+      return WriteDateTime(field);
+    case ColumnKind::kFlag:
+      return WriteFlag(field);
+    case ColumnKind::kUtf16:
+      return ReadUtf16Field(field, column.width);
+    case ColumnKind::kEscapedUtf16:
+      return EscapedUtf16Column(field, column.width);
+    case ColumnKind::kAnsi:
+      return ReadAnsiField(field, column.width);
+    case ColumnKind::kEscapedAnsi:
+      return EscapedAnsiColumn(field, column.width);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::u16string WriteReceivedLine(const ReceivedLine& line, const uint8_t* record, size_t size) {
+  const FullRecord full(record, size, line.record_size);
+  std::u16string text;
+  for (size_t i = 0; i < line.column_count; ++i) {
+    if (i > 0 && line.commas == Commas::kBetween) text += u',';
+    text += WriteColumn(line.columns[i], full.Data());
+    if (line.commas == Commas::kAfterEach) text += u',';
+  }
+  return text;
+}
+
+}  // namespace veltrax::records

@@ -1,0 +1,106 @@
+// Received lines as data: a table that is received writes its line as a list
+// of columns, each a field of the record at a fixed place taken by one of the
+// receive writers. A table's column list stands beside its layout, where the
+// compiler checks that every column lies inside the record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace veltrax::records {
+
+enum class ColumnKind : uint8_t {
+  kSigned,        // little-endian integer of 1, 2 or 4 bytes, signed
+  kUnsigned,      // the same, unsigned
+  kDecimal,       // 4 bytes, unsigned hundredths with two decimals
+  kDateTime,      // the packed date-time
+  kFlag,          // "1" for the byte 1, else "0"
+  kUtf16,         // UTF-16 text, trimmed, as stored
+  kEscapedUtf16,  // the same with each comma as "[<2C>]"
+  kAnsi,          // 8-bit text, trimmed, as stored
+  kEscapedAnsi,   // the same with each comma as "[<2C>]"
+};
+
+struct Column {
+  ColumnKind kind = ColumnKind::kSigned;
+  uint16_t offset = 0;
+  uint16_t width = 0;
+};
+
+constexpr Column SignedColumn(size_t offset, size_t width = 4) {
+  return {ColumnKind::kSigned, static_cast<uint16_t>(offset), static_cast<uint16_t>(width)};
+}
+constexpr Column UnsignedColumn(size_t offset, size_t width = 4) {
+  return {ColumnKind::kUnsigned, static_cast<uint16_t>(offset), static_cast<uint16_t>(width)};
+}
+constexpr Column DecimalColumn(size_t offset) {
+  return {ColumnKind::kDecimal, static_cast<uint16_t>(offset), 4};
+}
+constexpr Column DateTimeColumn(size_t offset) {
+  return {ColumnKind::kDateTime, static_cast<uint16_t>(offset), 6};
+}
+constexpr Column TextColumn(ColumnKind kind, size_t offset, size_t width) {
+  return {kind, static_cast<uint16_t>(offset), static_cast<uint16_t>(width)};
+}
+
+// Where the commas go: between columns only, or behind every column (the
+// last too).
+enum class Commas : bool { kBetween, kAfterEach };
+
+// A received line: the record's full size, its columns in line order and
+// its commas. The columns are a static array that outlives the description.
+struct ReceivedLine {
+  uint16_t record_size = 0;
+  const Column* columns = nullptr;
+  size_t column_count = 0;
+  Commas commas = Commas::kBetween;
+};
+
+template <size_t N>
+constexpr ReceivedLine ReceivedLineOf(uint16_t record_size, const Column (&columns)[N],
+                                      Commas commas = Commas::kBetween) {
+  return {record_size, columns, N, commas};
+}
+
+// True when every column has a width its writer takes and lies inside the
+// record: for a static_assert beside each table's layout.
+constexpr bool ColumnsFit(const ReceivedLine& line) {
+  for (size_t i = 0; i < line.column_count; ++i) {
+    const Column& c = line.columns[i];
+    if (c.offset + c.width > line.record_size) return false;
+    switch (c.kind) {
+      case ColumnKind::kSigned:
+      case ColumnKind::kUnsigned:
+        if (c.width != 1 && c.width != 2 && c.width != 4) return false;
+        break;
+      case ColumnKind::kDecimal:
+        if (c.width != 4) return false;
+        break;
+      case ColumnKind::kDateTime:
+        if (c.width != 6) return false;
+        break;
+      case ColumnKind::kFlag:
+        if (c.width != 1) return false;
+        break;
+      default:
+        if (c.width == 0) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+// One received record (size bytes; a shorter one than the line's record is
+// read as if zero-filled) to its line, without a line end. Any thread; no
+// state.
+std::u16string WriteReceivedLine(const ReceivedLine& line, const uint8_t* record, size_t size);
+
+// A table's line writer, bound to its column list: a table module names it
+// as its own (WriteTable1217Line = WriteColumns<table1217::kReceivedLine>).
+template <const ReceivedLine& kLine>
+std::u16string WriteColumns(const uint8_t* record, size_t size) {
+  return WriteReceivedLine(kLine, record, size);
+}
+
+}  // namespace veltrax::records

@@ -1,0 +1,65 @@
+// The field list parser of the host lines and the converter skeleton.
+#include "records/table_fields.h"
+
+#include <string>
+
+#include "protocol/frame_codes.h"
+#include "records/line_notes.h"
+#include "records/send_codecs.h"
+
+namespace veltrax::records {
+namespace {
+
+void StoreField(const Field& field, const HostFields& line, uint8_t* record) {
+  switch (field.kind) {
+    case FieldKind::kInteger:
+      StoreInteger(record, field.offset, line.Field(field.number));
+      return;
+    case FieldKind::kDecimal:
+      StoreDecimal(record, field.offset, line.Field(field.number));
+      return;
+    // The low 8 bits of the integer, not the byte codec: -56 and 200 both
+    // store 0xC8, 300 stores 44 and 256 stores 0.
+    case FieldKind::kLowByte:
+      record[field.offset] = LowByteCodec(line.Field(field.number), /*is_signed=*/false);
+      return;
+    case FieldKind::kSignedLowByte:
+      record[field.offset] = LowByteCodec(line.Field(field.number), /*is_signed=*/true);
+      return;
+    case FieldKind::kUtf16Text:
+      StoreUtf16Text(record, field.offset, field.width, line.Field(field.number));
+      return;
+    case FieldKind::kUtf16RestOfLine: {
+      // A line that ends with the field before has no text; the record
+      // still goes.
+      const HostField rest = line.RestAfterComma(field.number - 1);
+      if (rest.Present) StoreUtf16Text(record, field.offset, field.width, rest);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool ParseHostLineFields(const HostLineFields& fields, const HostLine& host_line, uint8_t* record) {
+  const HostFields line(host_line);
+  if (line.Count() < fields.min_fields) {
+    NoteRefused("too few fields: " + std::to_string(line.Count()) +
+                " where the table needs at least " + std::to_string(fields.min_fields));
+    return false;
+  }
+  for (size_t i = 0; i < fields.field_count; ++i) StoreField(fields.fields[i], line, record);
+  return true;
+}
+
+int32_t ConvertTableRecords(const ConverterInput& input, uint16_t record_size,
+                            uint16_t records_per_frame, const LineParser& parse) {
+  PackingPlan plan;
+  plan.Command = static_cast<uint16_t>(input.DataType);
+  plan.RecordSize = record_size;
+  plan.RecordsPerFrame = records_per_frame;
+  plan.Operation = OpWrite;
+  return ConvertHostFile(input.HostDataPath, input.FramePath, plan, parse);
+}
+
+}  // namespace veltrax::records
