@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "records/table_1207_layout.h"
 #include "records/table_catalog.h"
 #include "support/code_page_guard.h"
+#include "support/item_line_fields.h"
+#include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
@@ -23,6 +26,8 @@ namespace {
 
 using namespace table1207;
 using veltrax::testing::CodePageGuard;
+using veltrax::testing::JoinFields;
+using veltrax::testing::kItemFields13To45;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 
@@ -52,61 +57,14 @@ class Table1207 : public ::testing::Test {
   CodePageGuard gbk_{"GBK"};
 };
 
-std::string Join(const std::vector<std::string>& fields) {
-  std::string line;
-  for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
-  return line;
-}
-
 // Field texts by field number (index 0 is field 1), fields 1 to 46; every
 // value distinct from its neighbours so a shifted field shows.
 std::vector<std::string> ItemFields() {
-  return {"1001",
-          "Text2",
-          "-3",
-          "4",
-          "苹果 Name",
-          "6.5",
-          "7.25",
-          "8.01",
-          "9.01",
-          "10.01",
-          "11.01",
-          "12.01",
-          "13",
-          "14",
-          "15",
-          "16",
-          "17",
-          "18",
-          "19",
-          "20",
-          "-21",
-          "22",
-          "ab",
-          "0",
-          "1",
-          "26",
-          "2030-01-02 03:04:05",
-          "1",
-          "1",
-          "-30",
-          "2031-02-03",
-          "0",
-          "0",
-          "34",
-          "2032-03-04 05:06:07",
-          "36",
-          "37",
-          "2033-01-01",
-          "2034-12-31 23:59:59",
-          "40.4",
-          "1",
-          "0",
-          "1",
-          "0",
-          "2",
-          "第二名称"};
+  std::vector<std::string> fields = {"1001", "Text2", "-3",   "4",     "苹果 Name", "6.5",
+                                     "7.25", "8.01",  "9.01", "10.01", "11.01",     "12.01"};
+  fields.insert(fields.end(), std::begin(kItemFields13To45), std::end(kItemFields13To45));
+  fields.push_back("第二名称");
+  return fields;
 }
 
 // The line of the layout: the standard layout has no fields 8 to 12.
@@ -115,7 +73,7 @@ std::vector<std::string> LayoutFields(std::vector<std::string> fields, bool exte
   return fields;
 }
 
-std::string ItemLineText(bool extended) { return Join(LayoutFields(ItemFields(), extended)); }
+std::string ItemLineText(bool extended) { return JoinFields(LayoutFields(ItemFields(), extended)); }
 
 // The test sources are UTF-8; lines are written in GBK as a host would.
 std::string Gbk(const std::u16string& text) { return platform::Utf16ToAnsi(text); }
@@ -260,7 +218,7 @@ TEST_F(Table1207, LineLengthDecidesWhereTheSecondNameIs) {
     std::vector<std::string> fields = LayoutFields(ItemFields(), c.extended);
     fields.resize(c.fields);
     Record r;
-    const bool accepted = Parse(GbkLine(Join(fields) + "\r\n"), r, Options(c.extended));
+    const bool accepted = Parse(GbkLine(JoinFields(fields) + "\r\n"), r, Options(c.extended));
     SCOPED_TRACE(::testing::Message()
                  << "extended " << c.extended << ", " << c.fields << " fields");
     ASSERT_EQ(accepted, c.accepted);
@@ -278,7 +236,7 @@ TEST_F(Table1207, FieldsBehindTheSecondNameAreIgnored) {
   fields.push_back("extra");
   fields.push_back("more");
   Record r;
-  ASSERT_TRUE(Parse(GbkLine(Join(LayoutFields(fields, kStandard))), r, Options(kStandard)));
+  ASSERT_TRUE(Parse(GbkLine(JoinFields(LayoutFields(fields, kStandard))), r, Options(kStandard)));
   EXPECT_EQ(At(r, kStandardName2, kStandardName2Size), Utf16Bytes(u"第二名称", kStandardName2Size));
 }
 
@@ -287,7 +245,7 @@ TEST_F(Table1207, SellByDateModeForcesTheGroupFlags) {
   std::vector<std::string> fields = ItemFields();
   for (int n : {24, 28, 32}) fields[n - 1] = "0";
   for (int n : {25, 29, 33}) fields[n - 1] = "1";
-  const std::string line = Join(LayoutFields(fields, kStandard));
+  const std::string line = JoinFields(LayoutFields(fields, kStandard));
   struct Case {
     bool sell_by_date;
     uint8_t on, off;
@@ -308,7 +266,7 @@ TEST_F(Table1207, TextsAreCutToTheirFields) {
   fields[4] = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十";  // 30 characters
   fields[22] = "wxyz";
   Record r;
-  ASSERT_TRUE(Parse(GbkLine(Join(LayoutFields(fields, kStandard))), r, Options(kStandard)));
+  ASSERT_TRUE(Parse(GbkLine(JoinFields(LayoutFields(fields, kStandard))), r, Options(kStandard)));
   EXPECT_EQ(At(r, kText2, kText2Size), AnsiBytes("ABCDEFGHIJKLMNOP", kText2Size));
   EXPECT_EQ(At(r, kName, kNameSize),
             Utf16Bytes(u"一二三四五六七八九十一二三四五六七八九十一二三四五六七八", kNameSize));
@@ -328,7 +286,7 @@ TEST_F(Table1207, Choice45ReadsOneToThree) {
     for (int n = 41; n <= 44; ++n) fields[n - 1] = "0";
     fields[44] = c.text;
     for (bool utf16 : {false, true}) {
-      const std::string text = Join(LayoutFields(fields, kStandard));
+      const std::string text = JoinFields(LayoutFields(fields, kStandard));
       Record r;
       ASSERT_TRUE(Parse(utf16 ? Utf16Line(text) : GbkLine(text), r, Options(kStandard)));
       EXPECT_EQ(GetU16Le(r.data() + kOptionBits), c.choice << 4) << "'" << c.text << "'";
@@ -349,7 +307,7 @@ TEST_F(Table1207, LongFieldIsCutToTheWorkingLimit) {
   for (const Case& c : cases) {
     std::vector<std::string> fields = ItemFields();
     fields[0] = std::string(c.blanks, ' ') + "42";
-    const std::string text = Join(LayoutFields(fields, kStandard));
+    const std::string text = JoinFields(LayoutFields(fields, kStandard));
     Record r;
     ASSERT_TRUE(Parse(c.utf16 ? Utf16Line(text) : GbkLine(text), r, Options(kStandard)));
     EXPECT_EQ(GetU32Le(r.data() + kPluNo), c.plu) << "utf16 " << c.utf16 << ", " << c.blanks;
@@ -402,7 +360,7 @@ class Table1207Converter : public Table1207 {
     for (size_t i = 1; i <= n; ++i) {
       std::vector<std::string> fields = LayoutFields(ItemFields(), extended);
       fields[0] = std::to_string(i);
-      lines.push_back(Join(fields));
+      lines.push_back(JoinFields(fields));
     }
     return lines;
   }
@@ -475,7 +433,7 @@ TEST_F(Table1207Converter, OnlyDeleteFlagOneMakesDeleteFrames) {
 TEST_F(Table1207Converter, Utf16FileGivesTheSameFramesAsItsAnsiTwin) {
   for (bool extended : {kStandard, kExtended}) {
     std::vector<std::string> lines = Lines(9, extended);
-    lines[3] = Join(LayoutFields(ItemFields(), extended)) + ",尾";  // a field past the name
+    lines[3] = JoinFields(LayoutFields(ItemFields(), extended)) + ",尾";  // a field past the name
     WriteAnsi(lines);
     ASSERT_EQ(ConvertTable1207(Input(extended)), 2);
     const std::string ansi = FrameFile();
@@ -489,7 +447,7 @@ TEST_F(Table1207Converter, Utf16FileGivesTheSameFramesAsItsAnsiTwin) {
 TEST_F(Table1207Converter, LongLineGivesOneRecord) {
   std::vector<std::string> fields = LayoutFields(ItemFields(), kStandard);
   fields[1] = std::string(3000, 'T');
-  WriteAnsi({Join(fields)});
+  WriteAnsi({JoinFields(fields)});
   ASSERT_EQ(ConvertTable1207(Input(kStandard)), 1);
   std::vector<Frame> frames = FramesOf(FrameFile());
   ASSERT_EQ(frames[0].count, 1);

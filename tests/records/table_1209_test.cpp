@@ -25,6 +25,8 @@ using namespace table1209;
 using veltrax::testing::BothModes;
 using veltrax::testing::CodePageGuard;
 using veltrax::testing::ModeName;
+using veltrax::testing::PutUtf16;
+using veltrax::testing::StoredUtf16;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 using veltrax::testing::Widen;
@@ -33,20 +35,13 @@ using Record = std::array<uint8_t, kRecordSize>;
 
 // The stored text up to its first zero unit (or the end of the field).
 std::u16string StoredText(const Record& r) {
-  std::u16string text;
-  for (size_t i = 0; i < kLongTextSize; i += 2) {
-    const char16_t unit = static_cast<char16_t>(GetU16Le(r.data() + kLongText + i));
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text;
+  return StoredUtf16(r.data() + kLongText, kLongTextSize);
 }
 
 Record MakeRecord(int32_t number, const std::u16string& text) {
   Record r{};
   PutI32Le(r.data() + kRecordNo, number);
-  for (size_t i = 0; i < text.size() && 2 * i < kLongTextSize; ++i)
-    PutU16Le(r.data() + kLongText + 2 * i, text[i]);
+  PutUtf16(r.data() + kLongText, kLongTextSize, text);
   return r;
 }
 

@@ -25,6 +25,8 @@ using namespace table1214;
 using veltrax::testing::BothModes;
 using veltrax::testing::CodePageGuard;
 using veltrax::testing::ModeName;
+using veltrax::testing::PutUtf16;
+using veltrax::testing::StoredUtf16;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 using veltrax::testing::Widen;
@@ -33,13 +35,7 @@ using Record = std::array<uint8_t, kRecordSize>;
 using Bytes = std::array<uint8_t, kByteCount>;
 
 std::u16string StoredText(const Record& r) {
-  std::u16string text;
-  for (size_t i = 0; i < kLongTextSize; i += 2) {
-    const char16_t unit = static_cast<char16_t>(GetU16Le(r.data() + kLongText + i));
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text;
+  return StoredUtf16(r.data() + kLongText, kLongTextSize);
 }
 
 Bytes StoredBytes(const Record& r) {
@@ -52,8 +48,7 @@ Record MakeRecord(int32_t number, const Bytes& bytes, const std::u16string& text
   Record r{};
   PutI32Le(r.data() + kRecordNo, number);
   std::copy(bytes.begin(), bytes.end(), r.begin() + kByte1);
-  for (size_t i = 0; i < text.size() && 2 * i < kLongTextSize; ++i)
-    PutU16Le(r.data() + kLongText + 2 * i, text[i]);
+  PutUtf16(r.data() + kLongText, kLongTextSize, text);
   return r;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "records/converter.h"
@@ -24,6 +25,23 @@ namespace veltrax::testing {
 
 inline std::u16string Widen(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
+}
+
+// The UTF-16 text of a record field up to its first zero unit (or the end
+// of the field).
+inline std::u16string StoredUtf16(const uint8_t* field, size_t width) {
+  std::u16string text;
+  for (size_t i = 0; i < width; i += 2) {
+    const char16_t unit = static_cast<char16_t>(GetU16Le(field + i));
+    if (unit == 0) break;
+    text += unit;
+  }
+  return text;
+}
+
+// The text into a record field, cut to the field.
+inline void PutUtf16(uint8_t* field, size_t width, const std::u16string& text) {
+  for (size_t i = 0; i < text.size() && 2 * i < width; ++i) PutU16Le(field + 2 * i, text[i]);
 }
 
 // Fields joined by commas into one host line.
@@ -61,16 +79,24 @@ std::array<uint8_t, Size> RecordOfBlock(const std::string& frames, size_t b) {
   return record;
 }
 
+// Runs a table's converter on a host file of a test's folder, writing the
+// frame file of the given name there; what the converter returns.
+inline int32_t ConvertInFolder(records::Converter convert, int32_t data_type, const TempDir& dir,
+                               const std::string& host_name, const std::string& frame_name,
+                               records::ConverterInput input = {}) {
+  input.HostDataPath = dir.Path16() + Widen(host_name);
+  input.FramePath = dir.Path16() + Widen(frame_name);
+  input.DataType = data_type;
+  return convert(input);
+}
+
 // Runs a table's converter on a host file of the test's folder; the frame
 // file is "frames.tmp" there.
 class ConverterFixture : public ::testing::Test {
  protected:
   int32_t ConvertWith(records::Converter convert, int32_t data_type, const std::string& host_name,
                       records::ConverterInput input = {}) {
-    input.HostDataPath = dir_.Path16() + Widen(host_name);
-    input.FramePath = dir_.Path16() + u"frames.tmp";
-    input.DataType = data_type;
-    return convert(input);
+    return ConvertInFolder(convert, data_type, dir_, host_name, "frames.tmp", input);
   }
   std::string Frames() const { return dir_.Read("frames.tmp"); }
 

@@ -9,24 +9,9 @@
 #include <string>
 
 #include "shared_cases/ini_cases.h"
+#include "support/printable_text.h"
 
-namespace {
-
-std::string Printable(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[12];
-      std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
-      out += hex;
-    }
-  }
-  return out;
-}
-
-}  // namespace
+using veltrax::testing::Printable;
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -21,11 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/item_line_fields.h"
+#include "support/printable_text.h"
 #include "veltrax.h"
 #include "window_watch.h"
 
 namespace wine_host {
 namespace {
+
+using veltrax::testing::Printable;
 
 const std::u16string kDialogTitle = u"数据传输...";
 const std::u16string kStopCaption = u"中止";
@@ -52,20 +56,6 @@ std::u16string FromAnsi(const std::string& text) {
       MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
                           reinterpret_cast<wchar_t*>(&out[0]), static_cast<int>(out.size()));
   out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
-
-std::string Printable(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[12];
-      std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
-      out += hex;
-    }
-  }
   return out;
 }
 
@@ -168,41 +158,8 @@ int ResultOf(const Setup& s, int n) {
 // 936: field 2 (an 8-bit record field) and field 5 (the UTF-16 name) are GBK.
 std::string ItemLine(int plu) {
   std::string line = std::to_string(plu) + "," + kGbkApple + ",-3,4," + kGbkApple + ",6.5,7.25";
-  const char* rest[] = {"13",
-                        "14",
-                        "15",
-                        "16",
-                        "17",
-                        "18",
-                        "19",
-                        "20",
-                        "-21",
-                        "22",
-                        "ab",
-                        "0",
-                        "1",
-                        "26",
-                        "2030-01-02 03:04:05",
-                        "1",
-                        "1",
-                        "-30",
-                        "2031-02-03",
-                        "0",
-                        "0",
-                        "34",
-                        "2032-03-04 05:06:07",
-                        "36",
-                        "37",
-                        "2033-01-01",
-                        "2034-12-31 23:59:59",
-                        "40.4",
-                        "1",
-                        "0",
-                        "1",
-                        "0",
-                        "2",
-                        "N2"};
-  for (const char* field : rest) line += std::string(",") + field;
+  for (const char* field : veltrax::testing::kItemFields13To45) line += std::string(",") + field;
+  line += ",N2";
   return line;
 }
 

@@ -13,6 +13,7 @@
 #include "sim/support/item_lines.h"
 #include "sim/support/program_run.h"
 #include "sim/support/simulated_scales.h"
+#include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
 namespace veltrax {
@@ -36,11 +37,9 @@ class VeltraxShowRules : public ::testing::Test {
   // The items' frames by the library's converter in this process. Their
   // sell-by dates are the minute of the conversion.
   void ConvertHere() {
-    records::ConverterInput input;
-    input.HostDataPath = dir_.Path16() + u"items.txt";
-    input.FramePath = dir_.Path16() + u"frames.dat";
-    input.DataType = 1207;
-    ASSERT_EQ(records::FindConverter(1207)(input), 2);
+    ASSERT_EQ(testing::ConvertInFolder(records::FindConverter(1207), 1207, dir_, "items.txt",
+                                       "frames.dat"),
+              2);
     frames_ = dir_.Read("frames.dat");
   }
   void TearDown() override { sim_.Stop(); }

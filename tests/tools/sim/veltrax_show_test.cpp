@@ -9,6 +9,7 @@
 #include "records/table_catalog.h"
 #include "sim/support/item_lines.h"
 #include "sim/support/program_run.h"
+#include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
 namespace veltrax {
@@ -22,11 +23,9 @@ class VeltraxShow : public ::testing::Test {
   // 9 items: two frames of the item table.
   void SetUp() override {
     dir_.Write("items.txt", testing::ItemLines(1001, 9));
-    records::ConverterInput input;
-    input.HostDataPath = dir_.Path16() + u"items.txt";
-    input.FramePath = dir_.Path16() + u"frames.dat";
-    input.DataType = 1207;
-    ASSERT_EQ(records::FindConverter(1207)(input), 2);
+    ASSERT_EQ(testing::ConvertInFolder(records::FindConverter(1207), 1207, dir_, "items.txt",
+                                       "frames.dat"),
+              2);
     frames_ = dir_.Read("frames.dat");
     ASSERT_EQ(frames_.size(), 3000u);
   }
