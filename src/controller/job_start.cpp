@@ -50,10 +50,10 @@ static_assert(kMaxRelayHostLength == settings::kMaxRelayHostLength);
 void LoadScaleSettings(TransferDialog& dialog) {
   settings::ScaleSettings scale;
   if (dialog.Addresses() != nullptr) scale = dialog.Addresses()->LoadScaleSettings();
-  dialog.LANMode = scale.LANMode;
-  dialog.ScalePassword = scale.ScalePassword;
-  dialog.ScaleId = scale.ScaleId;
-  dialog.RelayHost = scale.RelayHost;
+  dialog.LANMode = scale.lan_mode;
+  dialog.ScalePassword = scale.scale_password;
+  dialog.ScaleId = scale.scale_id;
+  dialog.RelayHost = scale.relay_host;
 }
 
 // Ends the start with code and says why.

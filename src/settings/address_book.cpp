@@ -73,11 +73,11 @@ bool AddressBook::ReadPluName2Flag() const {
 
 ScaleSettings AddressBook::LoadScaleSettings() const {
   ScaleSettings s;
-  s.LANMode = ReadBool(main_, u"Scale", u"LANMode", true);
-  s.ScalePassword = ReadAnsi(main_, u"Scale", u"Pwd");
-  s.ScaleId = ParseScaleId(main_.ReadString(u"Scale", u"ScaleID", u""));
+  s.lan_mode = ReadBool(main_, u"Scale", u"LANMode", true);
+  s.scale_password = ReadAnsi(main_, u"Scale", u"Pwd");
+  s.scale_id = ParseScaleId(main_.ReadString(u"Scale", u"ScaleID", u""));
   // The key overrides the built-in name whenever it is there, even empty.
-  s.RelayHost = platform::Utf16ToAnsi(
+  s.relay_host = platform::Utf16ToAnsi(
       main_.ReadString(u"Scale", u"RelayHost", platform::AnsiToUtf16(VELTRAX_DEFAULT_RELAY_HOST)));
   return s;
 }

@@ -17,10 +17,10 @@ namespace veltrax::settings {
 inline constexpr size_t kMaxRelayHostLength = 19;
 
 struct ScaleSettings {
-  bool LANMode = true;        // [Scale] LANMode, default 1
-  std::string ScalePassword;  // [Scale] Pwd, 8-bit text, default empty
-  uint32_t ScaleId = 0;       // [Scale] ScaleID; 0 when absent or unusable
-  std::string RelayHost;      // [Scale] RelayHost, or the library's built-in name
+  bool lan_mode = true;        // [Scale] LANMode, default 1
+  std::string scale_password;  // [Scale] Pwd, 8-bit text, default empty
+  uint32_t scale_id = 0;       // [Scale] ScaleID; 0 when absent or unusable
+  std::string relay_host;      // [Scale] RelayHost, or the library's built-in name
 };
 
 struct FixScaleList {

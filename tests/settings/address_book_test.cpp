@@ -148,17 +148,17 @@ TEST(AddressBook, LoadScaleSettings) {
   for (const ScaleCase& c : cases) {
     Books books(c.text);
     const ScaleSettings s = books.Book().LoadScaleSettings();
-    EXPECT_EQ(s.LANMode, c.lan) << c.name;
-    EXPECT_EQ(s.ScalePassword, c.password) << c.name;
-    EXPECT_EQ(s.ScaleId, c.scale_id) << c.name;
-    EXPECT_EQ(s.RelayHost, c.relay_host) << c.name;
+    EXPECT_EQ(s.lan_mode, c.lan) << c.name;
+    EXPECT_EQ(s.scale_password, c.password) << c.name;
+    EXPECT_EQ(s.scale_id, c.scale_id) << c.name;
+    EXPECT_EQ(s.relay_host, c.relay_host) << c.name;
   }
 }
 
 TEST(AddressBook, PasswordComesInTheSystemCodePage) {
   platform::SetCodePageForTests("GBK");
   Books books(Utf16LeBytes(u"[Scale]\r\nPwd=宋体\r\n", true));
-  const std::string password = books.Book().LoadScaleSettings().ScalePassword;
+  const std::string password = books.Book().LoadScaleSettings().scale_password;
   platform::SetCodePageForTests("");
   EXPECT_EQ(password, "\xCB\xCE\xCC\xE5");
 }
@@ -294,7 +294,7 @@ TEST(AddressBook, WritesThatCannotBeDoneReturnFalse) {
   EXPECT_FALSE(book.WriteTransLog(TransLogEntry{}));
   EXPECT_FALSE(book.WriteFixScaleList(FixScaleList{}));
   EXPECT_EQ(book.ReadScaleIp(1), "");
-  EXPECT_TRUE(book.LoadScaleSettings().LANMode);
+  EXPECT_TRUE(book.LoadScaleSettings().lan_mode);
 }
 
 }  // namespace

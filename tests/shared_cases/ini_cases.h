@@ -194,9 +194,9 @@ inline std::u16string RunIniCase(const IniCase& c, const std::u16string& dir, si
     case Read::ScalePort:
       return Decimal(static_cast<uint64_t>(book.ReadScalePort(1)));
     case Read::LANMode:
-      return book.LoadScaleSettings().LANMode ? u"1" : u"0";
+      return book.LoadScaleSettings().lan_mode ? u"1" : u"0";
     case Read::ScaleId:
-      return Decimal(book.LoadScaleSettings().ScaleId);
+      return Decimal(book.LoadScaleSettings().scale_id);
     case Read::PluName2Flag:
       return book.ReadPluName2Flag() ? u"1" : u"0";
     case Read::SellByDateMode:

@@ -175,22 +175,22 @@ std::string LoginText(LoginOutcome outcome, uint32_t scale_id) {
 StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
   const settings::ScaleSettings scale = books.book.LoadScaleSettings();
   StatusRow row;
-  row.address = scale.RelayHost;
+  row.address = scale.relay_host;
   row.port = kRelayPort;
-  if (scale.RelayHost.empty() || scale.RelayHost.size() > settings::kMaxRelayHostLength) {
+  if (scale.relay_host.empty() || scale.relay_host.size() > settings::kMaxRelayHostLength) {
     row.outcome = StatusOutcome::Unusable;
-    row.detail = "relay host unusable: " + Quoted(scale.RelayHost) + " has " +
-                 std::to_string(scale.RelayHost.size()) + " characters; a job takes 1 to " +
+    row.detail = "relay host unusable: " + Quoted(scale.relay_host) + " has " +
+                 std::to_string(scale.relay_host.size()) + " characters; a job takes 1 to " +
                  std::to_string(settings::kMaxRelayHostLength);
     return row;
   }
   char resolved[kResolvedAddressSize] = {};
   platform::Ipv4Address address;
-  if (!ResolveHost(scale.RelayHost.c_str(), resolved) ||
+  if (!ResolveHost(scale.relay_host.c_str(), resolved) ||
       !platform::ParseDottedIpv4(resolved, &address)) {
     row.outcome = StatusOutcome::LookupFailed;
     row.detail =
-        "relay host unusable: the name " + Quoted(scale.RelayHost) + " could not be looked up";
+        "relay host unusable: the name " + Quoted(scale.relay_host) + " could not be looked up";
     return row;
   }
   const std::string name = row.address;
@@ -199,11 +199,11 @@ StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
   if (name != row.address) row.detail = "(" + name + ") " + row.detail;
   if (row.outcome != StatusOutcome::Answered) return row;
 
-  if (scale.ScaleId == 0) {
+  if (scale.scale_id == 0) {
     row.detail += "; no login: " + books.Files() + " has no usable ScaleID under [Scale]";
     return row;
   }
-  if (scale.ScalePassword.empty()) {
+  if (scale.scale_password.empty()) {
     row.detail += "; no login: " + books.Files() + " has no Pwd under [Scale]";
     return row;
   }
@@ -213,10 +213,10 @@ StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
     return row;
   }
   const LoginOutcome login =
-      RelayLogin(client, scale.ScaleId, scale.ScalePassword, kStatusLoginAttempts);
+      RelayLogin(client, scale.scale_id, scale.scale_password, kStatusLoginAttempts);
   client.Close();
   row.login_accepted = login == LoginOutcome::Accepted;
-  row.detail += "; " + LoginText(login, scale.ScaleId);
+  row.detail += "; " + LoginText(login, scale.scale_id);
   return row;
 }
 
@@ -299,7 +299,7 @@ const char* StatusOutcomeName(StatusOutcome outcome) {
 StatusReport RunStatus(const StatusRequest& request) {
   const AddressBooks books(request.app_dir);
   StatusReport report;
-  report.wan = !books.book.LoadScaleSettings().LANMode;
+  report.wan = !books.book.LoadScaleSettings().lan_mode;
   if (report.wan) {
     report.rows.push_back(RelayRow(books, request.wait_ms));
   } else {

@@ -34,11 +34,11 @@ std::string StartRefusalReason(const Command& command) {
   const settings::AddressBook& book = books.book;
 
   const settings::ScaleSettings scale = book.LoadScaleSettings();
-  if (!scale.LANMode) {
-    if (scale.ScaleId == 0) {
+  if (!scale.lan_mode) {
+    if (scale.scale_id == 0) {
       return "WAN mode: ScaleAddress.ini in " + folder + " has no usable ScaleID under [Scale]";
     }
-    if (scale.ScalePassword.empty()) {
+    if (scale.scale_password.empty()) {
       return "WAN mode: ScaleAddress.ini in " + folder + " has no Pwd under [Scale]";
     }
     return {};
