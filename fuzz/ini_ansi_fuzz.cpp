@@ -89,7 +89,7 @@ void CheckAddressBook() {
     FUZZ_CHECK(port >= 1 && port <= 65536);
   }
   const settings::FixScaleList fixed = book.ReadFixScaleList();
-  for (int scale_no : ParseScaleNoList(fixed.ScaleNoList)) {
+  for (int scale_no : ParseScaleNoList(fixed.scale_no_list)) {
     FUZZ_CHECK(scale_no >= 1 && scale_no <= 255);
   }
   (void)settings::ReadSellByDateMode(folder);

@@ -74,9 +74,9 @@ std::string NoRowsReason(const TransferDialog& dialog, const std::string* list, 
   const settings::FixScaleList fixed = dialog.Addresses() != nullptr
                                            ? dialog.Addresses()->ReadFixScaleList()
                                            : settings::FixScaleList{};
-  if (fixed.Force && !fixed.ScaleNoList.empty()) {
+  if (fixed.force && !fixed.scale_no_list.empty()) {
     const std::string named =
-        "the fixed list ([FixScaleList] ScaleNoList=" + Quoted(fixed.ScaleNoList) +
+        "the fixed list ([FixScaleList] ScaleNoList=" + Quoted(fixed.scale_no_list) +
         " with ForceSendToFixScaleList=1)";
     if (rows < 1) return named + " names no scale 1..255";
     return named + " names " + std::to_string(rows) + " scales; a receive takes exactly one";

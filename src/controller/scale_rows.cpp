@@ -44,12 +44,12 @@ int32_t TransferDialog::LoadScaleList(const std::string* list, int32_t single) {
 
   settings::FixScaleList fixed;
   if (addresses_ != nullptr) fixed = addresses_->ReadFixScaleList();
-  if (fixed.Force && fixed.ScaleNoList.empty()) fixed.Force = false;
+  if (fixed.force && fixed.scale_no_list.empty()) fixed.force = false;
   // Both keys exist after every LAN job start; a failed write does not stop
   // the job.
   if (addresses_ != nullptr) (void)addresses_->WriteFixScaleList(fixed);
 
-  const std::string* used_list = fixed.Force ? &fixed.ScaleNoList : list;
+  const std::string* used_list = fixed.force ? &fixed.scale_no_list : list;
   std::vector<int> numbers;
   if (used_list != nullptr) {
     numbers = ParseScaleNoList(*used_list);

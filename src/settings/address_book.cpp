@@ -134,8 +134,8 @@ bool AddressBook::ReadJobLogTrace() const { return ReadBool(main_, u"Log", u"Tra
 
 FixScaleList AddressBook::ReadFixScaleList() const {
   FixScaleList list;
-  list.Force = ReadBool(main_, u"FixScaleList", u"ForceSendToFixScaleList", false);
-  list.ScaleNoList = ReadAnsi(main_, u"FixScaleList", u"ScaleNoList");
+  list.force = ReadBool(main_, u"FixScaleList", u"ForceSendToFixScaleList", false);
+  list.scale_no_list = ReadAnsi(main_, u"FixScaleList", u"ScaleNoList");
   return list;
 }
 
@@ -143,8 +143,8 @@ FixScaleList AddressBook::ReadFixScaleList() const {
 // job; the caller only learns of it.
 bool AddressBook::WriteFixScaleList(const FixScaleList& list) const {
   return main_.WriteStrings({
-      {u"FixScaleList", u"ForceSendToFixScaleList", BoolText(list.Force)},
-      {u"FixScaleList", u"ScaleNoList", platform::AnsiToUtf16(list.ScaleNoList)},
+      {u"FixScaleList", u"ForceSendToFixScaleList", BoolText(list.force)},
+      {u"FixScaleList", u"ScaleNoList", platform::AnsiToUtf16(list.scale_no_list)},
   });
 }
 

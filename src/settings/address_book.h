@@ -24,8 +24,8 @@ struct ScaleSettings {
 };
 
 struct FixScaleList {
-  bool Force = false;       // [FixScaleList] ForceSendToFixScaleList, default 0
-  std::string ScaleNoList;  // [FixScaleList] ScaleNoList, 8-bit text, default empty
+  bool force = false;         // [FixScaleList] ForceSendToFixScaleList, default 0
+  std::string scale_no_list;  // [FixScaleList] ScaleNoList, 8-bit text, default empty
 };
 
 struct TransLogEntry {

@@ -181,25 +181,25 @@ TEST(AddressBook, FixedListReadAndWrittenBack) {
   Books books("[FixScaleList]\nForceSendToFixScaleList=1\nScaleNoList=3,4\n");
   const AddressBook book = books.Book();
   FixScaleList list = book.ReadFixScaleList();
-  EXPECT_TRUE(list.Force);
-  EXPECT_EQ(list.ScaleNoList, "3,4");
+  EXPECT_TRUE(list.force);
+  EXPECT_EQ(list.scale_no_list, "3,4");
 
-  list.Force = false;
-  list.ScaleNoList = "7, 8";
+  list.force = false;
+  list.scale_no_list = "7, 8";
   ASSERT_TRUE(book.WriteFixScaleList(list));
   EXPECT_EQ(books.Value(u"FixScaleList", u"ForceSendToFixScaleList"), u"0");
   EXPECT_EQ(books.Value(u"FixScaleList", u"ScaleNoList"), u"7, 8");
   list = book.ReadFixScaleList();
-  EXPECT_FALSE(list.Force);
-  EXPECT_EQ(list.ScaleNoList, "7, 8");
+  EXPECT_FALSE(list.force);
+  EXPECT_EQ(list.scale_no_list, "7, 8");
 }
 
 TEST(AddressBook, FixedListDefaultsAndWriteIntoAMissingFile) {
   Books books("");
   const AddressBook book = books.Book();
   const FixScaleList list = book.ReadFixScaleList();
-  EXPECT_FALSE(list.Force);
-  EXPECT_EQ(list.ScaleNoList, "");
+  EXPECT_FALSE(list.force);
+  EXPECT_EQ(list.scale_no_list, "");
   ASSERT_TRUE(book.WriteFixScaleList(FixScaleList{true, ""}));
   // Both keys exist afterwards, the empty list included.
   EXPECT_EQ(books.Value(u"FixScaleList", u"ForceSendToFixScaleList"), u"1");
