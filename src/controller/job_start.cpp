@@ -305,11 +305,11 @@ int32_t StartSend(TransferDialog& dialog, const std::string& scale_no_list, int3
   LoadScaleSettings(dialog);
   if (dialog.Addresses() != nullptr) {
     settings::TransLogEntry log;
-    log.LANMode = dialog.LANMode;
-    log.ScaleNoList = scale_no_list;
-    log.DataType = data_type;
-    log.DataFileName = data_file_name;
-    log.DataFormat = data_format;
+    log.lan_mode = dialog.LANMode;
+    log.scale_no_list = scale_no_list;
+    log.data_type = data_type;
+    log.data_file_name = data_file_name;
+    log.data_format = data_format;
     // A log that cannot be written does not stop the job, but the call can
     // no longer succeed: its record is not what the host will read.
     if (!dialog.Addresses()->WriteTransLog(log)) dialog.NoteResultsUnrecorded();

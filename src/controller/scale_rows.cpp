@@ -147,10 +147,10 @@ std::string TransferDialog::NoAddressReason(int32_t scale_no) const {
   // an empty section after it leaves nothing: name the value instead.
   if (addresses_ != nullptr) {
     for (const settings::WrittenIp& ip : addresses_->WrittenScaleIps(scale_no)) {
-      if (ip.Value.size() < static_cast<size_t>(kIpTextSize)) continue;
-      return "the address \"" + ip.Value + "\" of scale " + n + " ([" + ip.Section + "] in " +
-             (ip.InSecondBook ? "ScaleAddress_new.ini" : "ScaleAddress.ini") +
-             ") is unusable: it has " + std::to_string(ip.Value.size()) +
+      if (ip.value.size() < static_cast<size_t>(kIpTextSize)) continue;
+      return "the address \"" + ip.value + "\" of scale " + n + " ([" + ip.section + "] in " +
+             (ip.in_second_book ? "ScaleAddress_new.ini" : "ScaleAddress.ini") +
+             ") is unusable: it has " + std::to_string(ip.value.size()) +
              " characters, and an IPv4 address at most " + std::to_string(kIpTextSize - 1);
     }
   }

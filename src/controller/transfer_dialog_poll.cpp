@@ -57,7 +57,7 @@ void TransferDialog::EndOfJob() {
   if (results_unrecorded_ && FinalResult == 0) FinalResult = kResultFailed;
   for (int row = 1; row <= ScaleCount; ++row) {
     platform::RowOutcome outcome;
-    outcome.state = results[static_cast<size_t>(row) - 1].RowState;
+    outcome.state = results[static_cast<size_t>(row) - 1].row_state;
     outcome.count = ScaleEntries[row].Count.load(std::memory_order_relaxed);
     outcome.seconds = ScaleEntries[row].Seconds.load(std::memory_order_relaxed);
     outcome.reason = platform::Utf8ToUtf16(RowReason(row));

@@ -151,11 +151,11 @@ bool AddressBook::WriteFixScaleList(const FixScaleList& list) const {
 bool AddressBook::WriteTransLog(const TransLogEntry& entry) const {
   const std::u16string section = u"TransLog";
   return main_.WriteStrings({
-      {section, u"LANMode", entry.LANMode ? u"LAN" : u"WAN"},
-      {section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.ScaleNoList))},
-      {section, u"DataType", platform::DecimalUtf16(entry.DataType)},
-      {section, u"DataFileName", platform::AnsiToUtf16(LogText(entry.DataFileName))},
-      {section, u"DataFormat", platform::DecimalUtf16(entry.DataFormat)},
+      {section, u"LANMode", entry.lan_mode ? u"LAN" : u"WAN"},
+      {section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.scale_no_list))},
+      {section, u"DataType", platform::DecimalUtf16(entry.data_type)},
+      {section, u"DataFileName", platform::AnsiToUtf16(LogText(entry.data_file_name))},
+      {section, u"DataFormat", platform::DecimalUtf16(entry.data_format)},
   });
 }
 
@@ -167,8 +167,8 @@ bool AddressBook::WriteResults(const std::vector<ScaleResult>& results) const {
   std::vector<platform::ProfileEdit> edits;
   edits.reserve(results.size());
   for (const ScaleResult& r : results) {
-    edits.push_back(platform::ProfileEdit{platform::DecimalUtf16(r.ScaleNo), u"RESULT",
-                                          platform::DecimalUtf16(r.RowState)});
+    edits.push_back(platform::ProfileEdit{platform::DecimalUtf16(r.scale_no), u"RESULT",
+                                          platform::DecimalUtf16(r.row_state)});
   }
   return main_.WriteStrings(edits);
 }

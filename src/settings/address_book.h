@@ -29,23 +29,23 @@ struct FixScaleList {
 };
 
 struct TransLogEntry {
-  bool LANMode = true;
-  std::string ScaleNoList;  // as the caller passed it (trimmed by WriteTransLog)
-  int32_t DataType = 0;
-  std::string DataFileName;  // as the caller passed it (trimmed by WriteTransLog)
-  int32_t DataFormat = 0;
+  bool lan_mode = true;
+  std::string scale_no_list;  // as the caller passed it (trimmed by WriteTransLog)
+  int32_t data_type = 0;
+  std::string data_file_name;  // as the caller passed it (trimmed by WriteTransLog)
+  int32_t data_format = 0;
 };
 
 // An IP key as a section of an address book holds it.
 struct WrittenIp {
-  bool InSecondBook = false;  // ScaleAddress_new.ini
-  std::string Section;        // "7", "07" or "007"
-  std::string Value;          // not empty
+  bool in_second_book = false;  // ScaleAddress_new.ini
+  std::string section;          // "7", "07" or "007"
+  std::string value;            // not empty
 };
 
 struct ScaleResult {
-  int32_t ScaleNo = 0;
-  int32_t RowState = 0;
+  int32_t scale_no = 0;
+  int32_t row_state = 0;
 };
 
 // Each file is parsed once for all the reads of a job; a write through the

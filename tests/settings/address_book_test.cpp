@@ -277,7 +277,7 @@ TEST(AddressBook, AllResultsOfAJobLeaveWhatOneWriteEachLeaves) {
   for (int n = 1; n <= 255; ++n) {
     EXPECT_EQ(once.Book().ReadScaleIp(n), n % 2 == 1 ? "10.0.0." + std::to_string(n) : "") << n;
     results.push_back(ScaleResult{n, n % 5 == 0 ? -1 : 0});
-    ASSERT_TRUE(each.Book().WriteResult(n, results.back().RowState));
+    ASSERT_TRUE(each.Book().WriteResult(n, results.back().row_state));
   }
   ASSERT_TRUE(once.Book().WriteResults(results));
   EXPECT_EQ(once.Dir().Read(kMainName), each.Dir().Read(kMainName));
