@@ -23,10 +23,10 @@ constexpr size_t kFieldLimitUnits = 511;
 enum class Codec { Integer, Short, Byte, Flag, Decimal, DateTime, AnsiText, Utf16Text };
 
 struct FieldRule {
-  int Number;
-  Codec Kind;
-  size_t Offset;
-  size_t Width;  // text fields only
+  int number;
+  Codec kind;
+  size_t offset;
+  size_t width;  // text fields only
 };
 
 // Every numbered field stored the same way in both layouts (fields 8 to 12,
@@ -107,30 +107,30 @@ class ItemLine {
 };
 
 void Store(uint8_t* record, const FieldRule& rule, const HostField& field, int decimals) {
-  switch (rule.Kind) {
+  switch (rule.kind) {
     case Codec::Integer:
-      StoreInteger(record, rule.Offset, field);
+      StoreInteger(record, rule.offset, field);
       break;
     case Codec::Short:
-      StoreShort(record, rule.Offset, field);
+      StoreShort(record, rule.offset, field);
       break;
     case Codec::Byte:
-      StoreByte(record, rule.Offset, field);
+      StoreByte(record, rule.offset, field);
       break;
     case Codec::Flag:
-      StoreFlag(record, rule.Offset, field);
+      StoreFlag(record, rule.offset, field);
       break;
     case Codec::Decimal:
-      StoreDecimal(record, rule.Offset, field, decimals);
+      StoreDecimal(record, rule.offset, field, decimals);
       break;
     case Codec::DateTime:
-      StoreDateTime(record, rule.Offset, field);
+      StoreDateTime(record, rule.offset, field);
       break;
     case Codec::AnsiText:
-      StoreAnsiText(record, rule.Offset, rule.Width, field);
+      StoreAnsiText(record, rule.offset, rule.width, field);
       break;
     case Codec::Utf16Text:
-      StoreUtf16Text(record, rule.Offset, rule.Width, field);
+      StoreUtf16Text(record, rule.offset, rule.width, field);
       break;
   }
 }
@@ -171,7 +171,7 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   }
 
   for (const FieldRule& rule : kFields)
-    Store(record, rule, item.Field(rule.Number), options.PriceDecimals);
+    Store(record, rule, item.Field(rule.number), options.PriceDecimals);
   if (extended) {
     record[kExtendedMark] = 1;
     for (size_t i = 0; i < kExtraDecimalCount; ++i) {

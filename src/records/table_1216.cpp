@@ -19,10 +19,10 @@ namespace {
 using namespace table1216;
 
 struct KeyField {
-  int FieldNo;
-  size_t Offset;
-  int32_t Min;
-  int32_t Max;
+  int field_no;
+  size_t offset;
+  int32_t min;
+  int32_t max;
 };
 
 inline constexpr KeyField kKeyFields[] = {
@@ -58,8 +58,8 @@ bool ReadKeyNumber(std::basic_string_view<Char> text, int32_t min, int32_t max, 
 }
 
 bool ReadKeyField(const HostField& field, const KeyField& key, int32_t& value) {
-  return field.Mode == TextMode::Ansi ? ReadKeyNumber(field.Bytes, key.Min, key.Max, value)
-                                      : ReadKeyNumber(field.Units, key.Min, key.Max, value);
+  return field.Mode == TextMode::Ansi ? ReadKeyNumber(field.Bytes, key.min, key.max, value)
+                                      : ReadKeyNumber(field.Units, key.min, key.max, value);
 }
 
 // A received text gets marks for the characters that would split its column
@@ -72,7 +72,7 @@ std::u16string Escaped(std::u16string text) {
 std::u16string LineOf(const uint8_t* record) {
   std::u16string line;
   for (const KeyField& key : kKeyFields) {
-    line += WriteInteger(record + key.Offset, 4);
+    line += WriteInteger(record + key.offset, 4);
     line += u',';
   }
   line += Escaped(ReadAnsiField(record + kText5, kText5Size));
@@ -92,14 +92,14 @@ bool ParseTable1216Line(const HostLine& line, uint8_t* record) {
   }
   for (const KeyField& key : kKeyFields) {
     int32_t value = 0;
-    if (!ReadKeyField(line.Field(key.FieldNo), key, value)) {
-      NoteRefused("field " + std::to_string(key.FieldNo) + " is \"" +
-                  platform::Utf16ToUtf8(line.Field(key.FieldNo).ToUtf16()) +
-                  "\", not a whole number in " + std::to_string(key.Min) + ".." +
-                  std::to_string(key.Max));
+    if (!ReadKeyField(line.Field(key.field_no), key, value)) {
+      NoteRefused("field " + std::to_string(key.field_no) + " is \"" +
+                  platform::Utf16ToUtf8(line.Field(key.field_no).ToUtf16()) +
+                  "\", not a whole number in " + std::to_string(key.min) + ".." +
+                  std::to_string(key.max));
       return false;
     }
-    PutI32Le(record + key.Offset, value);
+    PutI32Le(record + key.offset, value);
   }
   StoreAnsiBytes(record, kText5, kText5Size, AnsiUntrimmedTextCodec(line.Field(5), kText5Size));
   StoreUtf16Text(record, kText6, kText6Size, line.RestAfterComma(5));

@@ -13,14 +13,14 @@ PictureColumns SplitPicturePath(std::u16string path) {
   PictureColumns columns;
   std::u16string_view folder;
   if (path.find(kPluPicturesFolder) != std::u16string::npos) {
-    columns.PictureKind = kPluPicture;
+    columns.picture_kind = kPluPicture;
     folder = kPluPicturesFolder;
   } else if (path.find(kSystemPicturesFolder) != std::u16string::npos) {
-    columns.PictureKind = kSystemPicture;
+    columns.picture_kind = kSystemPicture;
     folder = kSystemPicturesFolder;
   }
   if (!folder.empty()) ReplaceText(path, folder, u"", EscapeReplaceMode::ReplaceAllIgnoreCase);
-  columns.Path = std::move(path);
+  columns.path = std::move(path);
   return columns;
 }
 
@@ -29,7 +29,7 @@ std::u16string WriteTable1231Line(const uint8_t* record, size_t size) {
   const uint8_t* r = full.Data();
   PictureColumns picture = SplitPicturePath(ReadUtf16Field(r + kPicturePath, kPicturePathSize));
   return JoinColumns({WriteInteger(r + kRecordNo, 4), EscapedUtf16Column(r + kText1, kText1Size),
-                      WriteSigned(picture.PictureKind), std::move(picture.Path)});
+                      WriteSigned(picture.picture_kind), std::move(picture.path)});
 }
 
 }  // namespace veltrax::records

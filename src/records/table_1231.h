@@ -33,8 +33,8 @@ inline constexpr int kPluPicture = 2;
 }  // namespace table1231
 
 struct PictureColumns {
-  int PictureKind = table1231::kOtherPicture;
-  std::u16string Path;
+  int picture_kind = table1231::kOtherPicture;
+  std::u16string path;
 };
 
 // A trimmed picture path to its kind and the path left over. The folder is

@@ -43,8 +43,8 @@ TEST(Table1231Picture, KindFromTheFolderInExactCaseFolderRemovedInAnyCase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
     const PictureColumns columns = SplitPicturePath(c.path);
-    EXPECT_EQ(columns.PictureKind, c.kind);
-    EXPECT_EQ(columns.Path, c.rest);
+    EXPECT_EQ(columns.picture_kind, c.kind);
+    EXPECT_EQ(columns.path, c.rest);
   }
 }
 
