@@ -242,12 +242,8 @@ TEST_F(Table1208Converter, Utf16FileGivesTheSameFramesAsItsEightBitTwin) {
            u", 短文本 ,第二\r\n";
   lines += u"1,2,3\r\n";  // rejected in both
   lines += Widen(JoinFields(DistinctFields()));
-  dir_.Write("wide.txt", Utf16LeBytes(lines, true));
-  dir_.Write("ansi.txt", platform::Utf16ToAnsi(lines));
-  ASSERT_EQ(Convert("wide.txt"), 3);
-  const std::string wide = dir_.Read("frames.tmp");
-  ASSERT_EQ(Convert("ansi.txt"), 3);
-  EXPECT_EQ(dir_.Read("frames.tmp"), wide);
+  std::string wide;
+  ASSERT_NO_FATAL_FAILURE(ConvertTwins(ConvertTable1208, 1208, lines, 3, &wide));
 
   // The second line's texts reached their fields in both.
   Record r;

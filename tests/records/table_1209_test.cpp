@@ -285,12 +285,8 @@ TEST_F(Table1209Converter, Utf16FileGivesTheSameFramesAsItsEightBitTwin) {
       u"没有逗号\r\n"
       u"  8 , 文本[<PR>] \r\n"
       u"5,";
-  dir_.Write("wide.txt", Utf16LeBytes(lines, true));
-  dir_.Write("ansi.txt", platform::Utf16ToAnsi(lines));
-  ASSERT_EQ(Convert("wide.txt"), 4);
-  const std::string wide = dir_.Read("frames.tmp");
-  ASSERT_EQ(Convert("ansi.txt"), 4);
-  EXPECT_EQ(dir_.Read("frames.tmp"), wide);
+  std::string wide;
+  ASSERT_NO_FATAL_FAILURE(ConvertTwins(ConvertTable1209, 1209, lines, 4, &wide));
   EXPECT_EQ(StoredText(RecordOf(wide, 0)), u"第一行\n第二行");
   EXPECT_EQ(StoredText(RecordOf(wide, 2)), u"文本\x1a");
 }

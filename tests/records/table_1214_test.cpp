@@ -231,12 +231,8 @@ TEST_F(Table1214Converter, Utf16FileGivesTheSameFramesAsItsEightBitTwin) {
       u"3,1,2,3,4,5\r\n"
       u" 4 ,200,200,-1,256,257,0,  标签文本 \r\n"
       u"5,0,0,0,0,0,0";
-  dir_.Write("wide.txt", Utf16LeBytes(lines, true));
-  dir_.Write("ansi.txt", platform::Utf16ToAnsi(lines));
-  ASSERT_EQ(Convert("wide.txt"), 3);
-  const std::string wide = dir_.Read("frames.tmp");
-  ASSERT_EQ(Convert("ansi.txt"), 3);
-  EXPECT_EQ(dir_.Read("frames.tmp"), wide);
+  std::string wide;
+  ASSERT_NO_FATAL_FAILURE(ConvertTwins(ConvertTable1214, 1214, lines, 3, &wide));
   EXPECT_EQ(StoredText(RecordOf(wide, 0)), u"你好, 世界");
   EXPECT_EQ(StoredBytes(RecordOf(wide, 1)), (Bytes{200, 200, 0xFF, 0, 1, 0}));
   EXPECT_EQ(StoredText(RecordOf(wide, 1)), u"标签文本");

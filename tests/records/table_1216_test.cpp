@@ -267,13 +267,8 @@ TEST_F(Table1216Converter, Utf16FileGivesTheSameFramesAsItsEightBitTwin) {
       u" 0,3,2,1, 前后空格 ,尾部\r\n"
       u"0,1,1,0,,x\n"
       u"1,2,3,4,a,";
-  dir_.Write("wide.txt", Utf16LeBytes(lines, true));
-  dir_.Write("ansi.txt", platform::Utf16ToAnsi(lines));
-  ASSERT_EQ(Convert("wide.txt"), 1);
-  const std::string wide = dir_.Read("frames.tmp");
-  ASSERT_EQ(Convert("ansi.txt"), 1);
-  const std::string ansi = dir_.Read("frames.tmp");
-  EXPECT_EQ(wide, ansi);
+  std::string wide;
+  ASSERT_NO_FATAL_FAILURE(ConvertTwins(ConvertTable1216, 1216, lines, 1, &wide));
   ASSERT_EQ(wide.size(), kFrameBlockSize);
   EXPECT_EQ(FrameRecordCount(reinterpret_cast<const uint8_t*>(wide.data())), 4);
 }

@@ -100,6 +100,19 @@ class ConverterFixture : public ::testing::Test {
   }
   std::string Frames() const { return dir_.Read("frames.tmp"); }
 
+  // Converts the lines once as a UTF-16 file and once as their 8-bit twin in
+  // the code page; both must give `frames` frames and the same bytes, which
+  // land in *wide. Call under ASSERT_NO_FATAL_FAILURE.
+  void ConvertTwins(records::Converter convert, int32_t data_type, const std::u16string& lines,
+                    int32_t frames, std::string* wide) {
+    dir_.Write("wide.txt", Utf16LeBytes(lines, true));
+    dir_.Write("ansi.txt", platform::Utf16ToAnsi(lines));
+    ASSERT_EQ(ConvertWith(convert, data_type, "wide.txt"), frames);
+    *wide = Frames();
+    ASSERT_EQ(ConvertWith(convert, data_type, "ansi.txt"), frames);
+    ASSERT_EQ(Frames(), *wide);
+  }
+
   CodePageGuard gbk_{"GBK"};
   TempDir dir_;
 };
