@@ -3,8 +3,15 @@
 # simulated scales on a simulated network, in virtual time, one seed per run.
 #   scripts/simulate.sh SEEDS [FIRST]   runs SEEDS seeds from FIRST (default 1)
 #   scripts/simulate.sh --replay SEED   prints that run's event trace
+#   scripts/simulate.sh --digests SEEDS [FIRST]
+#                                       prints the runs' digest file (what each
+#                                       run produced: tests/simulation/run_digest.h)
+#   scripts/simulate.sh --digest-text SEED
+#                                       prints what went into that run's digest
 # Prints the runs per second, how the rows ended, and each violation with its
 # seed and the command that replays it. Exits non-zero on a violation.
+# SIM_DIGESTS names a digest file: the runs' digests are compared with it,
+# the first seeds that differ are named, and a difference fails the run.
 # The program is build/native/veltrax-simulate (VELTRAX_SIMULATE overrides);
 # SIM_JOBS processes share the seeds (default: the processors, at most 4;
 # a long run on a larger machine sets more).
@@ -20,14 +27,26 @@ if [[ ! -x $program ]]; then
   exit 2
 fi
 
-if [[ ${1:-} == --replay ]]; then
-  [[ $# == 2 ]] || { echo "usage: $0 --replay SEED" >&2; exit 2; }
-  exec "$program" --replay "$2"
+if [[ ${1:-} == --replay || ${1:-} == --digest-text ]]; then
+  [[ $# == 2 ]] || { echo "usage: $0 $1 SEED" >&2; exit 2; }
+  exec "$program" "$1" "$2"
+fi
+record=
+if [[ ${1:-} == --digests ]]; then
+  record=yes
+  shift
 fi
 if [[ $# -lt 1 || ! $1 =~ ^[0-9]+$ || ( $# == 2 && ! ${2:-} =~ ^[0-9]+$ ) ]]; then
-  echo "usage: $0 SEEDS [FIRST] | --replay SEED" >&2
+  echo "usage: $0 [--digests] SEEDS [FIRST] | --replay SEED | --digest-text SEED" >&2
   exit 2
 fi
+digests=${SIM_DIGESTS:-}
+if [[ -n $digests && ! -r $digests ]]; then
+  echo "simulate.sh: SIM_DIGESTS names $digests, which cannot be read" >&2
+  exit 2
+fi
+digest_flag=()
+[[ -n $record || -n $digests ]] && digest_flag=(--digests)
 seeds=$1
 first=${2:-1}
 if [[ -n ${SIM_JOBS:-} ]]; then
@@ -59,7 +78,7 @@ for ((j = 0; j < jobs; ++j)); do
   count=$share
   ((from + count > first + seeds)) && count=$((first + seeds - from))
   ((count > 0)) || continue
-  "$program" --first "$from" --count "$count" >"$out/$j.txt" 2>&1 &
+  "$program" --first "$from" --count "$count" "${digest_flag[@]}" >"$out/$j.txt" 2>&1 &
   pids+=($!)
 done
 status=0
@@ -68,7 +87,12 @@ for pid in "${pids[@]}"; do
 done
 end=$(date +%s.%N)
 
-cat "$out"/*.txt | grep -v -e '^runs ' -e '^state ' || true
+if [[ -n $record ]]; then
+  # The digest file on stdout, everything else on stderr.
+  "$program" --digest-file < <(cat "$out"/*.txt) || status=1
+  exec 1>&2
+fi
+cat "$out"/*.txt | grep -v -e '^runs ' -e '^state ' -e '^digest ' || true
 cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
   BEGIN { wall = end - start }
   /^runs / { runs += $2; violations += $6; rows += $8 }
@@ -85,6 +109,10 @@ cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
     }
   }'
 
+if [[ -n $digests && -z $record ]]; then
+  "$program" --compare-digests "$digests" < <(cat "$out"/*.txt) || status=1
+fi
+
 # Which violating seeds are not known to be open.
 violating=$(cat "$out"/*.txt | sed -n 's/^VIOLATION seed \([0-9]*\):.*/\1/p' | sort)
 if [[ -n ${SIM_KNOWN:-} ]]; then
@@ -99,7 +127,7 @@ if [[ -n ${SIM_KNOWN:-} ]]; then
     echo "new violations:" $new
     exit 1
   fi
-  exit 0
+  exit $status
 fi
 [[ -z $violating ]] || status=1
 exit $status
