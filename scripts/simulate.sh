@@ -12,6 +12,10 @@
 # seed and the command that replays it. Exits non-zero on a violation.
 # SIM_DIGESTS names a digest file: the runs' digests are compared with it,
 # the first seeds that differ are named, and a difference fails the run.
+# A batch of 100 seeds or more whose share of rows ending Done falls below
+# half of the usual share (tests/simulation/done_share.txt; SIM_DONE_SHARE
+# names another file) fails too: a library that fails every row breaks no
+# promise of a failed row, but it is broken.
 # The program is build/native/veltrax-simulate (VELTRAX_SIMULATE overrides);
 # SIM_JOBS processes share the seeds (default: the processors, at most 4;
 # a long run on a larger machine sets more).
@@ -95,12 +99,13 @@ fi
 cat "$out"/*.txt | grep -v -e '^runs ' -e '^state ' -e '^digest ' || true
 cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
   BEGIN { wall = end - start }
-  /^runs / { runs += $2; violations += $6; rows += $8 }
+  /^runs / { runs += $2; violations += $6; rows += $8; due += $10 }
   /^state / { states[$2] += $3 }
   END {
     rate = 0
     if (wall > 0) rate = runs / wall
     printf "%d runs in %.1f s: %.0f runs per second; %d rows, %d violations\n", runs, wall, rate, rows, violations
+    printf "%d rows held to end Done (a sound scale, a network that loses nothing, nothing in the way)\n", due
     printf "final states of the rows:\n"
     for (s in states) {
       share = 0
@@ -108,6 +113,24 @@ cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
       printf "  %-16s %8d  %5.1f%%\n", s, states[s], share
     }
   }'
+
+# The share of rows that ended Done, against the usual share.
+share_file=${SIM_DONE_SHARE:-$root/tests/simulation/done_share.txt}
+if ((seeds >= 100)) && [[ -r $share_file ]]; then
+  usual=$(grep -v '^#' "$share_file" | awk 'NF { print $1; exit }')
+  if ! cat "$out"/*.txt | awk -v usual="$usual" '
+    /^runs / { rows += $8 }
+    /^state Done / { done += $3 }
+    END {
+      share = rows > 0 ? 100 * done / rows : 0
+      if (share < usual / 2) {
+        printf "too few rows ended Done: %.1f%% of %d, below half of the usual %.1f%%\n", share, rows, usual
+        exit 1
+      }
+    }'; then
+    status=1
+  fi
+fi
 
 if [[ -n $digests && -z $record ]]; then
   "$program" --compare-digests "$digests" < <(cat "$out"/*.txt) || status=1

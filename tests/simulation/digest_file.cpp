@@ -48,8 +48,8 @@ bool BlockDigest(const Digests& digests, uint64_t first, std::string* hex) {
 }
 
 struct Recorded {
-  std::map<uint64_t, std::string> tags;                                // seed -> 8 hex digits
-  std::map<uint64_t, std::pair<uint64_t, std::string>> blocks;         // first -> (last, hex)
+  std::map<uint64_t, std::string> tags;                         // seed -> 8 hex digits
+  std::map<uint64_t, std::pair<uint64_t, std::string>> blocks;  // first -> (last, hex)
 };
 
 bool ReadRecorded(const char* path, Recorded* recorded) {

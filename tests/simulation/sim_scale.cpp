@@ -87,6 +87,16 @@ std::string FaultProfile::Describe() const {
   return out.empty() ? "sound" : out;
 }
 
+bool FaultProfile::Sound() const {
+  const uint32_t faults[] = {drop_frame, lose_reply,   late,    split,    duplicate,   stale,
+                             repeat,     garble,       reject,  bad_mark, short_reply, reset,
+                             close,      hold_reading, restart, refuse,   stall};
+  for (uint32_t chance : faults) {
+    if (chance != 0) return false;
+  }
+  return !stale_for_ever;
+}
+
 SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,
                    const FaultProfile& profile)
     : scheduler_(scheduler),

@@ -58,6 +58,11 @@ struct FaultProfile {
   uint32_t answer_lo = 1, answer_hi = 20;  // the scale's own time to answer, ms
 
   std::string Describe() const;
+  // No fault at all: every frame reaches the scale and is answered once, in
+  // time, whole and right, and every connect is accepted. (How the scale
+  // fills its replies' checksum, its receive buffer and the status of a
+  // delete of a record it lacks are its ways, not faults.)
+  bool Sound() const;
 };
 
 class SimScale : public platform::sim::Server {

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   if (const char* spare = std::getenv("VELTRAX_SIM_SPARE_TURNS"))
     options.spare_turns = static_cast<uint32_t>(std::strtoul(spare, nullptr, 10));
   std::map<std::string, uint64_t> states;
-  uint64_t violations = 0, rows = 0;
+  uint64_t violations = 0, rows = 0, due_done = 0;
   int unended = 0;
   const auto start = std::chrono::steady_clock::now();
   uint64_t runs = 0;
@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     const auto run_start = std::chrono::steady_clock::now();
     const RunResult r = RunSeed(seed, options);
     ++runs;
+    due_done += static_cast<uint64_t>(r.rows_due_done);
     if (std::getenv("VELTRAX_SIM_SLOW") != nullptr) {
       const double took =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - run_start).count();
@@ -163,9 +164,10 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("runs %llu seconds %.2f violations %llu rows %llu\n",
+  std::printf("runs %llu seconds %.2f violations %llu rows %llu due-done %llu\n",
               static_cast<unsigned long long>(runs), seconds,
-              static_cast<unsigned long long>(violations), static_cast<unsigned long long>(rows));
+              static_cast<unsigned long long>(violations), static_cast<unsigned long long>(rows),
+              static_cast<unsigned long long>(due_done));
   for (const auto& s : states)
     std::printf("state %s %llu\n", s.first.c_str(), static_cast<unsigned long long>(s.second));
   std::fflush(stdout);

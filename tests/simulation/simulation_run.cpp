@@ -34,6 +34,9 @@ constexpr uint64_t kAfterBoundMs = 3600 * 1000;
 // How long the library may go on calling on a connection after a call told
 // it that the scale reset or closed it: a moment, not a time-out.
 constexpr uint64_t kUseAfterGoneMs = 1000;
+// A network this quick (its longest one-way delay) answers within every
+// time-out of the workers.
+constexpr uint32_t kQuickNetworkMs = 20;
 
 // The world's globals are set for one run and cleared after it.
 class ActiveWorld {
@@ -316,6 +319,11 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
   if (network.LongestUseAfterGone() > kUseAfterGoneMs)
     verdict.Fail("the library went on with " + network.UseAfterGoneNote());
 
+  // A world in which nothing stands in a sound scale's way: every thread
+  // starts, and the network loses nothing (it never does) and is quick
+  // enough for the shortest of the workers' time-outs (a delete order's
+  // 200 ms, for the way there and back and the scale's own time).
+  const bool world_sound = s.thread_failures == 0 && s.latency_hi <= kQuickNetworkMs;
   expect.job_end_ms = main_end;
   const bool stopped = !views.empty() && views.front()->StopPressed();
   for (size_t i = 0; i < s.scales.size(); ++i) result.states.push_back(ResultOf(dir, s.scales[i]));
@@ -329,6 +337,13 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
       CheckRow(expect, result.states[i], stopped, claims, before[i],
                ContentsOf(scales[i]->Tables(), s.table), dir.Read("received.txt"),
                "row " + std::to_string(row), verdict);
+      // A send-or-delete's scale that refuses the delete of a record it
+      // lacks refuses a frame of the job, which fails the row.
+      const bool refuses = s.kind == JobKind::SendOrDelete && s.profiles[i].lacking_status != 0;
+      const bool due =
+          !stopped && world_sound && s.profiles[i].Sound() && !refuses && !s.disk_limited;
+      result.rows_due_done += due ? 1 : 0;
+      CheckRowEndsDone(due, result.states[i], "row " + std::to_string(row), verdict);
     }
     CheckResultCode(result.returned, result.states, stopped, verdict);
     if (s.second_job && views.size() >= 2) {
@@ -341,6 +356,8 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
                ClaimsOf(views[1]->Posted(), 1, kSecondJob, JobKind::Send), Contents{},
                ContentsOf(second.Tables(), 1209), std::string(), "second job's row", verdict);
       CheckResultCode(second_returned, {state}, false, verdict);
+      result.rows_due_done += world_sound ? 1 : 0;
+      CheckRowEndsDone(world_sound, state, "the second job's row", verdict);
     }
   }
   // The digest. A run in which the operator pressed Stop keeps only what

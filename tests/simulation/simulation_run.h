@@ -18,6 +18,8 @@ struct RunResult {
   int32_t returned = 0;         // the main job's result code
   std::vector<int32_t> states;  // its rows' RESULT values, -99 when absent
   std::vector<std::string> violations;
+  // The rows that nothing stood in the way of, held to end Done.
+  int rows_due_done = 0;
   std::vector<std::string> trace;  // when asked for
   // What the run produced (run_digest.h), and when asked for, what went
   // into it.
