@@ -8,7 +8,8 @@ namespace veltrax::platform {
 bool StartDetachedThread(std::function<void()> body) {
   sim::Scheduler* scheduler = sim::ActiveScheduler();
   if (scheduler == nullptr || scheduler->Aborting()) return false;
-  if (scheduler->Rng().Chance(scheduler->ThreadFailureRate())) {
+  if (scheduler->Stream(sim::StreamKey(sim::StreamOwner::kThreadStarts, 0))
+          .Chance(scheduler->ThreadFailureRate())) {
     scheduler->Trace("thread start fails");
     return false;
   }
