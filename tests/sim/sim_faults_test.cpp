@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "sim/sim_fixture.h"
+#include "sim/support/port_probe.h"
 #include "support/frame_push.h"
 #include "transport/tcp_client.h"
 
@@ -207,14 +208,19 @@ TEST_F(SimFaultsTest, StaleAnswersARecordBelowTheRequestFirstOncePerRequest) {
   EXPECT_EQ(ParseReply(again, false).record, NumberedRecord(52, 8, 0x88));
 }
 
-TEST_F(SimFaultsTest, RefuseClosesThePortAndReopensIt) {
+// While it refuses, the scale keeps its port bound: no other socket (another
+// test's scale, a client's own port) is handed it meanwhile.
+TEST_F(SimFaultsTest, RefuseClosesThePortKeepsItBoundAndReopensIt) {
   SetFault("refuse");
   SimClient other;
   EXPECT_FALSE(other.Connect(sim_.ScalePort(1)));
+  EXPECT_FALSE(LoopbackPortIsFree(sim_.ScalePort(1)));
   Scale().SetFaults({});
   ASSERT_TRUE(other.Connect(sim_.ScalePort(1)));
   ASSERT_TRUE(other.Send(ReadFrame(0)));
   EXPECT_TRUE(ParseReply(other.ReceiveOne(), false).ok);
+  SetFault("refuse");
+  EXPECT_FALSE(LoopbackPortIsFree(sim_.ScalePort(1))) << "refusing again";
 }
 
 TEST_F(SimFaultsTest, RelayFaultsShapeTheLoginAnswer) {

@@ -20,9 +20,20 @@ Endpoint::~Endpoint() {
 
 int Endpoint::Open(uint16_t port) {
   std::lock_guard<std::mutex> lock(listener_mutex_);
-  listener_ = net::Listen(bind_address_, port, &port_, &open_error_);
-  if (listener_ == net::kNoSocket) return -1;
-  ApplyRefuseLocked(GetFaults().refuse);
+  // The port is held from here to Stop, listened on or not, so that while
+  // the scale refuses the system hands it to no other socket that a client
+  // of this scale would then reach.
+  holder_ = net::Hold(bind_address_, port, &port_, &open_error_);
+  if (holder_ == net::kNoSocket) return -1;
+  if (!GetFaults().refuse) {
+    listener_ = net::Listen(bind_address_, port_, &open_error_);
+    if (listener_ == net::kNoSocket) {
+      net::Close(holder_);
+      holder_ = net::kNoSocket;
+      port_ = 0;
+      return -1;
+    }
+  }
   return 0;
 }
 
@@ -51,16 +62,19 @@ void Endpoint::Stop() {
   std::lock_guard<std::mutex> lock(listener_mutex_);
   net::Close(listener_);
   listener_ = net::kNoSocket;
+  net::Close(holder_);
+  holder_ = net::kNoSocket;
 }
 
 void Endpoint::ApplyRefuseLocked(bool refuse) {
   if (refuse && listener_ != net::kNoSocket) {
-    // Refused from now on, even while the accept thread still waits on it.
+    // Refused from now on, even while the accept thread still waits on it;
+    // the port stays held.
     net::StopListening(listener_);
     net::Close(listener_);
     listener_ = net::kNoSocket;
   } else if (!refuse && listener_ == net::kNoSocket && port_ != 0 && !stopping_) {
-    listener_ = net::Listen(bind_address_, port_, nullptr);
+    listener_ = net::Listen(bind_address_, port_);
   }
   // The accept thread waits on the listener it saw; it looks again.
   net::RaiseWaker(waker_);

@@ -99,8 +99,9 @@ class Endpoint {
   Faults faults_;
   Counters counters_;
 
-  std::mutex listener_mutex_;  // the listening socket
+  std::mutex listener_mutex_;  // the listening socket, and the hold of its port
   net::Socket listener_ = net::kNoSocket;
+  net::Socket holder_ = net::kNoSocket;
 
   // A session thread with the flag it sets when it is over, so that a
   // long-running simulator joins finished sessions as it goes.

@@ -11,11 +11,17 @@ namespace veltrax::sim::net {
 using Socket = int;
 inline constexpr Socket kNoSocket = -1;
 
-// Binds and listens on an IPv4 address; port 0 lets the system choose.
-// The port actually bound goes to *bound. kNoSocket on failure, with the
-// system's reason in *why when why is not null.
-Socket Listen(const std::string& address, uint16_t port, uint16_t* bound,
-              std::string* why = nullptr);
+// Binds the port without listening: port 0 lets the system choose, and the
+// port actually bound goes to *bound. While the hold stays open, a Listen
+// on its port may stand beside it and come and go, but the system hands the
+// port to no other socket (neither a bind to port 0 nor a connect's own
+// port), so a connect to it finds this endpoint or is refused. kNoSocket on
+// failure, with the system's reason in *why when why is not null.
+Socket Hold(const std::string& address, uint16_t port, uint16_t* bound, std::string* why = nullptr);
+
+// Binds and listens on an IPv4 address and port (held or not). kNoSocket on
+// failure, with the system's reason in *why when why is not null.
+Socket Listen(const std::string& address, uint16_t port, std::string* why = nullptr);
 
 // Connects with a time-out; kNoSocket on failure or refusal.
 Socket Connect(const std::string& address, uint16_t port, int timeout_ms);

@@ -24,11 +24,13 @@ bool MakeAddress(const std::string& address, uint16_t port, sockaddr_in* out) {
   return inet_pton(AF_INET, address.c_str(), &out->sin_addr) == 1;
 }
 
-}  // namespace
-
-Socket Listen(const std::string& address, uint16_t port, uint16_t* bound, std::string* why) {
-  sockaddr_in addr;
-  if (!MakeAddress(address, port, &addr)) {
+// A socket bound to the address and port, or kNoSocket with the reason.
+// Every socket of an endpoint shares its port this way: the listener binds
+// beside the hold, and a scale switched back from "refuse" listens again at
+// once, past the closed connections that still wait on the port. A socket
+// listening on the port keeps any other from binding it.
+int BoundSocket(const std::string& address, uint16_t port, sockaddr_in* addr, std::string* why) {
+  if (!MakeAddress(address, port, addr)) {
     if (why) *why = "not an IPv4 address";
     return kNoSocket;
   }
@@ -37,17 +39,41 @@ Socket Listen(const std::string& address, uint16_t port, uint16_t* bound, std::s
     if (why) *why = std::strerror(errno);
     return kNoSocket;
   }
-  // A scale switched back from "refuse" binds its old port again at once.
   const int one = 1;
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (bind(s, reinterpret_cast<sockaddr*>(addr), sizeof *addr) != 0) {
+    if (why) *why = std::strerror(errno);
+    close(s);
+    return kNoSocket;
+  }
+  return s;
+}
+
+}  // namespace
+
+Socket Hold(const std::string& address, uint16_t port, uint16_t* bound, std::string* why) {
+  sockaddr_in addr;
+  const int s = BoundSocket(address, port, &addr, why);
+  if (s == kNoSocket) return kNoSocket;
   socklen_t len = sizeof addr;
-  if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 64) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+  if (getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     if (why) *why = std::strerror(errno);
     close(s);
     return kNoSocket;
   }
   if (bound) *bound = ntohs(addr.sin_port);
+  return s;
+}
+
+Socket Listen(const std::string& address, uint16_t port, std::string* why) {
+  sockaddr_in addr;
+  const int s = BoundSocket(address, port, &addr, why);
+  if (s == kNoSocket) return kNoSocket;
+  if (listen(s, 64) != 0) {
+    if (why) *why = std::strerror(errno);
+    close(s);
+    return kNoSocket;
+  }
   // Accepting never blocks, even when a connection is gone again between
   // the wait and the accept.
   fcntl(s, F_SETFL, fcntl(s, F_GETFL, 0) | O_NONBLOCK);

@@ -274,8 +274,8 @@ class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<Matri
   }
 
   // Scale 2 carries the fault; scale 1, seeded alike, gives a receive its
-  // reference file. The faulty one opens last: a scale that refuses closes
-  // its port, which the system could otherwise hand to the next one.
+  // reference file. A scale that refuses keeps its port bound, so no other
+  // test's scale can take it meanwhile.
   void Start(const MatrixCase& c) {
     sim::Faults faults;
     std::string text = c.fault;
