@@ -1,0 +1,217 @@
+#include "veltrax/sync_plan.h"
+
+#include <algorithm>
+#include <map>
+
+namespace veltrax::tool {
+namespace {
+
+uint32_t NumberOf(const std::string& key) { return uint32_t(std::stoul(key)); }
+
+// What the scale lacks or holds otherwise, and what it holds that the file
+// does not.
+void Compare(const FileRecords& file, const ScaleState& state, ScalePlan* plan) {
+  for (const auto& [key, record] : file.records) {
+    const auto held = state.records.find(key);
+    if (held == state.records.end()) {
+      plan->send.push_back(key);
+      ++plan->added;
+    } else if (held->second != record.digest) {
+      plan->send.push_back(key);
+      ++plan->changed;
+    }
+  }
+  for (const auto& held : state.records) {
+    if (file.records.count(held.first) == 0) plan->remove.push_back(held.first);
+  }
+}
+
+std::vector<std::string> AllKeys(const FileRecords& file) {
+  std::vector<std::string> keys;
+  for (const auto& entry : file.records) keys.push_back(entry.first);
+  return keys;
+}
+
+long long FullCost(const FileRecords& file, size_t scales) {
+  if (scales == 0) return 0;
+  return CallCost(1, scales) + CallCost(file.frames, scales);
+}
+
+long long DifferenceCost(const FileRecords& file, const ScalePlan& plan, size_t scales) {
+  long long cost = plan.send.empty() ? 0 : CallCost(FramesFor(file, plan.send.size()), scales);
+  for (const auto& [from, to] : NumberRuns(plan.remove)) {
+    cost += CallCost(int(to - from + 1), scales);
+  }
+  return cost;
+}
+
+void MakeFull(const FileRecords& file, ScalePlan* plan, const std::string& reason) {
+  plan->action = ScaleAction::Full;
+  plan->reason = reason;
+  plan->send = AllKeys(file);
+  plan->remove.clear();
+  plan->added = plan->changed = 0;
+}
+
+}  // namespace
+
+ScalePlan CompareWithState(const FileRecords& file, const ScaleState& state) {
+  ScalePlan plan;
+  plan.scale = state.scale;
+  Compare(file, state, &plan);
+  return plan;
+}
+
+long long CallCost(int frames, size_t scales) {
+  return kCallMs + (long long)frames * kFrameMs + (long long)kStartGapMs * (long long)(scales - 1);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> NumberRuns(const std::vector<std::string>& keys) {
+  std::vector<uint32_t> numbers;
+  for (const std::string& key : keys) numbers.push_back(NumberOf(key));
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  for (uint32_t n : numbers) {
+    if (!runs.empty() && runs.back().second + 1 == n) {
+      runs.back().second = n;
+    } else {
+      runs.push_back({n, n});
+    }
+  }
+  return runs;
+}
+
+SyncPlan PlanSync(int table, const FileRecords& file, const std::vector<ScaleState>& states,
+                  bool force_full) {
+  SyncPlan result;
+  for (const ScaleState& state : states) {
+    ScalePlan plan;
+    plan.scale = state.scale;
+    if (force_full) {
+      MakeFull(file, &plan, "--full was given");
+    } else if (!state.known) {
+      MakeFull(file, &plan, "what it holds is unknown: " + state.why_unknown);
+    } else {
+      Compare(file, state, &plan);
+      const bool differs = !plan.send.empty() || !plan.remove.empty();
+      if (differs && IsKeyedTable(table)) {
+        MakeFull(file, &plan,
+                 "table " + std::to_string(table) +
+                     " can only be cleared whole, and records of it changed");
+      } else if (std::find(plan.remove.begin(), plan.remove.end(), "0") != plan.remove.end()) {
+        // A delete of number 0 is the order that clears the whole table.
+        MakeFull(file, &plan, "record 0 went from the file, and no delete takes number 0 alone");
+      } else if (differs) {
+        plan.action = ScaleAction::Difference;
+      }
+    }
+    result.scales.push_back(std::move(plan));
+  }
+
+  // Scales with the same difference share its calls.
+  std::map<std::string, std::vector<size_t>> groups;
+  for (size_t i = 0; i < result.scales.size(); ++i) {
+    const ScalePlan& plan = result.scales[i];
+    if (plan.action != ScaleAction::Difference) continue;
+    std::string signature;
+    for (const std::string& key : plan.send) signature += key + ",";
+    signature += "|";
+    for (const std::string& key : plan.remove) signature += key + ",";
+    groups[signature].push_back(i);
+  }
+  std::vector<std::vector<size_t>> differences;
+  for (auto& group : groups) {
+    const ScalePlan& first = result.scales[group.second.front()];
+    const long long cost = DifferenceCost(file, first, group.second.size());
+    const long long full = FullCost(file, group.second.size());
+    if (cost < full) {
+      differences.push_back(group.second);
+      continue;
+    }
+    for (size_t i : group.second) {
+      MakeFull(file, &result.scales[i],
+               "its difference (" + std::to_string(first.send.size()) + " to send, " +
+                   std::to_string(first.remove.size()) + " to delete) takes about " +
+                   std::to_string(cost) + " ms, a full send " + std::to_string(full) + " ms");
+    }
+  }
+
+  auto full_scales = [&result] {
+    std::vector<size_t> full;
+    for (size_t i = 0; i < result.scales.size(); ++i) {
+      if (result.scales[i].action == ScaleAction::Full) full.push_back(i);
+    }
+    return full;
+  };
+  size_t working = 0;
+  for (const ScalePlan& plan : result.scales) working += plan.action != ScaleAction::UpToDate;
+  long long planned = FullCost(file, full_scales().size());
+  for (const auto& group : differences) {
+    planned += DifferenceCost(file, result.scales[group.front()], group.size());
+  }
+  result.full_ms = FullCost(file, states.size());
+  const long long all_full = FullCost(file, working);
+  if (!differences.empty() && planned > all_full) {
+    // The groups one after another would take longer than one full send.
+    const std::string reason = std::to_string(differences.size()) +
+                               " groups of differences would take about " +
+                               std::to_string(planned) + " ms, one full send to every scale " +
+                               std::to_string(all_full) + " ms";
+    for (const auto& group : differences) {
+      for (size_t i : group) MakeFull(file, &result.scales[i], reason);
+    }
+    differences.clear();
+    planned = all_full;
+  }
+  result.planned_ms = working == 0 ? 0 : planned;
+
+  const std::vector<size_t> full = full_scales();
+  if (!full.empty()) {
+    // Cleared first, so the scale holds exactly the file: records it had
+    // that nobody knew of go too.
+    SyncCall clear;
+    clear.kind = CallKind::Clear;
+    clear.frames = 1;
+    for (size_t i : full) clear.scales.push_back(result.scales[i].scale);
+    SyncCall send = clear;
+    send.kind = CallKind::Send;
+    send.keys = AllKeys(file);
+    send.frames = file.frames;
+    result.calls.push_back(clear);
+    if (!send.keys.empty()) result.calls.push_back(send);
+    for (size_t i : full) result.scales[i].frames = 1 + (send.keys.empty() ? 0 : file.frames);
+  }
+  for (const auto& group : differences) {
+    const ScalePlan& first = result.scales[group.front()];
+    std::vector<int> scales;
+    for (size_t i : group) scales.push_back(result.scales[i].scale);
+    int frames = 0;
+    if (!first.send.empty()) {
+      SyncCall send;
+      send.kind = CallKind::Send;
+      send.scales = scales;
+      send.keys = first.send;
+      send.frames = FramesFor(file, first.send.size());
+      frames += send.frames;
+      result.calls.push_back(send);
+    }
+    for (const auto& [from, to] : NumberRuns(first.remove)) {
+      SyncCall remove;
+      remove.kind = CallKind::DeleteRange;
+      remove.scales = scales;
+      remove.from = from;
+      remove.to = to;
+      for (uint32_t n = from;; ++n) {
+        remove.keys.push_back(std::to_string(n));
+        if (n == to) break;
+      }
+      remove.frames = int(to - from + 1);
+      frames += remove.frames;
+      result.calls.push_back(remove);
+    }
+    for (size_t i : group) result.scales[i].frames = frames;
+  }
+  return result;
+}
+
+}  // namespace veltrax::tool
