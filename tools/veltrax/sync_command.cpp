@@ -187,25 +187,40 @@ const char* CallName(CallKind kind) {
   return "";
 }
 
-// What a call leaves each of its scales' states as: Done rows hold what it
-// sent; a row that failed may hold it or not, so its records become
-// unknown (a clear that failed makes the whole state unknown).
+// Before a call: what it is about to change on its scales is unknown until
+// they acknowledge it, so a sync killed during the call leaves a state that
+// makes the next sync send (or delete) those records again.
+void MarkPending(const SyncCall& call, const std::vector<int>& scales,
+                 std::map<int, ScaleState>* states) {
+  for (int n : scales) {
+    ScaleState& state = (*states)[n];
+    if (call.kind == CallKind::Clear) {
+      state.known = false;
+      state.records.clear();
+      state.why_unknown = "a clear of its table did not end";
+      continue;
+    }
+    if (!state.known) continue;
+    for (const std::string& key : call.keys) state.records[key] = kUnknownDigest;
+  }
+}
+
+// After a call: Done rows hold what it sent; a row that failed may hold it
+// or not, so its records stay unknown (after a failed clear, the whole
+// state).
 void Record(const SyncCall& call, const FileRecords& file, const std::set<int>& done,
             const std::vector<int>& scales, std::map<int, ScaleState>* states) {
   for (int n : scales) {
     ScaleState& state = (*states)[n];
-    const bool ok = done.count(n) != 0;
+    if (done.count(n) == 0) continue;
     if (call.kind == CallKind::Clear) {
-      state.records.clear();
-      state.known = ok;
-      if (!ok) state.why_unknown = "a clear of its table failed";
+      state.known = true;
+      state.why_unknown.clear();
       continue;
     }
     if (!state.known) continue;
     for (const std::string& key : call.keys) {
-      if (!ok) {
-        state.records[key] = kUnknownDigest;
-      } else if (call.kind == CallKind::Send) {
+      if (call.kind == CallKind::Send) {
         state.records[key] = file.records.at(key).digest;
       } else {
         state.records.erase(key);
@@ -307,6 +322,10 @@ int RunSync(const Command& command, const SyncIo& io) {
       if (call.kind == CallKind::DeleteRange) {
         step.from = int32_t(call.from);
         step.to = int32_t(call.to);
+      }
+      MarkPending(call, scales, &states);
+      for (int n : scales) {
+        if (!SaveScaleState(command.app_dir, states[n])) outcome.unsaved.push_back(n);
       }
       JobReport report;
       const int result = io.run_job(step, &report);
