@@ -119,16 +119,20 @@ SyncPlan PlanSync(int table, const FileRecords& file, const std::vector<ScaleSta
     for (const std::string& key : plan.remove) signature += key + ",";
     groups[signature].push_back(i);
   }
+  // The groups run in the order of their first scales.
+  std::vector<std::vector<size_t>> ordered;
+  for (auto& group : groups) ordered.push_back(group.second);
+  std::sort(ordered.begin(), ordered.end());
   std::vector<std::vector<size_t>> differences;
-  for (auto& group : groups) {
-    const ScalePlan& first = result.scales[group.second.front()];
-    const long long cost = DifferenceCost(file, first, group.second.size());
-    const long long full = FullCost(file, group.second.size());
+  for (const std::vector<size_t>& group : ordered) {
+    const ScalePlan& first = result.scales[group.front()];
+    const long long cost = DifferenceCost(file, first, group.size());
+    const long long full = FullCost(file, group.size());
     if (cost < full) {
-      differences.push_back(group.second);
+      differences.push_back(group);
       continue;
     }
-    for (size_t i : group.second) {
+    for (size_t i : group) {
       MakeFull(file, &result.scales[i],
                "its difference (" + std::to_string(first.send.size()) + " to send, " +
                    std::to_string(first.remove.size()) + " to delete) takes about " +
