@@ -170,7 +170,7 @@ std::string PlanText(const ScalePlan& plan, bool keyed) {
                      std::to_string(plan.added) + " new, " + std::to_string(plan.changed) +
                      " changed), deleted " + std::to_string(plan.remove.size());
   if (!keyed && !plan.remove.empty()) {
-    text += " in " + std::to_string(NumberRuns(plan.remove).size()) + " runs";
+    text += " in " + std::to_string(plan.delete_calls) + " calls";
   }
   return text + ", " + frames;
 }
@@ -212,7 +212,13 @@ void Record(const SyncCall& call, const FileRecords& file, const std::set<int>& 
             const std::vector<int>& scales, std::map<int, ScaleState>* states) {
   for (int n : scales) {
     ScaleState& state = (*states)[n];
-    if (done.count(n) == 0) continue;
+    if (done.count(n) == 0) {
+      // Its table may have been cleared by a call before this one.
+      if (state.known && call.kind != CallKind::Clear) {
+        for (const std::string& key : call.keys) state.records[key] = kUnknownDigest;
+      }
+      continue;
+    }
     if (call.kind == CallKind::Clear) {
       state.known = true;
       state.why_unknown.clear();
@@ -234,7 +240,7 @@ struct SyncOutcome {
   std::map<int, std::string> why_failed;          // the first failure of each
   std::vector<std::pair<SyncCall, int>> results;  // each call run, with its result
   bool stopped = false;
-  std::vector<int> unsaved;  // scales whose state could not be written
+  std::set<int> unsaved;  // scales whose state could not be written
 };
 
 }  // namespace
@@ -297,7 +303,21 @@ int RunSync(const Command& command, const SyncIo& io) {
   const SyncPlan plan = PlanSync(command.table, file, ordered, command.full);
 
   SyncOutcome outcome;
+  // Before the first call, everything the calls are about to change is
+  // marked unknown on disk; the states are written again once the calls
+  // are over. A sync killed in between leaves those records unknown.
+  std::set<int> involved;
+  auto save_involved = [&] {
+    for (int n : involved) {
+      if (!SaveScaleState(command.app_dir, states[n])) outcome.unsaved.insert(n);
+    }
+  };
   if (!command.dry_run) {
+    for (const SyncCall& call : plan.calls) {
+      MarkPending(call, call.scales, &states);
+      involved.insert(call.scales.begin(), call.scales.end());
+    }
+    save_involved();
     for (const SyncCall& call : plan.calls) {
       // A scale that a call left behind takes no further part.
       std::vector<int> scales;
@@ -323,10 +343,6 @@ int RunSync(const Command& command, const SyncIo& io) {
         step.from = int32_t(call.from);
         step.to = int32_t(call.to);
       }
-      MarkPending(call, scales, &states);
-      for (int n : scales) {
-        if (!SaveScaleState(command.app_dir, states[n])) outcome.unsaved.push_back(n);
-      }
       JobReport report;
       const int result = io.run_job(step, &report);
       if (!lines.empty()) (void)platform::DeleteFileAt(platform::AnsiToUtf16(lines));
@@ -335,7 +351,6 @@ int RunSync(const Command& command, const SyncIo& io) {
       const std::set<int> done = DoneScales(result, report, scales);
       Record(call, file, done, scales, &states);
       for (int n : scales) {
-        if (!SaveScaleState(command.app_dir, states[n])) outcome.unsaved.push_back(n);
         if (done.count(n) != 0) continue;
         outcome.failed.insert(n);
         std::string why = "the " + std::string(CallName(call.kind)) + " call ended with " +
@@ -352,6 +367,7 @@ int RunSync(const Command& command, const SyncIo& io) {
         break;
       }
     }
+    save_involved();
   }
 
   // The report.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace veltrax::tool {
 namespace {
@@ -34,15 +35,26 @@ std::vector<std::string> AllKeys(const FileRecords& file) {
 
 long long FullCost(const FileRecords& file, size_t scales) {
   if (scales == 0) return 0;
-  return CallCost(1, scales) + CallCost(file.frames, scales);
+  return CallCost(CallKind::Clear, 1, scales) + CallCost(CallKind::Send, file.frames, scales);
 }
 
 long long DifferenceCost(const FileRecords& file, const ScalePlan& plan, size_t scales) {
-  long long cost = plan.send.empty() ? 0 : CallCost(FramesFor(file, plan.send.size()), scales);
-  for (const auto& [from, to] : NumberRuns(plan.remove)) {
-    cost += CallCost(int(to - from + 1), scales);
+  long long cost =
+      plan.send.empty() ? 0 : CallCost(CallKind::Send, FramesFor(file, plan.send.size()), scales);
+  for (const DeleteRun& run : DeleteRuns(file, plan.remove, scales)) {
+    cost += CallCost(CallKind::DeleteRange, (long long)run.to - run.from + 1, scales);
   }
   return cost;
+}
+
+// Built with the scales moved in: a copy assignment of the list draws a
+// false null-argument warning from GCC's optimizer.
+SyncCall MakeCall(CallKind kind, std::vector<int> scales, int frames) {
+  SyncCall call;
+  call.kind = kind;
+  call.scales = std::move(scales);
+  call.frames = frames;
+  return call;
 }
 
 void MakeFull(const FileRecords& file, ScalePlan* plan, const std::string& reason) {
@@ -62,8 +74,41 @@ ScalePlan CompareWithState(const FileRecords& file, const ScaleState& state) {
   return plan;
 }
 
-long long CallCost(int frames, size_t scales) {
-  return kCallMs + (long long)frames * kFrameMs + (long long)kStartGapMs * (long long)(scales - 1);
+long long CallCost(CallKind kind, long long frames, size_t scales) {
+  const int per_frame = kind == CallKind::Send ? kFrameMs : kDeleteOrderMs;
+  return kCallMs + frames * per_frame + (long long)kStartGapMs * (long long)(scales - 1);
+}
+
+std::vector<DeleteRun> DeleteRuns(const FileRecords& file, const std::vector<std::string>& remove,
+                                  size_t scales) {
+  std::set<uint32_t> kept;
+  for (const auto& entry : file.records) kept.insert(entry.second.number);
+  const long long call = CallCost(CallKind::DeleteRange, 0, scales);
+  std::vector<DeleteRun> runs;
+  for (const auto& [from, to] : NumberRuns(remove)) {
+    if (!runs.empty()) {
+      DeleteRun& last = runs.back();
+      const long long gap = (long long)from - last.to - 1;
+      const auto next_kept = kept.upper_bound(last.to);
+      if (gap * kDeleteOrderMs < call && (next_kept == kept.end() || *next_kept > from)) {
+        last.to = to;
+        for (uint32_t n = from;; ++n) {
+          last.keys.push_back(std::to_string(n));
+          if (n == to) break;
+        }
+        continue;
+      }
+    }
+    DeleteRun run;
+    run.from = from;
+    run.to = to;
+    for (uint32_t n = from;; ++n) {
+      run.keys.push_back(std::to_string(n));
+      if (n == to) break;
+    }
+    runs.push_back(std::move(run));
+  }
+  return runs;
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> NumberRuns(const std::vector<std::string>& keys) {
@@ -173,14 +218,11 @@ SyncPlan PlanSync(int table, const FileRecords& file, const std::vector<ScaleSta
   if (!full.empty()) {
     // Cleared first, so the scale holds exactly the file: records it had
     // that nobody knew of go too.
-    SyncCall clear;
-    clear.kind = CallKind::Clear;
-    clear.frames = 1;
-    for (size_t i : full) clear.scales.push_back(result.scales[i].scale);
-    SyncCall send = clear;
-    send.kind = CallKind::Send;
+    std::vector<int> scales;
+    for (size_t i : full) scales.push_back(result.scales[i].scale);
+    const SyncCall clear = MakeCall(CallKind::Clear, scales, 1);
+    SyncCall send = MakeCall(CallKind::Send, scales, file.frames);
     send.keys = AllKeys(file);
-    send.frames = file.frames;
     result.calls.push_back(clear);
     if (!send.keys.empty()) result.calls.push_back(send);
     for (size_t i : full) result.scales[i].frames = 1 + (send.keys.empty() ? 0 : file.frames);
@@ -190,30 +232,26 @@ SyncPlan PlanSync(int table, const FileRecords& file, const std::vector<ScaleSta
     std::vector<int> scales;
     for (size_t i : group) scales.push_back(result.scales[i].scale);
     int frames = 0;
+    const int calls_before = int(result.calls.size());
     if (!first.send.empty()) {
-      SyncCall send;
-      send.kind = CallKind::Send;
-      send.scales = scales;
+      SyncCall send = MakeCall(CallKind::Send, scales, FramesFor(file, first.send.size()));
       send.keys = first.send;
-      send.frames = FramesFor(file, first.send.size());
       frames += send.frames;
       result.calls.push_back(send);
     }
-    for (const auto& [from, to] : NumberRuns(first.remove)) {
-      SyncCall remove;
-      remove.kind = CallKind::DeleteRange;
-      remove.scales = scales;
-      remove.from = from;
-      remove.to = to;
-      for (uint32_t n = from;; ++n) {
-        remove.keys.push_back(std::to_string(n));
-        if (n == to) break;
-      }
-      remove.frames = int(to - from + 1);
+    for (const DeleteRun& run : DeleteRuns(file, first.remove, scales.size())) {
+      SyncCall remove = MakeCall(CallKind::DeleteRange, scales, int(run.to - run.from + 1));
+      remove.from = run.from;
+      remove.to = run.to;
+      remove.keys = run.keys;
       frames += remove.frames;
       result.calls.push_back(remove);
     }
-    for (size_t i : group) result.scales[i].frames = frames;
+    for (size_t i : group) {
+      result.scales[i].frames = frames;
+      result.scales[i].delete_calls =
+          int(result.calls.size()) - calls_before - (first.send.empty() ? 0 : 1);
+    }
   }
   return result;
 }

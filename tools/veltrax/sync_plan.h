@@ -14,12 +14,14 @@
 namespace veltrax::tool {
 
 // What the protocol and a call cost, in milliseconds, for choosing between
-// a difference and a full send: each frame waits 30 ms behind it, each
-// scale of a call starts 5 ms after the one before it, and a call's dialog,
-// connections and end take about this much besides.
+// a difference and a full send: each frame of a send waits 30 ms behind it,
+// a delete order waits only for its reply, each scale of a call starts 5 ms
+// after the one before it, and a call's dialog, connections and its end
+// (the dialog notices it at a 200 ms poll) take about this much besides.
 inline constexpr int kFrameMs = 30;
+inline constexpr int kDeleteOrderMs = 1;
 inline constexpr int kStartGapMs = 5;
-inline constexpr int kCallMs = 100;
+inline constexpr int kCallMs = 250;
 
 enum class ScaleAction { UpToDate, Difference, Full };
 
@@ -31,6 +33,7 @@ struct ScalePlan {
   std::vector<std::string> remove;  // Difference: keys deleted
   int added = 0, changed = 0;       // of send, against the state
   int frames = 0;                   // frames the scale is sent
+  int delete_calls = 0;             // Difference: the calls that delete
 };
 
 enum class CallKind { Send, DeleteRange, Clear };
@@ -50,8 +53,8 @@ struct SyncPlan {
   long long full_ms = 0;          // the same for one full send to every scale
 };
 
-// The cost of one call of frames frames to scales scales.
-long long CallCost(int frames, size_t scales);
+// The cost of one call of frames frames (or delete orders) to scales scales.
+long long CallCost(CallKind kind, long long frames, size_t scales);
 
 // states: one per scale, in order (their scale numbers are the scales').
 // force_full: --full, every scale gets a full send.
@@ -65,5 +68,16 @@ ScalePlan CompareWithState(const FileRecords& file, const ScaleState& state);
 
 // The runs of consecutive numbers of these numbered keys, ascending.
 std::vector<std::pair<uint32_t, uint32_t>> NumberRuns(const std::vector<std::string>& keys);
+
+// The delete calls of removed keys: their runs, each joined to the next
+// where no number between them is one of the file's (a scale that lacks a
+// number takes its delete order all the same) and the orders for the gap
+// cost less than one more call.
+struct DeleteRun {
+  uint32_t from = 0, to = 0;
+  std::vector<std::string> keys;  // the removed keys inside
+};
+std::vector<DeleteRun> DeleteRuns(const FileRecords& file, const std::vector<std::string>& remove,
+                                  size_t scales);
 
 }  // namespace veltrax::tool

@@ -1,8 +1,7 @@
 #include "veltrax/sync_state.h"
 
 #include <charconv>
-#include <sstream>
-#include <vector>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -72,38 +71,51 @@ std::string StateText(const ScaleState& state) {
 }
 
 ScaleState ParseScaleState(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
   if (text.empty() || text.back() != '\n') return Damaged("it does not end with a line end");
-  const size_t kHead = 6;
-  if (lines.size() < kHead + 1 || lines[0] != kHeading) return Damaged("no heading");
+  // Read in place: a sync of 255 scales reads millions of these lines.
+  size_t at = 0;
+  auto next_line = [&text, &at](std::string_view* line) {
+    if (at >= text.size()) return false;
+    const size_t end = text.find('\n', at);
+    *line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    return true;
+  };
+  std::string_view line;
+  if (!next_line(&line) || line != kHeading) return Damaged("no heading");
   ScaleState state;
   std::string value;
   long long number = 0;
-  if (!Field(lines[1], "scale", &value) || !ReadNumber(value, &number)) return Damaged("scale");
-  state.scale = int(number);
-  if (!Field(lines[2], "table", &value) || !ReadNumber(value, &number)) return Damaged("table");
-  state.table = int(number);
-  if (!Field(lines[3], "address", &state.address)) return Damaged("address");
-  if (!Field(lines[4], "port", &value) || !ReadNumber(value, &number)) return Damaged("port");
-  state.port = int(number);
-  long long count = 0;
-  if (!Field(lines[5], "records", &value) || !ReadNumber(value, &count) || count < 0 ||
-      size_t(count) != lines.size() - kHead - 1) {
-    return Damaged("the record count");
-  }
-  for (size_t i = kHead; i + 1 < lines.size(); ++i) {
-    const size_t blank = lines[i].find(' ');
-    if (blank == 0 || blank == std::string::npos) return Damaged("line " + std::to_string(i + 1));
-    const std::string digest = lines[i].substr(blank + 1);
-    if (!ValidDigest(digest) || !ValidKey(lines[i].substr(0, blank), state.table)) {
-      return Damaged("line " + std::to_string(i + 1));
+  const char* const names[] = {"scale", "table", "address", "port", "records"};
+  long long numbers[5] = {0, 0, 0, 0, 0};
+  for (int i = 0; i < 5; ++i) {
+    if (!next_line(&line) || !Field(std::string(line), names[i], &value)) return Damaged(names[i]);
+    if (i == 2) {
+      state.address = value;
+    } else if (!ReadNumber(value, &number)) {
+      return Damaged(names[i]);
+    } else {
+      numbers[i] = number;
     }
-    state.records[lines[i].substr(0, blank)] = digest;
   }
-  if (lines.back() != kEnd) return Damaged("no end line");
-  if (state.records.size() != size_t(count)) return Damaged("a key twice");
+  state.scale = int(numbers[0]);
+  state.table = int(numbers[1]);
+  state.port = int(numbers[3]);
+  const long long count = numbers[4];
+  if (count < 0) return Damaged("the record count");
+  for (long long i = 0; i < count; ++i) {
+    if (!next_line(&line)) return Damaged("the record count");
+    const size_t blank = line.find(' ');
+    const std::string key(line.substr(0, blank == std::string_view::npos ? 0 : blank));
+    const std::string digest(blank == std::string_view::npos ? "" : line.substr(blank + 1));
+    if (key.empty() || !ValidDigest(digest) || !ValidKey(key, state.table)) {
+      return Damaged("record " + std::to_string(i + 1));
+    }
+    const size_t before = state.records.size();
+    state.records.emplace_hint(state.records.end(), key, digest);
+    if (state.records.size() == before) return Damaged("a key twice");
+  }
+  if (!next_line(&line) || line != kEnd || at != text.size()) return Damaged("the end line");
   state.known = true;
   return state;
 }
