@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "controller/scale_list_tokens.h"
 #include "job/worker_state.h"
@@ -21,9 +22,27 @@ namespace veltrax::tool {
 namespace {
 
 constexpr int kScaleLimit = 255;
+constexpr size_t kStateThreads = 8;
 // The library's warning for a call whose RESULT keys could not be written:
 // its rows' outcomes are then not the recorded truth.
 constexpr char kResultsNotRecorded[] = "results of this call were not recorded";
+
+// Runs work(0) .. work(count - 1) on a few threads: reading and writing
+// the states of 255 scales is most of what a small sync costs besides the
+// protocol. work must touch only what belongs to its index.
+void ForEachOnThreads(size_t count, const std::function<void(size_t)>& work) {
+  const size_t threads = std::min<size_t>(
+      count,
+      std::max<size_t>(1, std::min<size_t>(kStateThreads, std::thread::hardware_concurrency())));
+  std::vector<std::thread> running;
+  for (size_t t = 1; t < threads; ++t) {
+    running.emplace_back([&work, t, threads, count] {
+      for (size_t i = t; i < count; i += threads) work(i);
+    });
+  }
+  for (size_t i = 0; i < count; i += std::max<size_t>(threads, 1)) work(i);
+  for (std::thread& thread : running) thread.join();
+}
 
 struct Target {
   int scale = 0;
@@ -191,9 +210,9 @@ const char* CallName(CallKind kind) {
 // they acknowledge it, so a sync killed during the call leaves a state that
 // makes the next sync send (or delete) those records again.
 void MarkPending(const SyncCall& call, const std::vector<int>& scales,
-                 std::map<int, ScaleState>* states) {
+                 const std::map<int, ScaleState*>& states) {
   for (int n : scales) {
-    ScaleState& state = (*states)[n];
+    ScaleState& state = *states.at(n);
     if (call.kind == CallKind::Clear) {
       state.known = false;
       state.records.clear();
@@ -209,9 +228,9 @@ void MarkPending(const SyncCall& call, const std::vector<int>& scales,
 // or not, so its records stay unknown (after a failed clear, the whole
 // state).
 void Record(const SyncCall& call, const FileRecords& file, const std::set<int>& done,
-            const std::vector<int>& scales, std::map<int, ScaleState>* states) {
+            const std::vector<int>& scales, const std::map<int, ScaleState*>& states) {
   for (int n : scales) {
-    ScaleState& state = (*states)[n];
+    ScaleState& state = *states.at(n);
     if (done.count(n) == 0) {
       // Its table may have been cleared by a call before this one.
       if (state.known && call.kind != CallKind::Clear) {
@@ -288,18 +307,23 @@ int RunSync(const Command& command, const SyncIo& io) {
     return ExitCodeFor(VELTRAX_NOTHING_CONVERTED);
   }
 
-  std::map<int, ScaleState> states;
-  std::vector<ScaleState> ordered;
-  for (const Target& t : targets) {
-    ScaleState state =
-        command.verify ? Received(command, t, io)
-                       : LoadScaleState(command.app_dir, t.scale, command.table, t.address, t.port);
-    if (command.verify && !command.dry_run && state.known) {
-      (void)SaveScaleState(command.app_dir, state);
+  // Each scale's state, once: 255 states of 10,000 records are millions of
+  // entries.
+  std::vector<ScaleState> ordered(targets.size());
+  if (command.verify) {
+    // One receive after another: each is a job with its dialog.
+    for (size_t i = 0; i < targets.size(); ++i) {
+      ordered[i] = Received(command, targets[i], io);
+      if (!command.dry_run && ordered[i].known) (void)SaveScaleState(command.app_dir, ordered[i]);
     }
-    states[t.scale] = state;
-    ordered.push_back(state);
+  } else {
+    ForEachOnThreads(targets.size(), [&](size_t i) {
+      const Target& t = targets[i];
+      ordered[i] = LoadScaleState(command.app_dir, t.scale, command.table, t.address, t.port);
+    });
   }
+  std::map<int, ScaleState*> states;
+  for (ScaleState& state : ordered) states[state.scale] = &state;
   const SyncPlan plan = PlanSync(command.table, file, ordered, command.full);
 
   SyncOutcome outcome;
@@ -308,13 +332,18 @@ int RunSync(const Command& command, const SyncIo& io) {
   // are over. A sync killed in between leaves those records unknown.
   std::set<int> involved;
   auto save_involved = [&] {
-    for (int n : involved) {
-      if (!SaveScaleState(command.app_dir, states[n])) outcome.unsaved.insert(n);
+    const std::vector<int> scales(involved.begin(), involved.end());
+    std::vector<char> saved(scales.size(), 0);
+    ForEachOnThreads(scales.size(), [&](size_t i) {
+      saved[i] = SaveScaleState(command.app_dir, *states.at(scales[i])) ? 1 : 0;
+    });
+    for (size_t i = 0; i < scales.size(); ++i) {
+      if (saved[i] == 0) outcome.unsaved.insert(scales[i]);
     }
   };
   if (!command.dry_run) {
     for (const SyncCall& call : plan.calls) {
-      MarkPending(call, call.scales, &states);
+      MarkPending(call, call.scales, states);
       involved.insert(call.scales.begin(), call.scales.end());
     }
     save_involved();
@@ -349,7 +378,7 @@ int RunSync(const Command& command, const SyncIo& io) {
       outcome.results.push_back({call, result});
       if (!command.quiet && !command.json) io.out(ReportText(report, false));
       const std::set<int> done = DoneScales(result, report, scales);
-      Record(call, file, done, scales, &states);
+      Record(call, file, done, scales, states);
       for (int n : scales) {
         if (done.count(n) != 0) continue;
         outcome.failed.insert(n);

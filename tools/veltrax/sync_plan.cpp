@@ -12,19 +12,25 @@ uint32_t NumberOf(const std::string& key) { return uint32_t(std::stoul(key)); }
 // What the scale lacks or holds otherwise, and what it holds that the file
 // does not.
 void Compare(const FileRecords& file, const ScaleState& state, ScalePlan* plan) {
+  // Both are in key order: one walk through the two.
+  auto held = state.records.begin();
   for (const auto& [key, record] : file.records) {
-    const auto held = state.records.find(key);
-    if (held == state.records.end()) {
+    while (held != state.records.end() && held->first < key) {
+      plan->remove.push_back(held->first);
+      ++held;
+    }
+    if (held == state.records.end() || held->first != key) {
       plan->send.push_back(key);
       ++plan->added;
-    } else if (held->second != record.digest) {
+      continue;
+    }
+    if (held->second != record.digest) {
       plan->send.push_back(key);
       ++plan->changed;
     }
+    ++held;
   }
-  for (const auto& held : state.records) {
-    if (file.records.count(held.first) == 0) plan->remove.push_back(held.first);
-  }
+  for (; held != state.records.end(); ++held) plan->remove.push_back(held->first);
 }
 
 std::vector<std::string> AllKeys(const FileRecords& file) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -66,7 +67,10 @@ std::string StateText(const ScaleState& state) {
   text += "address " + state.address + "\n";
   text += "port " + std::to_string(state.port) + "\n";
   text += "records " + std::to_string(state.records.size()) + "\n";
-  for (const auto& [key, digest] : state.records) text += key + " " + digest + "\n";
+  text.reserve(text.size() + state.records.size() * (kRecordDigestHexSize + 12));
+  for (const auto& [key, digest] : state.records) {
+    text.append(key).append(1, ' ').append(digest).append(1, '\n');
+  }
   return text + kEnd + "\n";
 }
 
@@ -106,13 +110,13 @@ ScaleState ParseScaleState(const std::string& text) {
   for (long long i = 0; i < count; ++i) {
     if (!next_line(&line)) return Damaged("the record count");
     const size_t blank = line.find(' ');
-    const std::string key(line.substr(0, blank == std::string_view::npos ? 0 : blank));
-    const std::string digest(blank == std::string_view::npos ? "" : line.substr(blank + 1));
+    std::string key(line.substr(0, blank == std::string_view::npos ? 0 : blank));
+    std::string digest(blank == std::string_view::npos ? "" : line.substr(blank + 1));
     if (key.empty() || !ValidDigest(digest) || !ValidKey(key, state.table)) {
       return Damaged("record " + std::to_string(i + 1));
     }
     const size_t before = state.records.size();
-    state.records.emplace_hint(state.records.end(), key, digest);
+    state.records.emplace_hint(state.records.end(), std::move(key), std::move(digest));
     if (state.records.size() == before) return Damaged("a key twice");
   }
   if (!next_line(&line) || line != kEnd || at != text.size()) return Damaged("the end line");
