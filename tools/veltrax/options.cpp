@@ -542,6 +542,7 @@ const char kToolHelp[] =
     "  13  result -3: the data file is missing, or the table is not the operation's\n"
     "  14  result -4: no converter for the table, or the table can only be deleted whole\n"
     "  15  result -5: converting the data produced no frame\n"
+    "  16  sync: another sync holds the application folder's lock; nothing was sent\n"
     "  99  result 99: stopped with Ctrl-C while scales were working\n"
     "   1  any other result; check: a line refused or changed; show: an invalid block\n"
     "      (show of a file with no whole block: 15, as its send)\n";
