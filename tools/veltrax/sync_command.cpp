@@ -347,6 +347,12 @@ int RunSync(const Command& command, const SyncIo& io) {
       involved.insert(call.scales.begin(), call.scales.end());
     }
     save_involved();
+    // A scale whose state cannot say what is about to change gets nothing.
+    for (int n : outcome.unsaved) {
+      outcome.failed.insert(n);
+      outcome.why_failed.emplace(n, "its state could not be written into " +
+                                        StateFolder(command.app_dir) + ", so nothing was sent");
+    }
     for (const SyncCall& call : plan.calls) {
       // A scale that a call left behind takes no further part.
       std::vector<int> scales;
@@ -363,7 +369,10 @@ int RunSync(const Command& command, const SyncIo& io) {
         lines = TmpText(command.app_dir, "sync");
         if (!WriteHostLines(lines, file, call.keys)) {
           io.err("veltrax: cannot write the changed lines into " + lines + "\n");
-          for (int n : scales) outcome.failed.insert(n);
+          for (int n : scales) {
+            outcome.failed.insert(n);
+            outcome.why_failed.emplace(n, "the changed lines could not be written into " + lines);
+          }
           continue;
         }
         step.file = lines;
@@ -375,7 +384,9 @@ int RunSync(const Command& command, const SyncIo& io) {
       JobReport report;
       const int result = io.run_job(step, &report);
       if (!lines.empty()) (void)platform::DeleteFileAt(platform::AnsiToUtf16(lines));
-      outcome.results.push_back({call, result});
+      // The call as it ran: without the scales an earlier call left behind.
+      outcome.results.push_back(
+          {SyncCall{call.kind, scales, call.keys, call.from, call.to, call.frames}, result});
       if (!command.quiet && !command.json) io.out(ReportText(report, false));
       const std::set<int> done = DoneScales(result, report, scales);
       Record(call, file, done, scales, states);
