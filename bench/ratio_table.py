@@ -59,7 +59,13 @@ def main():
                "receive 100000 records from a scale without checksums": "<= 1.05", "delete send of 100000 numbers": "<= 1.15",
                "CPU per frame sent, 255 scales": "<= 1.15", "peak memory, 255 scales": "< 16 MB",
                "CPU of scale-sim, 128 silent scales": "< 2%",
-               "scale-sim answers per second / echo peer's": ">= 0.9"}
+               "scale-sim answers per second / echo peer's": ">= 0.9",
+               "sync, 1 % changed, 0.5 % removed, 16 scales / full send": "< 0.1",
+               "sync, 1 % changed, 0.5 % removed, 255 scales / full send": "about 0.1",
+               "  sync frames per scale / frames needed, 16 scales": "= 1",
+               "  sync frames per scale / frames needed, 255 scales": "= 1",
+               "  sync time / protocol floor, 16 scales": "<= 1.1",
+               "  sync time / protocol floor, 255 scales": "<= 1.1"}
     with open(sys.argv[2]) as f:
         for line in f:
             name, value, reference, unit = line.rstrip("\n").split("\t")

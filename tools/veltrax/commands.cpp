@@ -46,6 +46,8 @@ int RunCommand(const Command& c) {
     case CommandKind::Backup:
     case CommandKind::Restore:
     case CommandKind::Status:
+    case CommandKind::Sync:
+    case CommandKind::Diff:
       break;
   }
   return VELTRAX_OK;
@@ -77,6 +79,10 @@ const char* CommandName(const Command& c) {
       return "restore";
     case CommandKind::Status:
       return "status";
+    case CommandKind::Sync:
+      return "sync";
+    case CommandKind::Diff:
+      return "diff";
     case CommandKind::Version:
       return "version";
     case CommandKind::Help:

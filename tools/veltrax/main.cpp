@@ -34,6 +34,7 @@
 #include "veltrax/send_conversion.h"
 #include "veltrax/standard_input.h"
 #include "veltrax/start_refusal.h"
+#include "veltrax/sync_command.h"
 #include "veltrax/terminal_view.h"
 
 namespace {
@@ -250,7 +251,8 @@ bool ReversedRange(const Command& command) {
 
 // Runs one job through the library with the terminal view and prints its
 // outcome; returns the library's result. The folder is prepared already.
-int RunJob(Command command) {
+// With handed, the report goes there instead of being printed.
+int RunJob(Command command, JobReport* handed = nullptr) {
   // A receive writes a file in tmp/; the lines go on from there, to OUT
   // only when the receive succeeded, so a failed one leaves OUT as it was.
   const bool recv = command.kind == CommandKind::Recv;
@@ -341,6 +343,10 @@ int RunJob(Command command) {
   }
   for (const std::string& warning : report.warnings)
     WriteErr("veltrax: warning: " + warning + "\n");
+  if (handed != nullptr) {
+    *handed = report;
+    return result;
+  }
   if (command.json) {
     WriteOut(ReportJson(report));
   } else {
@@ -456,6 +462,12 @@ int main(int argc, char** argv) {
     case CommandKind::Backup:
     case CommandKind::Restore:
       Leave(ExitCodeFor(RoundTrip(command)));
+    case CommandKind::Sync:
+    case CommandKind::Diff: {
+      const SyncIo io{[](const Command& c, JobReport* r) { return RunJob(c, r); }, WriteOut,
+                      WriteErr};
+      Leave(command.kind == CommandKind::Sync ? RunSync(command, io) : RunDiff(command, io));
+    }
     default: {
       const int result = RunJob(command);
       DropStandardInputCopy(given, command.file);

@@ -15,6 +15,8 @@
 #include "records/table_catalog.h"
 #include "veltrax/host_form.h"
 #include "veltrax/scale_status.h"
+#include "veltrax/sync_command.h"
+#include "veltrax/sync_records.h"
 
 namespace veltrax::tool {
 namespace {
@@ -155,7 +157,9 @@ struct Parser {
       a.erase(2);
     }
     // Short forms of the common options.
-    if (a == "-s") a = c.kind == K::Recv || c.kind == K::Backup ? "--scale" : "--scales";
+    if (a == "-s") {
+      a = c.kind == K::Recv || c.kind == K::Backup || c.kind == K::Diff ? "--scale" : "--scales";
+    }
     if (a == "-t") a = "--table";
     if (a == "-C") a = "--app-dir";
     if (a == "-q") a = "--quiet";
@@ -187,11 +191,11 @@ struct Parser {
     }
     if (a == "--scales") {
       seen_scales = true;
-      return Allowed(a, {K::Send, K::Delete, K::Clock, K::Status}) && Value(a, &c.scales);
+      return Allowed(a, {K::Send, K::Delete, K::Clock, K::Status, K::Sync}) && Value(a, &c.scales);
     }
     if (a == "--scale") {
       seen_scale = true;
-      return Allowed(a, {K::Recv, K::Backup}) && IntValue(a, &c.scale);
+      return Allowed(a, {K::Recv, K::Backup, K::Diff}) && IntValue(a, &c.scale);
     }
     if (a == "--as-host-file") return Allowed(a, {K::Recv}) && Flag(a) && (c.as_host_file = true);
     // copy --from N --to LIST, restore --to LIST: scales, not record numbers.
@@ -205,11 +209,15 @@ struct Parser {
     }
     if (a == "--table") {
       seen_table = true;
-      return Allowed(a, {K::Send, K::Recv, K::Delete, K::Check, K::Convert, K::Copy}) &&
+      return Allowed(a, {K::Send, K::Recv, K::Delete, K::Check, K::Convert, K::Copy, K::Sync,
+                         K::Diff}) &&
              IntValue(a, &c.table);
     }
     if (a == "--from") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.from);
     if (a == "--to") return Allowed(a, {K::Recv, K::Delete}) && IntValue(a, &c.to);
+    if (a == "--full") return Allowed(a, {K::Sync}) && Flag(a) && (c.full = true);
+    if (a == "--verify") return Allowed(a, {K::Sync, K::Diff}) && Flag(a) && (c.verify = true);
+    if (a == "--dry-run") return Allowed(a, {K::Sync}) && Flag(a) && (c.dry_run = true);
     if (a == "--show") return Allowed(a, {K::Check}) && Flag(a) && (c.show_records = true);
     if (a == "--prebuilt") return Allowed(a, {K::Send}) && Flag(a) && (c.prebuilt = true);
     if (a == "--delete-flag") {
@@ -382,6 +390,25 @@ struct Parser {
         return CheckPositional(0, 0, "");
       case CommandKind::Dialog:
         return CheckPositional(0, 0, "");
+      case CommandKind::Sync:
+      case CommandKind::Diff: {
+        if (c.kind == CommandKind::Sync && seen_scales && !CheckScaleList()) return false;
+        if (c.kind == CommandKind::Diff && !seen_scale) return Fail("\"diff\" needs --scale N");
+        if (c.kind == CommandKind::Diff && !ScaleInRange(c.scale, "--scale")) return false;
+        std::string tables;
+        for (int t : SyncTables()) tables += (tables.empty() ? "" : ", ") + std::to_string(t);
+        if (!CheckTable(IsSyncTable(c.table), tables)) return false;
+        if (!CheckPositional(1, 1, "a data FILE")) return false;
+        c.file = positional[0];
+        if (c.file == "-")
+          return Fail("\"" + command_name + "\" reads FILE twice: give a file, not -");
+        if (!Readable(c.file)) {
+          Fail("cannot read the data file \"" + c.file + "\": " + FileProblem(c.file));
+          result.exit_code = kExitNoDataFile;
+          return false;
+        }
+        return true;
+      }
       case CommandKind::Status:
         // Without a list: every scale the address books name.
         if (seen_scales && !CheckScaleList()) return false;
@@ -437,6 +464,8 @@ struct Parser {
         result.command.kind = CommandKind::Restore;
       } else if (a == "status") {
         result.command.kind = CommandKind::Status;
+      } else if (a == "sync" || a == "diff") {
+        result.command.kind = a == "sync" ? CommandKind::Sync : CommandKind::Diff;
       } else if (a == "help") {
         // "help COMMAND" is the same as "COMMAND --help".
         result.command = Command();
@@ -478,6 +507,10 @@ const char kToolHelp[] =
     "                    send the tables of a backup to the scales of LIST\n"
     "  status  [-s LIST] connect to every scale (or the relay) and say what happened;\n"
     "                    nothing is sent\n"
+    "  sync    FILE -t T [-s LIST] [--full] [--verify] [--dry-run]\n"
+    "                    send each scale only the records that changed, delete those gone\n"
+    "  diff    FILE -t T -s N [--verify]\n"
+    "                    what a sync would send scale N; nothing is sent\n"
     "  dialog            show the empty dialog, which closes itself\n"
     "  help [COMMAND]    this text, or a command's\n"
     "\n"
@@ -509,6 +542,7 @@ const char kToolHelp[] =
     "  13  result -3: the data file is missing, or the table is not the operation's\n"
     "  14  result -4: no converter for the table, or the table can only be deleted whole\n"
     "  15  result -5: converting the data produced no frame\n"
+    "  16  sync: another sync holds the application folder's lock; nothing was sent\n"
     "  99  result 99: stopped with Ctrl-C while scales were working\n"
     "   1  any other result; check: a line refused or changed; show: an invalid block\n"
     "      (show of a file with no whole block: 15, as its send)\n";
@@ -641,6 +675,7 @@ std::string HelpText(const std::string& command) {
   if (command == "backup") return kBackupHelp;
   if (command == "restore") return kRestoreHelp;
   if (command == "status") return StatusHelpText();
+  if (command == "sync" || command == "diff") return SyncHelpText(command);
   return kToolHelp;
 }
 

@@ -22,7 +22,9 @@ enum class CommandKind {
   Copy,
   Backup,
   Restore,
-  Status
+  Status,
+  Sync,
+  Diff
 };
 
 // Where the application folder came from, for messages that name it.
@@ -56,6 +58,9 @@ struct Command {
   bool show_records = false;  // check --show
   bool as_host_file = false;  // recv --as-host-file
   std::string dir;            // Backup, Restore: the folder of the table files
+  bool full = false;          // sync --full
+  bool verify = false;        // sync, diff --verify
+  bool dry_run = false;       // sync --dry-run
 };
 
 struct ParseResult {
