@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
@@ -429,7 +430,7 @@ TEST_F(Table1207Converter, FifteenLinesGiveFramesOfSevenSevenAndOne) {
   };
   for (const Case& c : {Case{kStandard, 180, 1268}, Case{kExtended, 200, 1408}}) {
     WriteAnsi(Lines(15, c.extended));
-    ASSERT_EQ(ConvertTable1207(Input(c.extended)), 3);
+    ASSERT_EQ(ConvertTable1207(platform::SystemEnv(), Input(c.extended)), 3);
     std::vector<Frame> frames = FramesOf(FrameFile());
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].count, 7);
@@ -454,7 +455,7 @@ TEST_F(Table1207Converter, RejectedLinesAreSkipped) {
   lines.insert(lines.begin() + 1, "99,too,short");
   lines.insert(lines.begin(), "");
   WriteAnsi(lines);
-  ASSERT_EQ(ConvertTable1207(Input(kStandard)), 1);
+  ASSERT_EQ(ConvertTable1207(platform::SystemEnv(), Input(kStandard)), 1);
   std::vector<Frame> frames = FramesOf(FrameFile());
   ASSERT_EQ(frames[0].count, 3);
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(GetU32Le(frames[0].payload.data() + i * 180), i + 1);
@@ -467,7 +468,7 @@ TEST_F(Table1207Converter, OnlyDeleteFlagOneMakesDeleteFrames) {
   };
   for (const Case& c : {Case{0, 3552}, Case{1, 3553}, Case{2, 3552}, Case{-1, 3552}}) {
     WriteAnsi(Lines(8, kExtended));
-    ASSERT_EQ(ConvertTable1207(Input(kExtended, c.flag)), 2);
+    ASSERT_EQ(ConvertTable1207(platform::SystemEnv(), Input(kExtended, c.flag)), 2);
     for (const Frame& f : FramesOf(FrameFile())) EXPECT_EQ(f.operation, c.operation) << c.flag;
   }
 }
@@ -477,10 +478,10 @@ TEST_F(Table1207Converter, Utf16FileGivesTheSameFramesAsItsAnsiTwin) {
     std::vector<std::string> lines = Lines(9, extended);
     lines[3] = Join(LayoutFields(ItemFields(), extended)) + ",尾";  // a field past the name
     WriteAnsi(lines);
-    ASSERT_EQ(ConvertTable1207(Input(extended)), 2);
+    ASSERT_EQ(ConvertTable1207(platform::SystemEnv(), Input(extended)), 2);
     const std::string ansi = FrameFile();
     WriteUtf16(lines);
-    ASSERT_EQ(ConvertTable1207(Input(extended)), 2);
+    ASSERT_EQ(ConvertTable1207(platform::SystemEnv(), Input(extended)), 2);
     EXPECT_EQ(FrameFile(), ansi) << "extended " << extended;
   }
 }
@@ -490,7 +491,7 @@ TEST_F(Table1207Converter, LongLineGivesOneRecord) {
   std::vector<std::string> fields = LayoutFields(ItemFields(), kStandard);
   fields[1] = std::string(3000, 'T');
   WriteAnsi({Join(fields)});
-  ASSERT_EQ(ConvertTable1207(Input(kStandard)), 1);
+  ASSERT_EQ(ConvertTable1207(platform::SystemEnv(), Input(kStandard)), 1);
   std::vector<Frame> frames = FramesOf(FrameFile());
   ASSERT_EQ(frames[0].count, 1);
   EXPECT_EQ(Bytes(frames[0].payload.begin() + kText2, frames[0].payload.begin() + kInt3),
@@ -499,17 +500,17 @@ TEST_F(Table1207Converter, LongLineGivesOneRecord) {
 }
 
 TEST_F(Table1207Converter, FileFailures) {
-  EXPECT_EQ(ConvertTable1207(Input(kStandard)), -1) << "no host data file";
+  EXPECT_EQ(ConvertTable1207(platform::SystemEnv(), Input(kStandard)), -1) << "no host data file";
   WriteAnsi(Lines(1, kStandard));
   ConverterInput in = Input(kStandard);
   in.FramePath = dir_.Path16() + u"missing/frames.tmp";
-  EXPECT_EQ(ConvertTable1207(in), -2);
+  EXPECT_EQ(ConvertTable1207(platform::SystemEnv(), in), -2);
 }
 
 TEST_F(Table1207Converter, IsListedForItsTable) {
   EXPECT_EQ(FindConverter(1207), &ConvertTable1207);
   WriteAnsi(Lines(2, kStandard));
-  EXPECT_EQ(FindConverter(1207)(Input(kStandard)), 1);
+  EXPECT_EQ(FindConverter(1207)(platform::SystemEnv(), Input(kStandard)), 1);
 }
 
 // --- Line writer ---------------------------------------------------------

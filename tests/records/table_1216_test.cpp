@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
@@ -256,7 +257,7 @@ TEST_F(Table1216Converter, FrameFileThatCannotBeCreatedGivesMinusTwo) {
     input.HostDataPath = dir_.Path16() + Widen(host);
     input.FramePath = dir_.Path16() + u"missing-folder/frames.tmp";
     input.DataType = 1216;
-    EXPECT_EQ(ConvertTable1216(input), kFrameFileFailed) << host;
+    EXPECT_EQ(ConvertTable1216(platform::SystemEnv(), input), kFrameFileFailed) << host;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
@@ -144,7 +145,7 @@ class TableCatalog : public ::testing::Test {
  protected:
   std::string DeleteList(int32_t table, int32_t from, int32_t to) {
     const std::u16string path = dir_.Path16() + u"delete.tmp";
-    const int32_t frames = WriteDeleteRequestList(path, table, from, to);
+    const int32_t frames = WriteDeleteRequestList(platform::SystemEnv(), path, table, from, to);
     std::string file = dir_.Read("delete.tmp");
     EXPECT_EQ(frames, static_cast<int32_t>(file.size() / kFrameBlockSize));
     return file;
@@ -205,7 +206,9 @@ TEST_F(TableCatalog, DeleteListsMatchByteForByte) {
     SCOPED_TRACE(e.table);
     EXPECT_EQ(DeleteAdmissionOf(e.table), e.deletes.admission);
     if (e.deletes.admission == DeleteAdmission::No) {
-      EXPECT_EQ(WriteDeleteRequestList(dir_.Path16() + u"none.tmp", e.table, 0, 0), -1);
+      EXPECT_EQ(
+          WriteDeleteRequestList(platform::SystemEnv(), dir_.Path16() + u"none.tmp", e.table, 0, 0),
+          -1);
       continue;
     }
     EXPECT_EQ(DeleteList(e.table, 0, 0), ExpectedList(e, 0, 0)) << "clear order";

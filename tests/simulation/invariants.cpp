@@ -6,6 +6,7 @@
 #include "controller/interface_texts.h"
 #include "job/worker_state.h"
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "records/delete_request_list.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
@@ -300,13 +301,14 @@ std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::
   input.DeleteFlag = delete_flag;
   input.SellByDateMode = settings.sell_by_date;
   input.PluName2Off = settings.plu_name2_off;
-  convert(input);
+  convert(platform::SystemEnv(), input);
   return FramesOfFile(dir.Read(host_file + ".frames"));
 }
 
 std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
                                      int32_t to_no) {
-  records::WriteDeleteRequestList(platform::AnsiToUtf16(dir.File("delete.frames")), table, from_no,
+  records::WriteDeleteRequestList(platform::SystemEnv(),
+                                  platform::AnsiToUtf16(dir.File("delete.frames")), table, from_no,
                                   to_no);
   return FramesOfFile(dir.Read("delete.frames"));
 }

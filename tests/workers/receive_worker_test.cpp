@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "support/fast_ticks.h"
 #include "support/temp_dir.h"
@@ -64,7 +65,7 @@ class RecvWorker : public ::testing::Test {
   }
   // The job with the test's line writer in place of the table's own.
   int32_t Run(const ScaleJobFields& fields) {
-    return RunReceiveWorker(MakeSlot(fields), log.Reporter(), writer);
+    return RunReceiveWorker(platform::SystemEnv(), MakeSlot(fields), log.Reporter(), writer);
   }
   TempDir dir;
   ReportLog log;
@@ -498,7 +499,8 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
     return std::vector<Bytes>{answer};
   });
   ReportLog failed;
-  EXPECT_EQ(RunReceiveWorker(MakeSlot(Fields(broken.Port(), kItems)), failed.Reporter(), writer),
+  EXPECT_EQ(RunReceiveWorker(platform::SystemEnv(), MakeSlot(Fields(broken.Port(), kItems)),
+                             failed.Reporter(), writer),
             TransferFailed);
   EXPECT_EQ(broken.Connections(), 6);
   EXPECT_EQ(broken.Frames().size(), 30u);
