@@ -77,7 +77,9 @@ void BM_ItemLineWriter(benchmark::State& state) {
   const records::HostLine line = records::HostLine::FromAnsi(file.substr(file.find('\n') + 1));
   std::array<uint8_t, 480> record{};
   records::ParseItemLine(line, record.data(), records::ItemLineOptions{});
-  for (auto _ : state) benchmark::DoNotOptimize(records::WriteItemLine(record.data(), 480, false));
+  const platform::LocalDateTime today = platform::SystemEnv().LocalNow();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(records::WriteItemLine(record.data(), 480, false, today));
 }
 BENCHMARK(BM_ItemLineWriter);
 

@@ -32,7 +32,8 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
 
 // The received line of 47 columns, UTF-16, without a line end. A record
 // shorter than 480 bytes is read as if zero-filled to 480. Any thread.
-std::u16string WriteItemLine(const uint8_t* record, size_t size, bool plu_name2_off);
+std::u16string WriteItemLine(const uint8_t* record, size_t size, bool plu_name2_off,
+                             const platform::LocalDateTime& today);
 
 // The send converter: seven records of 180 (standard) or 200 (extended)
 // bytes per frame, OpDelete frames when DeleteFlag is exactly 1. Frames

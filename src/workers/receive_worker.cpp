@@ -268,7 +268,8 @@ class RecvJob {
     }
     const bool has_line = writer_ != nullptr;
     std::u16string line;
-    if (has_line) line = writer_(record, size, fields_.PluName2Off != 0);
+    if (has_line)
+      line = writer_(record, size, records::LineContext{fields_.PluName2Off != 0, env_.LocalNow()});
     walk_.TakeRecord(record, size);
     if (!has_line) return Answer::Record;
     if (!out_.WriteLine(line)) return Answer::WriteFailed;

@@ -174,8 +174,8 @@ TEST(Table1216Writer, IsTheRegisteredWriterForReceiving) {
   const Record r = MakeRecord(1, 3, 5, 2, "t", u"u");
   const TableInfo* table = FindTable(1216);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), u"1,3,5,2,t,u");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), true), u"1,3,5,2,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), u"1,3,5,2,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{true, {}}), u"1,3,5,2,t,u");
   EXPECT_EQ(FindConverter(1216), &ConvertTable1216);
 }
 

@@ -87,7 +87,8 @@ class WorkersOnSim : public ::testing::Test {
 
 TEST_F(WorkersOnSim, SentRecordsComeBackAndDeletedOnesAreGone) {
   // Number, size and last byte of each record that comes back.
-  const records::LineWriter number_size_last = [](const uint8_t* r, size_t size, bool) {
+  const records::LineWriter number_size_last = [](const uint8_t* r, size_t size,
+                                                  const records::LineContext&) {
     std::string t = std::to_string(GetU32Le(r)) + ":" + std::to_string(size) + ":" +
                     std::to_string(r[size - 1]);
     return std::u16string(t.begin(), t.end());
