@@ -9,11 +9,14 @@
 #include "job/scale_job_slot.h"
 #include "job/worker_detail.h"
 #include "job/worker_report.h"
+#include "platform/env.h"
 
 namespace veltrax {
 
 // A worker's whole job on one slot; returns the final WorkerState it reported.
-using WorkerRun = int32_t (*)(const ScaleJobSlot& slot, const WorkerReport& report);
+// Every service of the system it uses comes from env.
+using WorkerRun = int32_t (*)(platform::Env& env, const ScaleJobSlot& slot,
+                              const WorkerReport& report);
 
 struct WorkerStart {
   JobId Job = kNoJob;
@@ -21,6 +24,9 @@ struct WorkerStart {
   JobReport Report = nullptr;  // the controller's report function
   JobDetail Detail = nullptr;  // where the worker's notes go; none when null
   WorkerRun Run = nullptr;     // the worker
+  // The call's Env, handed to the worker; it outlives every worker of the
+  // job (the system's lives as long as the process).
+  platform::Env* Env = nullptr;
 };
 
 // Thread body: copies the slot first (the controller may clear the job's

@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace veltrax::platform {
+#include "platform/path_separator.h"
 
-// The separator that plays the backslash's role in ApplicationPath and tmp.
-#ifdef _WIN32
-inline constexpr char16_t kPathSeparator = u'\\';
-#else
-inline constexpr char16_t kPathSeparator = u'/';
-#endif
+namespace veltrax::platform {
 
 bool FileExists(const std::u16string& path);  // a file (not a folder) is there
 bool FolderExists(const std::u16string& path);

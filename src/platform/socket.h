@@ -5,15 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/socket_types.h"
+
 namespace veltrax::platform {
-
-// A socket of the system; kNoSocket when there is none.
-using SocketHandle = intptr_t;
-inline constexpr SocketHandle kNoSocket = -1;
-
-struct Ipv4Address {
-  uint8_t octets[4] = {0, 0, 0, 0};
-};
 
 // Starts the system's socket library for one user (Winsock 2.0 on Windows;
 // nothing elsewhere). Each successful start is paired with one
@@ -34,7 +28,6 @@ bool SetNonBlocking(SocketHandle socket, bool nonBlocking);
 // socket.
 bool ConnectTryNeedsFreshSocket();
 
-enum class ConnectStart { Connected, Pending, Failed };
 // Starts a connect on a non-blocking socket. Failed means the system already
 // knows it cannot succeed (e.g. refused at once).
 ConnectStart StartConnect(SocketHandle socket, const Ipv4Address& address, uint16_t port);
@@ -48,20 +41,6 @@ int WaitReadable(SocketHandle socket, uint32_t milliseconds);
 // Whether the socket holds a pending error, e.g. the refusal of a connect
 // whose wait reported the socket writable.
 bool HasPendingError(SocketHandle socket);
-
-// What one send or receive call came to, sorted where the system's error
-// arises so that no caller reads an error number:
-// - Moved: count bytes moved (at least one);
-// - WouldBlock: nothing can move now (no room to send, nothing to receive);
-//   the connection is as it was;
-// - Closed: the peer closed the connection (a receive of 0 bytes) or reset
-//   it, or the pipe is broken: every further call fails the same way;
-// - Failed: any other error.
-enum class IoStatus { Moved, WouldBlock, Closed, Failed };
-struct IoResult {
-  IoStatus status = IoStatus::Failed;
-  int count = 0;  // bytes moved, for Moved only
-};
 
 // One send call that never waits, whatever the socket's mode: it moves what
 // the system takes at once, and never raises a signal when the peer has gone.
@@ -78,15 +57,9 @@ IoResult Receive(SocketHandle socket, uint8_t* buffer, int capacity);
 void ResetExchangeError();
 int ExchangeError();
 
-// Parses a dotted IPv4 address ("192.168.1.10"); names and partial forms fail.
-bool ParseDottedIpv4(const char* text, Ipv4Address* address);
-
 // Looks an IPv4 host name up; safe on many threads at once. Returns false when
 // the lookup failed; found tells whether it listed any address, first holds
 // the first one.
 bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first);
-
-// "%d.%d.%d.%d" of an address.
-std::string FormatDottedIpv4(const Ipv4Address& address);
 
 }  // namespace veltrax::platform

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/local_date_time.h"
+
 namespace veltrax::platform {
 
 // Milliseconds since some fixed moment, wrapping at 2^32 like the system's
@@ -16,16 +18,6 @@ uint32_t SystemTickCount();
 
 // Replaces the counter for tests; an empty function restores the system's.
 void SetTickSourceForTests(std::function<uint32_t()> source);
-
-struct LocalDateTime {
-  int year = 0;     // e.g. 2026
-  int month = 0;    // 1..12
-  int day = 0;      // 1..31
-  int hour = 0;     // 0..23
-  int minute = 0;   // 0..59
-  int second = 0;   // 0..59
-  int weekday = 0;  // 0 Sunday .. 6 Saturday
-};
 
 // The local date and time now. Any thread.
 LocalDateTime LocalNow();

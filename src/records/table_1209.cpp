@@ -64,11 +64,12 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size) {
   return line;
 }
 
-int32_t ConvertTable1209(const ConverterInput& input) {
+int32_t ConvertTable1209(platform::Env& env, const ConverterInput& input) {
   const EscapeReplaceMode mode = input.EscapeReplace;
-  return ConvertTableRecords(input, kRecordSize, 1, [mode](const HostLine& line, uint8_t* record) {
-    return ParseTable1209Line(line, record, mode);
-  });
+  return ConvertTableRecords(env, input, kRecordSize, 1,
+                             [mode](const HostLine& line, uint8_t* record) {
+                               return ParseTable1209Line(line, record, mode);
+                             });
 }
 
 }  // namespace veltrax::records

@@ -7,7 +7,8 @@
 namespace veltrax::records {
 namespace {
 
-std::u16string WriteColumn(const Column& column, const uint8_t* record) {
+std::u16string WriteColumn(const Column& column, const uint8_t* record,
+                           const platform::LocalDateTime& today) {
   const uint8_t* field = record + column.offset;
   switch (column.kind) {
     case ColumnKind::kSigned:
@@ -17,7 +18,7 @@ std::u16string WriteColumn(const Column& column, const uint8_t* record) {
     case ColumnKind::kDecimal:
       return WriteDecimal(field);
     case ColumnKind::kDateTime:
-      return WriteDateTime(field);
+      return WriteDateTime(field, today);
     case ColumnKind::kFlag:
       return WriteFlag(field);
     case ColumnKind::kUtf16:
@@ -34,12 +35,13 @@ std::u16string WriteColumn(const Column& column, const uint8_t* record) {
 
 }  // namespace
 
-std::u16string WriteReceivedLine(const ReceivedLine& line, const uint8_t* record, size_t size) {
+std::u16string WriteReceivedLine(const ReceivedLine& line, const uint8_t* record, size_t size,
+                                 const platform::LocalDateTime& today) {
   const FullRecord full(record, size, line.record_size);
   std::u16string text;
   for (size_t i = 0; i < line.column_count; ++i) {
     if (i > 0 && line.commas == Commas::kBetween) text += u',';
-    text += WriteColumn(line.columns[i], full.Data());
+    text += WriteColumn(line.columns[i], full.Data(), today);
     if (line.commas == Commas::kAfterEach) text += u',';
   }
   return text;

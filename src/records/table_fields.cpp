@@ -52,14 +52,14 @@ bool ParseHostLineFields(const HostLineFields& fields, const HostLine& host_line
   return true;
 }
 
-int32_t ConvertTableRecords(const ConverterInput& input, uint16_t record_size,
+int32_t ConvertTableRecords(platform::Env& env, const ConverterInput& input, uint16_t record_size,
                             uint16_t records_per_frame, const LineParser& parse) {
   PackingPlan plan;
   plan.Command = static_cast<uint16_t>(input.DataType);
   plan.RecordSize = record_size;
   plan.RecordsPerFrame = records_per_frame;
   plan.Operation = OpWrite;
-  return ConvertHostFile(input.HostDataPath, input.FramePath, plan, parse);
+  return ConvertHostFile(env, input.HostDataPath, input.FramePath, plan, parse);
 }
 
 }  // namespace veltrax::records

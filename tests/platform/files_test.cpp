@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host_folder.h"
+#include "platform/system_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::platform {
@@ -38,22 +39,44 @@ TEST(Files, ExistenceCreationCopyAndDelete) {
   EXPECT_FALSE(FileExists(root + u"a.txt"));
 }
 
-TEST(Files, StreamsAndWholeFiles) {
+TEST(Files, FileObjectsAndWholeFiles) {
   TempDir dir;
+  Env& env = SystemEnv();
   const std::u16string path = dir.Path16() + u"frames.tmp";
-  std::FILE* out = OpenFile(path, "wb");
+  std::unique_ptr<File> out = env.OpenFile(path, FileMode::Write);
   ASSERT_NE(out, nullptr);
-  std::fputs("12", out);
-  std::fclose(out);
-  out = OpenFile(path, "ab");
+  EXPECT_TRUE(out->Write("12", 2));
+  EXPECT_TRUE(out->Flush());
+  EXPECT_TRUE(out->Close());
+  EXPECT_FALSE(out->Write("x", 1));  // closed
+  EXPECT_FALSE(out->Close());
+  out = env.OpenFile(path, FileMode::Append);
   ASSERT_NE(out, nullptr);
-  std::fputs("3", out);
-  std::fclose(out);
+  EXPECT_TRUE(out->Write("3", 1));
+  out.reset();  // closed by its owner's end
   std::string bytes;
-  EXPECT_TRUE(ReadWholeFile(path, bytes));
+  EXPECT_TRUE(env.ReadWholeFile(path, bytes));
   EXPECT_EQ(bytes, "123");
-  EXPECT_FALSE(ReadWholeFile(dir.Path16() + u"none", bytes));
-  EXPECT_EQ(OpenFile(dir.Path16() + u"none", "rb"), nullptr);
+
+  std::unique_ptr<File> in = env.OpenFile(path, FileMode::Read);
+  ASSERT_NE(in, nullptr);
+  char head[2] = {};
+  EXPECT_EQ(in->Read(head, sizeof head), 2);
+  EXPECT_EQ(std::string(head, 2), "12");
+  EXPECT_EQ(in->Read(head, sizeof head), 1);
+  EXPECT_EQ(in->Read(head, sizeof head), 0);  // the end
+  EXPECT_TRUE(in->Close());
+
+  out = env.OpenFile(path, FileMode::Write);  // emptied
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->Close());
+  EXPECT_TRUE(env.ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "");
+
+  EXPECT_FALSE(env.ReadWholeFile(dir.Path16() + u"none", bytes));
+  EXPECT_EQ(env.OpenFile(dir.Path16() + u"none", FileMode::Read), nullptr);
+  EXPECT_NE(env.LastFileError(), 0);
+  EXPECT_FALSE(env.LastFileErrorText().empty());
 }
 
 TEST(Files, ReplaceFileContentsSwapsTheWholeFile) {

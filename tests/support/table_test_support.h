@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
@@ -87,7 +88,7 @@ inline int32_t ConvertInFolder(records::Converter convert, int32_t data_type, co
   input.HostDataPath = dir.Path16() + Widen(host_name);
   input.FramePath = dir.Path16() + Widen(frame_name);
   input.DataType = data_type;
-  return convert(input);
+  return convert(platform::SystemEnv(), input);
 }
 
 // Runs a table's converter on a host file of the test's folder; the frame

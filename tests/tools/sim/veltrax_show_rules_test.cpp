@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "scale-sim/scale_sim.h"
 #include "sim/support/item_lines.h"

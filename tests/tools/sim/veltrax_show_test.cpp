@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "sim/support/item_lines.h"
 #include "sim/support/program_run.h"

@@ -15,6 +15,7 @@
 #include "controller/transfer_dialog.h"
 #include "job/scale_job_slot.h"
 #include "job/worker_thread.h"
+#include "platform/system_env.h"
 #include "platform/view.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
@@ -48,7 +49,7 @@ class OneRowJob {
   // Runs a worker of the kind in the thread entry, started as the controller
   // starts it for this dialog's job, as Run runs a body.
   JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
-    const WorkerStart start = WorkerStartOf(kind, dialog_->Job());
+    const WorkerStart start = WorkerStartOf(platform::SystemEnv(), kind, dialog_->Job());
     return Run(fields, [start](const ScaleJobSlot& slot) { RunWorkerThread(slot, start); });
   }
 

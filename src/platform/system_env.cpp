@@ -1,0 +1,105 @@
+// The system's side for now: every call goes to the platform's own
+// functions of the posix/ or win32/ side.
+#include "platform/system_env.h"
+
+#include "platform/codepage.h"
+#include "platform/debug_output.h"
+#include "platform/files.h"
+#include "platform/host_folder.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/sleep.h"
+#include "platform/socket.h"
+#include "platform/stdio_file.h"
+#include "platform/thread.h"
+#include "platform/ticks.h"
+
+namespace veltrax::platform {
+namespace {
+
+class OperatingSystemEnv final : public Env {
+ public:
+  uint32_t TickCount() override { return platform::TickCount(); }
+  LocalDateTime LocalNow() override { return platform::LocalNow(); }
+  void SleepMs(uint32_t milliseconds) override { platform::SleepMs(milliseconds); }
+  bool StartDetachedThread(std::function<void()> body) override {
+    return platform::StartDetachedThread(std::move(body));
+  }
+  bool StartSocketLibrary() override { return platform::StartSocketLibrary(); }
+  void StopSocketLibrary() override { platform::StopSocketLibrary(); }
+  SocketHandle CreateTcpSocket() override { return platform::CreateTcpSocket(); }
+  void CloseSocket(SocketHandle socket) override { platform::CloseSocket(socket); }
+  bool SetSendTimeout(SocketHandle socket, uint32_t milliseconds) override {
+    return platform::SetSendTimeout(socket, milliseconds);
+  }
+  bool SetReceiveTimeout(SocketHandle socket, uint32_t milliseconds) override {
+    return platform::SetReceiveTimeout(socket, milliseconds);
+  }
+  bool SetNonBlocking(SocketHandle socket, bool non_blocking) override {
+    return platform::SetNonBlocking(socket, non_blocking);
+  }
+  bool ConnectTryNeedsFreshSocket() override { return platform::ConnectTryNeedsFreshSocket(); }
+  ConnectStart StartConnect(SocketHandle socket, const Ipv4Address& address,
+                            uint16_t port) override {
+    return platform::StartConnect(socket, address, port);
+  }
+  int WaitWritable(SocketHandle socket, uint32_t milliseconds) override {
+    return platform::WaitWritable(socket, milliseconds);
+  }
+  int WaitReadable(SocketHandle socket, uint32_t milliseconds) override {
+    return platform::WaitReadable(socket, milliseconds);
+  }
+  bool HasPendingError(SocketHandle socket) override { return platform::HasPendingError(socket); }
+  IoResult Send(SocketHandle socket, const uint8_t* bytes, int count) override {
+    return platform::Send(socket, bytes, count);
+  }
+  IoResult Receive(SocketHandle socket, uint8_t* buffer, int capacity) override {
+    return platform::Receive(socket, buffer, capacity);
+  }
+  void ResetExchangeError() override { platform::ResetExchangeError(); }
+  int ExchangeError() override { return platform::ExchangeError(); }
+  bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first) override {
+    return platform::LookupIpv4Host(name, found, first);
+  }
+  std::unique_ptr<File> OpenFile(const std::u16string& path, FileMode mode) override {
+    return StdioFile::Of(platform::OpenFile(path, StdioModeOf(mode)));
+  }
+  bool FileExists(const std::u16string& path) override { return platform::FileExists(path); }
+  bool FolderExists(const std::u16string& path) override { return platform::FolderExists(path); }
+  bool CreateFolder(const std::u16string& path) override { return platform::CreateFolder(path); }
+  bool DeleteFileAt(const std::u16string& path) override { return platform::DeleteFileAt(path); }
+  bool CopyFileOver(const std::u16string& from, const std::u16string& to) override {
+    return platform::CopyFileOver(from, to);
+  }
+  int64_t FileSizeOf(const std::u16string& path) override { return platform::FileSizeOf(path); }
+  std::vector<std::u16string> FileNamesIn(const std::u16string& folder) override {
+    return platform::FileNamesIn(folder);
+  }
+  bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) override {
+    return platform::ReplaceFileContents(path, bytes);
+  }
+  int LastFileError() override { return platform::LastFileError(); }
+  void SetLastFileError(int error) override { platform::SetLastFileError(error); }
+  std::string FileErrorText(int error) override { return platform::FileErrorText(error); }
+  std::u16string HostExecutableFolder() override { return platform::HostExecutableFolder(); }
+  std::u16string AnsiToUtf16(std::string_view ansi) override { return platform::AnsiToUtf16(ansi); }
+  std::string Utf16ToAnsi(std::u16string_view text) override { return platform::Utf16ToAnsi(text); }
+  std::string CodePageName() override { return platform::CodePageName(); }
+  uint32_t CurrentProcessId() override { return platform::CurrentProcessId(); }
+  bool ProcessIsRunning(uint32_t id) override { return platform::ProcessIsRunning(id); }
+  void ShowMessageBox(const std::u16string& caption, const std::u16string& text) override {
+    platform::ShowMessageBox(caption, text);
+  }
+  void WriteDebugLine(const std::string& text) override { platform::WriteDebugLine(text); }
+};
+
+}  // namespace
+
+Env& SystemEnv() {
+  // Never destroyed: detached workers may still use it while the process
+  // exits.
+  static Env* const env = new OperatingSystemEnv();
+  return *env;
+}
+
+}  // namespace veltrax::platform
