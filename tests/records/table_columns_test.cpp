@@ -69,8 +69,8 @@ TEST(ReceivedLineColumns, EveryKindOfColumnWithCommasBetweenOrAfterEach) {
   const RecordBytes record = EveryKind();
   const std::u16string columns =
       u"-2,65534,-128,128,12.34,2026-02-03 04:05:06,1,0,a,b,a[<2C>]b,c,d,c[<2C>]d,-7";
-  EXPECT_EQ(WriteReceivedLine(kBetween, record.Data(), record.Size()), columns);
-  EXPECT_EQ(WriteReceivedLine(kAfterEach, record.Data(), record.Size()), columns + u",");
+  EXPECT_EQ(WriteReceivedLine(kBetween, record.Data(), record.Size(), {}), columns);
+  EXPECT_EQ(WriteReceivedLine(kAfterEach, record.Data(), record.Size(), {}), columns + u",");
 }
 
 }  // namespace

@@ -76,13 +76,13 @@ std::vector<Target> TargetsOf(const Command& command, const AddressBooks& books)
 
 // Why sync does not serve this folder's settings; empty when it does.
 std::string SettingsRefusal(const AddressBooks& books) {
-  if (!books.book.LoadScaleSettings().LANMode) {
+  if (!books.book.LoadScaleSettings().lan_mode) {
     return "sync serves scales on the LAN only: in WAN mode ([Scale] LANMode=0 in " +
            books.Files() +
            ") every call reaches the one scale behind the relay, whose state a sync cannot tie "
            "to an address of its own; use send";
   }
-  if (books.book.ReadFixScaleList().Force) {
+  if (books.book.ReadFixScaleList().force) {
     return "sync cannot choose the scales of a call while [FixScaleList] "
            "ForceSendToFixScaleList=1 in " +
            books.Files() +

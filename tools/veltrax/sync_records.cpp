@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/codepage.h"
+#include "platform/system_env.h"
+#include "platform//codepage.h"
 #include "platform/files.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
@@ -73,7 +74,7 @@ FileRecords ReadFileRecords(const std::string& app_dir, const std::string& file,
   records::LineNotes notes;
   {
     records::ScopedLineNotes installed(&notes);
-    result.converted = records::FindConverter(table)(input);
+    result.converted = records::FindConverter(table)(platform::SystemEnv(), input);
   }
   std::string frames;
   (void)platform::ReadWholeFile(input.FramePath, frames);
@@ -92,7 +93,7 @@ FileRecords ReadFileRecords(const std::string& app_dir, const std::string& file,
   for (const records::LineReport& r : notes.Reports()) {
     if (r.Refused) refused.insert(r.LineNo);
   }
-  records::HostDataFile reader;
+  records::HostDataFile reader(platform::SystemEnv());
   if (!reader.Open(platform::AnsiToUtf16(file))) {
     result.problem = "the data file does not open";
     return result;
