@@ -98,8 +98,8 @@ HostLine Utf16Line(const std::string& utf8) { return HostLine::FromUtf16(FromUtf
 
 ItemLineOptions Options(bool extended, bool sell_by_date = false) {
   ItemLineOptions o;
-  o.PluName2Off = extended;
-  o.SellByDateMode = sell_by_date;
+  o.plu_name2_off = extended;
+  o.sell_by_date_mode = sell_by_date;
   return o;
 }
 
