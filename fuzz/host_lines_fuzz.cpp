@@ -55,7 +55,7 @@ Table TableFor(const JobSettings& job) {
   switch (VELTRAX_FUZZ_TABLE) {
     case 1207:
       return {table1207::kItemRecordSize,
-              job.item.PluName2Off ? table1207::kExtendedSentSize : table1207::kStandardSentSize,
+              job.item.plu_name2_off ? table1207::kExtendedSentSize : table1207::kStandardSentSize,
               table1207::kRecordsPerFrame};
     case 1208:
       return {table1208::kRecordSize, table1208::kRecordSize, 1};
@@ -112,8 +112,8 @@ void CheckConverter(const JobSettings& job, const Table& table, int accepted) {
   input.HostDataPath = fuzz::ScratchPath16("host.txt");
   input.FramePath = fuzz::ScratchPath16("frames.tmp");
   input.DataType = VELTRAX_FUZZ_TABLE;
-  input.PluName2Off = job.item.PluName2Off;
-  input.SellByDateMode = job.item.SellByDateMode;
+  input.PluName2Off = job.item.plu_name2_off;
+  input.SellByDateMode = job.item.sell_by_date_mode;
   input.EscapeReplace = job.escape;
   const int32_t frames = convert(platform::SystemEnv(), input);
   FUZZ_CHECK(frames == (accepted + table.per_frame - 1) / table.per_frame);
@@ -142,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz::UseFixedCodePage();
   JobSettings job;
-  job.item.PluName2Off = (data[0] & 1) != 0;
-  job.item.SellByDateMode = (data[0] & 2) != 0;
+  job.item.plu_name2_off = (data[0] & 1) != 0;
+  job.item.sell_by_date_mode = (data[0] & 2) != 0;
   job.escape = static_cast<EscapeReplaceMode>((data[0] >> 2) & 3);
   fuzz::WriteScratchFile("host.txt", data + 1, size - 1);
   const Table table = TableFor(job);

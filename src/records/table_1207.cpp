@@ -8,15 +8,15 @@ namespace veltrax::records {
 
 int32_t ConvertTable1207(platform::Env& env, const ConverterInput& input) {
   ItemLineOptions options;
-  options.PluName2Off = input.PluName2Off;
-  options.SellByDateMode = input.SellByDateMode;
-  options.PriceDecimals = input.PriceDecimals;
-  options.Now = env.LocalNow();
+  options.plu_name2_off = input.PluName2Off;
+  options.sell_by_date_mode = input.SellByDateMode;
+  options.price_decimals = input.PriceDecimals;
+  options.now = env.LocalNow();
 
   PackingPlan plan;
   plan.Command = table1207::kDataType;
   plan.RecordSize =
-      options.PluName2Off ? table1207::kExtendedSentSize : table1207::kStandardSentSize;
+      options.plu_name2_off ? table1207::kExtendedSentSize : table1207::kStandardSentSize;
   plan.RecordsPerFrame = table1207::kRecordsPerFrame;
   // Only a delete flag of exactly 1 turns a send-or-delete job into deletes.
   plan.Operation = input.DeleteFlag == 1 ? OpDelete : OpWrite;

@@ -16,12 +16,12 @@ namespace veltrax::records {
 
 // The controller settings that shape a parsed item record; fixed for a job.
 struct ItemLineOptions {
-  bool PluName2Off = false;    // true: the extended layout (Decimal8 to 12)
-  bool SellByDateMode = true;  // true: Flag24/28/32 forced to 1, Flag25/29/33 to 0
-  int PriceDecimals = kPriceDecimals;
+  bool plu_name2_off = false;     // true: the extended layout (Decimal8 to 12)
+  bool sell_by_date_mode = true;  // true: Flag24/28/32 forced to 1, Flag25/29/33 to 0
+  int price_decimals = kPriceDecimals;
   // The moment the conversion began: where a date field is empty or not a
   // date, and the floor of every date sent.
-  platform::LocalDateTime Now;
+  platform::LocalDateTime now;
 };
 
 // Fills record (at least 480 bytes, all zero on entry) from one host line in

@@ -161,7 +161,7 @@ void SetFlagBySetting(uint8_t* record, size_t offset, uint8_t value, const HostF
 }  // namespace
 
 bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions& options) {
-  const bool extended = options.PluName2Off;
+  const bool extended = options.plu_name2_off;
   const ItemLine item(line, extended);
   const int choice_at = item.Position(kFieldChoice45);
   const int fields = item.Count();
@@ -172,15 +172,15 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   }
 
   for (const FieldRule& rule : kFields)
-    Store(record, rule, item.Field(rule.number), options.PriceDecimals, options.Now);
+    Store(record, rule, item.Field(rule.number), options.price_decimals, options.now);
   if (extended) {
     record[kExtendedMark] = 1;
     for (size_t i = 0; i < kExtraDecimalCount; ++i) {
       StoreDecimal(record, kDecimal8 + i * kDecimalSize,
-                   item.Field(kFieldDecimal8 + static_cast<int>(i)), options.PriceDecimals);
+                   item.Field(kFieldDecimal8 + static_cast<int>(i)), options.price_decimals);
     }
   }
-  if (options.SellByDateMode) {
+  if (options.sell_by_date_mode) {
     for (size_t g = 0; g < kGroupCount; ++g) {
       const int first = kFieldGroup + static_cast<int>(g) * kGroupFields;
       SetFlagBySetting(record, kGroup + g * kGroupStride + kGroupFlagOn, 1, item.Field(first));

@@ -91,9 +91,9 @@ HostLine Utf16Line(const std::string& utf8) { return HostLine::FromUtf16(FromUtf
 
 ItemLineOptions Options(bool extended, bool sell_by_date = false) {
   ItemLineOptions o;
-  o.Now = kClock.Now();
-  o.PluName2Off = extended;
-  o.SellByDateMode = sell_by_date;
+  o.now = kClock.Now();
+  o.plu_name2_off = extended;
+  o.sell_by_date_mode = sell_by_date;
   return o;
 }
 
