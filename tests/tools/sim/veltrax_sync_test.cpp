@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,13 @@ class VeltraxSync : public ::testing::Test {
   sim::ScaleSim sim_;
   int synced_ = 0;
 };
+
+std::string ReadExample(const std::string& name) {
+  std::ifstream file(VELTRAX_SOURCE_DIR "/examples/data/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -278,6 +287,33 @@ TEST_F(VeltraxSync, TableKeyedTextsAreClearedAndSentWholeWhenAnythingChanged) {
                   "it changed\",\"sent\":3"))
       << whole.out;
   ExpectEveryScaleHolds("changed.txt", 1216);
+}
+
+TEST_F(VeltraxSync, TheOtherNumberedTablesGoLineByLineInTheirFilesEncoding) {
+  Start(1);
+  for (const char* table : {"1208", "1209", "1214"}) {
+    SCOPED_TRACE(table);
+    // The shipped UTF-16 example, then without its first line, then whole
+    // again: a delete, then a host file of that one line (1209's holds a
+    // comma in its text).
+    const std::string whole = ReadExample(std::string("table_") + table + ".utf16.txt");
+    const size_t first_end = whole.find(std::string("\n\0", 2)) + 2;
+    dir_.Write("whole.txt", whole);
+    dir_.Write("part.txt", "\xFF\xFE" + whole.substr(first_end));
+    auto sync = [&](const std::string& file) {
+      return Run({"sync", file, "-t", table, "-s", "1", "--json"});
+    };
+    ASSERT_EQ(sync("whole.txt").exit_code, 0);
+    const ProgramOutcome removed = sync("part.txt");
+    EXPECT_TRUE(Has(removed.out,
+                    "\"action\":\"difference\",\"reason\":\"\",\"sent\":0,\"new\":0,"
+                    "\"changed\":0,\"deleted\":1"))
+        << removed.out;
+    ExpectEveryScaleHolds("part.txt", std::stoi(table));
+    const ProgramOutcome added = sync("whole.txt");
+    EXPECT_TRUE(Has(added.out, "\"sent\":1,\"new\":1,\"changed\":0,\"deleted\":0")) << added.out;
+    ExpectEveryScaleHolds("whole.txt", std::stoi(table));
+  }
 }
 
 TEST_F(VeltraxSync, TheStateFileIsWholeAfterAKillAtAnyMoment) {
