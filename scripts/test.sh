@@ -44,7 +44,7 @@ done
 for preset in native sanitize; do
   [[ " ${built[*]} " == *" $preset "* ]] || continue
   veltrax_section "Test $preset"
-  ctest --preset "$preset" -j "$jobs" --output-on-failure --no-tests=error || failed+=("test $preset")
+  veltrax_ctest "$preset" "$jobs" 4 || failed+=("test $preset")
 done
 
 # The workers against simulated scales on a simulated network, in virtual
@@ -94,7 +94,8 @@ if cmake --preset tsan; then
   veltrax_section "Build tsan"
   if cmake --build --preset tsan -j "$jobs"; then
     veltrax_section "Test tsan"
-    ctest --preset tsan -j "$jobs" --output-on-failure --no-tests=error || failed+=("test tsan")
+    # ThreadSanitizer costs the waiting tests more of the processor.
+    veltrax_ctest tsan "$jobs" 3 || failed+=("test tsan")
   else
     failed+=("build tsan")
   fi

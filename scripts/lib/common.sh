@@ -107,6 +107,19 @@ veltrax_jobs() {
   nproc 2>/dev/null || echo 2
 }
 
+# Runs a preset's tests: those labelled "waits" (they sleep through time-outs
+# and pauses and use little of the processor) with PER_CORE times as many
+# CTest jobs as JOBS, then every other test with JOBS. Both halves run
+# whatever the first gave; non-zero when either failed.
+# usage: veltrax_ctest PRESET JOBS PER_CORE
+veltrax_ctest() {
+  local preset=$1 jobs=$2 per_core=$3 status=0
+  ctest --preset "$preset" -L waits -j "$((jobs * per_core))" --output-on-failure \
+    --no-tests=error || status=1
+  ctest --preset "$preset" -LE waits -j "$jobs" --output-on-failure --no-tests=error || status=1
+  return "$status"
+}
+
 # veltrax_install_wine: Wine with its 32-bit part and Xvfb. As root it adds
 # the i386 architecture when wine32 is missing, which calls for a fresh
 # package list.

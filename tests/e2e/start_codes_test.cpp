@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "e2e/quick_recorder.h"
 #include "platform/process.h"
 #include "platform/utf.h"
-#include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
 
@@ -110,7 +110,7 @@ TEST_F(StartCodes, EachRefusalIsReturnedAtOnceWithoutADialog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::ScopedRecorder recorder;
+    testing::QuickRecorder recorder;
     EXPECT_EQ(c.call(), c.expected);
     EXPECT_TRUE(recorder->VisibilityHistory().empty());
     EXPECT_EQ(TmpFiles(), 0u);  // the job's frame file went with the dialog
@@ -120,7 +120,7 @@ TEST_F(StartCodes, EachRefusalIsReturnedAtOnceWithoutADialog) {
 }
 
 TEST_F(StartCodes, EverySendWritesItsJobLogAlsoWhenRefused) {
-  testing::ScopedRecorder recorder;
+  testing::QuickRecorder recorder;
   const std::string file = File("missing.txt");
   EXPECT_EQ(SendDataToScale(" 1,2 ", 1208, (" " + file + "\t").c_str(), 7), -2);
   const std::string ini = dir_.Read("ScaleAddress.ini");
@@ -145,7 +145,7 @@ TEST_F(StartCodes, AFrameFileThatCannotBeWrittenNamesTheSystemsError) {
   rlimit small = saved;
   small.rlim_cur = 1000;  // room for the settings and the log, not for a block
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  testing::ScopedRecorder recorder;
+  testing::QuickRecorder recorder;
   const int send = SendDataToScale("1", 1999, blocks.c_str(), 0);
   const std::string after_send = LastLogLine();
   const int remove = DeleteDataFromScale("1", 1207, 1, 5);
@@ -179,7 +179,7 @@ TEST_F(StartCodes, WanJobsNeedAnIdentifierAndAPassword) {
   };
   for (const auto& c : cases) {
     dir_.Write("ScaleAddress.ini", std::string(c.scale) + "[Log]\r\nFile=job.log\r\n");
-    testing::ScopedRecorder recorder;
+    testing::QuickRecorder recorder;
     EXPECT_EQ(SendDataToScale("1", 1208, items.c_str(), 0), -1) << c.scale;
     EXPECT_EQ(LastLogLine(), "  the job did not start: " + c.reason);
     EXPECT_EQ(RecvDataFromScale(1, 1207, 0, 0, "out.txt"), -1) << c.scale;

@@ -7,15 +7,15 @@
 
 #include <string>
 
+#include "e2e/quick_recorder.h"
 #include "platform/utf.h"
-#include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
 
 namespace veltrax {
 namespace {
 
-using testing::ScopedRecorder;
+using testing::QuickRecorder;
 using testing::TempDir;
 
 class UnusableRows : public ::testing::Test {
@@ -34,7 +34,7 @@ TEST_F(UnusableRows, EachSaysWhatIsUnusableAndWhy) {
              "[1]\r\nIP=999.0.0.1\r\n[2]\r\nIP=localhost\r\n[003]\r\nIP=192.168.100.100.1234\r\n"
              "[4]\r\nIP=127.0.0.1\r\nPORT=65535\r\n[5]\r\nIP=192.168.1.\r\n"
              "[6]\r\nIP=192.168.100.100.1234\r\n");
-  ScopedRecorder recorder;
+  QuickRecorder recorder;
   EXPECT_EQ(SendDataToScale("1,2,3,4,5,6", 1238, "", 0), -1);
   const char* const expected[] = {
       "the address \"999.0.0.1\" of scale 1 is unusable: its part 1 (999) is above 254",
@@ -67,7 +67,7 @@ TEST_F(UnusableRows, ARelayHostTooLongOrEmptyIsSaidToBe) {
     dir_.Write("ScaleAddress.ini", std::string("[Scale]\r\nLANMode=0\r\nScaleID=7\r\nPwd=Zq9\r\n"
                                                "RelayHost=") +
                                        c.relay + "\r\n");
-    ScopedRecorder recorder;
+    QuickRecorder recorder;
     EXPECT_EQ(SendDataToScale("1", 1238, "", 0), -1);
     EXPECT_EQ(platform::Utf16ToUtf8(recorder->ReasonOf(1)), c.reason);
   }
@@ -97,7 +97,7 @@ TEST_F(UnusableRows, AFileWithAUtf8MarkOrALogThatDoesNotOpenLeavesOneWarning) {
   dir_.Write("ScaleAddress.ini", mark + "[1]\r\nIP=127.0.0.1\r\n[Log]\r\nFile=job.log\r\n");
   dir_.Write("Language.ini", mark + "[EN]\r\n");
   {
-    ScopedRecorder recorder;
+    QuickRecorder recorder;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RecvDataFromScale(1, 1207, 0, 0, dir_.File("out.txt").c_str()), -1);
     const std::vector<std::string> lines = DebugLines(::testing::internal::GetCapturedStderr());
@@ -113,7 +113,7 @@ TEST_F(UnusableRows, AFileWithAUtf8MarkOrALogThatDoesNotOpenLeavesOneWarning) {
   // A log in a folder that is not there.
   dir_.Write("ScaleAddress.ini", "[Log]\r\nFile=logs/x.log\r\n");
   dir_.Write("Language.ini", "");
-  ScopedRecorder recorder;
+  QuickRecorder recorder;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(DeleteDataFromScale("1", 1207, 0, 0), -1);
   const std::vector<std::string> lines = DebugLines(::testing::internal::GetCapturedStderr());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/quick_recorder.h"
 #include "e2e/sim/table_jobs.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
@@ -66,6 +67,7 @@ class HostileScale : public TableJobs {
   }
 
   std::set<std::u16string> stored_lines_;
+  QuickRecorder quick_;  // each job's dialog ends with its row
 };
 
 TEST_F(HostileScale, EveryJobEndsAndWritesOnlyTrueRecords) {

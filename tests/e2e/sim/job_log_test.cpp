@@ -9,10 +9,10 @@
 
 #include <string>
 
+#include "e2e/quick_recorder.h"
 #include "e2e/sim/table_jobs.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
-#include "support/recorder_view.h"
 
 namespace veltrax::testing {
 namespace {
@@ -22,7 +22,7 @@ class JobLog : public TableJobs {};
 TEST_F(JobLog, EachCallAppendsItsArgumentsStartCodeAndRows) {
   StartScales(2, {}, "[Log]\r\nFile=logs/veltrax.log\r\n");
   ASSERT_TRUE(platform::CreateFolder(dir_.Path16() + u"logs"));
-  ScopedRecorder recorder;
+  QuickRecorder recorder;
   const std::string items = ExampleFile("table_1207.utf16.txt");
   EXPECT_EQ(SendDataToScale("1,7", 1207, items.c_str(), 0), -1);
   EXPECT_EQ(DeleteDataFromScale("1", 1216, 1, 5), -4);
@@ -51,7 +51,7 @@ TEST_F(JobLog, TheWanPasswordNeverReachesTheLog) {
   StartScales(1, {},
               "[Scale]\r\nLANMode=0\r\nScaleID=7\r\nPwd=Zq9secret\r\nRelayHost=127.0.0.1\r\n"
               "[Log]\r\nFile=wan.log\r\n");
-  ScopedRecorder recorder;
+  QuickRecorder recorder;
   // No relay listens: the row fails; the call is logged all the same.
   (void)RecvDataFromScale(1, 1207, 0, 0, dir_.File("out.txt").c_str());
   const std::string log = dir_.Read("wan.log");
@@ -65,7 +65,7 @@ TEST_F(JobLog, TheWanPasswordNeverReachesTheLog) {
 
 TEST_F(JobLog, NoKeyNoLog) {
   StartScales(1);
-  ScopedRecorder recorder;
+  QuickRecorder recorder;
   EXPECT_EQ(DeleteDataFromScale("1", 1207, 0, 0), 0);
   EXPECT_FALSE(dir_.Exists("veltrax.log"));
   EXPECT_EQ(JobLogPath(dir_.Path16(), u""), u"");

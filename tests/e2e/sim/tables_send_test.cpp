@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/quick_recorder.h"
 #include "e2e/sim/table_jobs.h"
 #include "protocol/byte_order.h"
-#include "support/recorder_view.h"
 
 namespace veltrax::testing {
 namespace {
@@ -37,11 +37,14 @@ std::vector<typename Map::key_type> Keys(const Map& map) {
   return keys;
 }
 
-using TableSends = TableJobs;
+// These look at what reached the scales, not at the dialog's last seconds.
+class TableSends : public TableJobs {
+  QuickRecorder quick_;
+};
 
 TEST_F(TableSends, ItemsInTheStandardLayout) {
   StartScales(1);
-  ScopedRecorder recorder;
+  ScopedRecorder recorder;  // its cells: the dialog shows its last texts before it ends
   EXPECT_EQ(SendDataToScale("1", 1207, ExampleFile("table_1207.gbk.txt").c_str(), 0), 0);
   const auto items = sim_.ScaleTables(1).Records(1207);
   ASSERT_EQ(Keys(items), (std::vector<uint32_t>{1001, 1002, 1003}));
@@ -151,7 +154,9 @@ struct Twin {
 
 void PrintTo(const Twin& twin, std::ostream* out) { *out << twin.name; }
 
-class TwinFiles : public TableJobs, public ::testing::WithParamInterface<Twin> {};
+class TwinFiles : public TableJobs, public ::testing::WithParamInterface<Twin> {
+  QuickRecorder quick_;
+};
 
 TEST_P(TwinFiles, GiveTheSameRecords) {
   const Twin& twin = GetParam();
@@ -190,7 +195,7 @@ TEST_F(TableSends, SendOrDeleteWithDeleteFlagRemovesTheItems) {
   sim_.ScaleTables(1).Put(1207, other);
   ASSERT_EQ(sim_.ScaleTables(1).Count(1207), 4u);
 
-  ScopedRecorder recorder;
+  ScopedRecorder recorder;  // its cells: the dialog shows its last texts before it ends
   EXPECT_EQ(SendOrDeleteDataToScale("1", 1207, items.c_str(), 0, 1), 0);
   EXPECT_EQ(Keys(sim_.ScaleTables(1).Records(1207)), (std::vector<uint32_t>{1004}));
   EXPECT_TRUE(StartsWith(recorder->Cell(3, 1), u"删除成功, 3 条("));

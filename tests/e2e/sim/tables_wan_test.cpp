@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/quick_recorder.h"
 #include "e2e/sim/table_jobs.h"
 
 namespace veltrax::testing {
@@ -33,6 +34,7 @@ class WanSends : public TableJobs {
   }
 
   std::unique_ptr<sim::ScaleSim> relay_;
+  QuickRecorder quick_;  // the dialog ends with its rows
 };
 
 TEST_F(WanSends, TheLoggedInScaleTakesTheRecords) {

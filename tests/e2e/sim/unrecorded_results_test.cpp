@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/quick_recorder.h"
 #include "e2e/sim/table_jobs.h"
-#include "support/recorder_view.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -98,7 +98,7 @@ TEST_F(UnrecordedResults, EveryCallFailsWhenItsResultsCannotBeWritten) {
   ASSERT_FALSE(HasFatalFailure());
   // The scale holds the items, so that every call succeeds on its side.
   {
-    ScopedRecorder recorder;
+    QuickRecorder recorder;
     ASSERT_EQ(SendDataToScale("1", 1207, items.c_str(), 0), 0);
   }
   const std::string before = dir_.Read("ScaleAddress.ini");
