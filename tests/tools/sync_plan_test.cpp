@@ -95,24 +95,25 @@ TEST(SyncPlan, ScalesWithOneDifferenceShareItsCallsAndEachRunOfRemovedNumbersIsO
   EXPECT_LT(plan.planned_ms, plan.full_ms);
 }
 
-TEST(SyncPlan, RemovedRunsWithNoRecordOfTheFileBetweenThemAreOneDelete) {
-  // The file has no number 13 to 19: a delete of them does no harm, and
-  // seven orders cost less than one more call.
+TEST(SyncPlan, RemovedRunsAreNeverJoinedAcrossAGap) {
+  // The file and the scale both lack 13 to 19: a delete of 10 to 22 would
+  // cost one call less, but seven orders more than the removed records need.
   FileRecords file = File(1, 100);
   for (int n = 10; n <= 22; ++n) file.records.erase(std::to_string(n));
   for (int n = 60; n <= 62; ++n) file.records.erase(std::to_string(n));
   ScaleState state = Holding(1, File(1, 100));
   for (int n = 13; n <= 19; ++n) state.records.erase(std::to_string(n));
   const SyncPlan plan = PlanSync(1207, file, {state}, false);
-  ASSERT_EQ(plan.calls.size(), 2u);
+  ASSERT_EQ(plan.calls.size(), 3u);
   EXPECT_EQ(plan.calls[0].from, 10u);
-  EXPECT_EQ(plan.calls[0].to, 22u);
-  EXPECT_EQ(plan.calls[0].keys, Keys({10, 11, 12, 20, 21, 22}));
-  EXPECT_EQ(plan.calls[0].frames, 13);
-  // 23 to 59 are the file's: 60 to 62 are a call of their own.
-  EXPECT_EQ(plan.calls[1].from, 60u);
-  EXPECT_EQ(plan.calls[1].keys.size(), 3u);
-  EXPECT_EQ(plan.scales[0].delete_calls, 2);
+  EXPECT_EQ(plan.calls[0].to, 12u);
+  EXPECT_EQ(plan.calls[0].frames, 3);
+  EXPECT_EQ(plan.calls[1].from, 20u);
+  EXPECT_EQ(plan.calls[1].to, 22u);
+  EXPECT_EQ(plan.calls[1].keys, Keys({20, 21, 22}));
+  EXPECT_EQ(plan.calls[2].from, 60u);
+  EXPECT_EQ(plan.calls[2].keys.size(), 3u);
+  EXPECT_EQ(plan.scales[0].delete_calls, 3);
 }
 
 TEST(SyncPlan, EachFullSendHasItsReasonAndClearsTheTableFirst) {

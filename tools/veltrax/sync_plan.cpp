@@ -47,7 +47,7 @@ long long FullCost(const FileRecords& file, size_t scales) {
 long long DifferenceCost(const FileRecords& file, const ScalePlan& plan, size_t scales) {
   long long cost =
       plan.send.empty() ? 0 : CallCost(CallKind::Send, FramesFor(file, plan.send.size()), scales);
-  for (const DeleteRun& run : DeleteRuns(file, plan.remove, scales)) {
+  for (const DeleteRun& run : DeleteRuns(plan.remove)) {
     cost += CallCost(CallKind::DeleteRange, (long long)run.to - run.from + 1, scales);
   }
   return cost;
@@ -85,26 +85,12 @@ long long CallCost(CallKind kind, long long frames, size_t scales) {
   return kCallMs + frames * per_frame + (long long)kStartGapMs * (long long)(scales - 1);
 }
 
-std::vector<DeleteRun> DeleteRuns(const FileRecords& file, const std::vector<std::string>& remove,
-                                  size_t scales) {
-  std::set<uint32_t> kept;
-  for (const auto& entry : file.records) kept.insert(entry.second.number);
-  const long long call = CallCost(CallKind::DeleteRange, 0, scales);
+// One delete call per run of consecutive removed numbers. Runs are never
+// joined across a gap: a delete order for a number the scale does not hold
+// harms nothing, but it is a frame more than the removed records need.
+std::vector<DeleteRun> DeleteRuns(const std::vector<std::string>& remove) {
   std::vector<DeleteRun> runs;
   for (const auto& [from, to] : NumberRuns(remove)) {
-    if (!runs.empty()) {
-      DeleteRun& last = runs.back();
-      const long long gap = (long long)from - last.to - 1;
-      const auto next_kept = kept.upper_bound(last.to);
-      if (gap * kDeleteOrderMs < call && (next_kept == kept.end() || *next_kept > from)) {
-        last.to = to;
-        for (uint32_t n = from;; ++n) {
-          last.keys.push_back(std::to_string(n));
-          if (n == to) break;
-        }
-        continue;
-      }
-    }
     DeleteRun run;
     run.from = from;
     run.to = to;
@@ -245,7 +231,7 @@ SyncPlan PlanSync(int table, const FileRecords& file, const std::vector<ScaleSta
       frames += send.frames;
       result.calls.push_back(send);
     }
-    for (const DeleteRun& run : DeleteRuns(file, first.remove, scales.size())) {
+    for (const DeleteRun& run : DeleteRuns(first.remove)) {
       SyncCall remove = MakeCall(CallKind::DeleteRange, scales, int(run.to - run.from + 1));
       remove.from = run.from;
       remove.to = run.to;

@@ -69,15 +69,12 @@ ScalePlan CompareWithState(const FileRecords& file, const ScaleState& state);
 // The runs of consecutive numbers of these numbered keys, ascending.
 std::vector<std::pair<uint32_t, uint32_t>> NumberRuns(const std::vector<std::string>& keys);
 
-// The delete calls of removed keys: their runs, each joined to the next
-// where no number between them is one of the file's (a scale that lacks a
-// number takes its delete order all the same) and the orders for the gap
-// cost less than one more call.
+// The delete calls of removed keys: one per run of consecutive numbers, so
+// no delete order goes to a number that was not removed.
 struct DeleteRun {
   uint32_t from = 0, to = 0;
   std::vector<std::string> keys;  // the removed keys inside
 };
-std::vector<DeleteRun> DeleteRuns(const FileRecords& file, const std::vector<std::string>& remove,
-                                  size_t scales);
+std::vector<DeleteRun> DeleteRuns(const std::vector<std::string>& remove);
 
 }  // namespace veltrax::tool
