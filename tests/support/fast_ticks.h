@@ -28,18 +28,27 @@ class TickSourceEnv : public platform::EnvWrapper {
   std::function<uint32_t()> source_;
 };
 
+// The system's counter, speed times faster from the moment it is made.
+inline std::function<uint32_t()> FasterTicks(int speed) {
+  const uint32_t base = platform::SystemEnv().TickCount();
+  const auto start = std::chrono::steady_clock::now();
+  return [base, start, speed] {
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    return base + static_cast<uint32_t>(real * speed);
+  };
+}
+
+class FastTicksEnv : public TickSourceEnv {
+ public:
+  explicit FastTicksEnv(int speed) : TickSourceEnv(FasterTicks(speed)) {}
+};
+
 class FastTicks {
  public:
   explicit FastTicks(int speed) {
-    if (speed <= 1) return;
-    const uint32_t base = platform::SystemTickCount();
-    const auto start = std::chrono::steady_clock::now();
-    platform::SetTickSourceForTests([base, start, speed] {
-      const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-      return base + static_cast<uint32_t>(real * speed);
-    });
+    if (speed > 1) platform::SetTickSourceForTests(FasterTicks(speed));
   }
   ~FastTicks() { platform::SetTickSourceForTests(nullptr); }
   FastTicks(const FastTicks&) = delete;
