@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/sim/sim_scheduler.h"
-#include "platform/socket.h"
+#include "platform/socket_types.h"
 
 namespace veltrax::platform::sim {
 
