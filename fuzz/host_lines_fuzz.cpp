@@ -118,7 +118,7 @@ void CheckConverter(const JobSettings& job, const Table& table, int accepted) {
   const int32_t frames = convert(platform::SystemEnv(), input);
   FUZZ_CHECK(frames == (accepted + table.per_frame - 1) / table.per_frame);
 
-  FrameFileReader reader;
+  FrameFileReader reader(platform::SystemEnv());
   FUZZ_CHECK(reader.Open(fuzz::ScratchFolder() + "frames.tmp"));
   std::array<uint8_t, kFrameBlockSize> block{};
   int32_t blocks = 0;

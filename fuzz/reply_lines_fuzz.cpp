@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "records/table_catalog.h"
@@ -40,10 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(reply_layout::kPayload + count * record_size <= received);
   const uint8_t* record = reply + reply_layout::kPayload;
   bool every_line_whole = true;
+  // Today is any day: an invalid date in a record becomes it.
+  const records::LineContext context{plu_name2_off, platform::SystemEnv().LocalNow()};
   for (const records::TableInfo& table : records::AllTables()) {
     if (table.WriteLine == nullptr) continue;
     // The writer as the receive worker takes it from the catalog.
-    const std::u16string line = table.WriteLine(record, record_size, plu_name2_off);
+    const std::u16string line = table.WriteLine(record, record_size, context);
     if (!fuzz::IsWellFormedUtf16(line) || HasLineBreak(line)) {
       std::fprintf(stderr, "table %d, record of %zu bytes: %s\n", table.DataType, record_size,
                    fuzz::IsWellFormedUtf16(line) ? "line break" : "ill-formed UTF-16");

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/socket.h"
+#include "platform/system/socket.h"
 #include "platform/system_sockets.h"
 
 namespace veltrax::platform {

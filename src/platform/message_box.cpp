@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/message_box_system.h"
+#include "platform/system/message_box_system.h"
 
 namespace veltrax::platform {
 namespace {

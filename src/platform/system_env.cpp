@@ -1,17 +1,19 @@
-// The system's side for now: every call goes to the platform's own
-// functions of the posix/ or win32/ side.
+// The system's side: every call goes to the functions of platform/system/
+// (time, threads, sockets, processes, the host folder, the operator) and to
+// those of files.h and codepage.h, which the posix/ or win32/ side
+// implements.
 #include "platform/system_env.h"
 
 #include "platform/codepage.h"
-#include "platform/debug_output.h"
 #include "platform/files.h"
-#include "platform/host_folder.h"
 #include "platform/message_box.h"
-#include "platform/process.h"
-#include "platform/sleep.h"
-#include "platform/socket.h"
 #include "platform/stdio_file.h"
-#include "platform/thread.h"
+#include "platform/system/debug_output.h"
+#include "platform/system/host_folder.h"
+#include "platform/system/process.h"
+#include "platform/system/sleep.h"
+#include "platform/system/socket.h"
+#include "platform/system/thread.h"
 #include "platform/ticks.h"
 
 namespace veltrax::platform {

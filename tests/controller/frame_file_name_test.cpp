@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "platform/process.h"
 #include "platform/system_env.h"
 #include "support/temp_dir.h"
 
@@ -65,9 +64,9 @@ TEST(FrameFileName, AJobStartRemovesOnlyTheFramesOfEndedProcesses) {
   int status = 0;
   waitpid(killed, &status, 0);
   const uint32_t ended = EndedProcess();
-  ASSERT_FALSE(platform::ProcessIsRunning(static_cast<uint32_t>(killed)));
-  ASSERT_TRUE(platform::ProcessIsRunning(static_cast<uint32_t>(running)));
-  ASSERT_TRUE(platform::ProcessIsRunning(platform::CurrentProcessId()));
+  ASSERT_FALSE(platform::SystemEnv().ProcessIsRunning(static_cast<uint32_t>(killed)));
+  ASSERT_TRUE(platform::SystemEnv().ProcessIsRunning(static_cast<uint32_t>(running)));
+  ASSERT_TRUE(platform::SystemEnv().ProcessIsRunning(platform::SystemEnv().CurrentProcessId()));
 
   const auto name = [](uint32_t process, uint32_t tick) {
     std::string text;
@@ -76,8 +75,8 @@ TEST(FrameFileName, AJobStartRemovesOnlyTheFramesOfEndedProcesses) {
   };
   const std::string gone[] = {name(static_cast<uint32_t>(killed), 1), name(ended, 2)};
   const std::string kept[] = {name(static_cast<uint32_t>(running), 3),
-                              name(platform::CurrentProcessId(), 4), "123456.dat", "recv-99.txt",
-                              "frame-x.dat"};
+                              name(platform::SystemEnv().CurrentProcessId(), 4), "123456.dat",
+                              "recv-99.txt", "frame-x.dat"};
   for (const std::string& f : gone) dir.Write("tmp/" + f, "frames");
   for (const std::string& f : kept) dir.Write("tmp/" + f, "keep");
   // A folder of a frame file's name is no file of ours.
@@ -93,12 +92,12 @@ TEST(FrameFileName, AJobStartRemovesOnlyTheFramesOfEndedProcesses) {
                                static_cast<uint32_t>(running)),
             1);
   EXPECT_FALSE(dir.Exists("tmp/" + name(static_cast<uint32_t>(running), 3)));
-  EXPECT_EQ(dir.Read("tmp/" + name(platform::CurrentProcessId(), 4)), "keep");
+  EXPECT_EQ(dir.Read("tmp/" + name(platform::SystemEnv().CurrentProcessId(), 4)), "keep");
 
   kill(running, SIGKILL);
   waitpid(running, &status, 0);
-  EXPECT_FALSE(platform::ProcessIsRunning(static_cast<uint32_t>(running)));
-  EXPECT_FALSE(platform::ProcessIsRunning(0));
+  EXPECT_FALSE(platform::SystemEnv().ProcessIsRunning(static_cast<uint32_t>(running)));
+  EXPECT_FALSE(platform::SystemEnv().ProcessIsRunning(0));
 }
 #endif
 

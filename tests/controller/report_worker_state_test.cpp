@@ -8,8 +8,8 @@
 #include "controller/status_format.h"
 #include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
-#include "platform/ticks.h"
 #include "platform/utf.h"
+#include "support/fast_ticks.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
 
@@ -18,6 +18,7 @@ namespace {
 
 using testing::HostFolder;
 using testing::ScopedRecorder;
+using testing::TickSourceEnv;
 
 std::string U8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
@@ -27,15 +28,11 @@ const char kTwoScales[] = "[1]\nIP=127.0.0.1\n[2]\nIP=127.0.0.2\n";
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetTickSourceForTests([this] { return now_.load(); });
-    dialog_ = folder_.MakeDialog();
+    dialog_ = folder_.MakeDialog(ticks_);
     const std::string list = "1,2";
     ASSERT_EQ(dialog_->LoadScaleList(&list, 0), 2);
   }
-  void TearDown() override {
-    dialog_.reset();
-    platform::SetTickSourceForTests(nullptr);
-  }
+  void TearDown() override { dialog_.reset(); }
 
   // The status cell of a row once the posted texts are applied.
   std::string Status(int row) {
@@ -44,6 +41,8 @@ class ReportTest : public ::testing::Test {
   }
 
   std::atomic<uint32_t> now_{100000};
+  // The job's counter is the test's.
+  TickSourceEnv ticks_{[this] { return now_.load(); }};
   HostFolder folder_{kTwoScales};
   ScopedRecorder recorder_;
   std::unique_ptr<TransferDialog> dialog_;
@@ -149,7 +148,7 @@ TEST_F(ReportTest, ATranslatedFormatWithOtherPlaceholdersIsSafe) {
       u"[EN]\r\n"
       u"下发中,%d%%(已发 %d 条),%ds...=Sent %d%% %s %n|%d|%d|%d|%x %\r\n"
       u"删除成功!(%ds)=Deleted\r\n");
-  dialog_ = folder_.MakeDialog();
+  dialog_ = folder_.MakeDialog(ticks_);
   const std::string list = "1";
   ASSERT_EQ(dialog_->LoadScaleList(&list, 0), 1);
 

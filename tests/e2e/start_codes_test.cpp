@@ -8,7 +8,7 @@
 #include <string>
 
 #include "e2e/quick_recorder.h"
-#include "platform/process.h"
+#include "platform/system_env.h"
 #include "platform/utf.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
@@ -154,7 +154,8 @@ TEST_F(StartCodes, AFrameFileThatCannotBeWrittenNamesTheSystemsError) {
   signal(SIGXFSZ, saved_handler);
 
   const std::string start = "  the job did not start: the frame file " + dir_.Path() +
-                            "tmp/frame-" + std::to_string(platform::CurrentProcessId()) + "-";
+                            "tmp/frame-" +
+                            std::to_string(platform::SystemEnv().CurrentProcessId()) + "-";
   const std::string end = ".dat could not be written: File too large";
   for (const auto& [code, line] : {std::pair{send, after_send}, std::pair{remove, after_delete}}) {
     EXPECT_EQ(code, -5);

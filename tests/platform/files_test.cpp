@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host_folder.h"
 #include "platform/system_env.h"
 #include "support/temp_dir.h"
 
@@ -90,7 +89,7 @@ TEST(Files, ReplaceFileContentsSwapsTheWholeFile) {
 }
 
 TEST(HostFolder, IsTheFolderOfTheTestProgram) {
-  const std::u16string folder = HostExecutableFolder();
+  const std::u16string folder = SystemEnv().HostExecutableFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), kPathSeparator);
   EXPECT_TRUE(FolderExists(folder));

@@ -20,7 +20,11 @@ void HostFolder::WriteLanguageIni(const std::u16string& text) const {
 }
 
 std::unique_ptr<TransferDialog> HostFolder::MakeDialog() const {
-  auto dialog = std::make_unique<TransferDialog>(platform::SystemEnv(), platform::CreateView());
+  return MakeDialog(platform::SystemEnv());
+}
+
+std::unique_ptr<TransferDialog> HostFolder::MakeDialog(platform::Env& env) const {
+  auto dialog = std::make_unique<TransferDialog>(env, platform::CreateView());
   dialog->ApplicationPath = dir_.Path16();
   dialog->LoadLanguage();
   dialog->OpenAddressFiles(dir_.Path16() + u"ScaleAddress.ini", u"");

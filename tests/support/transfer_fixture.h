@@ -21,8 +21,10 @@ class HostFolder {
   void WriteLanguageIni(const std::u16string& text) const;
 
   // A dialog with ApplicationPath set, the language loaded and the address
-  // files open, drawing through the view CreateView gives.
+  // files open, drawing through the view CreateView gives, on env (which
+  // outlives the dialog).
   std::unique_ptr<TransferDialog> MakeDialog() const;
+  std::unique_ptr<TransferDialog> MakeDialog(platform::Env& env) const;
 
   // [section] key of ScaleAddress.ini, "<absent>" when missing.
   std::u16string AddressValue(const std::u16string& section, const std::u16string& key) const;

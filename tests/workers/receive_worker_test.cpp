@@ -64,8 +64,8 @@ class RecvWorker : public ::testing::Test {
     return fields;
   }
   // The job with the test's line writer in place of the table's own.
-  int32_t Run(const ScaleJobFields& fields) {
-    return RunReceiveWorker(platform::SystemEnv(), MakeSlot(fields), log.Reporter(), writer);
+  int32_t Run(const ScaleJobFields& fields, platform::Env& env = platform::SystemEnv()) {
+    return RunReceiveWorker(env, MakeSlot(fields), log.Reporter(), writer);
   }
   TempDir dir;
   ReportLog log;
@@ -256,12 +256,12 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
 // they no longer restore the reconnect budget, so the row fails after the
 // budget's rounds instead of asking for ever.
 TEST_F(RecvWorker, StaleForEverRunsTheBudgetOut) {
-  FastTicks fast(20);
+  FastTicksEnv fast(20);
   ScriptedScale scale([](const Bytes&, size_t index) {
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(index == 0 ? 8 : 7, 480))};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), TransferFailed);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems), fast), TransferFailed);
 
   EXPECT_EQ(scale.Connections(), 11) << "the first connection and ten reconnections";
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8"}));

@@ -161,14 +161,13 @@ TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
 // acknowledge frame 2. Each frame goes out twice, and each is acknowledged by
 // the answer to one of its own copies.
 TEST_F(SendWorker, LateAnswerNeverAcknowledgesTheNextFrame) {
-  FastTicks fast(10);
+  FastTicksEnv fast(10);
   ScriptedScale scale([](const Bytes& frame, size_t index) {
     if (index == 0) return std::vector<Bytes>{};
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
 
-  EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port())), log.Reporter()),
-            Done);
+  EXPECT_EQ(RunSendWorker(fast, MakeSlot(Fields(scale.Port())), log.Reporter()), Done);
 
   const std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 6u);

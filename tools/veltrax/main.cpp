@@ -13,9 +13,7 @@
 #include "job/wire_trace.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "platform/utf.h"
 #include "platform/view.h"
 #include "records/table_catalog.h"
@@ -235,7 +233,7 @@ void ChooseLanguageOfLocale(Command& command) {
 std::string TmpFile(const Command& command, const std::string& name) {
   return WithSeparator(command.app_dir) + "tmp" +
          static_cast<char>(veltrax::platform::kPathSeparator) + name + "-" +
-         std::to_string(veltrax::platform::TickCount()) + ".txt";
+         std::to_string(veltrax::platform::SystemEnv().TickCount()) + ".txt";
 }
 
 bool ExtendedItems(const Command& command) {

@@ -10,7 +10,7 @@
 #include "controller/transfer_dialog.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/socket.h"
+#include "platform/socket_types.h"
 #include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
@@ -39,37 +39,38 @@ struct Probe {
 // One non-blocking connect, closed again at once: nothing is sent.
 Probe ProbeConnect(const platform::Ipv4Address& address, int port, unsigned wait_ms) {
   Probe probe;
-  const bool started = platform::StartSocketLibrary();
-  const platform::SocketHandle socket = platform::CreateTcpSocket();
+  platform::Env& env = platform::SystemEnv();
+  const bool started = env.StartSocketLibrary();
+  const platform::SocketHandle socket = env.CreateTcpSocket();
   if (socket == platform::kNoSocket) {
     probe.outcome = StatusOutcome::Unusable;
-  } else if (!platform::SetNonBlocking(socket, true)) {
+  } else if (!env.SetNonBlocking(socket, true)) {
     probe.outcome = StatusOutcome::Unusable;
   } else {
-    const uint32_t begin = platform::TickCount();
+    const uint32_t begin = env.TickCount();
     const platform::ConnectStart start =
-        platform::StartConnect(socket, address, static_cast<uint16_t>(port));
+        env.StartConnect(socket, address, static_cast<uint16_t>(port));
     if (start == platform::ConnectStart::Connected) {
       probe.outcome = StatusOutcome::Answered;
     } else if (start == platform::ConnectStart::Failed) {
       probe.outcome = StatusOutcome::Refused;
     } else {
-      const int ready = platform::WaitWritable(socket, wait_ms);
+      const int ready = env.WaitWritable(socket, wait_ms);
       if (ready == 0) {
         // Winsock never reports a refused connect as writable; the refusal
         // waits in the socket's error instead.
         probe.outcome =
-            platform::HasPendingError(socket) ? StatusOutcome::Refused : StatusOutcome::NoAnswer;
-      } else if (ready < 0 || platform::HasPendingError(socket)) {
+            env.HasPendingError(socket) ? StatusOutcome::Refused : StatusOutcome::NoAnswer;
+      } else if (ready < 0 || env.HasPendingError(socket)) {
         probe.outcome = StatusOutcome::Refused;
       } else {
         probe.outcome = StatusOutcome::Answered;
       }
     }
-    probe.milliseconds = static_cast<int>(platform::TickCount() - begin);
+    probe.milliseconds = static_cast<int>(env.TickCount() - begin);
   }
-  if (socket != platform::kNoSocket) platform::CloseSocket(socket);
-  if (started) platform::StopSocketLibrary();
+  if (socket != platform::kNoSocket) env.CloseSocket(socket);
+  if (started) env.StopSocketLibrary();
   return probe;
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/ticks.h"
+#include "platform/system_env.h"
 #include "settings/address_book.h"
 #include "settings/config_ini.h"
 #include "veltrax/app_folder.h"
@@ -29,8 +29,8 @@ records::ConverterInput SendConversion(const std::string& app_dir, const std::st
 
 std::u16string TmpFramePath(const std::string& app_dir, const char* purpose) {
   return platform::AnsiToUtf16(WithSeparator(app_dir)) + u"tmp" + platform::kPathSeparator +
-         platform::AnsiToUtf16(std::string(purpose) + "-" + std::to_string(platform::TickCount()) +
-                               ".dat");
+         platform::AnsiToUtf16(std::string(purpose) + "-" +
+                               std::to_string(platform::SystemEnv().TickCount()) + ".dat");
 }
 
 }  // namespace veltrax::tool

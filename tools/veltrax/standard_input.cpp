@@ -4,7 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/ticks.h"
+#include "platform/system_env.h"
 #include "veltrax/app_folder.h"
 
 #if defined(_WIN32)
@@ -26,7 +26,7 @@ std::string StandardInputToTmp(const std::string& app_dir) {
   }
   const std::string path = WithSeparator(app_dir) + "tmp" +
                            static_cast<char>(platform::kPathSeparator) + "stdin-" +
-                           std::to_string(platform::TickCount()) + ".txt";
+                           std::to_string(platform::SystemEnv().TickCount()) + ".txt";
   if (std::ferror(stdin) || !platform::ReplaceFileContents(platform::AnsiToUtf16(path), bytes)) {
     return {};
   }

@@ -2,7 +2,7 @@
 // several threads do not interleave.
 #include <cstdio>
 
-#include "platform/debug_output.h"
+#include "platform/system/debug_output.h"
 
 namespace veltrax::platform {
 

@@ -5,7 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/host_folder.h"
+#include "platform/system/host_folder.h"
 
 namespace veltrax::platform {
 

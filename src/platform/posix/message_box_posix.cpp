@@ -2,7 +2,7 @@
 // to show it in, and a test run must never wait for a click.
 #include <cstdio>
 
-#include "platform/message_box_system.h"
+#include "platform/system/message_box_system.h"
 #include "platform/utf.h"
 
 namespace veltrax::platform {

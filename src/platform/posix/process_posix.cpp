@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/process.h"
+#include "platform/system/process.h"
 
 namespace veltrax::platform {
 

@@ -2,7 +2,7 @@
 #include <errno.h>
 #include <time.h>
 
-#include "platform/sleep.h"
+#include "platform/system/sleep.h"
 
 namespace veltrax::platform {
 

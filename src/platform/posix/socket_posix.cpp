@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "platform/socket.h"
+#include "platform/system/socket.h"
 
 namespace veltrax::platform {
 namespace {

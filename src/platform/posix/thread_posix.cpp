@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 
 namespace veltrax::platform {
 namespace {

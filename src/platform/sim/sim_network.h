@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/sim/sim_scheduler.h"
-#include "platform/socket.h"
+#include "platform/socket_types.h"
 
 namespace veltrax::platform::sim {
 
@@ -151,9 +151,5 @@ class Network {
 // now, or the connection is gone (reset, broken pipe, not connected).
 bool IsWouldBlock(int error);
 bool IsConnectionGone(int error);
-
-// The network of the run in progress (null outside a run).
-Network* ActiveNetwork();
-void SetActiveNetwork(Network* network);
 
 }  // namespace veltrax::platform::sim

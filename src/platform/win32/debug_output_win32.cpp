@@ -1,7 +1,7 @@
 // Debug lines go to the system's debug output as UTF-16.
 #include <windows.h>
 
-#include "platform/debug_output.h"
+#include "platform/system/debug_output.h"
 #include "platform/utf.h"
 
 namespace veltrax::platform {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/host_folder.h"
+#include "platform/system/host_folder.h"
 
 namespace veltrax::platform {
 

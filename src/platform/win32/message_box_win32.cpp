@@ -1,7 +1,7 @@
 // The system's message box with an OK button, owned by no window.
 #include <windows.h>
 
-#include "platform/message_box_system.h"
+#include "platform/system/message_box_system.h"
 
 namespace veltrax::platform {
 

@@ -2,7 +2,7 @@
 // still holds still opens, so the handle is asked whether it is signalled.
 #include <windows.h>
 
-#include "platform/process.h"
+#include "platform/system/process.h"
 
 namespace veltrax::platform {
 

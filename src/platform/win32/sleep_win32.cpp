@@ -1,7 +1,7 @@
 // Pauses the calling thread.
 #include <windows.h>
 
-#include "platform/sleep.h"
+#include "platform/system/sleep.h"
 
 namespace veltrax::platform {
 

@@ -32,7 +32,9 @@ struct JobOutcome {
 
 class OneRowJob {
  public:
-  OneRowJob() : host_("[System]\r\n"), dialog_(host_.MakeDialog()) {
+  // The job and its worker run on env, which outlives the job.
+  explicit OneRowJob(platform::Env& env = platform::SystemEnv())
+      : host_("[System]\r\n"), dialog_(host_.MakeDialog(env)) {
     dialog_->ScaleCount = 1;
     ScaleEntry& entry = dialog_->ScaleEntries[1];
     entry.ScaleNo = 1;
@@ -49,7 +51,7 @@ class OneRowJob {
   // Runs a worker of the kind in the thread entry, started as the controller
   // starts it for this dialog's job, as Run runs a body.
   JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
-    const WorkerStart start = WorkerStartOf(platform::SystemEnv(), kind, dialog_->Job());
+    const WorkerStart start = WorkerStartOf(dialog_->Env(), kind, dialog_->Job());
     return Run(fields, [start](const ScaleJobSlot& slot) { RunWorkerThread(slot, start); });
   }
 

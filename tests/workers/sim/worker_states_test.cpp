@@ -11,15 +11,16 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controller/report_worker_state.h"
 #include "job/worker_state.h"
-#include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
+#include "support/fast_ticks.h"
 #include "support/loopback_peer.h"
 #include "workers/delete_worker.h"
 #include "workers/receive_worker.h"
@@ -114,7 +115,7 @@ void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 // Reads the real counter, plus 20 s from shortly after the relay answered a
 // login (by then the answer has reached the worker, whose waits end at their
 // time-out): the next login attempt then finds the overall limit passed.
-class LoginClock {
+class LoginClock : public testing::TickSourceEnv {
  public:
   // The worker pauses 200 ms between login attempts, so the jump must come
   // after the answer reached it and before that pause ends: as late in the
@@ -122,11 +123,14 @@ class LoginClock {
   // a busy machine) has had the answer long before.
   static constexpr int64_t kAnswerArrivesMs = 170;
 
-  explicit LoginClock(sim::Endpoint* relay) {
-    const uint32_t base = platform::TickCount();
+  explicit LoginClock(sim::Endpoint* relay) : TickSourceEnv(Source(relay)) {}
+
+ private:
+  static std::function<uint32_t()> Source(sim::Endpoint* relay) {
+    const uint32_t base = platform::SystemEnv().TickCount();
     const auto start = std::chrono::steady_clock::now();
     auto answered_at = std::make_shared<std::atomic<int64_t>>(-1);
-    platform::SetTickSourceForTests([relay, base, start, answered_at] {
+    return [relay, base, start, answered_at] {
       const int64_t real = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - start)
                                .count();
@@ -135,9 +139,8 @@ class LoginClock {
       const int64_t answered = answered_at->load();
       if (answered >= 0 && real - answered >= kAnswerArrivesMs) now += 20000;
       return now;
-    });
+    };
   }
-  ~LoginClock() { platform::SetTickSourceForTests({}); }
 };
 
 class WorkerStates : public ::testing::TestWithParam<StateCase> {
@@ -230,9 +233,9 @@ TEST_P(WorkerStates, FinalStateReachesTheRowAndTheResult) {
   const StateCase& c = GetParam();
   StartSim(c);
   if (HasFatalFailure()) return;
-  std::unique_ptr<LoginClock> clock;
-  if (c.make_ten_seconds_pass) clock = std::make_unique<LoginClock>(sim_.Relay());
-  OneRowJob job;
+  std::optional<LoginClock> clock;
+  if (c.make_ten_seconds_pass) clock.emplace(sim_.Relay());
+  OneRowJob job(clock ? static_cast<platform::Env&>(*clock) : platform::SystemEnv());
 
   const JobOutcome out = job.Run(Fields(c), ReportKindOf(c.kind));
 

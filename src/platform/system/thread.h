@@ -1,3 +1,5 @@
+// Part of the system side behind SystemEnv() (system_env.h); nothing outside
+// platform/ includes it.
 // Worker threads that run on their own: nobody joins them or keeps a handle.
 #pragma once
 

@@ -1,3 +1,5 @@
+// Part of the system side behind SystemEnv() (system_env.h); nothing outside
+// platform/ includes it.
 // Processes by their system identifier: this process's, and whether another
 // still runs. The job start uses them to tell the frame files of a process
 // that has ended (killed, crashed) from those of one still at work.

@@ -1,3 +1,5 @@
+// Part of the system side behind SystemEnv() (system_env.h); nothing outside
+// platform/ includes it.
 // The folder of the host's executable file.
 #pragma once
 

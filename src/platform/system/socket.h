@@ -1,3 +1,5 @@
+// Part of the system side behind SystemEnv() (system_env.h); nothing outside
+// platform/ includes it.
 // A thin IPv4 TCP client socket layer: the calls TcpClient and the
 // connection steps need, with every system error turned into a plain result.
 #pragma once

@@ -1,3 +1,5 @@
+// Part of the system side behind SystemEnv() (system_env.h); nothing outside
+// platform/ includes it.
 // One line for whoever watches the library from outside the host's own
 // screens: a warning that changes nothing of a call's course but that the
 // operator should know (results that were not recorded, a settings file
