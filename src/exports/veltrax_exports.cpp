@@ -47,8 +47,8 @@ int32_t Send(const char* list, int32_t data_type, const char* file, int32_t form
                      ", DataFileName=" + Quote(file) + ", DataFormat=" + std::to_string(format);
   if (or_delete) call += ", DeleteFlag=" + std::to_string(delete_flag);
   call += ")";
-  return RunTransferCall(call, true, [&](TransferDialog& dialog) {
-    return StartSend(dialog, Arg(list), data_type, Arg(file), format, delete_flag);
+  return RunTransferCall(call, true, [&](Job& job, TransferDialog& dialog) {
+    return StartSend(job, dialog, Arg(list), data_type, Arg(file), format, delete_flag);
   });
 }
 
@@ -58,8 +58,8 @@ int32_t Recv(int32_t scale_no, int32_t data_type, int32_t from_no, int32_t to_no
       "RecvDataFromScale(ScaleNo=" + std::to_string(scale_no) +
       ", DataType=" + std::to_string(data_type) + ", FromNo=" + std::to_string(from_no) +
       ", ToNo=" + std::to_string(to_no) + ", DestFileName=" + Quote(dest) + ")";
-  return RunTransferCall(call, false, [&](TransferDialog& dialog) {
-    return StartReceive(dialog, scale_no, data_type, from_no, to_no, Arg(dest));
+  return RunTransferCall(call, false, [&](Job& job, TransferDialog& dialog) {
+    return StartReceive(job, dialog, scale_no, data_type, from_no, to_no, Arg(dest));
   });
 }
 
@@ -67,8 +67,8 @@ int32_t Delete(const char* list, int32_t data_type, int32_t from_no, int32_t to_
   const std::string call =
       "DeleteDataFromScale(ScaleNoList=" + Quote(list) + ", DataType=" + std::to_string(data_type) +
       ", FromNo=" + std::to_string(from_no) + ", ToNo=" + std::to_string(to_no) + ")";
-  return RunTransferCall(call, false, [&](TransferDialog& dialog) {
-    return StartDelete(dialog, Arg(list), data_type, from_no, to_no);
+  return RunTransferCall(call, false, [&](Job& job, TransferDialog& dialog) {
+    return StartDelete(job, dialog, Arg(list), data_type, from_no, to_no);
   });
 }
 

@@ -1,23 +1,19 @@
 #include "job/worker_thread.h"
 
-#include "platform/ticks.h"
-
 namespace veltrax {
 
 void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
   ScaleJobSlot own = slot;
   try {
-    const uint32_t start_tick = platform::TickCount();
+    const uint32_t start_tick = start.env->TickCount();
     const ScaleJobFields fields = own.Read();
-    const JobDetail detail = start.Detail;
-    const JobId job = start.Job;
+    const std::shared_ptr<JobReports> reports = start.reports;
     const int32_t row = fields.Row;
-    ScopedWorkerDetail notes(detail == nullptr ? WorkerDetailSink()
-                                               : [detail, job, row](const std::string& text) {
-                                                   detail(job, row, text.c_str());
-                                                 });
-    start.Run(own, BindWorkerReport(start.Report, start.Job, start.Kind, fields.Row, start_tick,
-                                    fields.DataType));
+    ScopedWorkerDetail notes(reports == nullptr ? WorkerDetailSink()
+                                                : [reports, row](const std::string& text) {
+                                                    reports->Detail(row, text);
+                                                  });
+    start.run(own, BindWorkerReport(reports, start.kind, fields.Row, start_tick, fields.DataType));
   } catch (...) {
     // A worker thread has nobody to hand an exception to (the receive
     // worker's 4 MB block store not allocated, say); its row keeps the last

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <thread>
 
-#include "controller/report_worker_state.h"
+#include "controller/job.h"
 #include "job/worker_state.h"
 #include "platform/files.h"
-#include "platform/ticks.h"
+#include "platform/system_env.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
@@ -41,9 +41,10 @@ constexpr milliseconds kSelfCloseMax{6000};
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialog_ = folder_.MakeDialog();
+    call_ = folder_.MakeCall();
+    dialog_ = call_->dialog.get();
     const std::string list = "1,2";
-    ASSERT_EQ(dialog_->LoadScaleList(&list, 0), 2);
+    ASSERT_EQ(call_->LoadScaleList(&list, 0), 2);
   }
   void TearDown() override {
     if (worker_.joinable()) worker_.join();
@@ -63,14 +64,14 @@ class DialogTest : public ::testing::Test {
     const ModalResult result = dialog_->ShowModal();
     returned_ = Clock::now();
     if (worker_.joinable()) worker_.join();
-    return result == ModalResult::Ok ? dialog_->FinalResult : -1;
+    return result == ModalResult::Ok ? Drawn().final_result : -1;
   }
 
   // A report of this dialog's job; worker threads call it while the test's
   // thread runs the dialog, which stays in place until they are joined.
   int Report(int row, int32_t state) const {
-    return ReportWorkerState(dialog_->Job(), ReportKind::Send, state, 1000, row,
-                             platform::TickCount(), 3, 0);
+    return call_->job.reporter->Report(ReportKind::Send, state, 1000, row,
+                                       call_->job.env.TickCount(), 3, 0);
   }
 
   bool CaptionEverWas(const std::u16string& caption) const {
@@ -78,9 +79,12 @@ class DialogTest : public ::testing::Test {
     return std::find(history.begin(), history.end(), caption) != history.end();
   }
 
+  Job& Drawn() const { return call_->job; }
+
   HostFolder folder_{kTwoScales};
   ScopedRecorder recorder_;
-  std::unique_ptr<TransferDialog> dialog_;
+  std::unique_ptr<testing::CallJob> call_;
+  TransferDialog* dialog_ = nullptr;
   std::thread worker_;
   Clock::time_point returned_;
 };
@@ -152,7 +156,7 @@ TEST_P(DialogEndTest, AFailedOrStoppedJobEndsWithTheCloseButton) {
     EXPECT_EQ(Report(2, c.stop ? Transferring : ConnectError), 1);
     if (c.stop) {
       recorder_->PressButton();
-      ASSERT_TRUE(WaitUntil([&] { return dialog_->StopRequested.load(); }));
+      ASSERT_TRUE(WaitUntil([&] { return Drawn().stop_requested.load(); }));
       // From the stop on, reports are refused and the rows keep their state.
       EXPECT_EQ(Report(1, Done), 0);
     }
@@ -164,8 +168,8 @@ TEST_P(DialogEndTest, AFailedOrStoppedJobEndsWithTheCloseButton) {
   const auto elapsed = Clock::now() - shown;
   worker_.join();
 
-  EXPECT_EQ(modal == ModalResult::Ok ? dialog_->FinalResult : -1, c.expected);
-  EXPECT_EQ(dialog_->FinalResult, c.stop ? 99 : -1);
+  EXPECT_EQ(modal == ModalResult::Ok ? Drawn().final_result : -1, c.expected);
+  EXPECT_EQ(Drawn().final_result, c.stop ? 99 : -1);
   // A press ends the dialog at once; otherwise it closes itself.
   if (c.press_when_done) {
     EXPECT_EQ(modal, ModalResult::Ok);
@@ -177,7 +181,7 @@ TEST_P(DialogEndTest, AFailedOrStoppedJobEndsWithTheCloseButton) {
   }
   EXPECT_EQ(folder_.AddressValue(u"1", u"RESULT"), c.stop ? u"2" : u"0");
   EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), c.result2);
-  EXPECT_EQ(dialog_->ScaleEntries[1].RowState.load(), c.stop ? Transferring : Done);
+  EXPECT_EQ(Drawn().rows[1].row_state.load(), c.stop ? Transferring : Done);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, DialogEndTest,
@@ -245,11 +249,11 @@ TEST_F(DialogTest, TheCloseBoxIsRefusedDuringTheJobOnly) {
   const auto shown = Clock::now();
   EXPECT_EQ(dialog_->ShowModal(), ModalResult::Cancel);
   EXPECT_LT(Clock::now() - shown, milliseconds(600) + kSelfCloseMin);
-  EXPECT_EQ(dialog_->FinalResult, 0);
+  EXPECT_EQ(Drawn().final_result, 0);
 }
 
 TEST_F(DialogTest, HiddenModeHidesAtOnceAndStillEndsByItself) {
-  dialog_->ShowDialog = false;
+  Drawn().settings.show_dialog = false;
   StartWorker([&] {
     // Generous: a loaded machine may be slow to run the 1 ms hide timer.
     EXPECT_TRUE(WaitUntil([&] { return !recorder_->Visible(); }, milliseconds(5000)));
@@ -264,26 +268,28 @@ TEST_F(DialogTest, HiddenModeHidesAtOnceAndStillEndsByItself) {
 TEST(Dialog, WithoutRowsEndsAtItsFirstPollWithOk) {
   HostFolder folder;
   ScopedRecorder recorder;
-  TransferDialog dialog(platform::CreateView());
-  dialog.ApplicationPath = folder.Path16();
-  dialog.LoadLanguage();
+  Job job(platform::SystemEnv());
+  job.settings.application_path = folder.Path16();
+  job.LoadLanguage();
+  TransferDialog dialog(platform::CreateView(), job);
   const auto shown = Clock::now();
   EXPECT_EQ(dialog.ShowModal(), ModalResult::Ok);
   const auto elapsed = Clock::now() - shown;
-  EXPECT_EQ(dialog.FinalResult, 0);
+  EXPECT_EQ(job.final_result, 0);
   EXPECT_GE(elapsed, kSelfCloseMin);
   EXPECT_LE(elapsed, kSelfCloseMax);
   // Language.ini learned what the dialog showed.
   EXPECT_TRUE(folder.Dir().Exists("Language.ini"));
 }
 
-TEST(Dialog, DestructionDeletesTheFrameFile) {
+TEST(Dialog, TheEndOfTheCallDeletesTheFrameFile) {
   HostFolder folder;
   ScopedRecorder recorder;
   folder.Dir().Write("tmp/frames.bin", std::string(1500, '\0'));
   {
-    TransferDialog dialog(platform::CreateView());
-    dialog.TempFilePath = folder.Path16() + u"tmp/frames.bin";
+    Job job(platform::SystemEnv());
+    TransferDialog dialog(platform::CreateView(), job);
+    job.frame_file = folder.Path16() + u"tmp/frames.bin";
   }
   EXPECT_FALSE(folder.Dir().Exists("tmp/frames.bin"));
   // The view outlives the dialog and gets no more calls from it.
