@@ -49,6 +49,8 @@ class HostFolder {
   // gives. env: the job's (the system's when not given).
   std::unique_ptr<CallJob> MakeCall() const;
   std::unique_ptr<CallJob> MakeCall(platform::Env& env) const;
+  // The same, drawing through view.
+  std::unique_ptr<CallJob> MakeCall(platform::Env& env, std::shared_ptr<platform::View> view) const;
 
   // [section] key of ScaleAddress.ini, "<absent>" when missing.
   std::u16string AddressValue(const std::u16string& section, const std::u16string& key) const;
