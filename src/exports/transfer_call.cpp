@@ -49,7 +49,7 @@ void LogCall(Job& job, TransferDialog& dialog, const std::string& call, int32_t 
   // A log that cannot be written changes nothing of the call, but the
   // operator who set it up must learn why it stays empty.
   job.env.SetLastFileError(0);
-  if (!AppendJobLog(path, FormatJobLogEntry(entry, job.env.LocalNow()))) {
+  if (!AppendJobLog(job.env, path, FormatJobLogEntry(entry, job.env.LocalNow()))) {
     const int error = job.env.LastFileError();
     dialog.Warn(JobLogWarning(path, error != 0 ? job.env.FileErrorText(error) : "unknown error"));
   }
@@ -63,13 +63,14 @@ WireTraceWriter JobLogTrace(Job& job) {
   const std::u16string path =
       JobLogPath(job.settings.application_path, job.addresses->ReadJobLogFile());
   if (path.empty()) return {};
-  return [path](const std::string& text) {
+  platform::Env& env = job.env;
+  return [&env, path](const std::string& text) {
     std::string lines;
     for (const char c : text) {
       if (c == '\n') lines += '\r';
       lines += c;
     }
-    (void)AppendJobLog(path, lines);
+    (void)AppendJobLog(env, path, lines);
   };
 }
 
