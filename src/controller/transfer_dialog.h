@@ -31,8 +31,6 @@ class TransferDialog final : public platform::ViewEvents {
   TransferDialog(const TransferDialog&) = delete;
   TransferDialog& operator=(const TransferDialog&) = delete;
 
-  Job& Drawn() { return job_; }
-
   // Draws the job's rows as they stand (after LoadScaleList or SetUpWanRow
   // of the job); a LAN job's poll timer starts anew.
   void ShowRows();

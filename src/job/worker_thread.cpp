@@ -5,6 +5,11 @@ namespace veltrax {
 void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
   ScaleJobSlot own = slot;
   try {
+    // A start the controller did not fill has nothing to run with.
+    if (start.env == nullptr || start.run == nullptr) {
+      own.WipePassword();
+      return;
+    }
     const uint32_t start_tick = start.env->TickCount();
     const ScaleJobFields fields = own.Read();
     const std::shared_ptr<JobReports> reports = start.reports;
