@@ -244,7 +244,7 @@ int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
   input.PluName2Off = job.settings.plu_name2_off;
   input.EscapeReplace = job.settings.escape_replace;
   env.SetLastFileError(0);
-  const int32_t frames = convert(input);
+  const int32_t frames = convert(env, input);
   const int error = env.LastFileError();
   if (frames == records::kHostFileNotOpened) {
     return Refuse(dialog, kNothingConverted,
@@ -374,7 +374,8 @@ int32_t StartDelete(Job& job, TransferDialog& dialog, const std::string& scale_n
                       std::to_string(records::kMaxDeleteOrders) + " record numbers");
   }
   job.env.SetLastFileError(0);
-  const int32_t frames = records::WriteDeleteRequestList(job.frame_file, data_type, from_no, to_no);
+  const int32_t frames =
+      records::WriteDeleteRequestList(job.env, job.frame_file, data_type, from_no, to_no);
   const int error = job.env.LastFileError();
   if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(job, error));
   if (frames == 0) {

@@ -4,7 +4,6 @@
 #include "controller/job_log.h"
 #include "exports/library_state.h"
 #include "job/wire_trace.h"
-#include "platform/system_env.h"
 #include "platform/view.h"
 
 namespace veltrax {
@@ -76,12 +75,11 @@ WireTraceWriter JobLogTrace(Job& job) {
 
 }  // namespace
 
-int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
+int32_t RunTransferCall(platform::Env& env, const std::string& call, bool reads_sell_by_date,
                         const std::function<int32_t(Job&, TransferDialog&)>& start) {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
-  platform::Env& env = platform::SystemEnv();
   LibraryState& lib = Library();
-  ResolveApplicationPath();
+  ResolveApplicationPath(env);
   std::u16string main_path = lib.ApplicationPath + u"ScaleAddress.ini";
   std::u16string new_path = lib.ApplicationPath + u"ScaleAddress_new.ini";
   // The second address book is used only when it exists as the call starts.
@@ -110,9 +108,9 @@ int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
   return result;
 }
 
-void RunEmptyDialog() {
+void RunEmptyDialog(platform::Env& env) {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
-  Job job(platform::SystemEnv());
+  Job job(env);
   // Always visible, whatever ShowDialog says; an empty folder stays empty, so
   // config.ini and Language.ini are then looked for in the current folder.
   job.settings.application_path = Library().ApplicationPath;

@@ -18,7 +18,8 @@ void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
                                                 : [reports, row](const std::string& text) {
                                                     reports->Detail(row, text);
                                                   });
-    start.run(own, BindWorkerReport(reports, start.kind, fields.Row, start_tick, fields.DataType));
+    start.run(*start.env, own,
+              BindWorkerReport(reports, start.kind, fields.Row, start_tick, fields.DataType));
   } catch (...) {
     // A worker thread has nobody to hand an exception to (the receive
     // worker's 4 MB block store not allocated, say); its row keeps the last

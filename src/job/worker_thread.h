@@ -14,7 +14,9 @@
 namespace veltrax {
 
 // A worker's whole job on one slot; returns the final WorkerState it reported.
-using WorkerRun = int32_t (*)(const ScaleJobSlot& slot, const WorkerReport& report);
+// Every service of the system it uses comes from env.
+using WorkerRun = int32_t (*)(platform::Env& env, const ScaleJobSlot& slot,
+                              const WorkerReport& report);
 
 struct WorkerStart {
   ReportKind kind = ReportKind::Send;

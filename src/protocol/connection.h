@@ -39,7 +39,7 @@ inline constexpr size_t kResolvedAddressSize = 16;
 // address. Returns false when no socket can be created (a line saying so goes
 // to standard output) or the lookup fails; true with address empty when the
 // name has no IPv4 address. Safe on many threads at once.
-bool ResolveHost(const char* hostName, char (&address)[kResolvedAddressSize]);
+bool ResolveHost(platform::Env& env, const char* hostName, char (&address)[kResolvedAddressSize]);
 
 // Up to three Connect calls of 1000 ms. Returns true once one succeeded,
 // false when none did.
@@ -55,7 +55,8 @@ enum class LoginOutcome {
   AttemptsRunOut,  // no attempt brought an answer that decides
 };
 
-// Logs the scale in at the relay server over the connected socket.
+// Logs the scale in at the relay server over the connected socket (and on
+// its Env's clock).
 // password is the slot's 8-bit text, untrimmed. observer, when given, sees
 // each login frame sent and each answer received.
 LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view password,

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/sleep.h"
-#include "platform/ticks.h"
 #include "transport/reply_extent.h"
 
 namespace veltrax {
 namespace {
-
-// Tick differences are taken as unsigned 32-bit numbers, so a counter that
-// wraps during an exchange does not end it early or late.
-uint32_t Since(uint32_t start) { return static_cast<uint32_t>(platform::TickCount() - start); }
 
 // Callers look at the first bytes of a buffer to tell a reply from leftovers
 // of an earlier one, so those bytes are cleared before every receive.
@@ -21,24 +15,24 @@ void ClearHead(uint8_t* buffer, int capacity) {
 
 }  // namespace
 
-TcpClient::TcpClient() : libraryStarted_(platform::StartSocketLibrary()) {}
+TcpClient::TcpClient(platform::Env& env) : env_(env), libraryStarted_(env.StartSocketLibrary()) {}
 
 TcpClient::~TcpClient() {
-  if (libraryStarted_) platform::StopSocketLibrary();
+  if (libraryStarted_) env_.StopSocketLibrary();
 }
 
 int TcpClient::OpenConfigured() {
-  socket_ = platform::CreateTcpSocket();
+  socket_ = env_.CreateTcpSocket();
   if (socket_ == platform::kNoSocket) return kNoSocket;
-  if (!platform::SetSendTimeout(socket_, kSendTimeoutMs)) {
+  if (!env_.SetSendTimeout(socket_, kSendTimeoutMs)) {
     Drop();
     return kNoSocket;
   }
-  if (!platform::SetReceiveTimeout(socket_, kReceiveTimeoutMs)) {
+  if (!env_.SetReceiveTimeout(socket_, kReceiveTimeoutMs)) {
     Drop();
     return kReceiveTimeoutFailed;
   }
-  if (!platform::SetNonBlocking(socket_, true)) {
+  if (!env_.SetNonBlocking(socket_, true)) {
     Drop();
     return kNonBlockingModeFailed;
   }
@@ -46,13 +40,13 @@ int TcpClient::OpenConfigured() {
 }
 
 void TcpClient::Drop() {
-  platform::CloseSocket(socket_);
+  env_.CloseSocket(socket_);
   socket_ = platform::kNoSocket;
 }
 
 bool TcpClient::TryConnect(const platform::Ipv4Address& address, uint16_t port,
                            uint32_t timeoutMs) {
-  switch (platform::StartConnect(socket_, address, port)) {
+  switch (env_.StartConnect(socket_, address, port)) {
     case platform::ConnectStart::Connected:
       return true;
     case platform::ConnectStart::Failed:
@@ -62,7 +56,7 @@ bool TcpClient::TryConnect(const platform::Ipv4Address& address, uint16_t port,
   }
   // A refused connect also makes the socket writable; only a socket without
   // a pending error is connected.
-  return platform::WaitWritable(socket_, timeoutMs) > 0 && !platform::HasPendingError(socket_);
+  return env_.WaitWritable(socket_, timeoutMs) > 0 && !env_.HasPendingError(socket_);
 }
 
 int TcpClient::Connect(const char* host, int port, uint32_t timeoutMs) {
@@ -80,19 +74,19 @@ int TcpClient::Connect(const char* host, int port, uint32_t timeoutMs) {
   const uint16_t wirePort = static_cast<uint16_t>(port);
   bool connected = false;
   for (int attempt = 0; attempt < kConnectTries && !connected && !Aborted(); ++attempt) {
-    if (attempt > 0 && platform::ConnectTryNeedsFreshSocket()) {
+    if (attempt > 0 && env_.ConnectTryNeedsFreshSocket()) {
       Drop();
       result = OpenConfigured();
       if (result != kConnected) return result;
     }
     connected = TryConnect(address, wirePort, timeoutMs);
-    if (!connected) platform::SleepMs(kConnectRetryPauseMs);
+    if (!connected) env_.SleepMs(kConnectRetryPauseMs);
   }
   if (!connected) {
     Drop();
     return kNoConnection;
   }
-  if (!platform::SetNonBlocking(socket_, false)) {
+  if (!env_.SetNonBlocking(socket_, false)) {
     Drop();
     return kBlockingModeFailed;
   }
@@ -107,7 +101,7 @@ void TcpClient::Close() {
 
 int TcpClient::WaitReadable(uint32_t timeoutMs) {
   if (socket_ == platform::kNoSocket) return -1;
-  return platform::WaitReadable(socket_, timeoutMs);
+  return env_.WaitReadable(socket_, timeoutMs);
 }
 
 // Waits for readability (or room to send) for the rest of the time-out, at
@@ -118,8 +112,7 @@ int TcpClient::WaitSlice(uint32_t start, uint32_t timeoutMs, bool forWriting) {
   const uint32_t left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
   const uint32_t slice = left < kAbortPollMs ? left : kAbortPollMs;
   if (socket_ == platform::kNoSocket) return -1;
-  return forWriting ? platform::WaitWritable(socket_, slice)
-                    : platform::WaitReadable(socket_, slice);
+  return forWriting ? env_.WaitWritable(socket_, slice) : env_.WaitReadable(socket_, slice);
 }
 
 // Sends never wait in the system (its own send time-out is a second, far
@@ -129,7 +122,7 @@ TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint
                                         uint32_t timeoutMs) {
   int sent = 0;
   while (sent < length) {
-    const platform::IoResult result = platform::Send(socket_, message + sent, length - sent);
+    const platform::IoResult result = env_.Send(socket_, message + sent, length - sent);
     if (result.status == platform::IoStatus::Moved) {
       sent += result.count;
       continue;
@@ -144,7 +137,7 @@ TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint
 // One receive: the bytes that came (at least one), 0 when none could be
 // read after all, or kConnectionLost with the socket closed.
 int TcpClient::ReceiveSome(uint8_t* buffer, int capacity) {
-  const platform::IoResult result = platform::Receive(socket_, buffer, capacity);
+  const platform::IoResult result = env_.Receive(socket_, buffer, capacity);
   switch (result.status) {
     case platform::IoStatus::Moved:
       return result.count;
@@ -168,7 +161,7 @@ int TcpClient::AwaitBytes(uint32_t start, uint32_t timeoutMs) {
     return kConnectionLost;
   }
   if (ready == 0) {
-    platform::SleepMs(kReplyPollPauseMs);
+    env_.SleepMs(kReplyPollPauseMs);
     return 0;
   }
   return 1;
@@ -235,7 +228,7 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
 
 int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
                               uint32_t timeoutMs) {
-  const uint32_t start = platform::TickCount();
+  const uint32_t start = env_.TickCount();
   if (socket_ == platform::kNoSocket) return kConnectionLost;
   if (Aborted()) return kTimedOut;  // nothing goes out once Stop was seen
   switch (SendWhole(message, length, start, timeoutMs)) {
@@ -254,29 +247,29 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
 int TcpClient::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs) {
   if (socket_ == platform::kNoSocket) return kConnectionLost;
   if (capacity <= 0) return kTimedOut;
-  return AwaitReply(reply, capacity, platform::TickCount(), timeoutMs);
+  return AwaitReply(reply, capacity, env_.TickCount(), timeoutMs);
 }
 
 int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, uint32_t limitMs) {
   pending_.clear();
   if (socket_ == platform::kNoSocket) return 0;  // a lost connection sends nothing more
-  const uint32_t begin = platform::TickCount();
+  const uint32_t begin = env_.TickCount();
   uint32_t start = begin;
   for (;;) {
     if (Since(start) > quietMs || Aborted()) return kDrainQuiet;
     if (Since(begin) > limitMs) return kDrainNeverQuiet;
     if (capacity <= 0 || WaitSlice(start, quietMs) <= 0) {
-      platform::SleepMs(kDrainPollPauseMs);
+      env_.SleepMs(kDrainPollPauseMs);
       continue;
     }
     ClearHead(buffer, capacity);
-    const platform::IoResult result = platform::Receive(socket_, buffer, capacity);
+    const platform::IoResult result = env_.Receive(socket_, buffer, capacity);
     if (result.status == platform::IoStatus::WouldBlock) continue;
     if (result.status != platform::IoStatus::Moved) {
       Close();
       return result.status == platform::IoStatus::Closed ? 0 : kDrainFailed;
     }
-    start = platform::TickCount();  // the quiet period begins again
+    start = env_.TickCount();  // the quiet period begins again
   }
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/socket.h"
+#include "platform/env.h"
 
 namespace veltrax {
 
@@ -52,7 +52,8 @@ class TcpClient {
   using AbortCheck = std::function<bool()>;
 
   // Starts the socket library where the platform needs it; opens nothing.
-  TcpClient();
+  // Every socket call, tick and pause goes to env, which outlives the client.
+  explicit TcpClient(platform::Env& env);
   // Does not close the socket: callers Close first.
   ~TcpClient();
   TcpClient(const TcpClient&) = delete;
@@ -67,6 +68,9 @@ class TcpClient {
   void Close();
 
   bool IsOpen() const { return socket_ != platform::kNoSocket; }
+
+  // The Env the client runs on, for the steps that talk over it.
+  platform::Env& Env() const { return env_; }
 
   void SetAbortCheck(AbortCheck check) { abort_ = std::move(check); }
 
@@ -126,6 +130,11 @@ class TcpClient {
   int AwaitBytes(uint32_t start, uint32_t timeoutMs);
   bool Aborted() const { return abort_ && abort_(); }
 
+  // Tick differences are taken as unsigned 32-bit numbers, so a counter that
+  // wraps during an exchange does not end it early or late.
+  uint32_t Since(uint32_t start) const { return static_cast<uint32_t>(env_.TickCount() - start); }
+
+  platform::Env& env_;
   platform::SocketHandle socket_ = platform::kNoSocket;
   bool libraryStarted_ = false;
   AbortCheck abort_;

@@ -20,8 +20,8 @@ constexpr FrameFilePolicy kDeletePolicy{
 
 }  // namespace
 
-int32_t RunDeleteWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
-  return RunFrameFileJob(slot.Read(), report, kDeletePolicy);
+int32_t RunDeleteWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report) {
+  return RunFrameFileJob(env, slot.Read(), report, kDeletePolicy);
 }
 
 }  // namespace veltrax

@@ -6,8 +6,6 @@
 
 #include "job/worker_detail.h"
 #include "job/worker_state.h"
-#include "platform/files.h"
-#include "platform/sleep.h"
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "workers/frame_file_reader.h"
@@ -19,9 +17,9 @@ namespace {
 
 class FrameFileJob {
  public:
-  FrameFileJob(const ScaleJobFields& fields, const WorkerReport& report,
+  FrameFileJob(platform::Env& env, const ScaleJobFields& fields, const WorkerReport& report,
                const FrameFilePolicy& policy)
-      : fields_(fields), report_(report), policy_(policy) {
+      : env_(env), fields_(fields), report_(env, report), policy_(policy), file_(env), link_(env) {
     link_.SetAbortCheck([this] { return report_.StopSeen(); });
   }
 
@@ -30,7 +28,7 @@ class FrameFileJob {
       NoteWorkerDetail(fields_.FilePath.empty()
                            ? std::string("the job names no frame file")
                            : "the frame file " + fields_.FilePath +
-                                 " could not be opened: " + platform::LastFileErrorText());
+                                 " could not be opened: " + env_.LastFileErrorText());
       return Final(FileOpenError);
     }
     report_(Connecting, 0, 0);
@@ -144,9 +142,10 @@ class FrameFileJob {
     } else if (frames_ % policy_.ReportEveryFrames == 0 && report_(Transferring, 0, frames_) == 0) {
       stop_ = true;
     }
-    if (policy_.PauseAfterFrameMs > 0) platform::SleepMs(policy_.PauseAfterFrameMs);
+    if (policy_.PauseAfterFrameMs > 0) env_.SleepMs(policy_.PauseAfterFrameMs);
   }
 
+  platform::Env& env_;
   const ScaleJobFields fields_;
   WatchedReport report_;
   const FrameFilePolicy policy_;
@@ -163,9 +162,9 @@ class FrameFileJob {
 
 }  // namespace
 
-int32_t RunFrameFileJob(const ScaleJobFields& fields, const WorkerReport& report,
-                        const FrameFilePolicy& policy) {
-  FrameFileJob job(fields, report, policy);
+int32_t RunFrameFileJob(platform::Env& env, const ScaleJobFields& fields,
+                        const WorkerReport& report, const FrameFilePolicy& policy) {
+  FrameFileJob job(env, fields, report, policy);
   return job.Run();
 }
 

@@ -7,6 +7,7 @@
 
 #include "job/scale_job_slot.h"
 #include "job/worker_report.h"
+#include "platform/env.h"
 
 namespace veltrax {
 
@@ -30,7 +31,7 @@ struct FrameFilePolicy {
 
 // Runs the whole job of one slot's frame file and returns the final
 // WorkerState it reported. Blocks the calling thread.
-int32_t RunFrameFileJob(const ScaleJobFields& fields, const WorkerReport& report,
-                        const FrameFilePolicy& policy);
+int32_t RunFrameFileJob(platform::Env& env, const ScaleJobFields& fields,
+                        const WorkerReport& report, const FrameFilePolicy& policy);
 
 }  // namespace veltrax

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/env.h"
 
 namespace veltrax {
 
@@ -17,8 +19,7 @@ enum class BlockRead {
 
 class FrameFileReader {
  public:
-  FrameFileReader() = default;
-  ~FrameFileReader();
+  explicit FrameFileReader(platform::Env& env) : env_(env) {}
   FrameFileReader(const FrameFileReader&) = delete;
   FrameFileReader& operator=(const FrameFileReader&) = delete;
 
@@ -29,7 +30,8 @@ class FrameFileReader {
   BlockRead Next(uint8_t* block);
 
  private:
-  std::FILE* file_ = nullptr;
+  platform::Env& env_;
+  std::unique_ptr<platform::File> file_;
 };
 
 }  // namespace veltrax

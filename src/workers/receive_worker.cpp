@@ -10,7 +10,6 @@
 
 #include "job/worker_detail.h"
 #include "job/worker_state.h"
-#include "platform/files.h"
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "records/table_catalog.h"
@@ -59,12 +58,16 @@ enum class Answer {
 
 class RecvJob {
  public:
-  RecvJob(const ScaleJobFields& fields, const WorkerReport& report, records::LineWriter writer)
-      : fields_(fields),
-        report_(report),
+  RecvJob(platform::Env& env, const ScaleJobFields& fields, const WorkerReport& report,
+          records::LineWriter writer)
+      : env_(env),
+        fields_(fields),
+        report_(env, report),
         minimum_size_(MinimumSizeOf(fields.DataType)),
         writer_(writer),
-        walk_(fields.DataType, fields.FromNo, fields.ToNo) {
+        walk_(fields.DataType, fields.FromNo, fields.ToNo),
+        out_(env),
+        link_(env) {
     link_.SetAbortCheck([this] { return report_.StopSeen(); });
   }
 
@@ -74,7 +77,7 @@ class RecvJob {
       NoteWorkerDetail(fields_.DestFileName.empty()
                            ? std::string("the job names no destination file")
                            : "the file " + fields_.DestFileName +
-                                 " could not be created: " + platform::LastFileErrorText());
+                                 " could not be created: " + env_.LastFileErrorText());
       return Final(FileOpenError);
     }
     report_(Connecting, 0, 0);
@@ -148,7 +151,7 @@ class RecvJob {
   void NoteWriteFailed() {
     NoteWorkerDetail("writing to " + fields_.DestFileName + " failed after " +
                      std::to_string(count_) + (count_ == 1 ? " record: " : " records: ") +
-                     platform::LastFileErrorText());
+                     env_.LastFileErrorText());
   }
 
   // "request 4 (3 records received)".
@@ -265,7 +268,8 @@ class RecvJob {
     }
     const bool has_line = writer_ != nullptr;
     std::u16string line;
-    if (has_line) line = writer_(record, size, fields_.PluName2Off != 0);
+    if (has_line)
+      line = writer_(record, size, records::LineContext{fields_.PluName2Off != 0, env_.LocalNow()});
     walk_.TakeRecord(record, size);
     if (!has_line) return Answer::Record;
     if (!out_.WriteLine(line)) return Answer::WriteFailed;
@@ -274,6 +278,7 @@ class RecvJob {
     return Answer::Record;
   }
 
+  platform::Env& env_;
   const ScaleJobFields fields_;
   WatchedReport report_;
   const uint16_t minimum_size_;
@@ -293,14 +298,14 @@ class RecvJob {
 
 }  // namespace
 
-int32_t RunReceiveWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
+int32_t RunReceiveWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report) {
   const records::TableInfo* table = records::FindTable(slot.Read().DataType);
-  return RunReceiveWorker(slot, report, table == nullptr ? nullptr : table->WriteLine);
+  return RunReceiveWorker(env, slot, report, table == nullptr ? nullptr : table->WriteLine);
 }
 
-int32_t RunReceiveWorker(const ScaleJobSlot& slot, const WorkerReport& report,
+int32_t RunReceiveWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report,
                          records::LineWriter writer) {
-  RecvJob job(slot.Read(), report, writer);
+  RecvJob job(env, slot.Read(), report, writer);
   return job.Run();
 }
 

@@ -7,6 +7,7 @@
 
 #include "job/scale_job_slot.h"
 #include "job/worker_report.h"
+#include "platform/env.h"
 #include "records/table_catalog.h"
 
 namespace veltrax {
@@ -15,8 +16,8 @@ namespace veltrax {
 // reported. Lines come from the table's writer in the table catalog, or from
 // the writer given (a test's; nullptr: the records give no line). Blocks the
 // calling thread.
-int32_t RunReceiveWorker(const ScaleJobSlot& slot, const WorkerReport& report);
-int32_t RunReceiveWorker(const ScaleJobSlot& slot, const WorkerReport& report,
+int32_t RunReceiveWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report);
+int32_t RunReceiveWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report,
                          records::LineWriter writer);
 
 }  // namespace veltrax

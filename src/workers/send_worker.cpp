@@ -20,8 +20,8 @@ constexpr FrameFilePolicy kSendPolicy{
 
 }  // namespace
 
-int32_t RunSendWorker(const ScaleJobSlot& slot, const WorkerReport& report) {
-  return RunFrameFileJob(slot.Read(), report, kSendPolicy);
+int32_t RunSendWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report) {
+  return RunFrameFileJob(env, slot.Read(), report, kSendPolicy);
 }
 
 }  // namespace veltrax

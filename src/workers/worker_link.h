@@ -10,6 +10,7 @@
 
 #include "job/scale_job_slot.h"
 #include "job/worker_report.h"
+#include "platform/env.h"
 #include "protocol/reply_checksum.h"
 #include "workers/wire_tracer.h"
 
@@ -25,7 +26,8 @@ class TcpClient;
 // releases it.
 class WorkerLink {
  public:
-  WorkerLink();
+  // Every socket call, tick and pause of the link goes to env.
+  explicit WorkerLink(platform::Env& env);
   ~WorkerLink();
   WorkerLink(const WorkerLink&) = delete;
   WorkerLink& operator=(const WorkerLink&) = delete;
@@ -112,6 +114,7 @@ class WorkerLink {
   int Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms);
 
  private:
+  platform::Env& env_;
   std::unique_ptr<TcpClient> socket_;
   std::string host_;
   int32_t port_ = 0;

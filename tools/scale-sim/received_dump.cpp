@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "table_dump.h"
 #include "workers/recv_output.h"
@@ -35,10 +36,13 @@ std::string AnsiPath(const fs::path& path) { return path.string(); }
 
 bool WriteLines(const Tables& tables, uint16_t code, records::LineWriter writer,
                 const fs::path& path) {
-  RecvOutput out;
+  platform::Env& env = platform::SystemEnv();
+  RecvOutput out(env);
   if (!out.Create(AnsiPath(path), true)) return false;
+  // A dump is written as a receive of the same moment would write it.
+  const records::LineContext today{false, env.LocalNow()};
   for (const Bytes& record : InReadingOrder(tables, code)) {
-    if (!out.WriteLine(writer(record.data(), record.size(), false))) return false;
+    if (!out.WriteLine(writer(record.data(), record.size(), today))) return false;
   }
   return true;
 }
@@ -53,7 +57,7 @@ bool WriteBlocks(const Tables& tables, const fs::path& path) {
     std::copy_n(data.begin(), std::min(data.size(), kBlockDataSize),
                 file.begin() + static_cast<std::ptrdiff_t>(number * kBlockDataSize));
   }
-  RecvOutput out;
+  RecvOutput out(platform::SystemEnv());
   return out.Create(AnsiPath(path), false) && out.WriteBytes(file.data(), file.size());
 }
 

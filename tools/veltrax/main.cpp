@@ -176,7 +176,8 @@ int ConvertCommand(Command& command) {
   const records::ConverterInput input =
       SendConversion(command.app_dir, file, command.table, command.delete_flag,
                      TmpFramePath(command.app_dir, "convert"));
-  const int frames = veltrax::records::FindConverter(command.table)(input);
+  const int frames =
+      veltrax::records::FindConverter(command.table)(veltrax::platform::SystemEnv(), input);
   DropStandardInputCopy(command, file);
   std::string bytes;
   const bool got = frames > 0 && veltrax::platform::ReadWholeFile(input.FramePath, bytes);

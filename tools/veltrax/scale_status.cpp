@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/socket.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
 #include "settings/address_book.h"
@@ -186,7 +187,7 @@ StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
   }
   char resolved[kResolvedAddressSize] = {};
   platform::Ipv4Address address;
-  if (!ResolveHost(scale.RelayHost.c_str(), resolved) ||
+  if (!ResolveHost(platform::SystemEnv(), scale.RelayHost.c_str(), resolved) ||
       !platform::ParseDottedIpv4(resolved, &address)) {
     row.outcome = StatusOutcome::LookupFailed;
     row.detail =
@@ -207,7 +208,7 @@ StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
     row.detail += "; no login: " + books.Files() + " has no Pwd under [Scale]";
     return row;
   }
-  TcpClient client;
+  TcpClient client(platform::SystemEnv());
   if (client.Connect(resolved, row.port, wait_ms) != TcpClient::kConnected) {
     row.detail += "; the connection for the login could not be made";
     return row;

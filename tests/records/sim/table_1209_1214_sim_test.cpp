@@ -9,6 +9,7 @@
 
 #include "job/worker_state.h"
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "records/converter.h"
 #include "scale-sim/scale_sim.h"
 #include "support/code_page_guard.h"
@@ -41,18 +42,18 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
     records::Converter convert = records::FindConverter(table);
     EXPECT_NE(convert, nullptr);
     if (convert == nullptr) return {};
-    EXPECT_EQ(convert(input), frames);
+    EXPECT_EQ(convert(platform::SystemEnv(), input), frames);
 
     ScaleJobFields f = LanFields(sim_.ScalePort(1));
     f.DataType = table;
     f.FilePath = dir_.File("frames.tmp");
     f.FrameCount = frames;
     ReportLog sent;
-    EXPECT_EQ(RunSendWorker(MakeSlot(f), sent.Reporter()), Done);
+    EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(f), sent.Reporter()), Done);
 
     f.DestFileName = dir_.File("out.txt");
     ReportLog received;
-    RunReceiveWorker(MakeSlot(f), received.Reporter());
+    RunReceiveWorker(platform::SystemEnv(), MakeSlot(f), received.Reporter());
     EXPECT_EQ(received.All().back(), (Report{Done, 0, frames}));
     return dir_.Read("out.txt");
   }

@@ -19,6 +19,7 @@
 #include "controller/job.h"
 #include "job/worker_report.h"
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
@@ -60,7 +61,7 @@ struct StopCase {
   const char* name;
   ReportKind kind;
   // Runs the worker through a seam whose reports go to the dialog.
-  int32_t (*run)(const ScaleJobSlot&, const WorkerReport&);
+  WorkerRun run;
   std::u16string running_prefix;  // the text the row keeps
 };
 
@@ -117,12 +118,13 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
   std::atomic<int32_t> reports_after_stop{0};
   const JobOutcome out = job.Run(fields, [&](const ScaleJobSlot& slot) {
     const uint32_t start = platform::TickCount();
-    final_state = c.run(slot, [&](int32_t state, int32_t progress, int32_t count) {
-      const int applied = job.DrawnJob().reporter->Report(c.kind, state, progress, 1, start, count,
-                                                          fields.DataType);
-      if (applied == 0) ++reports_after_stop;
-      return applied;
-    });
+    final_state =
+        c.run(platform::SystemEnv(), slot, [&](int32_t state, int32_t progress, int32_t count) {
+          const int applied = job.DrawnJob().reporter->Report(c.kind, state, progress, 1, start,
+                                                              count, fields.DataType);
+          if (applied == 0) ++reports_after_stop;
+          return applied;
+        });
   });
   presser.join();
 
@@ -168,13 +170,15 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   const std::shared_ptr<JobReporter> reporter = job->DrawnJob().reporter;
   std::thread worker([&] {
     const uint32_t start = platform::TickCount();
-    final_state = RunSendWorker(slot, [&](int32_t state, int32_t progress, int32_t count) {
-      // Taken first: a report that began before the dialog went may apply.
-      const bool late = dialog_gone;
-      const int applied = reporter->Report(ReportKind::Send, state, progress, 1, start, count, 0);
-      if (late) ++late_reports, late_reports_applied += applied;
-      return applied;
-    });
+    final_state = RunSendWorker(
+        platform::SystemEnv(), slot, [&](int32_t state, int32_t progress, int32_t count) {
+          // Taken first: a report that began before the dialog went may apply.
+          const bool late = dialog_gone;
+          const int applied =
+              reporter->Report(ReportKind::Send, state, progress, 1, start, count, 0);
+          if (late) ++late_reports, late_reports_applied += applied;
+          return applied;
+        });
   });
   ASSERT_TRUE(WaitUntil([&] { return job->DrawnJob().rows[1].row_state.load() == Transferring; }));
   job->View().PressButton();

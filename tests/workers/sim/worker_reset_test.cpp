@@ -10,6 +10,7 @@
 #include <string>
 
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "scale-sim/scale_sim.h"
 #include "support/temp_dir.h"
 #include "workers/delete_worker.h"
@@ -71,13 +72,13 @@ class AcrossAReset : public ::testing::Test {
     const auto start = std::chrono::steady_clock::now();
     switch (kind) {
       case Kind::Send:
-        RunSendWorker(MakeSlot(f), log.Reporter());
+        RunSendWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
         break;
       case Kind::Receive:
-        RunReceiveWorker(MakeSlot(f), log.Reporter());
+        RunReceiveWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
         break;
       case Kind::Delete:
-        RunDeleteWorker(MakeSlot(f), log.Reporter());
+        RunDeleteWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
         break;
     }
     Outcome outcome{log.All().back(), SecondsSince(start), sim.Scale(1).GetCounters().connections};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "scale-sim/scale_sim.h"
 #include "support/temp_dir.h"
@@ -52,7 +53,7 @@ class WorkersOnSim : public ::testing::Test {
     f.FilePath = dir_.File("frames.tmp");
     f.FrameCount = frames;
     ReportLog log;
-    return RunSendWorker(MakeSlot(f), log.Reporter());
+    return RunSendWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
   }
 
   int32_t Delete(const std::string& file, int32_t frames) {
@@ -61,7 +62,7 @@ class WorkersOnSim : public ::testing::Test {
     f.FilePath = dir_.File("delete.tmp");
     f.FrameCount = frames;
     ReportLog log;
-    return RunDeleteWorker(MakeSlot(f), log.Reporter());
+    return RunDeleteWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
   }
 
   // The received file and the final report; lines by the given writer, or
@@ -72,9 +73,9 @@ class WorkersOnSim : public ::testing::Test {
     f.DestFileName = dir_.File("out.txt");
     ReportLog log;
     if (writer != nullptr) {
-      RunReceiveWorker(MakeSlot(f), log.Reporter(), writer);
+      RunReceiveWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter(), writer);
     } else {
-      RunReceiveWorker(MakeSlot(f), log.Reporter());
+      RunReceiveWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
     }
     *last = log.All().back();
     return dir_.Read("out.txt");
@@ -86,7 +87,8 @@ class WorkersOnSim : public ::testing::Test {
 
 TEST_F(WorkersOnSim, SentRecordsComeBackAndDeletedOnesAreGone) {
   // Number, size and last byte of each record that comes back.
-  const records::LineWriter number_size_last = [](const uint8_t* r, size_t size, bool) {
+  const records::LineWriter number_size_last = [](const uint8_t* r, size_t size,
+                                                  const records::LineContext&) {
     std::string t = std::to_string(GetU32Le(r)) + ":" + std::to_string(size) + ":" +
                     std::to_string(r[size - 1]);
     return std::u16string(t.begin(), t.end());
