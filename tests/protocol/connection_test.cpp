@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "protocol/login.h"
+#include "support/fast_ticks.h"
 #include "support/loopback_peer.h"
 
 namespace veltrax {
@@ -229,24 +229,19 @@ TEST(RelayLogin, TransferGoesOnOverTheLoggedInConnection) {
   EXPECT_EQ(afterLogin, request);
 }
 
-// Restores the system's tick counter when a test ends.
-struct TickOverride {
-  explicit TickOverride(std::function<uint32_t()> source) {
-    platform::SetTickSourceForTests(std::move(source));
-  }
-  ~TickOverride() { platform::SetTickSourceForTests({}); }
-};
-
 TEST(RelayLogin, NoAttemptStartsOnceTheOverallLimitHasPassed) {
   ScriptedRelay relay({Answer(kLoginAccepted)});
-  TcpClient socket(platform::SystemEnv());
+  // Once the login starts, every reading of the counter finds 10.5 s more
+  // gone by.
+  bool login = false;
+  uint32_t now = 0xFFFFF000u;  // and the counter wraps on the way
+  testing::TickSourceEnv env(
+      [&] { return login ? now += 10500 : platform::SystemEnv().TickCount(); });
+  TcpClient socket(env);
   ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
-  {
-    // Every reading of the counter finds 10.5 s more gone by.
-    uint32_t now = 0xFFFFF000u;  // and the counter wraps on the way
-    TickOverride ticks([&now] { return now += 10500; });
-    EXPECT_EQ(RelayLogin(socket, 7, "pw", kSendLoginAttempts), LoginOutcome::TimedOut);
-  }
+  login = true;
+  EXPECT_EQ(RelayLogin(socket, 7, "pw", kSendLoginAttempts), LoginOutcome::TimedOut);
+  login = false;
   socket.Close();
   EXPECT_TRUE(relay.Received().empty());
 }

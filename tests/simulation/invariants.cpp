@@ -17,10 +17,16 @@
 namespace veltrax::simulation {
 namespace {
 
-// A simulated receive writes on the day virtual time starts on (a run ends
-// long before midnight).
+// The simulated side at the start of virtual time, where a job converts
+// and the day a simulated receive writes on (a run ends long before
+// midnight).
+platform::Env& AtTheStart() {
+  static platform::sim::SimEnv env(nullptr, nullptr, platform::SystemEnv());
+  return env;
+}
+
 records::LineContext LineContextOf(bool plu_name2_off) {
-  return {plu_name2_off, platform::sim::SimEnv(nullptr, nullptr, platform::SystemEnv()).LocalNow()};
+  return {plu_name2_off, AtTheStart().LocalNow()};
 }
 
 constexpr size_t kBlock = 1500;
@@ -309,15 +315,14 @@ std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::
   input.DeleteFlag = delete_flag;
   input.SellByDateMode = settings.sell_by_date;
   input.PluName2Off = settings.plu_name2_off;
-  convert(platform::SystemEnv(), input);
+  convert(AtTheStart(), input);
   return FramesOfFile(dir.Read(host_file + ".frames"));
 }
 
 std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
                                      int32_t to_no) {
-  records::WriteDeleteRequestList(platform::SystemEnv(),
-                                  platform::AnsiToUtf16(dir.File("delete.frames")), table, from_no,
-                                  to_no);
+  records::WriteDeleteRequestList(AtTheStart(), platform::AnsiToUtf16(dir.File("delete.frames")),
+                                  table, from_no, to_no);
   return FramesOfFile(dir.Read("delete.frames"));
 }
 

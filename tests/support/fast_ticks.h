@@ -1,14 +1,32 @@
-// Runs the tick counter a number of times faster than real time while it
-// lives, so that the protocol's time-outs pass sooner in a test; the
-// library's own values stay as they are.
+// Tick counters for tests: an Env whose counter is the test's own function
+// (the system's side otherwise), and a guard that runs the process's counter
+// a number of times faster than real time while it lives, for tests that go
+// through the exported functions, which take the system's side. Either way
+// the library's own time-outs stay as they are and pass sooner.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
+#include "platform/env_wrapper.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 
 namespace veltrax::testing {
+
+class TickSourceEnv : public platform::EnvWrapper {
+ public:
+  explicit TickSourceEnv(std::function<uint32_t()> source,
+                         platform::Env& target = platform::SystemEnv())
+      : EnvWrapper(target), source_(std::move(source)) {}
+
+  uint32_t TickCount() override { return source_(); }
+
+ private:
+  std::function<uint32_t()> source_;
+};
 
 class FastTicks {
  public:
