@@ -22,7 +22,7 @@ struct JobLogRow {
   std::string address;  // as the row shows it (the relay's name in WAN mode)
   int32_t port = 0;
   int32_t state = 0;
-  int32_t count = 0;     // records, delete frames or 1999 blocks last reported
+  int32_t count = 0;     // records, delete frames or blocks last reported
   uint32_t seconds = 0;  // since the worker started, at its last report
   std::string reason;    // why the row ended so, when known
 };
