@@ -264,19 +264,19 @@ int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
 
 WorkerStart WorkerStartOf(ReportKind kind, Job& job) {
   WorkerStart start;
-  start.kind = kind;
-  start.reports = job.reporter;
-  start.env = &job.env;
+  start.Kind = kind;
+  start.Reports = job.reporter;
+  start.Env = &job.env;
   switch (kind) {
     case ReportKind::Send:
     case ReportKind::SendOrDelete:
-      start.run = &RunSendWorker;
+      start.Run = &RunSendWorker;
       break;
     case ReportKind::Receive:
-      start.run = &RunReceiveWorker;
+      start.Run = &RunReceiveWorker;
       break;
     case ReportKind::Delete:
-      start.run = &RunDeleteWorker;
+      start.Run = &RunDeleteWorker;
       break;
   }
   return start;

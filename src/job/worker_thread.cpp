@@ -6,20 +6,20 @@ void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
   ScaleJobSlot own = slot;
   try {
     // A start the controller did not fill has nothing to run with.
-    if (start.env == nullptr || start.run == nullptr) {
+    if (start.Env == nullptr || start.Run == nullptr) {
       own.WipePassword();
       return;
     }
-    const uint32_t start_tick = start.env->TickCount();
+    const uint32_t start_tick = start.Env->TickCount();
     const ScaleJobFields fields = own.Read();
-    const std::shared_ptr<JobReports> reports = start.reports;
+    const std::shared_ptr<JobReports> reports = start.Reports;
     const int32_t row = fields.Row;
     ScopedWorkerDetail notes(reports == nullptr ? WorkerDetailSink()
                                                 : [reports, row](const std::string& text) {
                                                     reports->Detail(row, text);
                                                   });
-    start.run(*start.env, own,
-              BindWorkerReport(reports, start.kind, fields.Row, start_tick, fields.DataType));
+    start.Run(*start.Env, own,
+              BindWorkerReport(reports, start.Kind, fields.Row, start_tick, fields.DataType));
   } catch (...) {
     // A worker thread has nobody to hand an exception to (the receive
     // worker's 4 MB block store not allocated, say); its row keeps the last

@@ -19,19 +19,19 @@ using WorkerRun = int32_t (*)(platform::Env& env, const ScaleJobSlot& slot,
                               const WorkerReport& report);
 
 struct WorkerStart {
-  ReportKind kind = ReportKind::Send;
+  ReportKind Kind = ReportKind::Send;
   // The job's reporter; the worker keeps it alive while it runs. Null: every
   // report tells the worker to stop.
-  std::shared_ptr<JobReports> reports;
-  WorkerRun run = nullptr;
+  std::shared_ptr<JobReports> Reports;
+  WorkerRun Run = nullptr;
   // The call's Env, which outlives every worker of it (the system's).
-  platform::Env* env = nullptr;
+  platform::Env* Env = nullptr;
 };
 
 // Thread body: copies the slot first (the controller may clear the job's
-// slots once this thread runs), takes the start tick from start.env, binds
-// start.reports to the slot's row and table code (its notes too) and runs
-// start.run. Nothing is thrown out of it.
+// slots once this thread runs), takes the start tick from start.Env, binds
+// start.Reports to the slot's row and table code (its notes too) and runs
+// start.Run. Nothing is thrown out of it.
 void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start);
 
 }  // namespace veltrax
