@@ -51,7 +51,7 @@ inline constexpr char16_t kSendDeleteDone[] = u"删除成功, %d 条(%ds)！";  
 inline constexpr char16_t kSendDeleting[] =
     u"删除中,%d%%(已删除 %d 条),%ds...";  // percent, count, seconds
 
-// Receive worker; the kilobyte texts are those of table 1999.
+// Receive worker; the kilobyte texts are those of a table received in blocks.
 inline constexpr char16_t kRecvDone[] = u"回收成功!(%d 条,%ds)";          // count, seconds
 inline constexpr char16_t kRecvDoneKb[] = u"回收成功!(%dkb,%ds)";         // kilobytes, seconds
 inline constexpr char16_t kReceiving[] = u"回收中,已回收 %d 条,%ds...";   // count, seconds

@@ -1,6 +1,6 @@
 #include "controller/job_log.h"
 
-#include <cstdio>
+#include <memory>
 
 namespace veltrax {
 namespace {
@@ -33,17 +33,18 @@ std::string WorkerStateText(int32_t state) {
 }
 
 std::string FormatJobLogEntry(const JobLogEntry& entry, const platform::LocalDateTime& now) {
-  std::string out = Stamp(now) + " " + entry.Call + " start " + std::to_string(entry.StartCode) +
-                    " result " + std::to_string(entry.Result) + "\r\n";
-  if (!entry.StartRefusal.empty()) out += "  the job did not start: " + entry.StartRefusal + "\r\n";
-  for (const std::string& warning : entry.Warnings) out += "  warning: " + warning + "\r\n";
-  for (const JobLogRow& row : entry.Rows) {
-    out += "  scale " + std::to_string(row.ScaleNo) + " " +
-           (row.Address.empty() ? std::string("(no address)") : row.Address) + ":" +
-           std::to_string(row.Port) + " " + WorkerStateText(row.State) + " (" +
-           std::to_string(row.State) + ") count " + std::to_string(row.Count) + " seconds " +
-           std::to_string(row.Seconds);
-    if (!row.Reason.empty()) out += ": " + row.Reason;
+  std::string out = Stamp(now) + " " + entry.call + " start " + std::to_string(entry.start_code) +
+                    " result " + std::to_string(entry.result) + "\r\n";
+  if (!entry.start_refusal.empty())
+    out += "  the job did not start: " + entry.start_refusal + "\r\n";
+  for (const std::string& warning : entry.warnings) out += "  warning: " + warning + "\r\n";
+  for (const JobLogRow& row : entry.rows) {
+    out += "  scale " + std::to_string(row.scale_no) + " " +
+           (row.address.empty() ? std::string("(no address)") : row.address) + ":" +
+           std::to_string(row.port) + " " + WorkerStateText(row.state) + " (" +
+           std::to_string(row.state) + ") count " + std::to_string(row.count) + " seconds " +
+           std::to_string(row.seconds);
+    if (!row.reason.empty()) out += ": " + row.reason;
     out += "\r\n";
   }
   return out;

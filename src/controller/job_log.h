@@ -11,28 +11,29 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/local_date_time.h"
 
 namespace veltrax {
 
 inline constexpr int64_t kJobLogLimit = 1024 * 1024;
 
 struct JobLogRow {
-  int32_t ScaleNo = 0;
-  std::string Address;  // as the row shows it (the relay's name in WAN mode)
-  int32_t Port = 0;
-  int32_t State = 0;
-  int32_t Count = 0;     // records, delete frames or 1999 blocks last reported
-  uint32_t Seconds = 0;  // since the worker started, at its last report
-  std::string Reason;    // why the row ended so, when known
+  int32_t scale_no = 0;
+  std::string address;  // as the row shows it (the relay's name in WAN mode)
+  int32_t port = 0;
+  int32_t state = 0;
+  int32_t count = 0;     // records, delete frames or blocks last reported
+  uint32_t seconds = 0;  // since the worker started, at its last report
+  std::string reason;    // why the row ended so, when known
 };
 
 struct JobLogEntry {
-  std::string Call;  // "SendDataToScale(ScaleNoList=\"1,2\", DataType=1207, ...)"
-  int32_t StartCode = 0;
-  int32_t Result = 0;
-  std::string StartRefusal;           // why the job did not start, when it did not
-  std::vector<std::string> Warnings;  // the call's warnings, in order
-  std::vector<JobLogRow> Rows;
+  std::string call;  // "SendDataToScale(ScaleNoList=\"1,2\", DataType=1207, ...)"
+  int32_t start_code = 0;
+  int32_t result = 0;
+  std::string start_refusal;          // why the job did not start, when it did not
+  std::vector<std::string> warnings;  // the call's warnings, in order
+  std::vector<JobLogRow> rows;
 };
 
 // The worker state in plain English ("connect error").

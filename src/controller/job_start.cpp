@@ -10,7 +10,6 @@
 #include "controller/report_worker_state.h"
 #include "job/scale_job_slot.h"
 #include "job/worker_state.h"
-#include "job/worker_thread.h"
 #include "platform/path_separator.h"
 #include "platform/utf.h"
 #include "records/delete_request_list.h"
@@ -30,8 +29,6 @@ constexpr int32_t kNoDataFileOrTable = -3;
 constexpr int32_t kNoConverterOrRange = -4;
 constexpr int32_t kNothingConverted = -5;
 
-constexpr int32_t kDateTimeTable = 1238;
-constexpr int32_t kBlockTable = 1999;
 constexpr int32_t kPrebuiltBlockSize = 1500;
 // The copied frame file settles before the workers open it.
 constexpr uint32_t kPrebuiltCopyPauseMs = 200;
@@ -41,16 +38,6 @@ constexpr uint32_t kWorkerStartPauseMs = 5;
 constexpr size_t kMaxRelayHostLength = slot_layout::kHostSize - 1;
 static_assert(kMaxRelayHostLength == settings::kMaxRelayHostLength);
 
-// Reads [Scale] into the dialog. False when ScaleAddress.ini is not open.
-void LoadScaleSettings(TransferDialog& dialog) {
-  settings::ScaleSettings scale;
-  if (dialog.Addresses() != nullptr) scale = dialog.Addresses()->LoadScaleSettings();
-  dialog.LANMode = scale.lan_mode;
-  dialog.ScalePassword = scale.scale_password;
-  dialog.ScaleId = scale.scale_id;
-  dialog.RelayHost = scale.relay_host;
-}
-
 // Ends the start with code and says why.
 int32_t Refuse(TransferDialog& dialog, int32_t code, const std::string& reason) {
   dialog.RefuseStart(reason);
@@ -59,16 +46,12 @@ int32_t Refuse(TransferDialog& dialog, int32_t code, const std::string& reason) 
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string Folder(const TransferDialog& dialog) {
-  return platform::Utf16ToUtf8(dialog.ApplicationPath);
-}
+std::string Folder(const Job& job) { return platform::Utf16ToUtf8(job.settings.application_path); }
 
 // Why a LAN job has not the rows it needs.
-std::string NoRowsReason(const TransferDialog& dialog, const std::string* list, int32_t single,
-                         int32_t rows) {
-  const settings::FixScaleList fixed = dialog.Addresses() != nullptr
-                                           ? dialog.Addresses()->ReadFixScaleList()
-                                           : settings::FixScaleList{};
+std::string NoRowsReason(const Job& job, const std::string* list, int32_t single, int32_t rows) {
+  const settings::FixScaleList fixed =
+      job.addresses != nullptr ? job.addresses->ReadFixScaleList() : settings::FixScaleList{};
   if (fixed.force && !fixed.scale_no_list.empty()) {
     const std::string named =
         "the fixed list ([FixScaleList] ScaleNoList=" + Quoted(fixed.scale_no_list) +
@@ -78,76 +61,76 @@ std::string NoRowsReason(const TransferDialog& dialog, const std::string* list, 
   }
   if (list != nullptr) return "the scale list " + Quoted(*list) + " names no scale 1..255";
   if (single < 1 || single > 255) return "scale " + std::to_string(single) + " is not 1..255";
-  return dialog.NoAddressReason(single);
+  return job.NoAddressReason(single);
 }
 
 // The rows of the job: the LAN list, or the relay row. kNoUsableScale when
 // there is none (for a receive: when there is not exactly one).
-int32_t SettleRows(TransferDialog& dialog, const std::string* list, int32_t single,
+int32_t SettleRows(Job& job, TransferDialog& dialog, const std::string* list, int32_t single,
                    bool exactly_one) {
-  for (ScaleEntry& entry : dialog.ScaleEntries) entry.Clear();
-  if (dialog.LANMode) {
-    const int32_t rows = dialog.LoadScaleList(list, single);
+  for (ScaleEntry& entry : job.rows) entry.Clear();
+  if (job.settings.lan_mode) {
+    const int32_t rows = job.LoadScaleList(list, single);
+    dialog.ShowRows();
     if (exactly_one ? rows != 1 : rows < 1) {
-      return Refuse(dialog, kNoUsableScale, NoRowsReason(dialog, list, single, rows));
+      return Refuse(dialog, kNoUsableScale, NoRowsReason(job, list, single, rows));
     }
     // No WAN credentials reach a LAN worker.
-    dialog.ScaleId = 0;
-    dialog.ScalePassword.clear();
+    job.settings.scale_id = 0;
+    job.settings.scale_password.clear();
     return 0;
   }
-  const std::string wan = "WAN mode: ScaleAddress.ini in " + Folder(dialog);
-  if (dialog.ScaleId == 0) {
+  const std::string wan = "WAN mode: ScaleAddress.ini in " + Folder(job);
+  if (job.settings.scale_id == 0) {
     return Refuse(dialog, kNoUsableScale, wan + " has no usable ScaleID under [Scale]");
   }
-  if (dialog.ScalePassword.empty()) {
+  if (job.settings.scale_password.empty()) {
     return Refuse(dialog, kNoUsableScale, wan + " has no Pwd under [Scale]");
   }
-  dialog.SetUpWanRow();
+  job.SetUpWanRow();
+  dialog.ShowRows();
   return 0;
 }
 
 // The frame file that could not be made, with the system's error when one
 // failed.
-std::string FrameFileReason(const TransferDialog& dialog, int error) {
+std::string FrameFileReason(Job& job, int error) {
   std::string reason =
-      "the frame file " + platform::Utf16ToUtf8(dialog.TempFilePath) + " could not be written";
-  if (error != 0) reason += ": " + dialog.Env().FileErrorText(error);
+      "the frame file " + platform::Utf16ToUtf8(job.frame_file) + " could not be written";
+  if (error != 0) reason += ": " + job.env.FileErrorText(error);
   return reason;
 }
 
-void PrepareTempFile(TransferDialog& dialog) {
-  const std::u16string folder = dialog.ApplicationPath + u"tmp";
+void PrepareFrameFile(Job& job) {
+  const std::u16string folder = job.settings.application_path + u"tmp";
   // A folder that cannot be made is not reported here: the frame file then
   // fails to open and the start fails with its own code.
-  dialog.Env().CreateFolder(folder);
+  job.env.CreateFolder(folder);
   // Frame files of processes that ended in a job (killed, crashed) would
   // stay for ever: no later call would know them as its own.
-  (void)RemoveOrphanFrameFiles(dialog.Env(), folder);
-  dialog.TempFilePath = folder + platform::kPathSeparator +
-                        FrameFileName(dialog.Env().CurrentProcessId(), dialog.Env().TickCount());
-  dialog.FrameCount = 0;
+  (void)RemoveOrphanFrameFiles(job.env, folder);
+  job.frame_file = folder + platform::kPathSeparator +
+                   FrameFileName(job.env.CurrentProcessId(), job.env.TickCount());
+  job.frame_count = 0;
 }
 
 // Why a row gets no worker: its address, relay host or port is unusable.
 // Empty for a usable row, and for a LAN scale without any address (its
 // reason names the files and sections looked in).
-std::string UnusableReason(const TransferDialog& dialog, const ScaleEntry& scale,
-                           const std::string& host) {
-  const std::string scale_no = std::to_string(scale.ScaleNo);
-  if (host.empty() && !dialog.LANMode) {
-    if (dialog.RelayHost.empty()) {
+std::string UnusableReason(const Job& job, const ScaleEntry& scale, const std::string& host) {
+  const std::string scale_no = std::to_string(scale.scale_no);
+  const std::string& relay_host = job.settings.relay_host;
+  if (host.empty() && !job.settings.lan_mode) {
+    if (relay_host.empty()) {
       return "the relay host name ([Scale] RelayHost in ScaleAddress.ini) is empty";
     }
-    return "the relay host name " + Quoted(dialog.RelayHost) +
-           " ([Scale] RelayHost) is unusable: it has " + std::to_string(dialog.RelayHost.size()) +
+    return "the relay host name " + Quoted(relay_host) +
+           " ([Scale] RelayHost) is unusable: it has " + std::to_string(relay_host.size()) +
            " characters, and a job carries at most " + std::to_string(kMaxRelayHostLength);
   }
   if (host.empty()) {
-    std::string read = scale.IpText;
-    if (read.empty() && dialog.Addresses() != nullptr) {
-      read = dialog.Addresses()->ReadScaleIp(scale.ScaleNo);
-    }
+    std::string read = scale.ip_text;
+    if (read.empty() && job.addresses != nullptr) read = job.addresses->ReadScaleIp(scale.scale_no);
     if (read.empty()) return {};
     const std::string address = "the address " + Quoted(read) + " of scale " + scale_no;
     if (read.size() >= static_cast<size_t>(kIpTextSize)) {
@@ -156,8 +139,8 @@ std::string UnusableReason(const TransferDialog& dialog, const ScaleEntry& scale
     }
     return address + " is unusable: " + WhyNotIpv4(read);
   }
-  if (scale.Port <= 0 || scale.Port >= 65535) {
-    return "port " + std::to_string(scale.Port) + " of scale " + scale_no +
+  if (scale.port <= 0 || scale.port >= 65535) {
+    return "port " + std::to_string(scale.port) + " of scale " + scale_no +
            " is unusable: a scale's port is 1 to 65534";
   }
   return {};
@@ -165,41 +148,42 @@ std::string UnusableReason(const TransferDialog& dialog, const ScaleEntry& scale
 
 // Starts one worker per row with a usable address and port, each with its
 // own copy of the row's slot.
-void StartRows(TransferDialog& dialog, ReportKind kind,
+void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
                const std::function<void(ScaleJobFields&)>& add_job_fields, bool process_events) {
-  const WorkerStart start = WorkerStartOf(dialog.Env(), kind, dialog.Job());
-  auto& slots = dialog.JobSlots();
-  for (int row = 1; row <= dialog.ScaleCount; ++row) {
-    ScaleEntry& scale = dialog.ScaleEntries[row];
+  const WorkerStart start = WorkerStartOf(kind, job);
+  for (int row = 1; row <= job.scale_count; ++row) {
+    ScaleEntry& scale = job.rows[static_cast<size_t>(row)];
     std::string host;
-    if (dialog.LANMode) {
-      host = NormalizeIp(scale.IpText);
+    if (job.settings.lan_mode) {
+      host = NormalizeIp(scale.ip_text);
     } else {
-      scale.Port = kRelayPort;
-      if (dialog.RelayHost.size() <= kMaxRelayHostLength) host = dialog.RelayHost;
+      scale.port = kRelayPort;
+      if (job.settings.relay_host.size() <= kMaxRelayHostLength) host = job.settings.relay_host;
     }
-    const std::string why_not = UnusableReason(dialog, scale, host);
+    const std::string why_not = UnusableReason(job, scale, host);
     // The port lookup admits 65535 and 65536; neither is a port to connect to.
-    if (!host.empty() && scale.Port > 0 && scale.Port < 65535) {
+    if (!host.empty() && scale.port > 0 && scale.port < 65535) {
       dialog.SetRowStatus(row, Connecting, texts::kRowStarted);
       ScaleJobFields fields;
       fields.Row = row;
       fields.Host = host;
-      fields.Port = scale.Port;
-      fields.FrameCount = dialog.FrameCount;
-      fields.LANMode = dialog.LANMode ? 1 : 0;
-      fields.ScaleId = dialog.ScaleId;
-      fields.Password = dialog.ScalePassword;
-      fields.FilePath = dialog.Env().Utf16ToAnsi(dialog.TempFilePath);
+      fields.Port = scale.port;
+      fields.FrameCount = job.frame_count;
+      fields.LANMode = job.settings.lan_mode ? 1 : 0;
+      fields.ScaleId = job.settings.scale_id;
+      fields.Password = job.settings.scale_password;
+      fields.FilePath = job.env.Utf16ToAnsi(job.frame_file);
       if (add_job_fields) add_job_fields(fields);
       if (PathsFitSlot(fields)) {
-        slots[row].Fill(fields);
-        const ScaleJobSlot slot = slots[row];
-        if (!dialog.Env().StartDetachedThread([start, slot] { RunWorkerThread(slot, start); })) {
+        ScaleJobSlot slot;
+        slot.Fill(fields);
+        if (!job.env.StartDetachedThread([start, slot] { RunWorkerThread(slot, start); })) {
           // No thread, no worker: the row must not wait for one forever.
           dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
         }
-        dialog.Env().SleepMs(kWorkerStartPauseMs);
+        // The thread has its own copy; this one goes with its password.
+        slot.WipePassword();
+        job.env.SleepMs(kWorkerStartPauseMs);
       } else {
         // Its worker would open or create a file under the cut name.
         dialog.SetRowStatus(row, FileOpenError, texts::kFileOpenError);
@@ -207,7 +191,7 @@ void StartRows(TransferDialog& dialog, ReportKind kind,
     } else {
       dialog.SetRowStatus(row, TransferFailed,
                           host.empty() ? texts::kRowBadAddress : texts::kRowBadPort);
-      dialog.SetRowStartReason(row, why_not);
+      job.SetRowStartReason(row, why_not);
     }
     if (process_events) dialog.ProcessPendingEvents();
   }
@@ -215,23 +199,28 @@ void StartRows(TransferDialog& dialog, ReportKind kind,
 
 // The frame file of a send; its frame count, or a start code (refused with
 // its reason).
-int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16string& data_file,
-                       int32_t data_format, int32_t delete_flag) {
+int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
+                       const std::u16string& data_file, int32_t data_format, int32_t delete_flag) {
+  platform::Env& env = job.env;
   const std::string file = Quoted(platform::Utf16ToUtf8(data_file));
-  const bool converts = data_format == 0 || data_type == kDateTimeTable || data_type == kBlockTable;
+  const records::TableInfo* table = records::FindTable(data_type);
+  // Only a table sent from text lines has a prebuilt form: the clock's and
+  // the binary file's frames are always made here.
+  const bool converts = data_format == 0 || (table != nullptr && table->Convert != nullptr &&
+                                             table->Source != records::SendSource::TextFile);
   if (!converts) {
     // A prebuilt frame file is sent as it stands: whole 1500-byte blocks.
-    const int64_t size = dialog.Env().FileSizeOf(data_file);
+    const int64_t size = env.FileSizeOf(data_file);
     // A copy cut short (a full disk) would send a frame file the host never
     // made.
-    dialog.Env().SetLastFileError(0);
-    if (!dialog.Env().CopyFileOver(data_file, dialog.TempFilePath)) {
-      const int error = dialog.Env().LastFileError();
+    env.SetLastFileError(0);
+    if (!env.CopyFileOver(data_file, job.frame_file)) {
+      const int error = env.LastFileError();
       return Refuse(dialog, kNothingConverted,
                     "the prebuilt frame file " + file +
-                        " could not be copied: " + FrameFileReason(dialog, error));
+                        " could not be copied: " + FrameFileReason(job, error));
     }
-    dialog.Env().SleepMs(kPrebuiltCopyPauseMs);
+    env.SleepMs(kPrebuiltCopyPauseMs);
     const int32_t frames = size < 0 ? 0 : static_cast<int32_t>(size / kPrebuiltBlockSize);
     if (frames <= 0) {
       return Refuse(dialog, kNothingConverted,
@@ -239,7 +228,7 @@ int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16
     }
     return frames;
   }
-  const records::Converter convert = records::FindConverter(data_type);
+  const records::Converter convert = table != nullptr ? table->Convert : nullptr;
   if (convert == nullptr) {
     return Refuse(dialog, kNoConverterOrRange,
                   "there is no converter for table " + std::to_string(data_type) +
@@ -247,22 +236,22 @@ int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16
   }
   records::ConverterInput input;
   input.HostDataPath = data_file;
-  input.FramePath = dialog.TempFilePath;
+  input.FramePath = job.frame_file;
   input.DataType = data_type;
   input.DeleteFlag = delete_flag;
-  input.PriceDecimals = dialog.PriceDecimals;
-  input.SellByDateMode = dialog.SellByDateMode;
-  input.PluName2Off = dialog.PluName2Off;
-  input.EscapeReplace = dialog.EscapeReplace;
-  dialog.Env().SetLastFileError(0);
-  const int32_t frames = convert(dialog.Env(), input);
-  const int error = dialog.Env().LastFileError();
+  input.PriceDecimals = job.settings.price_decimals;
+  input.SellByDateMode = job.settings.sell_by_date_mode;
+  input.PluName2Off = job.settings.plu_name2_off;
+  input.EscapeReplace = job.settings.escape_replace;
+  env.SetLastFileError(0);
+  const int32_t frames = convert(env, input);
+  const int error = env.LastFileError();
   if (frames == records::kHostFileNotOpened) {
     return Refuse(dialog, kNothingConverted,
                   "the data file " + file + " could not be opened" +
-                      (error != 0 ? ": " + dialog.Env().FileErrorText(error) : std::string()));
+                      (error != 0 ? ": " + env.FileErrorText(error) : std::string()));
   }
-  if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(dialog, error));
+  if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(job, error));
   if (frames == 0) {
     return Refuse(dialog, kNothingConverted,
                   "nothing of the data file " + file + " became a record of table " +
@@ -273,13 +262,11 @@ int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16
 
 }  // namespace
 
-WorkerStart WorkerStartOf(platform::Env& env, ReportKind kind, JobId job) {
+WorkerStart WorkerStartOf(ReportKind kind, Job& job) {
   WorkerStart start;
-  start.Env = &env;
-  start.Job = job;
   start.Kind = kind;
-  start.Report = &ReportWorkerState;
-  start.Detail = &ReportWorkerDetail;
+  start.Reports = job.reporter;
+  start.Env = &job.env;
   switch (kind) {
     case ReportKind::Send:
     case ReportKind::SendOrDelete:
@@ -295,59 +282,63 @@ WorkerStart WorkerStartOf(platform::Env& env, ReportKind kind, JobId job) {
   return start;
 }
 
-int32_t StartSend(TransferDialog& dialog, const std::string& scale_no_list, int32_t data_type,
-                  const std::string& data_file_name, int32_t data_format, int32_t delete_flag) {
-  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
-  LoadScaleSettings(dialog);
-  if (dialog.Addresses() != nullptr) {
+int32_t StartSend(Job& job, TransferDialog& dialog, const std::string& scale_no_list,
+                  int32_t data_type, const std::string& data_file_name, int32_t data_format,
+                  int32_t delete_flag) {
+  job.LoadScaleSettings();
+  if (job.addresses != nullptr) {
     settings::TransLogEntry log;
-    log.lan_mode = dialog.LANMode;
+    log.lan_mode = job.settings.lan_mode;
     log.scale_no_list = scale_no_list;
     log.data_type = data_type;
     log.data_file_name = data_file_name;
     log.data_format = data_format;
     // A log that cannot be written does not stop the job, but the call can
     // no longer succeed: its record is not what the host will read.
-    if (!dialog.Addresses()->WriteTransLog(log)) dialog.NoteResultsUnrecorded();
+    if (!job.addresses->WriteTransLog(log)) dialog.NoteResultsUnrecorded();
   }
-  if (int32_t refused = SettleRows(dialog, &scale_no_list, 0, false); refused != 0) return refused;
+  if (int32_t refused = SettleRows(job, dialog, &scale_no_list, 0, false); refused != 0) {
+    return refused;
+  }
   if (data_format != 0 && data_format != 1) {
     return Refuse(dialog, kBadDataFormat,
                   "DataFormat " + std::to_string(data_format) +
                       " is neither 0 (a host data file) nor 1 (a prebuilt frame file)");
   }
-  PrepareTempFile(dialog);
-  const std::u16string data_file = dialog.Env().AnsiToUtf16(data_file_name);
-  if (data_type != kDateTimeTable && !dialog.Env().FileExists(data_file)) {
+  PrepareFrameFile(job);
+  const std::u16string data_file = job.env.AnsiToUtf16(data_file_name);
+  const records::TableInfo* table = records::FindTable(data_type);
+  // The clock's frames are made from the time: there is no data file.
+  const bool from_clock = table != nullptr && table->Source == records::SendSource::Clock;
+  if (!from_clock && !job.env.FileExists(data_file)) {
     return Refuse(dialog, kNoDataFileOrTable,
                   "the data file " + Quoted(data_file_name) + " does not exist");
   }
 
-  const int32_t frames = MakeSendFrames(dialog, data_type, data_file, data_format, delete_flag);
+  const int32_t frames =
+      MakeSendFrames(job, dialog, data_type, data_file, data_format, delete_flag);
   if (frames < 0) return frames;
-  dialog.FrameCount = frames;
+  job.frame_count = frames;
 
-  if (delete_flag == 0) {
-    StartRows(dialog, ReportKind::Send, nullptr, true);
-  } else {
-    StartRows(dialog, ReportKind::SendOrDelete, nullptr, true);
-  }
+  StartRows(job, dialog, delete_flag == 0 ? ReportKind::Send : ReportKind::SendOrDelete, nullptr,
+            true);
   return 0;
 }
 
-int32_t StartReceive(TransferDialog& dialog, int32_t scale_no, int32_t data_type, int32_t from_no,
-                     int32_t to_no, const std::string& dest_file_name) {
-  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
-  LoadScaleSettings(dialog);
-  if (int32_t refused = SettleRows(dialog, nullptr, scale_no, true); refused != 0) return refused;
-  PrepareTempFile(dialog);
+int32_t StartReceive(Job& job, TransferDialog& dialog, int32_t scale_no, int32_t data_type,
+                     int32_t from_no, int32_t to_no, const std::string& dest_file_name) {
+  job.LoadScaleSettings();
+  if (int32_t refused = SettleRows(job, dialog, nullptr, scale_no, true); refused != 0) {
+    return refused;
+  }
+  PrepareFrameFile(job);
   if (!records::IsReceivable(data_type)) {
     return Refuse(dialog, kNoDataFileOrTable,
                   "table " + std::to_string(data_type) + " is not one a receive takes");
   }
-  const bool plu_name2_off = dialog.PluName2Off;
+  const bool plu_name2_off = job.settings.plu_name2_off;
   StartRows(
-      dialog, ReportKind::Receive,
+      job, dialog, ReportKind::Receive,
       [&](ScaleJobFields& fields) {
         fields.DestFileName = dest_file_name;
         fields.FromNo = from_no;
@@ -359,12 +350,13 @@ int32_t StartReceive(TransferDialog& dialog, int32_t scale_no, int32_t data_type
   return 0;
 }
 
-int32_t StartDelete(TransferDialog& dialog, const std::string& scale_no_list, int32_t data_type,
-                    int32_t from_no, int32_t to_no) {
-  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
-  LoadScaleSettings(dialog);
-  if (int32_t refused = SettleRows(dialog, &scale_no_list, 0, false); refused != 0) return refused;
-  PrepareTempFile(dialog);
+int32_t StartDelete(Job& job, TransferDialog& dialog, const std::string& scale_no_list,
+                    int32_t data_type, int32_t from_no, int32_t to_no) {
+  job.LoadScaleSettings();
+  if (int32_t refused = SettleRows(job, dialog, &scale_no_list, 0, false); refused != 0) {
+    return refused;
+  }
+  PrepareFrameFile(job);
   const records::DeleteAdmission admission = records::DeleteAdmissionOf(data_type);
   const std::string table = "table " + std::to_string(data_type);
   const std::string range = "FromNo=" + std::to_string(from_no) + " ToNo=" + std::to_string(to_no);
@@ -381,16 +373,16 @@ int32_t StartDelete(TransferDialog& dialog, const std::string& scale_no_list, in
                   "the range " + range + " holds more than " +
                       std::to_string(records::kMaxDeleteOrders) + " record numbers");
   }
-  dialog.Env().SetLastFileError(0);
+  job.env.SetLastFileError(0);
   const int32_t frames =
-      records::WriteDeleteRequestList(dialog.Env(), dialog.TempFilePath, data_type, from_no, to_no);
-  const int error = dialog.Env().LastFileError();
-  if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(dialog, error));
+      records::WriteDeleteRequestList(job.env, job.frame_file, data_type, from_no, to_no);
+  const int error = job.env.LastFileError();
+  if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(job, error));
   if (frames == 0) {
     return Refuse(dialog, kNothingConverted, "the range " + range + " names no record number");
   }
-  dialog.FrameCount = frames;
-  StartRows(dialog, ReportKind::Delete, nullptr, true);
+  job.frame_count = frames;
+  StartRows(job, dialog, ReportKind::Delete, nullptr, true);
   return 0;
 }
 

@@ -3,30 +3,34 @@
 
 #include <atomic>
 #include <cstdint>
-
-#include "job/scale_job_slot.h"
+#include <string>
 
 namespace veltrax {
 
 inline constexpr int kIpTextSize = 16;  // 15 characters and the terminator
 
 struct ScaleEntry {
-  int32_t ScaleNo = 0;
-  char IpText[kIpTextSize] = {};
-  int32_t Port = 0;
+  int32_t scale_no = 0;
+  // The usable address; empty (all zero) when the scale has none.
+  char ip_text[kIpTextSize] = {};
+  // The address as the address files give it, which the grid shows also
+  // when it is too long to be used.
+  std::string address_read;
+  int32_t port = 0;
   // Written by the worker's thread, read by the poll on the dialog's thread.
-  std::atomic<int32_t> RowState{0};
+  std::atomic<int32_t> row_state{0};
   // The worker's last report: its count and the seconds since it started.
-  std::atomic<int32_t> Count{0};
-  std::atomic<uint32_t> Seconds{0};
+  std::atomic<int32_t> count{0};
+  std::atomic<uint32_t> seconds{0};
 
   void Clear() {
-    ScaleNo = 0;
-    for (char& c : IpText) c = 0;
-    Port = 0;
-    RowState.store(0, std::memory_order_relaxed);
-    Count.store(0, std::memory_order_relaxed);
-    Seconds.store(0, std::memory_order_relaxed);
+    scale_no = 0;
+    for (char& c : ip_text) c = 0;
+    address_read.clear();
+    port = 0;
+    row_state.store(0, std::memory_order_relaxed);
+    count.store(0, std::memory_order_relaxed);
+    seconds.store(0, std::memory_order_relaxed);
   }
 };
 

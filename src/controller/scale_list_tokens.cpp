@@ -1,6 +1,6 @@
 #include "controller/scale_list_tokens.h"
 
-#include "controller/scale_entry.h"
+#include "job/scale_job_slot.h"
 
 namespace veltrax {
 namespace {

@@ -1,13 +1,13 @@
-// The job's rows: from the caller's scale list or single scale number (or the
-// forced fixed list) in LAN mode, the one relay row in WAN mode.
+// The job's rows (job.h): from the caller's scale list or single scale
+// number (or the forced fixed list) in LAN mode, the one relay row in WAN
+// mode; and why each row ended as it did.
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "controller/interface_texts.h"
+#include "controller/job.h"
 #include "controller/scale_list_tokens.h"
-#include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
 #include "platform/utf.h"
 
@@ -21,32 +21,32 @@ constexpr int32_t kRowStateNoAddress = 3;
 
 }  // namespace
 
-bool TransferDialog::AddScaleRow(int row, int n, std::string& ip) {
-  ScaleEntry& entry = ScaleEntries[row];
-  ip = addresses_ != nullptr ? addresses_->ReadScaleIp(n) : std::string();
-  const int32_t port = addresses_ != nullptr ? addresses_->ReadScalePort(n) : kPortWhenNone;
-  // A value too long for IpText is no address at all rather than a cut one,
+bool Job::AddScaleRow(int row, int n) {
+  ScaleEntry& entry = rows[static_cast<size_t>(row)];
+  entry.address_read = addresses != nullptr ? addresses->ReadScaleIp(n) : std::string();
+  const std::string& ip = entry.address_read;
+  const int32_t port = addresses != nullptr ? addresses->ReadScalePort(n) : kPortWhenNone;
+  // A value too long for ip_text is no address at all rather than a cut one,
   // which could name another host.
   const bool usable = !ip.empty() && ip.size() <= static_cast<size_t>(kMaxIpTextLength);
-  entry.ScaleNo = n;
-  std::memset(entry.IpText, 0, sizeof entry.IpText);
-  if (usable) std::memcpy(entry.IpText, ip.data(), ip.size());
-  entry.Port = port;
-  entry.RowState.store(usable ? Connecting : kRowStateNoAddress, std::memory_order_relaxed);
+  entry.scale_no = n;
+  std::memset(entry.ip_text, 0, sizeof entry.ip_text);
+  if (usable) std::memcpy(entry.ip_text, ip.data(), ip.size());
+  entry.port = port;
+  entry.row_state.store(usable ? Connecting : kRowStateNoAddress, std::memory_order_relaxed);
   return usable;
 }
 
-int32_t TransferDialog::LoadScaleList(const std::string* list, int32_t single) {
-  ScaleCount = 0;
-  for (ScaleEntry& entry : ScaleEntries) entry.Clear();
-  view_->StopTimer(platform::TimerId::Poll);
+int32_t Job::LoadScaleList(const std::string* list, int32_t single) {
+  scale_count = 0;
+  for (ScaleEntry& entry : rows) entry.Clear();
 
   settings::FixScaleList fixed;
-  if (addresses_ != nullptr) fixed = addresses_->ReadFixScaleList();
+  if (addresses != nullptr) fixed = addresses->ReadFixScaleList();
   if (fixed.force && fixed.scale_no_list.empty()) fixed.force = false;
   // Both keys exist after every LAN job start; a failed write does not stop
   // the job.
-  if (addresses_ != nullptr) (void)addresses_->WriteFixScaleList(fixed);
+  if (addresses != nullptr) (void)addresses->WriteFixScaleList(fixed);
 
   const std::string* used_list = fixed.force ? &fixed.scale_no_list : list;
   std::vector<int> numbers;
@@ -56,72 +56,49 @@ int32_t TransferDialog::LoadScaleList(const std::string* list, int32_t single) {
     numbers.push_back(single);
   }
 
-  std::vector<std::string> address_texts;
   for (int n : numbers) {
-    if (ScaleCount >= kMaxScaleRows) break;
-    const int row = ScaleCount + 1;
-    // The grid shows the address as read, also one too long to be used.
-    address_texts.emplace_back();
-    const bool usable = AddScaleRow(row, n, address_texts.back());
-    ScaleCount = row;
+    if (scale_count >= kMaxScaleRows) break;
+    const int row = scale_count + 1;
+    const bool usable = AddScaleRow(row, n);
+    scale_count = row;
     // A receive from one scale without an address has no row at all.
     if (used_list == nullptr && !usable) {
-      ScaleEntries[row].Clear();
-      ScaleCount = 0;
+      rows[static_cast<size_t>(row)].Clear();
+      scale_count = 0;
     }
   }
-
-  view_->SetRowCount(ScaleCount + 1);
-  for (int row = 1; row <= ScaleCount; ++row) {
-    const ScaleEntry& entry = ScaleEntries[row];
-    view_->SetCell(kColumnScaleNo, row, platform::DecimalUtf16(entry.ScaleNo));
-    view_->SetCell(kColumnAddress, row, env_.AnsiToUtf16(address_texts[row - 1]));
-    view_->SetCell(kColumnPort, row, platform::DecimalUtf16(entry.Port));
-    const bool usable = entry.RowState.load(std::memory_order_relaxed) == Connecting;
-    view_->SetCell(kColumnStatus, row, Translate(usable ? texts::kRowWaiting : texts::kRowIgnored));
-  }
-  view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
-  return ScaleCount;
+  return scale_count;
 }
 
-void TransferDialog::SetUpWanRow() {
-  ScaleCount = 0;
-  for (ScaleEntry& entry : ScaleEntries) entry.Clear();
-  ScaleEntries[1].ScaleNo = 1;
-  ScaleEntries[1].Port = kRelayPort;
-  ScaleEntries[1].RowState.store(Connecting, std::memory_order_relaxed);
-  ScaleCount = 1;
-  view_->SetRowCount(2);
-  view_->SetCell(kColumnScaleNo, 1, u"***");
-  view_->SetCell(kColumnAddress, 1, Translate(texts::kRowRemote));
-  view_->SetCell(kColumnPort, 1, platform::DecimalUtf16(kRelayPort));
-  view_->SetCell(kColumnStatus, 1, Translate(texts::kRowWaiting));
+void Job::SetUpWanRow() {
+  // The relay's row is a WAN job's, and is drawn as one.
+  settings.lan_mode = false;
+  scale_count = 0;
+  for (ScaleEntry& entry : rows) entry.Clear();
+  rows[1].scale_no = 1;
+  rows[1].port = kRelayPort;
+  rows[1].row_state.store(Connecting, std::memory_order_relaxed);
+  scale_count = 1;
 }
 
-void TransferDialog::SetRowStatus(int row, int32_t state, const std::u16string& source_text) {
-  if (row < 1 || row > ScaleCount) return;
-  ScaleEntries[row].RowState.store(state, std::memory_order_relaxed);
-  view_->SetCell(kColumnStatus, row, Translate(source_text));
-}
-
-void TransferDialog::SetRowDetail(int row, const std::string& text) {
+void Job::SetRowDetail(int row, const std::string& text) {
   if (row < 1 || row > kMaxScaleRows) return;
   std::lock_guard<std::mutex> lock(detail_lock_);
   row_details_[static_cast<size_t>(row)] = text;
 }
 
-void TransferDialog::SetRowStartReason(int row, std::string reason) {
+void Job::SetRowStartReason(int row, std::string reason) {
   if (row < 1 || row > kMaxScaleRows) return;
   row_start_reasons_[static_cast<size_t>(row)] = std::move(reason);
 }
 
-std::string TransferDialog::RowReason(int row) const {
-  if (row < 1 || row > ScaleCount) return {};
+std::string Job::RowReason(int row) const {
+  if (row < 1 || row > scale_count) return {};
   // A row the start gave no worker has no facts but the start's.
   if (!row_start_reasons_[static_cast<size_t>(row)].empty()) {
     return row_start_reasons_[static_cast<size_t>(row)];
   }
-  const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
+  const int32_t state = rows[static_cast<size_t>(row)].row_state.load(std::memory_order_relaxed);
   std::string detail;
   {
     std::lock_guard<std::mutex> lock(detail_lock_);
@@ -135,7 +112,7 @@ std::string TransferDialog::RowReason(int row) const {
   return reason;
 }
 
-std::string TransferDialog::NoAddressReason(int32_t scale_no) const {
+std::string Job::NoAddressReason(int32_t scale_no) const {
   const std::string n = std::to_string(scale_no);
   std::string sections = "[" + n + "]";
   if (n.size() < 3) {
@@ -144,8 +121,8 @@ std::string TransferDialog::NoAddressReason(int32_t scale_no) const {
   }
   // A value too long to be an address is passed over by the lookup, and
   // an empty section after it leaves nothing: name the value instead.
-  if (addresses_ != nullptr) {
-    for (const settings::WrittenIp& ip : addresses_->WrittenScaleIps(scale_no)) {
+  if (addresses != nullptr) {
+    for (const settings::WrittenIp& ip : addresses->WrittenScaleIps(scale_no)) {
       if (ip.value.size() < static_cast<size_t>(kIpTextSize)) continue;
       return "the address \"" + ip.value + "\" of scale " + n + " ([" + ip.section + "] in " +
              (ip.in_second_book ? "ScaleAddress_new.ini" : "ScaleAddress.ini") +
@@ -153,22 +130,22 @@ std::string TransferDialog::NoAddressReason(int32_t scale_no) const {
              " characters, and an IPv4 address at most " + std::to_string(kIpTextSize - 1);
     }
   }
-  const bool second = addresses_ != nullptr && addresses_->HasSecondBook();
+  const bool second = addresses != nullptr && addresses->HasSecondBook();
   return std::string(second ? "ScaleAddress.ini and ScaleAddress_new.ini" : "ScaleAddress.ini") +
-         " in " + platform::Utf16ToUtf8(ApplicationPath) + " has no IP for scale " + n + " under " +
-         sections;
+         " in " + platform::Utf16ToUtf8(settings.application_path) + " has no IP for scale " + n +
+         " under " + sections;
 }
 
-std::string TransferDialog::ControllerReason(int row) const {
-  const ScaleEntry& entry = ScaleEntries[row];
-  const int32_t state = entry.RowState.load(std::memory_order_relaxed);
-  if (entry.IpText[0] == '\0' && LANMode) return NoAddressReason(entry.ScaleNo);
+std::string Job::ControllerReason(int row) const {
+  const ScaleEntry& entry = rows[static_cast<size_t>(row)];
+  const int32_t state = entry.row_state.load(std::memory_order_relaxed);
+  if (entry.ip_text[0] == '\0' && settings.lan_mode) return NoAddressReason(entry.scale_no);
   // The row's peer: the scale, or in WAN mode the relay and the scale's ID
   // (never its password).
-  const std::string peer =
-      (LANMode ? std::string(entry.IpText) : RelayHost) + ":" + std::to_string(entry.Port);
-  const std::string who = LANMode ? "the scale at " + peer : "the relay at " + peer;
-  const std::string id = "scale ID " + std::to_string(ScaleId);
+  const std::string peer = (settings.lan_mode ? std::string(entry.ip_text) : settings.relay_host) +
+                           ":" + std::to_string(entry.port);
+  const std::string who = settings.lan_mode ? "the scale at " + peer : "the relay at " + peer;
+  const std::string id = "scale ID " + std::to_string(settings.scale_id);
   switch (state) {
     case Connecting:
       return "Stop was pressed while connecting to " + peer;
@@ -182,7 +159,7 @@ std::string TransferDialog::ControllerReason(int row) const {
     case TransferFailed:
       return who + " refused or broke off the transfer";
     case HostLookupFailed:
-      return "the relay host name " + RelayHost + " could not be looked up";
+      return "the relay host name " + settings.relay_host + " could not be looked up";
     case NotRegistered:
       return "the relay at " + peer + " does not know " + id;
     case WrongPassword:

@@ -1,15 +1,14 @@
-// The dialog's life: creation defaults, settings, showing, the button, close
+// The dialog's life: creation, the rows drawn, showing, the button, close
 // requests and destruction. The poll and the end of a job are in
-// transfer_dialog_poll.cpp, the rows in scale_rows.cpp.
+// transfer_dialog_poll.cpp.
 #include "controller/transfer_dialog.h"
 
 #include <utility>
 
 #include "controller/call_warnings.h"
 #include "controller/interface_texts.h"
-#include "controller/report_worker_state.h"
+#include "job/worker_state.h"
 #include "platform/utf.h"
-#include "settings/config_ini.h"
 
 namespace veltrax {
 namespace {
@@ -27,83 +26,76 @@ constexpr unsigned kAutoHideDelayMs = 1;
 
 }  // namespace
 
-TransferDialog::TransferDialog(platform::Env& env, std::shared_ptr<platform::View> view)
-    : env_(env),
-      view_(std::move(view)),
-      job_slots_(std::make_unique<std::array<ScaleJobSlot, kJobSlotCount>>()) {
-  for (ScaleEntry& entry : ScaleEntries) entry.Clear();
+TransferDialog::TransferDialog(std::shared_ptr<platform::View> view, Job& job)
+    : view_(std::move(view)), job_(job) {
   view_->SetEvents(this);
   view_->SetRowHeight(kRowHeight);
   view_->SetColumnWidths(kColumnWidths);
   view_->SetRowCount(1);
   view_->StopTimer(platform::TimerId::Poll);
   // Each dialog holds one use of the socket library for its workers.
-  socket_library_started_ = env_.StartSocketLibrary();
-  job_ = AttachReportDialog(this);
+  socket_library_started_ = job_.env.StartSocketLibrary();
+  job_.reporter->ShowOn(view_.get());
+  for (const std::string& warning : job_.warnings) ShowWarning(warning);
 }
 
 TransferDialog::~TransferDialog() {
-  DetachReportDialog(this);
-  Release();
-}
-
-void TransferDialog::Release() {
+  job_.reporter->ShowOn(nullptr);
   // The view may outlive us (a test keeps it), so it must not call back.
   view_->StopTimer(platform::TimerId::Poll);
   view_->StopTimer(platform::TimerId::AutoClose);
   view_->StopTimer(platform::TimerId::AutoHide);
   view_->SetEvents(nullptr);
-  addresses_.reset();
-  if (!TempFilePath.empty()) (void)env_.DeleteFileAt(TempFilePath);
-  language_.Release();
-  if (socket_library_started_) env_.StopSocketLibrary();
-  socket_library_started_ = false;
+  if (socket_library_started_) job_.env.StopSocketLibrary();
 }
 
-void TransferDialog::LoadLanguage() {
-  WarnOfUtf8Mark(settings::ConfigPath(ApplicationPath), false);
-  WarnOfUtf8Mark(ApplicationPath + std::u16string(kLanguageFileName), true);
-  language_.Load(ApplicationPath);
+void TransferDialog::ShowRows() {
+  const bool lan = job_.settings.lan_mode;
+  if (lan) view_->StopTimer(platform::TimerId::Poll);
+  view_->SetRowCount(job_.scale_count + 1);
+  for (int row = 1; row <= job_.scale_count; ++row) {
+    const ScaleEntry& entry = job_.rows[static_cast<size_t>(row)];
+    if (lan) {
+      view_->SetCell(kColumnScaleNo, row, platform::DecimalUtf16(entry.scale_no));
+      // The address as read, also one too long to be used.
+      view_->SetCell(kColumnAddress, row, job_.env.AnsiToUtf16(entry.address_read));
+    } else {
+      view_->SetCell(kColumnScaleNo, row, u"***");
+      view_->SetCell(kColumnAddress, row, job_.Translate(texts::kRowRemote));
+    }
+    view_->SetCell(kColumnPort, row, platform::DecimalUtf16(entry.port));
+    const bool usable = entry.row_state.load(std::memory_order_relaxed) == Connecting;
+    view_->SetCell(kColumnStatus, row,
+                   job_.Translate(usable ? texts::kRowWaiting : texts::kRowIgnored));
+  }
+  if (lan) view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
 }
 
-void TransferDialog::OpenAddressFiles(std::u16string main_path, std::u16string new_path) {
-  WarnOfUtf8Mark(main_path, false);
-  if (!new_path.empty()) WarnOfUtf8Mark(new_path, false);
-  addresses_ = std::make_unique<settings::AddressBook>(std::move(main_path), std::move(new_path));
-  PluName2Off = !addresses_->ReadPluName2Flag();
-}
-
-void TransferDialog::WarnOfUtf8Mark(const std::u16string& path, bool utf16_only) {
-  if (env_.BeginsWithUtf8Mark(path)) Warn(Utf8MarkWarning(path, utf16_only));
+void TransferDialog::SetRowStatus(int row, int32_t state, const std::u16string& source_text) {
+  if (row < 1 || row > job_.scale_count) return;
+  job_.rows[static_cast<size_t>(row)].row_state.store(state, std::memory_order_relaxed);
+  view_->SetCell(kColumnStatus, row, job_.Translate(source_text));
 }
 
 void TransferDialog::Warn(const std::string& text) {
-  warnings_.push_back(text);
-  if (!view_->TakeWarning(platform::Utf8ToUtf16(text))) env_.WriteDebugLine(text);
+  job_.warnings.push_back(text);
+  ShowWarning(text);
+}
+
+void TransferDialog::ShowWarning(const std::string& text) {
+  if (!view_->TakeWarning(platform::Utf8ToUtf16(text))) job_.env.WriteDebugLine(text);
 }
 
 void TransferDialog::RefuseStart(const std::string& reason) {
-  start_refusal_ = reason;
+  job_.start_refusal = reason;
   view_->SetStartRefusal(platform::Utf8ToUtf16(reason));
 }
 
 void TransferDialog::NoteResultsUnrecorded() {
-  if (results_unrecorded_) return;
-  results_unrecorded_ = true;
-  if (addresses_ == nullptr) return;
-  Warn(UnrecordedResultsWarning(addresses_->MainPath(), addresses_->LastWriteError()));
-}
-
-void TransferDialog::ReadSellByDateMode() {
-  SellByDateMode = settings::ReadSellByDateMode(ApplicationPath);
-}
-
-std::u16string TransferDialog::Translate(std::u16string_view source) {
-  return language_.Translate(source);
-}
-
-void TransferDialog::PostStatus(int row, std::u16string text) {
-  view_->PostCell(kColumnStatus, row, std::move(text));
+  if (job_.results_unrecorded) return;
+  job_.results_unrecorded = true;
+  if (job_.addresses == nullptr) return;
+  Warn(UnrecordedResultsWarning(job_.addresses->MainPath(), job_.addresses->LastWriteError()));
 }
 
 void TransferDialog::ProcessPendingEvents() { view_->ProcessPendingEvents(); }
@@ -111,17 +103,18 @@ void TransferDialog::ProcessPendingEvents() { view_->ProcessPendingEvents(); }
 platform::ModalResult TransferDialog::ShowModal() { return view_->RunModal(); }
 
 void TransferDialog::OnShow() {
-  view_->SetTitle(Translate(texts::kTitle));
-  view_->SetButtonCaption(Translate(texts::kStop));
-  view_->SetCell(kColumnScaleNo, 0, Translate(texts::kHeadScaleNo));
-  view_->SetCell(kColumnAddress, 0, Translate(texts::kHeadAddress));
-  view_->SetCell(kColumnPort, 0, Translate(texts::kHeadPort));
-  view_->SetCell(kColumnStatus, 0, Translate(texts::kHeadStatus));
-  view_->SetNote(Translate(texts::kNoteHeading) + u"\r\n  " + Translate(texts::kNoteScaleRange) +
-                 u"  \r\n  " + Translate(texts::kNoteMainThread));
-  view_->SetFont(language_.Font());
+  view_->SetTitle(job_.Translate(texts::kTitle));
+  view_->SetButtonCaption(job_.Translate(texts::kStop));
+  view_->SetCell(kColumnScaleNo, 0, job_.Translate(texts::kHeadScaleNo));
+  view_->SetCell(kColumnAddress, 0, job_.Translate(texts::kHeadAddress));
+  view_->SetCell(kColumnPort, 0, job_.Translate(texts::kHeadPort));
+  view_->SetCell(kColumnStatus, 0, job_.Translate(texts::kHeadStatus));
+  view_->SetNote(job_.Translate(texts::kNoteHeading) + u"\r\n  " +
+                 job_.Translate(texts::kNoteScaleRange) + u"  \r\n  " +
+                 job_.Translate(texts::kNoteMainThread));
+  view_->SetFont(job_.language.Font());
   view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
-  if (!ShowDialog) view_->StartTimer(platform::TimerId::AutoHide, kAutoHideDelayMs);
+  if (!job_.settings.show_dialog) view_->StartTimer(platform::TimerId::AutoHide, kAutoHideDelayMs);
 }
 
 void TransferDialog::OnTimer(platform::TimerId timer) {
@@ -149,7 +142,7 @@ void TransferDialog::OnButtonClick() {
     return;
   }
   // The next poll ends the job; reports are refused from now on.
-  StopRequested.store(true);
+  job_.stop_requested.store(true);
 }
 
 bool TransferDialog::OnCloseQuery() { return !close_refused_; }

@@ -23,18 +23,19 @@ constexpr int32_t kResultStillRunning = 99;
 
 void TransferDialog::Poll() {
   view_->StopTimer(platform::TimerId::Poll);
-  FinalResult = 0;
-  AllFinished = true;
-  for (int row = 1; row <= ScaleCount; ++row) {
-    const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
+  job_.final_result = 0;
+  job_.all_finished = true;
+  for (int row = 1; row <= job_.scale_count; ++row) {
+    const int32_t state =
+        job_.rows[static_cast<size_t>(row)].row_state.load(std::memory_order_relaxed);
     if (IsRunningState(state)) {
-      FinalResult = kResultStillRunning;
-      AllFinished = false;
+      job_.final_result = kResultStillRunning;
+      job_.all_finished = false;
       break;
     }
-    if (IsFailedState(state)) FinalResult = kResultFailed;
+    if (IsFailedState(state)) job_.final_result = kResultFailed;
   }
-  if (AllFinished || StopRequested.load() || ScaleCount == 0) {
+  if (job_.all_finished || job_.stop_requested.load() || job_.scale_count == 0) {
     EndOfJob();
     return;
   }
@@ -44,27 +45,31 @@ void TransferDialog::Poll() {
 void TransferDialog::EndOfJob() {
   close_refused_ = false;
   const bool end_wait = view_->KeepsEndWait();
-  if (end_wait) env_.SleepMs(kEndPauseMs);
+  if (end_wait) job_.env.SleepMs(kEndPauseMs);
   std::vector<settings::ScaleResult> results;
-  for (int row = 1; row <= ScaleCount; ++row) {
-    const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);
-    results.push_back(settings::ScaleResult{ScaleEntries[row].ScaleNo, state});
+  for (int row = 1; row <= job_.scale_count; ++row) {
+    const ScaleEntry& entry = job_.rows[static_cast<size_t>(row)];
+    results.push_back(
+        settings::ScaleResult{entry.scale_no, entry.row_state.load(std::memory_order_relaxed)});
   }
   // All results in one rewrite. Results that cannot be written leave the
   // file saying what an earlier job did, so such a job cannot succeed.
-  if (addresses_ != nullptr && !addresses_->WriteResults(results)) NoteResultsUnrecorded();
-  if (results_unrecorded_ && FinalResult == 0) FinalResult = kResultFailed;
-  for (int row = 1; row <= ScaleCount; ++row) {
+  if (job_.addresses != nullptr && !job_.addresses->WriteResults(results)) {
+    NoteResultsUnrecorded();
+  }
+  if (job_.results_unrecorded && job_.final_result == 0) job_.final_result = kResultFailed;
+  for (int row = 1; row <= job_.scale_count; ++row) {
+    const ScaleEntry& entry = job_.rows[static_cast<size_t>(row)];
     platform::RowOutcome outcome;
     outcome.state = results[static_cast<size_t>(row) - 1].row_state;
-    outcome.count = ScaleEntries[row].Count.load(std::memory_order_relaxed);
-    outcome.seconds = ScaleEntries[row].Seconds.load(std::memory_order_relaxed);
-    outcome.reason = platform::Utf8ToUtf16(RowReason(row));
+    outcome.count = entry.count.load(std::memory_order_relaxed);
+    outcome.seconds = entry.seconds.load(std::memory_order_relaxed);
+    outcome.reason = platform::Utf8ToUtf16(job_.RowReason(row));
     view_->SetRowOutcome(row, outcome);
   }
-  if (FinalResult != 0) {
+  if (job_.final_result != 0) {
     finished_mark_ = true;
-    view_->SetButtonCaption(Translate(texts::kFinished));
+    view_->SetButtonCaption(job_.Translate(texts::kFinished));
   }
   if (!end_wait) {
     // As if the close button were pressed at once: a stopped job keeps its 99.
@@ -78,7 +83,7 @@ void TransferDialog::EndOfJob() {
 void TransferDialog::AutoCloseTick() {
   if (--auto_close_countdown_ > 0) return;
   view_->StopTimer(platform::TimerId::AutoClose);
-  if (FinalResult != 0) {
+  if (job_.final_result != 0) {
     // The close refusal is off by now, so this ends the dialog with Cancel.
     view_->Close();
   } else {

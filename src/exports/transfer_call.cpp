@@ -20,50 +20,50 @@ std::recursive_mutex& LibraryCallLock() {
 namespace {
 
 // Appends the call to the job log, when ScaleAddress.ini names one.
-void LogCall(TransferDialog& dialog, const std::string& call, int32_t started, int32_t result) {
-  if (dialog.Addresses() == nullptr) return;
+void LogCall(Job& job, TransferDialog& dialog, const std::string& call, int32_t started,
+             int32_t result) {
+  if (job.addresses == nullptr) return;
   const std::u16string path =
-      JobLogPath(dialog.ApplicationPath, dialog.Addresses()->ReadJobLogFile());
+      JobLogPath(job.settings.application_path, job.addresses->ReadJobLogFile());
   if (path.empty()) return;
   JobLogEntry entry;
-  entry.Call = call;
-  entry.StartCode = started;
-  entry.Result = result;
-  entry.StartRefusal = dialog.StartRefusal();
-  entry.Warnings = dialog.Warnings();
-  for (int row = 1; started >= 0 && row <= dialog.ScaleCount; ++row) {
-    const ScaleEntry& e = dialog.ScaleEntries[row];
+  entry.call = call;
+  entry.start_code = started;
+  entry.result = result;
+  entry.start_refusal = job.start_refusal;
+  entry.warnings = job.warnings;
+  for (int row = 1; started >= 0 && row <= job.scale_count; ++row) {
+    const ScaleEntry& e = job.rows[static_cast<size_t>(row)];
     JobLogRow r;
-    r.ScaleNo = e.ScaleNo;
+    r.scale_no = e.scale_no;
     // The WAN row's peer is the relay, which its address cell does not name.
-    r.Address = dialog.LANMode ? std::string(e.IpText) : dialog.RelayHost;
-    r.Port = e.Port;
-    r.State = e.RowState.load(std::memory_order_relaxed);
-    r.Count = e.Count.load(std::memory_order_relaxed);
-    r.Seconds = e.Seconds.load(std::memory_order_relaxed);
-    r.Reason = dialog.RowReason(row);
-    entry.Rows.push_back(std::move(r));
+    r.address = job.settings.lan_mode ? std::string(e.ip_text) : job.settings.relay_host;
+    r.port = e.port;
+    r.state = e.row_state.load(std::memory_order_relaxed);
+    r.count = e.count.load(std::memory_order_relaxed);
+    r.seconds = e.seconds.load(std::memory_order_relaxed);
+    r.reason = job.RowReason(row);
+    entry.rows.push_back(std::move(r));
   }
   // A log that cannot be written changes nothing of the call, but the
   // operator who set it up must learn why it stays empty.
-  platform::Env& env = dialog.Env();
-  env.SetLastFileError(0);
-  if (!AppendJobLog(env, path, FormatJobLogEntry(entry, env.LocalNow()))) {
-    const int error = env.LastFileError();
-    dialog.Warn(JobLogWarning(path, error != 0 ? env.FileErrorText(error) : "unknown error"));
+  job.env.SetLastFileError(0);
+  if (!AppendJobLog(job.env, path, FormatJobLogEntry(entry, job.env.LocalNow()))) {
+    const int error = job.env.LastFileError();
+    dialog.Warn(JobLogWarning(path, error != 0 ? job.env.FileErrorText(error) : "unknown error"));
   }
 }
 
 // The job log's share of the wire trace: [Log] Trace=1 with a [Log] File.
 // Its lines go in as they happen, ahead of the call's own entry, each ended
 // by CR LF like the rest of the log, and rotate with it.
-WireTraceWriter JobLogTrace(TransferDialog& dialog) {
-  if (dialog.Addresses() == nullptr || !dialog.Addresses()->ReadJobLogTrace()) return {};
+WireTraceWriter JobLogTrace(Job& job) {
+  if (job.addresses == nullptr || !job.addresses->ReadJobLogTrace()) return {};
   const std::u16string path =
-      JobLogPath(dialog.ApplicationPath, dialog.Addresses()->ReadJobLogFile());
+      JobLogPath(job.settings.application_path, job.addresses->ReadJobLogFile());
   if (path.empty()) return {};
-  // The workers that write it end before the call's Env does.
-  return [&env = dialog.Env(), path](const std::string& text) {
+  platform::Env& env = job.env;
+  return [&env, path](const std::string& text) {
     std::string lines;
     for (const char c : text) {
       if (c == '\n') lines += '\r';
@@ -76,7 +76,7 @@ WireTraceWriter JobLogTrace(TransferDialog& dialog) {
 }  // namespace
 
 int32_t RunTransferCall(platform::Env& env, const std::string& call, bool reads_sell_by_date,
-                        const std::function<int32_t(TransferDialog&)>& start) {
+                        const std::function<int32_t(Job&, TransferDialog&)>& start) {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
   LibraryState& lib = Library();
   ResolveApplicationPath(env);
@@ -85,34 +85,37 @@ int32_t RunTransferCall(platform::Env& env, const std::string& call, bool reads_
   // The second address book is used only when it exists as the call starts.
   if (!env.FileExists(new_path)) new_path.clear();
 
-  TransferDialog dialog(env, platform::CreateView());
-  dialog.ShowDialog = lib.ShowDialog;
-  dialog.ApplicationPath = lib.ApplicationPath;
-  dialog.LoadLanguage();
-  dialog.OpenAddressFiles(main_path, new_path);
-  if (reads_sell_by_date) dialog.ReadSellByDateMode();
+  // The job outlives its dialog: the dialog draws it until the call returns.
+  Job job(env);
+  job.settings.show_dialog = lib.ShowDialog;
+  job.settings.application_path = lib.ApplicationPath;
+  job.LoadLanguage();
+  job.OpenAddressFiles(main_path, new_path);
+  if (reads_sell_by_date) job.ReadSellByDateMode();
+  TransferDialog dialog(platform::CreateView(), job);
 
-  BeginJobWireTrace(JobLogTrace(dialog));
-  int32_t started = start(dialog);
+  BeginJobWireTrace(JobLogTrace(job));
+  int32_t started = start(job, dialog);
   if (started < 0) {
-    LogCall(dialog, call, started, started);
+    LogCall(job, dialog, call, started, started);
     return started;
   }
   platform::ModalResult closed = dialog.ShowModal();
-  int32_t result = closed == platform::ModalResult::Ok ? dialog.FinalResult : kJobFailed;
+  int32_t result = closed == platform::ModalResult::Ok ? job.final_result : kJobFailed;
   // The host would read results that are not this call's.
-  if (dialog.ResultsUnrecorded() && result == 0) result = kJobFailed;
-  LogCall(dialog, call, started, result);
+  if (job.results_unrecorded && result == 0) result = kJobFailed;
+  LogCall(job, dialog, call, started, result);
   return result;
 }
 
 void RunEmptyDialog(platform::Env& env) {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
-  TransferDialog dialog(env, platform::CreateView());
+  Job job(env);
   // Always visible, whatever ShowDialog says; an empty folder stays empty, so
   // config.ini and Language.ini are then looked for in the current folder.
-  dialog.ApplicationPath = Library().ApplicationPath;
-  dialog.LoadLanguage();
+  job.settings.application_path = Library().ApplicationPath;
+  job.LoadLanguage();
+  TransferDialog dialog(platform::CreateView(), job);
   dialog.ShowModal();
 }
 

@@ -1,5 +1,6 @@
 // The course that the four transfer functions share: application folder,
-// dialog, language, address files, job start, modal run, result.
+// the job and its dialog, language, address files, job start, modal run,
+// result.
 #pragma once
 
 #include <cstdint>
@@ -7,18 +8,19 @@
 #include <mutex>
 #include <string>
 
+#include "controller/job.h"
 #include "controller/transfer_dialog.h"
 
 namespace veltrax {
 
-// start runs the job start on the new dialog and returns 0 or a start code.
-// reads_sell_by_date: the send calls read config.ini's sell-by-date mode.
-// Returns the call's result code. Any thread; calls from several threads
-// run one after the other (see LibraryCallLock).
+// start runs the job start on the call's job and dialog and returns 0 or a
+// start code. reads_sell_by_date: the send calls read config.ini's
+// sell-by-date mode. Returns the call's result code. Any thread; calls from
+// several threads run one after the other (see LibraryCallLock).
 // call: the call and its arguments for the job log (never a password).
 // env: the call's Env, for the job and every worker it starts.
 int32_t RunTransferCall(platform::Env& env, const std::string& call, bool reads_sell_by_date,
-                        const std::function<int32_t(TransferDialog&)>& start);
+                        const std::function<int32_t(Job&, TransferDialog&)>& start);
 
 // The dialog of TestShowForm: no job, the current ApplicationPath as it is.
 void RunEmptyDialog(platform::Env& env);

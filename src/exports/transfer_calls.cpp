@@ -22,8 +22,8 @@ int32_t SendCall(platform::Env& env, const char* list, int32_t data_type, const 
                      ", DataFileName=" + Quote(file) + ", DataFormat=" + std::to_string(format);
   if (or_delete) call += ", DeleteFlag=" + std::to_string(delete_flag);
   call += ")";
-  return RunTransferCall(env, call, true, [&](TransferDialog& dialog) {
-    return StartSend(dialog, Arg(list), data_type, Arg(file), format, delete_flag);
+  return RunTransferCall(env, call, true, [&](Job& job, TransferDialog& dialog) {
+    return StartSend(job, dialog, Arg(list), data_type, Arg(file), format, delete_flag);
   });
 }
 
@@ -33,8 +33,8 @@ int32_t RecvCall(platform::Env& env, int32_t scale_no, int32_t data_type, int32_
       "RecvDataFromScale(ScaleNo=" + std::to_string(scale_no) +
       ", DataType=" + std::to_string(data_type) + ", FromNo=" + std::to_string(from_no) +
       ", ToNo=" + std::to_string(to_no) + ", DestFileName=" + Quote(dest) + ")";
-  return RunTransferCall(env, call, false, [&](TransferDialog& dialog) {
-    return StartReceive(dialog, scale_no, data_type, from_no, to_no, Arg(dest));
+  return RunTransferCall(env, call, false, [&](Job& job, TransferDialog& dialog) {
+    return StartReceive(job, dialog, scale_no, data_type, from_no, to_no, Arg(dest));
   });
 }
 
@@ -43,8 +43,8 @@ int32_t DeleteCall(platform::Env& env, const char* list, int32_t data_type, int3
   const std::string call =
       "DeleteDataFromScale(ScaleNoList=" + Quote(list) + ", DataType=" + std::to_string(data_type) +
       ", FromNo=" + std::to_string(from_no) + ", ToNo=" + std::to_string(to_no) + ")";
-  return RunTransferCall(env, call, false, [&](TransferDialog& dialog) {
-    return StartDelete(dialog, Arg(list), data_type, from_no, to_no);
+  return RunTransferCall(env, call, false, [&](Job& job, TransferDialog& dialog) {
+    return StartDelete(job, dialog, Arg(list), data_type, from_no, to_no);
   });
 }
 

@@ -92,12 +92,8 @@ struct ScaleJobSlot {
   void WipePassword();
 };
 
-// Rows a job can hold: the dialog's ScaleEntries has 257 entries, entry 0
-// unused, and the job slot array matches it, so every row can get a worker.
+// Rows a job can hold (the job's rows 1..256; entry 0 is unused), each of
+// which can get a worker with a slot of its own.
 inline constexpr int kMaxScaleRows = 256;
-
-// Slot i belongs to grid row i; slot 0 is never given to a worker. Each job
-// has its own array (the dialog's JobSlots).
-inline constexpr int kJobSlotCount = kMaxScaleRows + 1;
 
 }  // namespace veltrax

@@ -8,13 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "job/job_id.h"
-
 namespace veltrax {
-
-// The controller's detail function: keeps text for row of job, if job is
-// still the current job. Called on worker threads.
-using JobDetail = void (*)(JobId job, int32_t row, const char* text);
 
 using WorkerDetailSink = std::function<void(const std::string& text)>;
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "job/job_id.h"
 #include "job/scale_job_slot.h"
 #include "job/worker_detail.h"
 #include "job/worker_report.h"
@@ -19,21 +19,19 @@ using WorkerRun = int32_t (*)(platform::Env& env, const ScaleJobSlot& slot,
                               const WorkerReport& report);
 
 struct WorkerStart {
-  JobId Job = kNoJob;
   ReportKind Kind = ReportKind::Send;
-  JobReport Report = nullptr;  // the controller's report function
-  JobDetail Detail = nullptr;  // where the worker's notes go; none when null
-  WorkerRun Run = nullptr;     // the worker
-  // The call's Env, handed to the worker; it outlives every worker of the
-  // job (the system's lives as long as the process).
+  // The job's reporter; the worker keeps it alive while it runs. Null: every
+  // report tells the worker to stop.
+  std::shared_ptr<JobReports> Reports;
+  WorkerRun Run = nullptr;
+  // The call's Env, which outlives every worker of it (the system's).
   platform::Env* Env = nullptr;
 };
 
 // Thread body: copies the slot first (the controller may clear the job's
-// slots once this thread runs), takes the start tick, binds start.Report to
-// the slot's row and table code (and start.Detail to the row) and runs
-// start.Run. Nothing is thrown out of
-// it.
+// slots once this thread runs), takes the start tick from start.Env, binds
+// start.Reports to the slot's row and table code (its notes too) and runs
+// start.Run. Nothing is thrown out of it.
 void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start);
 
 }  // namespace veltrax

@@ -75,7 +75,7 @@ constexpr TableInfo kCatalog[] = {
   {1218, table1218::kRecordSize,       nullptr,          true,  OneLine<WriteTable1218Line>, kByNumber,          table1218::kRecordSize, kNoDelete,   kNoOrders},
   {1230, table1230::kRecordSize,       nullptr,          true,  OneLine<WriteTable1230Line>, kByNumber,          table1230::kRecordSize, kNoDelete,   kNoOrders},
   {1231, table1231::kRecordSize,       nullptr,          true,  OneLine<WriteTable1231Line>, kByNumber,          table1231::kRecordSize, kNoDelete,   kNoOrders},
-  {1238, table1238::kRecordSize,       ConvertTable1238, false, nullptr,                     kByNumber,          0,                      kNoDelete,   kNoOrders},
+  {1238, table1238::kRecordSize,       ConvertTable1238, false, nullptr,                     kByNumber,          0,                      kNoDelete,   kNoOrders, kWholeTableLast, SendSource::Clock},
   {1262, kTable1262RecordSize,         nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    Numbered(kTable1262RecordSize)},
   {1817, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
   // Its range orders carry a 1 in their first byte, and OpClear clears it.
@@ -84,7 +84,7 @@ constexpr TableInfo kCatalog[] = {
   {1837, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
   {1992, table1992::kRecordSize,       nullptr,          true,  DatedLine<WriteTable1992Line>, WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
   // Blocks are raw bytes (no line), taken in any size.
-  {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                     WalkKind::Blocks,   0,                      kNoDelete,   kNoOrders},
+  {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                     WalkKind::Blocks,   0,                      kNoDelete,   kNoOrders, kWholeTableLast, SendSource::BinaryFile},
 };
 // clang-format on
 
@@ -126,6 +126,18 @@ uint32_t WholeTableLastOf(int32_t data_type) {
 DeleteAdmission DeleteAdmissionOf(int32_t data_type) {
   const TableInfo* table = FindTable(data_type);
   return table == nullptr ? DeleteAdmission::No : table->Delete;
+}
+
+bool CountsBlocks(int32_t data_type) {
+  const TableInfo* table = FindTable(data_type);
+  return table != nullptr && table->Walk == WalkKind::Blocks;
+}
+
+int32_t ClockTable() {
+  for (const TableInfo& t : kCatalog) {
+    if (t.Convert != nullptr && t.Source == SendSource::Clock) return t.DataType;
+  }
+  return 0;
 }
 
 }  // namespace veltrax::records

@@ -50,6 +50,14 @@ struct DeleteOrders {
 // number for the tables numbered so (1204).
 inline constexpr uint32_t kWholeTableLast = 99999999;
 
+// Where a sent table's frames come from. Only text tables can also be sent
+// as a prebuilt frame file (DataFormat 1); the others are always converted.
+enum class SendSource {
+  TextFile,    // a host data file of text lines
+  BinaryFile,  // a host file of raw bytes, cut into blocks (1999)
+  Clock,       // the current local time, no host file at all (1238)
+};
+
 struct TableInfo {
   int32_t DataType = 0;
   uint16_t RecordSize = 0;         // the record on the scale; 0: none fixed
@@ -61,6 +69,7 @@ struct TableInfo {
   DeleteAdmission Delete = DeleteAdmission::No;
   DeleteOrders Orders{};
   uint32_t WholeTableLast = kWholeTableLast;
+  SendSource Source = SendSource::TextFile;  // read only for a table with Convert
 };
 
 // The entry of a table code, or nullptr for a table the system does not
@@ -81,5 +90,9 @@ Converter FindConverter(int32_t data_type);
 bool IsReceivable(int32_t data_type);
 uint32_t WholeTableLastOf(int32_t data_type);  // kWholeTableLast for an unknown table
 DeleteAdmission DeleteAdmissionOf(int32_t data_type);
+// The receive of the table counts 1024-byte blocks rather than records.
+bool CountsBlocks(int32_t data_type);
+// The code of the table made from the clock (0 when there is none).
+int32_t ClockTable();
 
 }  // namespace veltrax::records

@@ -1,3 +1,6 @@
+// The job's reporter: the texts every kind and state shows, and the rules
+// of which reports reach the job (its rows only, not after Stop, not once
+// the job is over).
 #include "controller/report_worker_state.h"
 
 #include <gtest/gtest.h>
@@ -5,11 +8,12 @@
 #include <atomic>
 #include <thread>
 
+#include "controller/job.h"
 #include "controller/status_format.h"
-#include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
+#include "platform/env_wrapper.h"
+#include "platform/system_env.h"
 #include "platform/utf.h"
-#include "support/fast_ticks.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
 
@@ -18,34 +22,42 @@ namespace {
 
 using testing::HostFolder;
 using testing::ScopedRecorder;
-using testing::TickSourceEnv;
 
 std::string U8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
 const char kTwoScales[] = "[1]\nIP=127.0.0.1\n[2]\nIP=127.0.0.2\n";
 
-// A dialog with two rows and a tick counter the test sets.
+// The system's side with a tick counter the test sets.
+class SetTicks : public platform::EnvWrapper {
+ public:
+  SetTicks() : EnvWrapper(platform::SystemEnv()) {}
+  uint32_t TickCount() override { return now.load(); }
+  std::atomic<uint32_t> now{100000};
+};
+
+// A job of two rows drawn by its dialog.
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialog_ = folder_.MakeDialog(ticks_);
+    call_ = folder_.MakeCall(env_);
     const std::string list = "1,2";
-    ASSERT_EQ(dialog_->LoadScaleList(&list, 0), 2);
+    ASSERT_EQ(call_->LoadScaleList(&list, 0), 2);
   }
-  void TearDown() override { dialog_.reset(); }
 
   // The status cell of a row once the posted texts are applied.
   std::string Status(int row) {
-    dialog_->ProcessPendingEvents();
+    call_->dialog->ProcessPendingEvents();
     return U8(recorder_->Cell(kColumnStatus, row));
   }
 
-  std::atomic<uint32_t> now_{100000};
-  // The job's counter is the test's.
-  TickSourceEnv ticks_{[this] { return now_.load(); }};
+  JobReporter& Reporter() { return *call_->job.reporter; }
+  const ScaleEntry& Row(int row) const { return call_->job.rows[static_cast<size_t>(row)]; }
+
+  SetTicks env_;
+  std::atomic<uint32_t>& now_ = env_.now;
   HostFolder folder_{kTwoScales};
   ScopedRecorder recorder_;
-  std::unique_ptr<TransferDialog> dialog_;
+  std::unique_ptr<testing::CallJob> call_;
 };
 
 struct TextCase {
@@ -77,11 +89,10 @@ TEST_F(ReportTest, EveryKindAndStateShowsItsText) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(U8(c.expected));
-    EXPECT_EQ(ReportWorkerState(dialog_->Job(), c.kind, c.state, c.progress, 2, now_.load() - 3500,
-                                12, c.data_type),
-              1);
+    EXPECT_EQ(
+        Reporter().Report(c.kind, c.state, c.progress, 2, now_.load() - 3500, 12, c.data_type), 1);
     EXPECT_EQ(Status(2), U8(c.expected));
-    EXPECT_EQ(dialog_->ScaleEntries[2].RowState.load(), c.state);
+    EXPECT_EQ(Row(2).row_state.load(), c.state);
   }
 }
 
@@ -103,9 +114,9 @@ TEST_F(ReportTest, TextsSharedByAllKinds) {
        {ReportKind::Send, ReportKind::SendOrDelete, ReportKind::Receive, ReportKind::Delete}) {
     for (const auto& [state, text] : shared) {
       SCOPED_TRACE(U8(text) + " kind " + std::to_string(static_cast<int>(kind)));
-      EXPECT_EQ(ReportWorkerState(dialog_->Job(), kind, state, 0, 1, now_.load(), 0, 1999), 1);
+      EXPECT_EQ(Reporter().Report(kind, state, 0, 1, now_.load(), 0, 1999), 1);
       EXPECT_EQ(Status(1), U8(text));
-      EXPECT_EQ(dialog_->ScaleEntries[1].RowState.load(), state);
+      EXPECT_EQ(Row(1).row_state.load(), state);
     }
   }
 }
@@ -113,51 +124,45 @@ TEST_F(ReportTest, TextsSharedByAllKinds) {
 TEST_F(ReportTest, SecondsSurviveAWrapOfTheTickCounter) {
   const uint32_t start = 0xFFFFF000u;  // 4096 ms before the wrap
   now_ = 3000;                         // 7096 ms later
-  EXPECT_EQ(ReportWorkerState(dialog_->Job(), ReportKind::Delete, Done, 0, 1, start, 0, 0), 1);
+  EXPECT_EQ(Reporter().Report(ReportKind::Delete, Done, 0, 1, start, 0, 0), 1);
   EXPECT_EQ(Status(1), "删除成功!(7s)");
 }
 
 TEST_F(ReportTest, AReportAfterStopChangesNothing) {
-  ASSERT_EQ(
-      ReportWorkerState(dialog_->Job(), ReportKind::Send, Transferring, 400, 1, now_.load(), 7, 0),
-      1);
+  ASSERT_EQ(Reporter().Report(ReportKind::Send, Transferring, 400, 1, now_.load(), 7, 0), 1);
   const std::string before = Status(1);
-  dialog_->OnButtonClick();
+  call_->dialog->OnButtonClick();
   for (ReportKind kind : {ReportKind::Send, ReportKind::Receive}) {
-    EXPECT_EQ(ReportWorkerState(dialog_->Job(), kind, Done, 1000, 1, now_.load(), 9, 0), 0);
+    EXPECT_EQ(Reporter().Report(kind, Done, 1000, 1, now_.load(), 9, 0), 0);
   }
   EXPECT_EQ(Status(1), before);
-  EXPECT_EQ(dialog_->ScaleEntries[1].RowState.load(), Transferring);
+  EXPECT_EQ(Row(1).row_state.load(), Transferring);
 }
 
 TEST_F(ReportTest, RowsOutsideTheJobAreRefused) {
   for (int32_t row : {0, 3, -1, kMaxScaleRows + 1}) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(ReportWorkerState(dialog_->Job(), ReportKind::Send, Done, 0, row, now_.load(), 0, 0),
-              0);
+    EXPECT_EQ(Reporter().Report(ReportKind::Send, Done, 0, row, now_.load(), 0, 0), 0);
   }
-  EXPECT_EQ(dialog_->ScaleEntries[3].RowState.load(), 0);
+  EXPECT_EQ(Row(3).row_state.load(), 0);
   EXPECT_EQ(Status(1), "初始化...");
   EXPECT_EQ(Status(2), "初始化...");
 }
 
 TEST_F(ReportTest, ATranslatedFormatWithOtherPlaceholdersIsSafe) {
-  dialog_.reset();
+  call_.reset();
   folder_.SetLanguage(1);
   folder_.WriteLanguageIni(
       u"[EN]\r\n"
       u"下发中,%d%%(已发 %d 条),%ds...=Sent %d%% %s %n|%d|%d|%d|%x %\r\n"
       u"删除成功!(%ds)=Deleted\r\n");
-  dialog_ = folder_.MakeDialog(ticks_);
+  call_ = folder_.MakeCall(env_);
   const std::string list = "1";
-  ASSERT_EQ(dialog_->LoadScaleList(&list, 0), 1);
+  ASSERT_EQ(call_->LoadScaleList(&list, 0), 1);
 
-  EXPECT_EQ(ReportWorkerState(dialog_->Job(), ReportKind::Send, Transferring, 250, 1,
-                              now_.load() - 2000, 8, 0),
-            1);
+  EXPECT_EQ(Reporter().Report(ReportKind::Send, Transferring, 250, 1, now_.load() - 2000, 8, 0), 1);
   EXPECT_EQ(Status(1), "Sent 25% %s %n|8|2||%x %");
-  EXPECT_EQ(ReportWorkerState(dialog_->Job(), ReportKind::Delete, Done, 0, 1, now_.load(), 0, 0),
-            1);
+  EXPECT_EQ(Reporter().Report(ReportKind::Delete, Done, 0, 1, now_.load(), 0, 0), 1);
   EXPECT_EQ(Status(1), "Deleted");
 }
 
@@ -168,69 +173,70 @@ TEST(FormatStatus, TakesOnlyDecimalAndPercent) {
   EXPECT_EQ(FormatStatus(u"%s%5d%", {3}), u"%s%5d%");
 }
 
-TEST(ReportWorkerState, NoJobMeansStop) {
-  EXPECT_EQ(ReportWorkerState(kNoJob, ReportKind::Send, Done, 0, 1, 0, 0, 0), 0);
+TEST(JobReporter, AWorkerWithoutReporterIsToldToStop) {
+  const WorkerReport report = BindWorkerReport(nullptr, ReportKind::Send, 1, 0, 0);
+  EXPECT_EQ(report(Done, 0, 0), 0);
 }
 
-// A worker of an earlier job that outlived its call reports into the next
-// job's dialog at a row that exists there too: nothing changes, and it is
-// told to stop; the current job's own workers still report.
-TEST(ReportWorkerState, OnlyTheCurrentJobsWorkersReach) {
+// A worker of an earlier job that outlived its call reports through its own
+// job's reporter, which the next job's dialog shares nothing with: nothing
+// of the next job changes, and the worker is told to stop; the current
+// job's own workers still report.
+TEST(JobReporter, OnlyTheCurrentJobsWorkersReach) {
   HostFolder folder(kTwoScales);
   ScopedRecorder recorder;
   const std::string list = "1,2";
-  auto first = folder.MakeDialog();
-  const JobId earlier = first->Job();
+  auto first = folder.MakeCall();
+  const std::shared_ptr<JobReporter> earlier = first->job.reporter;
   first.reset();
-  auto dialog = folder.MakeDialog();
-  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 2);
-  const JobId current = dialog->Job();
+  auto call = folder.MakeCall();
+  ASSERT_EQ(call->LoadScaleList(&list, 0), 2);
+  const std::shared_ptr<JobReporter> current = call->job.reporter;
   ASSERT_NE(current, earlier);
-  ASSERT_NE(current, kNoJob);
 
-  EXPECT_EQ(ReportWorkerState(earlier, ReportKind::Send, ConnectError, 0, 1, 0, 0, 0), 0);
-  dialog->ProcessPendingEvents();
-  EXPECT_EQ(dialog->ScaleEntries[1].RowState.load(), Connecting);
+  EXPECT_EQ(earlier->Report(ReportKind::Send, ConnectError, 0, 1, 0, 0, 0), 0);
+  call->dialog->ProcessPendingEvents();
+  EXPECT_EQ(call->job.rows[1].row_state.load(), Connecting);
   EXPECT_EQ(recorder->Cell(kColumnStatus, 1), u"初始化...");
 
-  EXPECT_EQ(ReportWorkerState(current, ReportKind::Send, Done, 1000, 1, 0, 4, 0), 1);
-  dialog->ProcessPendingEvents();
-  EXPECT_EQ(dialog->ScaleEntries[1].RowState.load(), Done);
-  // Once this job is over its identity is refused too, whatever dialog follows.
-  dialog.reset();
-  auto next = folder.MakeDialog();
+  EXPECT_EQ(current->Report(ReportKind::Send, Done, 1000, 1, 0, 4, 0), 1);
+  call->dialog->ProcessPendingEvents();
+  EXPECT_EQ(call->job.rows[1].row_state.load(), Done);
+  // Once this job is over its reporter applies nothing, whatever job follows.
+  call.reset();
+  auto next = folder.MakeCall();
   ASSERT_EQ(next->LoadScaleList(&list, 0), 2);
-  EXPECT_EQ(ReportWorkerState(current, ReportKind::Send, Done, 1000, 2, 0, 4, 0), 0);
-  EXPECT_EQ(next->ScaleEntries[2].RowState.load(), Connecting);
+  EXPECT_EQ(current->Report(ReportKind::Send, Done, 1000, 2, 0, 4, 0), 0);
+  EXPECT_EQ(next->job.rows[2].row_state.load(), Connecting);
 }
 
-TEST(ReportWorkerState, ReportsRacingTheDialogsDestructionEndWithZero) {
+TEST(JobReporter, ReportsRacingTheCallsEndEndWithZero) {
   HostFolder folder(kTwoScales);
   ScopedRecorder recorder;
-  auto dialog = folder.MakeDialog();
+  auto call = folder.MakeCall();
   const std::string list = "1,2";
-  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 2);
-  const JobId job = dialog->Job();
+  ASSERT_EQ(call->LoadScaleList(&list, 0), 2);
+  const std::shared_ptr<JobReporter> reporter = call->job.reporter;
 
   std::atomic<int> applied{0};
   std::atomic<bool> refused{false};
   std::thread worker([&] {
     // Stops at the first refusal, as a worker does.
-    while (ReportWorkerState(job, ReportKind::Receive, Transferring, 0, 1, 0, applied.load(),
-                             1207) == 1) {
+    while (reporter->Report(ReportKind::Receive, Transferring, 0, 1, 0, applied.load(), 1207) ==
+           1) {
       ++applied;
     }
     refused = true;
   });
   ASSERT_TRUE(testing::WaitUntil([&] { return applied.load() > 50; }));
-  dialog.reset();
+  call.reset();
   worker.join();
   EXPECT_TRUE(refused.load());
 
-  // The view outlives the dialog here: nothing reaches it any more.
+  // The view outlives the call here: nothing reaches it any more.
   recorder->ProcessPendingEvents();
   const std::u16string shown = recorder->Cell(kColumnStatus, 1);
-  EXPECT_EQ(ReportWorkerState(job, ReportKind::Send, Done, 0, 1, 0, 0, 0), 0);
+  EXPECT_EQ(reporter->Report(ReportKind::Send, Done, 0, 1, 0, 0, 0), 0);
   recorder->ProcessPendingEvents();
   EXPECT_EQ(recorder->Cell(kColumnStatus, 1), shown);
 }

@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "controller/report_worker_state.h"
-#include "controller/transfer_dialog.h"
+#include "controller/job.h"
 #include "job/worker_state.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
@@ -22,9 +21,10 @@ using testing::ScopedRecorder;
 TEST(RowReason, EveryFailureStateNamesItsCause) {
   HostFolder folder("[1]\nIP=127.0.0.1\nPORT=4001\n");
   ScopedRecorder recorder;
-  auto dialog = folder.MakeDialog();
+  auto call = folder.MakeCall();
+  Job& job = call->job;
   const std::string list = "1,9";
-  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 2);
+  ASSERT_EQ(call->LoadScaleList(&list, 0), 2);
   struct Case {
     int32_t state;
     std::string reason;
@@ -42,30 +42,34 @@ TEST(RowReason, EveryFailureStateNamesItsCause) {
       {UserStopped, "stopped by the operator"},
   };
   for (const Case& c : cases) {
-    dialog->ScaleEntries[1].RowState.store(c.state);
-    EXPECT_EQ(dialog->RowReason(1), c.reason) << c.state;
+    job.rows[1].row_state.store(c.state);
+    EXPECT_EQ(job.RowReason(1), c.reason) << c.state;
   }
   // Scale 9 has no address, whatever its state.
-  EXPECT_EQ(dialog->RowReason(2), "ScaleAddress.ini in " + folder.Dir().Path() +
-                                      " has no IP for scale 9 under [9], [09] or [009]");
-  EXPECT_EQ(dialog->RowReason(3), "");
+  EXPECT_EQ(job.RowReason(2), "ScaleAddress.ini in " + folder.Dir().Path() +
+                                  " has no IP for scale 9 under [9], [09] or [009]");
+  EXPECT_EQ(job.RowReason(3), "");
 }
 
-// A worker's facts reach its row's reason through the report path, and only
-// for the current job: a late note of an earlier job changes nothing.
+// A worker's facts reach its row's reason through the job's reporter, and
+// only while the job lasts: a late note of an earlier job changes nothing.
 TEST(RowReason, WorkerFactsFollowTheControllersAndOnlyForTheCurrentJob) {
   HostFolder folder("[1]\nIP=127.0.0.1\nPORT=4001\n");
   ScopedRecorder recorder;
-  auto dialog = folder.MakeDialog();
   const std::string list = "1";
-  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 1);
-  const JobId job = dialog->Job();
-  ReportWorkerDetail(job + 1, 1, "a note of another job");
-  ReportWorkerDetail(job, 2, "a row the job lacks");
-  dialog->ScaleEntries[1].RowState.store(TransferFailed);
-  EXPECT_EQ(dialog->RowReason(1), "the scale at 127.0.0.1:4001 refused or broke off the transfer");
+  auto earlier = folder.MakeCall();
+  ASSERT_EQ(earlier->LoadScaleList(&list, 0), 1);
+  const std::shared_ptr<JobReporter> earlier_reporter = earlier->job.reporter;
+  earlier.reset();
+  auto call = folder.MakeCall();
+  Job& job = call->job;
+  ASSERT_EQ(call->LoadScaleList(&list, 0), 1);
+  earlier_reporter->Detail(1, "a note of another job");
+  job.reporter->Detail(2, "a row the job lacks");
+  job.rows[1].row_state.store(TransferFailed);
+  EXPECT_EQ(job.RowReason(1), "the scale at 127.0.0.1:4001 refused or broke off the transfer");
 
-  ReportWorkerDetail(job, 1, "the scale answered frame 2 of 7 with status 1");
+  job.reporter->Detail(1, "the scale answered frame 2 of 7 with status 1");
   struct Case {
     int32_t state;
     std::string reason;
@@ -79,20 +83,20 @@ TEST(RowReason, WorkerFactsFollowTheControllersAndOnlyForTheCurrentJob) {
       {Done, ""},
   };
   for (const Case& c : cases) {
-    dialog->ScaleEntries[1].RowState.store(c.state);
-    EXPECT_EQ(dialog->RowReason(1), c.reason) << c.state;
+    job.rows[1].row_state.store(c.state);
+    EXPECT_EQ(job.RowReason(1), c.reason) << c.state;
   }
 }
 
 TEST(RowReason, WanRowsNameTheRelayAndTheScaleIdButNeverThePassword) {
   HostFolder folder("[Scale]\nLANMode=0\nScaleID=77\nPwd=Zq9secret\nRelayHost=relay.example\n");
   ScopedRecorder recorder;
-  auto dialog = folder.MakeDialog();
-  dialog->LANMode = false;
-  dialog->ScaleId = 77;
-  dialog->ScalePassword = "Zq9secret";
-  dialog->RelayHost = "relay.example";
-  dialog->SetUpWanRow();
+  auto call = folder.MakeCall();
+  Job& job = call->job;
+  job.LoadScaleSettings();
+  ASSERT_FALSE(job.settings.lan_mode);
+  ASSERT_EQ(job.settings.relay_host, "relay.example");
+  call->SetUpWanRow();
   // The relay is named by its host, which the row's address cell does not hold.
   const std::string relay = "relay.example:56666";
   struct Case {
@@ -107,9 +111,9 @@ TEST(RowReason, WanRowsNameTheRelayAndTheScaleIdButNeverThePassword) {
       {ConnectError, "no connection could be made to " + relay},
   };
   for (const Case& c : cases) {
-    dialog->ScaleEntries[1].RowState.store(c.state);
-    EXPECT_EQ(dialog->RowReason(1), c.reason) << c.state;
-    EXPECT_EQ(dialog->RowReason(1).find("Zq9secret"), std::string::npos);
+    job.rows[1].row_state.store(c.state);
+    EXPECT_EQ(job.RowReason(1), c.reason) << c.state;
+    EXPECT_EQ(job.RowReason(1).find("Zq9secret"), std::string::npos);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controller/scale_entry.h"
+#include "job/scale_job_slot.h"
 
 namespace veltrax {
 namespace {

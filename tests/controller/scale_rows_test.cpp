@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/job.h"
 #include "controller/transfer_dialog.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
@@ -100,23 +101,24 @@ TEST(LoadScaleList, BuildsTheRowsOfTheCallersOrTheFixedList) {
     SCOPED_TRACE(c.name);
     HostFolder folder(kAddresses + c.fixed);
     ScopedRecorder recorder;
-    auto dialog = folder.MakeDialog();
-    const int32_t count = dialog->LoadScaleList(c.list ? &*c.list : nullptr, c.single);
+    auto call = folder.MakeCall();
+    const int32_t count = call->LoadScaleList(c.list ? &*c.list : nullptr, c.single);
 
     ASSERT_EQ(count, static_cast<int32_t>(c.rows.size()));
-    EXPECT_EQ(dialog->ScaleCount, count);
+    EXPECT_EQ(call->job.scale_count, count);
     EXPECT_EQ(recorder->RowCount(), count + 1);
     for (int i = 1; i <= count; ++i) {
-      const ScaleEntry& entry = dialog->ScaleEntries[i];
+      const ScaleEntry& entry = call->job.rows[i];
       const Row shown{U8(recorder->Cell(0, i)), U8(recorder->Cell(1, i)), U8(recorder->Cell(2, i)),
-                      U8(recorder->Cell(3, i)), entry.RowState.load()};
+                      U8(recorder->Cell(3, i)), entry.row_state.load()};
       EXPECT_EQ(shown, c.rows[i - 1]) << "row " << i;
-      EXPECT_EQ(std::to_string(entry.ScaleNo), c.rows[i - 1].scale);
-      EXPECT_EQ(std::to_string(entry.Port), c.rows[i - 1].port);
+      EXPECT_EQ(std::to_string(entry.scale_no), c.rows[i - 1].scale);
+      EXPECT_EQ(std::to_string(entry.port), c.rows[i - 1].port);
       // The entry holds only an address a worker can use.
-      EXPECT_EQ(std::string(entry.IpText), entry.RowState.load() == 1 ? c.rows[i - 1].address : "");
+      EXPECT_EQ(std::string(entry.ip_text),
+                entry.row_state.load() == 1 ? c.rows[i - 1].address : "");
     }
-    EXPECT_EQ(dialog->ScaleEntries[count + 1].ScaleNo, 0);
+    EXPECT_EQ(call->job.rows[count + 1].scale_no, 0);
     EXPECT_EQ(U8(folder.AddressValue(u"FixScaleList", u"ForceSendToFixScaleList")), c.force_after);
     EXPECT_EQ(U8(folder.AddressValue(u"FixScaleList", u"ScaleNoList")), c.list_after);
     EXPECT_TRUE(recorder->TimerStarted(platform::TimerId::Poll));
@@ -126,48 +128,48 @@ TEST(LoadScaleList, BuildsTheRowsOfTheCallersOrTheFixedList) {
 TEST(LoadScaleList, ANewListReplacesTheRowsBefore) {
   HostFolder folder(kAddresses);
   ScopedRecorder recorder;
-  auto dialog = folder.MakeDialog();
+  auto call = folder.MakeCall();
   const std::string three = "1,2,3";
   const std::string one = "4";
-  ASSERT_EQ(dialog->LoadScaleList(&three, 0), 3);
-  ASSERT_EQ(dialog->LoadScaleList(&one, 0), 1);
+  ASSERT_EQ(call->LoadScaleList(&three, 0), 3);
+  ASSERT_EQ(call->LoadScaleList(&one, 0), 1);
   EXPECT_EQ(recorder->RowCount(), 2);
-  EXPECT_EQ(dialog->ScaleEntries[1].ScaleNo, 4);
-  EXPECT_EQ(dialog->ScaleEntries[2].ScaleNo, 0);
-  EXPECT_EQ(dialog->ScaleEntries[2].RowState.load(), 0);
+  EXPECT_EQ(call->job.rows[1].scale_no, 4);
+  EXPECT_EQ(call->job.rows[2].scale_no, 0);
+  EXPECT_EQ(call->job.rows[2].row_state.load(), 0);
 }
 
 TEST(LoadScaleList, ServesAtMostTheRowsTheTablesHold) {
   HostFolder folder("[7]\nIP=10.0.0.7\n");
   ScopedRecorder recorder;
-  auto dialog = folder.MakeDialog();
+  auto call = folder.MakeCall();
   std::string list;
   for (int i = 0; i < 300; ++i) list += "7,";
-  EXPECT_EQ(dialog->LoadScaleList(&list, 0), kMaxScaleRows);
+  EXPECT_EQ(call->LoadScaleList(&list, 0), kMaxScaleRows);
   EXPECT_EQ(recorder->RowCount(), kMaxScaleRows + 1);
-  EXPECT_EQ(dialog->ScaleEntries[kMaxScaleRows].ScaleNo, 7);
+  EXPECT_EQ(call->job.rows[kMaxScaleRows].scale_no, 7);
 }
 
 TEST(WanRow, IsTheOneRowOfTheRelayServer) {
   HostFolder folder(kAddresses);
   ScopedRecorder recorder;
-  auto dialog = folder.MakeDialog();
+  auto call = folder.MakeCall();
   const std::string list = "1,2,3";
-  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 3);
-  dialog->SetUpWanRow();
+  ASSERT_EQ(call->LoadScaleList(&list, 0), 3);
+  call->SetUpWanRow();
 
-  EXPECT_EQ(dialog->ScaleCount, 1);
+  EXPECT_EQ(call->job.scale_count, 1);
   EXPECT_EQ(recorder->RowCount(), 2);
   EXPECT_EQ(U8(recorder->Cell(0, 1)), "***");
   EXPECT_EQ(U8(recorder->Cell(1, 1)), "远程");
   EXPECT_EQ(U8(recorder->Cell(2, 1)), "56666");
   EXPECT_EQ(U8(recorder->Cell(3, 1)), "初始化...");
-  const ScaleEntry& entry = dialog->ScaleEntries[1];
-  EXPECT_EQ(entry.ScaleNo, 1);
-  EXPECT_EQ(entry.Port, 56666);
-  EXPECT_EQ(entry.RowState.load(), 1);
-  EXPECT_EQ(std::string(entry.IpText), "");
-  EXPECT_EQ(dialog->ScaleEntries[2].ScaleNo, 0);
+  const ScaleEntry& entry = call->job.rows[1];
+  EXPECT_EQ(entry.scale_no, 1);
+  EXPECT_EQ(entry.port, 56666);
+  EXPECT_EQ(entry.row_state.load(), 1);
+  EXPECT_EQ(std::string(entry.ip_text), "");
+  EXPECT_EQ(call->job.rows[2].scale_no, 0);
 }
 
 TEST(SetRowStatus, StoresTheStateAndShowsTheTranslation) {
@@ -175,11 +177,11 @@ TEST(SetRowStatus, StoresTheStateAndShowsTheTranslation) {
   folder.SetLanguage(1);
   folder.WriteLanguageIni(u"[EN]\r\n秤地址有误!=Bad address\r\n");
   ScopedRecorder recorder;
-  auto dialog = folder.MakeDialog();
+  auto call = folder.MakeCall();
   const std::string list = "1";
-  ASSERT_EQ(dialog->LoadScaleList(&list, 0), 1);
-  dialog->SetRowStatus(1, 5, u"秤地址有误!");
-  EXPECT_EQ(dialog->ScaleEntries[1].RowState.load(), 5);
+  ASSERT_EQ(call->LoadScaleList(&list, 0), 1);
+  call->dialog->SetRowStatus(1, 5, u"秤地址有误!");
+  EXPECT_EQ(call->job.rows[1].row_state.load(), 5);
   EXPECT_EQ(U8(recorder->Cell(3, 1)), "Bad address");
 }
 

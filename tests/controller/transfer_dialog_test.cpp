@@ -1,20 +1,17 @@
-// The dialog's end rules, run through the recorder: rows from LoadScaleList,
-// states reported from worker threads, the button and the close box pressed
-// at chosen moments.
+// The dialog's end rules in virtual time: rows from the job's scale list,
+// states reported through the job's reporter, the button and the close box
+// pressed at chosen virtual moments, and the poll, the end pause and the
+// self-close timed on the job's clock.
 #include "controller/transfer_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <memory>
 
-#include "controller/report_worker_state.h"
+#include "controller/job.h"
+#include "controller/virtual_dialog.h"
 #include "job/worker_state.h"
-#include "platform/files.h"
-#include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
@@ -22,116 +19,122 @@
 namespace veltrax {
 namespace {
 
-using std::chrono::milliseconds;
+using platform::ModalResult;
+using testing::CallJob;
 using testing::HostFolder;
 using testing::ScopedRecorder;
-using testing::WaitUntil;
-using Clock = std::chrono::steady_clock;
-using platform::ModalResult;
+using testing::VirtualClock;
+using testing::VirtualView;
 
 std::string U8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
 const char kTwoScales[] = "[1]\nIP=127.0.0.1\n[2]\nIP=127.0.0.2\n";
 
-// The self-close comes 500 ms plus four 500 ms ticks after the job ended,
-// which is up to one poll after the last report.
-constexpr milliseconds kSelfCloseMin{2000};
-constexpr milliseconds kSelfCloseMax{6000};
+// The self-close comes 500 ms plus four 500 ms ticks after the poll that
+// finds the job over, which is at most one poll after the last report.
+constexpr uint32_t kSelfCloseMin = 2500;
+constexpr uint32_t kSelfCloseMax = kSelfCloseMin + kPollIntervalMs;
 
-// A job of two rows in a fresh folder; the workers are test threads.
+// A job of two rows in a fresh folder; the workers' reports are the test's
+// steps.
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialog_ = folder_.MakeDialog();
+    call_ = folder_.MakeCall(clock_, view_);
     const std::string list = "1,2";
-    ASSERT_EQ(dialog_->LoadScaleList(&list, 0), 2);
-  }
-  void TearDown() override {
-    if (worker_.joinable()) worker_.join();
+    ASSERT_EQ(call_->LoadScaleList(&list, 0), 2);
   }
 
-  // Runs body on a worker thread once the modal run has started.
-  template <typename Body>
-  void StartWorker(Body body) {
-    worker_ = std::thread([this, body] {
-      ASSERT_TRUE(WaitUntil([this] { return recorder_->InModalRun(); }));
-      body();
-    });
-  }
+  Job& Drawn() { return call_->job; }
+  TransferDialog& Dialog() { return *call_->dialog; }
 
   // The call's result as a transfer call forms it.
   int32_t RunCall() {
-    const ModalResult result = dialog_->ShowModal();
-    returned_ = Clock::now();
-    if (worker_.joinable()) worker_.join();
-    return result == ModalResult::Ok ? dialog_->FinalResult : -1;
+    const ModalResult result = Dialog().ShowModal();
+    returned_ = clock_.Now();
+    return result == ModalResult::Ok ? Drawn().final_result : -1;
   }
 
-  // A report of this dialog's job; worker threads call it while the test's
-  // thread runs the dialog, which stays in place until they are joined.
-  int Report(int row, int32_t state) const {
-    return ReportWorkerState(dialog_->Job(), ReportKind::Send, state, 1000, row,
-                             platform::TickCount(), 3, 0);
+  // A report of this job's worker for row, at the current virtual moment.
+  int Report(int row, int32_t state) {
+    return Drawn().reporter->Report(ReportKind::Send, state, 1000, row, clock_.Now(), 3, 0);
   }
 
   bool CaptionEverWas(const std::u16string& caption) const {
-    const auto history = recorder_->CaptionHistory();
+    const auto& history = view_->CaptionHistory();
     return std::find(history.begin(), history.end(), caption) != history.end();
   }
 
+  VirtualClock clock_;
+  std::shared_ptr<VirtualView> view_ = std::make_shared<VirtualView>(clock_);
   HostFolder folder_{kTwoScales};
-  ScopedRecorder recorder_;
-  std::unique_ptr<TransferDialog> dialog_;
-  std::thread worker_;
-  Clock::time_point returned_;
+  std::unique_ptr<CallJob> call_;
+  uint32_t returned_ = 0;
 };
 
 TEST_F(DialogTest, EveryRowDoneClosesItselfWithOk) {
-  Clock::time_point last_report;
-  StartWorker([&] {
+  uint32_t last_report = 0;
+  view_->At(0, [&] {
     EXPECT_EQ(Report(1, Transferring), 1);
     EXPECT_EQ(Report(1, Done), 1);
-    std::this_thread::sleep_for(milliseconds(300));
-    last_report = Clock::now();
+  });
+  view_->At(300, [&] {
+    last_report = clock_.Now();
     EXPECT_EQ(Report(2, Done), 1);
   });
   EXPECT_EQ(RunCall(), 0);
-  const auto after = returned_ - last_report;
-  EXPECT_GE(after, kSelfCloseMin);
-  EXPECT_LE(after, kSelfCloseMax);
+  EXPECT_GE(returned_ - last_report, kSelfCloseMin);
+  EXPECT_LE(returned_ - last_report, kSelfCloseMax);
 
   EXPECT_FALSE(CaptionEverWas(u"完成"));
-  EXPECT_EQ(recorder_->ButtonCaption(), u"中止");
+  EXPECT_EQ(view_->ButtonCaption(), u"中止");
   EXPECT_EQ(folder_.AddressValue(u"1", u"RESULT"), u"0");
   EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), u"0");
-  dialog_->ProcessPendingEvents();
-  EXPECT_EQ(U8(recorder_->Cell(kColumnStatus, 2)), "下发成功, 3 条(0s)！");
+  Dialog().ProcessPendingEvents();
+  EXPECT_EQ(U8(view_->Cell(kColumnStatus, 2)), "下发成功, 3 条(0s)！");
 }
 
 TEST_F(DialogTest, ShowSetsTheTextsAndFont) {
-  StartWorker([&] {
-    ASSERT_TRUE(WaitUntil([&] { return !recorder_->Title().empty(); }));
+  view_->At(0, [&] {
+    EXPECT_FALSE(view_->Title().empty());
     Report(1, Done);
     Report(2, Done);
   });
   EXPECT_EQ(RunCall(), 0);
-  EXPECT_EQ(U8(recorder_->Title()), "数据传输...");
-  EXPECT_EQ(U8(recorder_->Note()),
+  EXPECT_EQ(U8(view_->Title()), "数据传输...");
+  EXPECT_EQ(U8(view_->Note()),
             "提醒:\r\n  1.秤号范围1-255,对应IP保存在ScaleAddress.ini中!  \r\n"
             "  2.此DLL文件只能在主线程中调用，不支持子线程中调用！");
   const char* headings[] = {"秤号", "IP地址", "端口号", "状态"};
   for (int column = 0; column < 4; ++column) {
-    EXPECT_EQ(U8(recorder_->Cell(column, 0)), headings[column]);
+    EXPECT_EQ(U8(view_->Cell(column, 0)), headings[column]);
   }
-  EXPECT_EQ(U8(recorder_->Font().face), "宋体");
-  EXPECT_EQ(recorder_->Font().charset, 134);
-  const auto widths = recorder_->ColumnWidths();
+  EXPECT_EQ(U8(view_->Font().face), "宋体");
+  EXPECT_EQ(view_->Font().charset, 134);
+  const auto widths = view_->ColumnWidths();
   EXPECT_EQ(widths[0], 50);
   EXPECT_EQ(widths[1], 100);
   EXPECT_EQ(widths[2], 50);
   EXPECT_GT(widths[3], 300);
-  EXPECT_EQ(recorder_->RowHeight(), 20);
-  EXPECT_EQ(recorder_->VisibilityHistory(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(view_->RowHeight(), 20);
+  EXPECT_EQ(view_->VisibilityHistory(), (std::vector<bool>{true, false}));
+}
+
+// The poll reads the rows every 200 ms of the job's clock, and not before.
+TEST_F(DialogTest, ThePollFindsTheEndAtItsNextPeriod) {
+  uint32_t end_seen = 0;
+  view_->At(0, [&] { Report(1, Done); });
+  view_->At(450, [&] { Report(2, Done); });
+  // The poll at 600 finds every row over; the results are written once the
+  // last texts have stood for 500 ms.
+  view_->At(600, [&] { EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), u"<absent>"); });
+  view_->At(600 + 500, [&] {
+    EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), u"0");
+    end_seen = view_->SinceModalStart();
+  });
+  EXPECT_EQ(RunCall(), 0);
+  EXPECT_EQ(end_seen, 1100u);
+  EXPECT_EQ(view_->SinceModalStart(), 600u + kSelfCloseMin);
 }
 
 struct EndCase {
@@ -148,37 +151,40 @@ class DialogEndTest : public DialogTest, public ::testing::WithParamInterface<En
 
 TEST_P(DialogEndTest, AFailedOrStoppedJobEndsWithTheCloseButton) {
   const EndCase& c = GetParam();
-  StartWorker([&] {
+  view_->At(0, [&] {
     EXPECT_EQ(Report(1, c.stop ? Transferring : Done), 1);
     EXPECT_EQ(Report(2, c.stop ? Transferring : ConnectError), 1);
     if (c.stop) {
-      recorder_->PressButton();
-      ASSERT_TRUE(WaitUntil([&] { return dialog_->StopRequested.load(); }));
+      view_->PressButton();
+      EXPECT_TRUE(Drawn().stop_requested.load());
       // From the stop on, reports are refused and the rows keep their state.
       EXPECT_EQ(Report(1, Done), 0);
     }
-    ASSERT_TRUE(WaitUntil([&] { return recorder_->ButtonCaption() == u"完成"; }));
-    if (c.press_when_done) recorder_->PressButton();
   });
-  const auto shown = Clock::now();
-  const ModalResult modal = dialog_->ShowModal();
-  const auto elapsed = Clock::now() - shown;
-  worker_.join();
+  uint32_t shown_at = 0;
+  view_->AfterCaption(u"完成", [&] {
+    shown_at = view_->SinceModalStart();
+    if (c.press_when_done) view_->PressButton();
+  });
+  const ModalResult modal = Dialog().ShowModal();
+  const uint32_t elapsed = view_->SinceModalStart();
 
-  EXPECT_EQ(modal == ModalResult::Ok ? dialog_->FinalResult : -1, c.expected);
-  EXPECT_EQ(dialog_->FinalResult, c.stop ? 99 : -1);
+  EXPECT_EQ(modal == ModalResult::Ok ? Drawn().final_result : -1, c.expected);
+  EXPECT_EQ(Drawn().final_result, c.stop ? 99 : -1);
+  // The first poll ends the job after the 500 ms pause.
+  EXPECT_EQ(shown_at, kPollIntervalMs + 500);
   // A press ends the dialog at once; otherwise it closes itself.
   if (c.press_when_done) {
     EXPECT_EQ(modal, ModalResult::Ok);
-    EXPECT_LT(elapsed, kSelfCloseMin);
+    EXPECT_EQ(elapsed, shown_at);
   } else {
     EXPECT_EQ(modal, ModalResult::Cancel);
     EXPECT_GE(elapsed, kSelfCloseMin);
-    EXPECT_LE(elapsed, kSelfCloseMax + milliseconds(1000));
+    EXPECT_LE(elapsed, kSelfCloseMax);
   }
   EXPECT_EQ(folder_.AddressValue(u"1", u"RESULT"), c.stop ? u"2" : u"0");
   EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), c.result2);
-  EXPECT_EQ(dialog_->ScaleEntries[1].RowState.load(), c.stop ? Transferring : Done);
+  EXPECT_EQ(Drawn().rows[1].row_state.load(), c.stop ? Transferring : Done);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, DialogEndTest,
@@ -206,19 +212,18 @@ class DialogWithoutEndWaitTest : public DialogTest,
 // row's outcome and RESULT.
 TEST_P(DialogWithoutEndWaitTest, EndsAtOnceWithTheResultTheCloseButtonWouldGive) {
   const NoWaitCase& c = GetParam();
-  recorder_->SetKeepsEndWait(false);
-  Clock::time_point last;
-  StartWorker([&] {
+  view_->SetKeepsEndWait(false);
+  uint32_t last = 0;
+  view_->At(100, [&] {
     EXPECT_EQ(Report(1, Done), 1);
     EXPECT_EQ(Report(2, c.state2), 1);
-    if (c.state2 == Transferring) recorder_->PressButton();
-    last = Clock::now();
+    if (c.state2 == Transferring) view_->PressButton();
+    last = clock_.Now();
   });
   EXPECT_EQ(RunCall(), c.expected);
-  // One poll (200 ms) at most, and no pause or countdown behind it.
-  EXPECT_LT(returned_ - last, milliseconds(1500));
-  EXPECT_EQ(recorder_->Outcomes(),
-            (std::vector<std::pair<int, int32_t>>{{1, Done}, {2, c.state2}}));
+  // The next poll, with no pause or countdown behind it.
+  EXPECT_EQ(returned_ - last, kPollIntervalMs - 100);
+  EXPECT_EQ(view_->Outcomes(), (std::vector<std::pair<int, int32_t>>{{1, Done}, {2, c.state2}}));
   EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), platform::DecimalUtf16(c.state2));
   EXPECT_EQ(CaptionEverWas(u"完成"), c.expected != 0);
 }
@@ -232,59 +237,60 @@ INSTANTIATE_TEST_SUITE_P(Ends, DialogWithoutEndWaitTest,
                          });
 
 TEST_F(DialogTest, TheCloseBoxIsRefusedDuringTheJobOnly) {
-  StartWorker([&] {
+  view_->At(0, [&] {
     Report(1, Transferring);
-    recorder_->PressCloseBox();
-    std::this_thread::sleep_for(milliseconds(600));
-    EXPECT_TRUE(recorder_->InModalRun());
+    view_->PressCloseBox();
+  });
+  view_->At(600, [&] {
+    EXPECT_TRUE(view_->InModalRun());
     Report(1, Done);
     Report(2, Done);
-    // The job has ended once the results are written; now a close is a cancel.
-    ASSERT_TRUE(WaitUntil([&] { return folder_.AddressValue(u"2", u"RESULT") == u"0"; }));
-    recorder_->PressCloseBox();
   });
-  const auto shown = Clock::now();
-  EXPECT_EQ(dialog_->ShowModal(), ModalResult::Cancel);
-  EXPECT_LT(Clock::now() - shown, milliseconds(600) + kSelfCloseMin);
-  EXPECT_EQ(dialog_->FinalResult, 0);
+  // The job has ended once the results are written; now a close is a cancel.
+  view_->At(1400, [&] {
+    EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), u"0");
+    view_->PressCloseBox();
+  });
+  EXPECT_EQ(Dialog().ShowModal(), ModalResult::Cancel);
+  EXPECT_EQ(view_->SinceModalStart(), 1400u);
+  EXPECT_EQ(Drawn().final_result, 0);
 }
 
 TEST_F(DialogTest, HiddenModeHidesAtOnceAndStillEndsByItself) {
-  dialog_->ShowDialog = false;
-  StartWorker([&] {
-    // Generous: a loaded machine may be slow to run the 1 ms hide timer.
-    EXPECT_TRUE(WaitUntil([&] { return !recorder_->Visible(); }, milliseconds(5000)));
-    EXPECT_TRUE(recorder_->InModalRun());
+  Drawn().settings.show_dialog = false;
+  view_->At(2, [&] {
+    EXPECT_FALSE(view_->Visible());
+    EXPECT_TRUE(view_->InModalRun());
     Report(1, Done);
     Report(2, Done);
   });
   EXPECT_EQ(RunCall(), 0);
-  EXPECT_EQ(recorder_->VisibilityHistory(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(view_->VisibilityHistory(), (std::vector<bool>{true, false}));
 }
 
 TEST(Dialog, WithoutRowsEndsAtItsFirstPollWithOk) {
   HostFolder folder;
-  ScopedRecorder recorder;
-  TransferDialog dialog(platform::SystemEnv(), platform::CreateView());
-  dialog.ApplicationPath = folder.Path16();
-  dialog.LoadLanguage();
-  const auto shown = Clock::now();
+  VirtualClock clock;
+  auto view = std::make_shared<VirtualView>(clock);
+  Job job(clock);
+  job.settings.application_path = folder.Path16();
+  job.LoadLanguage();
+  TransferDialog dialog(view, job);
   EXPECT_EQ(dialog.ShowModal(), ModalResult::Ok);
-  const auto elapsed = Clock::now() - shown;
-  EXPECT_EQ(dialog.FinalResult, 0);
-  EXPECT_GE(elapsed, kSelfCloseMin);
-  EXPECT_LE(elapsed, kSelfCloseMax);
+  EXPECT_EQ(job.final_result, 0);
+  EXPECT_EQ(view->SinceModalStart(), kPollIntervalMs + kSelfCloseMin);
   // Language.ini learned what the dialog showed.
   EXPECT_TRUE(folder.Dir().Exists("Language.ini"));
 }
 
-TEST(Dialog, DestructionDeletesTheFrameFile) {
+TEST(Dialog, TheEndOfTheCallDeletesTheFrameFile) {
   HostFolder folder;
   ScopedRecorder recorder;
   folder.Dir().Write("tmp/frames.bin", std::string(1500, '\0'));
   {
-    TransferDialog dialog(platform::SystemEnv(), platform::CreateView());
-    dialog.TempFilePath = folder.Path16() + u"tmp/frames.bin";
+    Job job(platform::SystemEnv());
+    TransferDialog dialog(platform::CreateView(), job);
+    job.frame_file = folder.Path16() + u"tmp/frames.bin";
   }
   EXPECT_FALSE(folder.Dir().Exists("tmp/frames.bin"));
   // The view outlives the dialog and gets no more calls from it.

@@ -130,24 +130,22 @@ TEST(Translations, ListIsExactlyWhatTheDialogShows) {
 
   {
     // Every report text of every worker kind, on the relay server's row.
-    std::unique_ptr<TransferDialog> dialog = folder.MakeDialog();
-    dialog->SetUpWanRow();
+    std::unique_ptr<testing::CallJob> call = folder.MakeCall();
+    call->SetUpWanRow();
     for (ReportKind kind :
          {ReportKind::Send, ReportKind::SendOrDelete, ReportKind::Receive, ReportKind::Delete}) {
       for (int32_t state = -1; state <= 12; ++state) {
         for (int32_t data_type : {1207, 1999}) {
-          EXPECT_EQ(ReportWorkerState(dialog->Job(), kind, state, 500, 1, platform::TickCount(), 3,
-                                      data_type),
-                    1);
+          EXPECT_EQ(call->job.reporter->Report(kind, state, 500, 1, 0, 3, data_type), 1);
         }
       }
     }
   }
   {
     // A whole delete job: the dialog's frame, the rows' texts and the end.
-    std::unique_ptr<TransferDialog> dialog = folder.MakeDialog();
-    ASSERT_EQ(StartDelete(*dialog, "1,2,3,9", 1204, 0, 0), 0);
-    EXPECT_EQ(dialog->ShowModal(), platform::ModalResult::Cancel);
+    std::unique_ptr<testing::CallJob> call = folder.MakeCall();
+    ASSERT_EQ(StartDelete(call->job, *call->dialog, "1,2,3,9", 1204, 0, 0), 0);
+    EXPECT_EQ(call->dialog->ShowModal(), platform::ModalResult::Cancel);
   }
 
   const std::set<std::u16string> learned = SectionKeys(folder.Dir().Read("Language.ini"), u"CN");

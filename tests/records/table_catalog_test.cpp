@@ -231,5 +231,21 @@ TEST_F(TableCatalog, DeleteListsMatchByteForByte) {
   }
 }
 
+// Only the text tables have a prebuilt form; the clock table needs no host
+// file, and the table sent from a binary file is received in blocks.
+TEST(TableCatalogSources, TheClockAndTheBinaryFileAreTheOnlySendsNotFromText) {
+  for (const TableInfo& t : AllTables()) {
+    if (t.Convert == nullptr) continue;
+    SCOPED_TRACE(t.DataType);
+    const SendSource expected = t.DataType == 1238   ? SendSource::Clock
+                                : t.DataType == 1999 ? SendSource::BinaryFile
+                                                     : SendSource::TextFile;
+    EXPECT_EQ(t.Source, expected);
+  }
+  EXPECT_EQ(ClockTable(), 1238);
+  EXPECT_TRUE(CountsBlocks(1999));
+  for (int32_t table : {1207, 1238, 1216, 1992, 0}) EXPECT_FALSE(CountsBlocks(table)) << table;
+}
+
 }  // namespace
 }  // namespace veltrax::records

@@ -1,5 +1,7 @@
 #include "support/transfer_fixture.h"
 
+#include <utility>
+
 #include "platform/profile_ini.h"
 #include "platform/system_env.h"
 #include "platform/view.h"
@@ -19,16 +21,20 @@ void HostFolder::WriteLanguageIni(const std::u16string& text) const {
   dir_.Write("Language.ini", Utf16LeBytes(text, true));
 }
 
-std::unique_ptr<TransferDialog> HostFolder::MakeDialog() const {
-  return MakeDialog(platform::SystemEnv());
+std::unique_ptr<CallJob> HostFolder::MakeCall() const { return MakeCall(platform::SystemEnv()); }
+
+std::unique_ptr<CallJob> HostFolder::MakeCall(platform::Env& env) const {
+  return MakeCall(env, platform::CreateView());
 }
 
-std::unique_ptr<TransferDialog> HostFolder::MakeDialog(platform::Env& env) const {
-  auto dialog = std::make_unique<TransferDialog>(env, platform::CreateView());
-  dialog->ApplicationPath = dir_.Path16();
-  dialog->LoadLanguage();
-  dialog->OpenAddressFiles(dir_.Path16() + u"ScaleAddress.ini", u"");
-  return dialog;
+std::unique_ptr<CallJob> HostFolder::MakeCall(platform::Env& env,
+                                              std::shared_ptr<platform::View> view) const {
+  auto call = std::make_unique<CallJob>(env);
+  call->job.settings.application_path = dir_.Path16();
+  call->job.LoadLanguage();
+  call->job.OpenAddressFiles(dir_.Path16() + u"ScaleAddress.ini", u"");
+  call->dialog = std::make_unique<TransferDialog>(std::move(view), call->job);
+  return call;
 }
 
 std::u16string HostFolder::AddressValue(const std::u16string& section,

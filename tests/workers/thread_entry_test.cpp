@@ -1,5 +1,5 @@
 // The worker thread entry with the controller's start of each kind: the final status text
-// of each kind reaches the row of a dialog, and without a dialog a worker
+// of each kind reaches the row of a dialog, and a worker whose call is over
 // stops before its first frame.
 #ifndef _WIN32
 
@@ -47,20 +47,21 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
   ScopedRecorder view;
-  TransferDialog dialog(platform::SystemEnv(), view.Ptr());
-  dialog.ScaleCount = 1;
+  Job job(platform::SystemEnv());
+  TransferDialog dialog(view.Ptr(), job);
+  job.scale_count = 1;
   view->SetRowCount(2);
-  dialog.ScaleEntries[1].RowState.store(Connecting);
+  job.rows[1].row_state.store(Connecting);
   ScaleJobFields fields = LanFields(scale.Port());
   fields.FrameCount = c.data_type == 0 ? 2 : 0;
   fields.FilePath = dir.File("frames.tmp");
   fields.DataType = c.data_type;
   fields.DestFileName = c.data_type == 0 ? "" : dir.File("out.txt");
 
-  RunWorkerThread(MakeSlot(fields), WorkerStartOf(platform::SystemEnv(), c.kind, dialog.Job()));
+  RunWorkerThread(MakeSlot(fields), WorkerStartOf(c.kind, job));
   dialog.ProcessPendingEvents();
 
-  EXPECT_EQ(dialog.ScaleEntries[1].RowState.load(), Done);
+  EXPECT_EQ(job.rows[1].row_state.load(), Done);
   std::u16string cell = view->Cell(kColumnStatus, 1);
   EXPECT_EQ(cell.substr(0, c.final_prefix.size()), c.final_prefix);
 }
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"Receive", ReportKind::Receive, kItems, u"回收成功!(2 条,"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ThreadEntry, WithoutADialogTheWorkerStopsBeforeItsFirstFrame) {
+TEST(ThreadEntry, AfterItsCallTheWorkerStopsBeforeItsFirstFrame) {
   TempDir dir;
   dir.Write("frames.tmp", FrameBlock(kItems, 200, 7));
   ScriptedScale scale(
@@ -82,7 +83,13 @@ TEST(ThreadEntry, WithoutADialogTheWorkerStopsBeforeItsFirstFrame) {
   fields.FrameCount = 1;
   fields.FilePath = dir.File("frames.tmp");
 
-  RunWorkerThread(MakeSlot(fields), WorkerStartOf(platform::SystemEnv(), ReportKind::Send, kNoJob));
+  WorkerStart start;
+  {
+    Job ended(platform::SystemEnv());
+    ended.scale_count = 1;
+    start = WorkerStartOf(ReportKind::Send, ended);
+  }  // the call has returned; the start still holds its job's reporter
+  RunWorkerThread(MakeSlot(fields), start);
 
   // The worker has closed again by now; the scale may accept it a little later.
   EXPECT_TRUE(WaitUntil([&] { return scale.Connections() == 1; }));

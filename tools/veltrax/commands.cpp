@@ -1,13 +1,13 @@
 #include "veltrax/commands.h"
 
 #include "controller/language.h"
+#include "records/table_catalog.h"
 #include "veltrax.h"
 #include "veltrax/builtin_translations.h"
 
 namespace veltrax::tool {
 namespace {
 
-constexpr int kDateTimeTable = 1238;
 constexpr int kTextFile = 0;
 constexpr int kFrameFile = 1;
 
@@ -33,7 +33,7 @@ int RunCommand(const Command& c) {
     case CommandKind::Delete:
       return DeleteDataFromScale(c.scales.c_str(), c.table, c.from, c.to);
     case CommandKind::Clock:
-      return SendDataToScale(c.scales.c_str(), kDateTimeTable, "", kTextFile);
+      return SendDataToScale(c.scales.c_str(), records::ClockTable(), "", kTextFile);
     case CommandKind::Dialog:
       TestShowForm();
       return VELTRAX_OK;

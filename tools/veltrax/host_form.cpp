@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "records/table_catalog.h"
+
 namespace veltrax::tool {
 namespace {
 
@@ -84,7 +86,13 @@ bool HasHostForm(int table) {
   return table == 1207 || table == 1208 || table == 1209 || table == 1214 || table == 1216;
 }
 
-std::vector<int> RoundTripTables() { return {1207, 1208, 1209, 1214, 1216, 1999}; }
+std::vector<int> RoundTripTables() {
+  std::vector<int> tables;
+  for (const records::TableInfo& t : records::AllTables()) {
+    if (t.Convert != nullptr && t.Receivable) tables.push_back(t.DataType);
+  }
+  return tables;
+}
 
 std::u16string HostLineOfReceived(int table, const std::u16string& line, bool extended) {
   switch (table) {

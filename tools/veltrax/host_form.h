@@ -12,8 +12,9 @@ namespace veltrax::tool {
 // Tables whose received lines have a host form: 1207, 1208, 1209, 1214, 1216.
 bool HasHostForm(int table);
 
-// The tables copy, backup and restore carry: those with a host form, and
-// 1999, whose received file is its binary host file.
+// The tables copy, backup and restore carry: those a send takes and a
+// receive gives back (the text tables with a host form, and the table sent
+// from a binary file, whose received file is that file), in code order.
 std::vector<int> RoundTripTables();
 
 // One received line (no line end) as a host data line (no line end).

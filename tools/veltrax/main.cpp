@@ -41,8 +41,6 @@ namespace {
 using namespace veltrax::tool;
 namespace records = veltrax::records;
 
-constexpr int kClockTable = 1238;
-
 void WriteTo(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
@@ -171,7 +169,10 @@ int StatusCommand(Command& command) {
 int ConvertCommand(Command& command) {
   std::string problem;
   if (!PrepareApplicationFolder(command, true, &problem)) Refuse(problem, kExitUsage);
-  const std::string file = command.table == kClockTable ? std::string() : DataFileOf(command);
+  // The clock table is made from the current time and reads no file.
+  const records::TableInfo* table = records::FindTable(command.table);
+  const bool from_clock = table != nullptr && table->Source == records::SendSource::Clock;
+  const std::string file = from_clock ? std::string() : DataFileOf(command);
   const records::ConverterInput input =
       SendConversion(command.app_dir, file, command.table, command.delete_flag,
                      TmpFramePath(command.app_dir, "convert"));
@@ -299,7 +300,8 @@ int RunJob(Command command, JobReport* handed = nullptr) {
     std::string bytes;
     const bool got = veltrax::platform::ReadWholeFile(path, bytes);
     veltrax::platform::DeleteFileAt(path);
-    // Table 1999 is received as its binary file, which is its host file too.
+    // A table sent from a binary file is received as that file, which is its
+    // host file too.
     // A host file is written only for a receive that succeeded, so that no
     // backup looks whole when it is not.
     if (got && command.as_host_file && HasHostForm(command.table)) {
@@ -362,7 +364,9 @@ int RunJob(Command command, JobReport* handed = nullptr) {
 
 // The file of one table in a backup folder.
 std::string BackupFile(const std::string& dir, int table) {
-  return WithSeparator(dir) + "table_" + std::to_string(table) + (table == 1999 ? ".bin" : ".txt");
+  const records::TableInfo* info = records::FindTable(table);
+  const bool binary = info != nullptr && info->Source == records::SendSource::BinaryFile;
+  return WithSeparator(dir) + "table_" + std::to_string(table) + (binary ? ".bin" : ".txt");
 }
 
 Command Step(const Command& from, CommandKind kind, int table) {

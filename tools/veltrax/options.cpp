@@ -21,9 +21,6 @@
 namespace veltrax::tool {
 namespace {
 
-constexpr int kDateTimeTable = 1238;
-constexpr int kBlockTable = 1999;
-
 // The tables an operation takes, in code order (any table goes as a
 // prebuilt frame file).
 bool Sendable(const records::TableInfo& t) { return t.Convert != nullptr; }
@@ -44,13 +41,15 @@ std::string ListText(bool (*takes)(const records::TableInfo&)) {
 }
 
 // The tables whose host data file is text lines (what check reads).
-std::string TextTablesText() {
-  std::string text;
-  for (const records::TableInfo& t : records::AllTables()) {
-    if (t.Convert == nullptr || t.DataType == kDateTimeTable || t.DataType == kBlockTable) continue;
-    text += (text.empty() ? "" : ", ") + std::to_string(t.DataType);
-  }
-  return text;
+bool TextTable(const records::TableInfo& t) {
+  return t.Convert != nullptr && t.Source == records::SendSource::TextFile;
+}
+
+// A send or convert of the table reads a host data file (the clock table's
+// frames are made from the current time).
+bool NeedsDataFile(int table) {
+  const records::TableInfo* info = records::FindTable(table);
+  return info == nullptr || info->Source != records::SendSource::Clock;
 }
 
 bool RoundTrips(int table) {
@@ -288,7 +287,7 @@ struct Parser {
         return true;
       case CommandKind::Convert: {
         if (!CheckTable(Listed(Sendable, c.table), ListText(Sendable))) return false;
-        const bool needs_file = c.table != kDateTimeTable;
+        const bool needs_file = NeedsDataFile(c.table);
         if (!CheckPositional(1, needs_file ? 1 : 0, "a data FILE")) return false;
         if (!positional.empty()) c.file = positional[0];
         if (c.output.empty()) return Fail("\"convert\" needs -o FRAMES, the frame file to write");
@@ -300,11 +299,7 @@ struct Parser {
         return true;
       }
       case CommandKind::Check: {
-        const records::TableInfo* info = records::FindTable(c.table);
-        // The clock table is made from the time, not from a file.
-        const bool text_table = info != nullptr && info->Convert != nullptr &&
-                                c.table != kDateTimeTable && c.table != kBlockTable;
-        if (!CheckTable(text_table, TextTablesText())) return false;
+        if (!CheckTable(Listed(TextTable, c.table), ListText(TextTable))) return false;
         if (!CheckPositional(1, 1, "a data FILE")) return false;
         c.file = positional[0];
         if (!Readable(c.file)) {
@@ -354,8 +349,7 @@ struct Parser {
                                           : ListText(Sendable) + " (any table with --prebuilt)")) {
           return false;
         }
-        // The clock table is made from the current time and needs no file.
-        const bool needs_file = c.table != kDateTimeTable;
+        const bool needs_file = NeedsDataFile(c.table);
         if (!CheckPositional(1, needs_file ? 1 : 0, "a data FILE")) return false;
         if (!positional.empty()) c.file = positional[0];
         if (needs_file && !Readable(c.file)) {

@@ -15,7 +15,6 @@
 #include "controller/transfer_dialog.h"
 #include "job/scale_job_slot.h"
 #include "job/worker_thread.h"
-#include "platform/system_env.h"
 #include "platform/view.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
@@ -25,7 +24,7 @@ namespace veltrax::testing {
 struct JobOutcome {
   int32_t row_state = -1;
   std::u16string status;     // the row's status cell when the dialog ended
-  int32_t final_result = 0;  // the dialog's FinalResult
+  int32_t final_result = 0;  // the job's final result
   platform::ModalResult modal = platform::ModalResult::Cancel;
   std::u16string result_key;  // RESULT of scale 1 in ScaleAddress.ini
 };
@@ -34,24 +33,25 @@ class OneRowJob {
  public:
   // The job and its worker run on env, which outlives the job.
   explicit OneRowJob(platform::Env& env = platform::SystemEnv())
-      : host_("[System]\r\n"), dialog_(host_.MakeDialog(env)) {
-    dialog_->ScaleCount = 1;
-    ScaleEntry& entry = dialog_->ScaleEntries[1];
-    entry.ScaleNo = 1;
-    entry.RowState.store(1);
+      : host_("[System]\r\n"), call_(host_.MakeCall(env)) {
+    call_->job.scale_count = 1;
+    ScaleEntry& entry = call_->job.rows[1];
+    entry.scale_no = 1;
+    entry.row_state.store(1);
     view_->SetRowCount(2);
-    dialog_->SetRowStatus(1, 1, u"线程初始化...");
+    call_->dialog->SetRowStatus(1, 1, u"线程初始化...");
   }
 
   RecorderView& View() { return *view_; }
-  TransferDialog& Dialog() { return *dialog_; }
-  // Destroys the dialog as a transfer call does when it returns.
-  void EndCall() { dialog_.reset(); }
+  TransferDialog& Dialog() { return *call_->dialog; }
+  Job& DrawnJob() { return call_->job; }
+  // Destroys the dialog and the job as a transfer call does when it returns.
+  void EndCall() { call_.reset(); }
 
   // Runs a worker of the kind in the thread entry, started as the controller
   // starts it for this dialog's job, as Run runs a body.
   JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
-    const WorkerStart start = WorkerStartOf(dialog_->Env(), kind, dialog_->Job());
+    const WorkerStart start = WorkerStartOf(kind, call_->job);
     return Run(fields, [start](const ScaleJobSlot& slot) { RunWorkerThread(slot, start); });
   }
 
@@ -63,12 +63,12 @@ class OneRowJob {
     slot.Fill(fields);
     std::thread worker(body, std::cref(slot));
     JobOutcome out;
-    out.modal = dialog_->ShowModal();
+    out.modal = call_->dialog->ShowModal();
     worker.join();
-    dialog_->ProcessPendingEvents();
-    out.row_state = dialog_->ScaleEntries[1].RowState.load();
+    call_->dialog->ProcessPendingEvents();
+    out.row_state = call_->job.rows[1].row_state.load();
     out.status = view_->Cell(kColumnStatus, 1);
-    out.final_result = dialog_->FinalResult;
+    out.final_result = call_->job.final_result;
     out.result_key = host_.AddressValue(u"1", u"RESULT");
     return out;
   }
@@ -76,7 +76,7 @@ class OneRowJob {
  private:
   ScopedRecorder view_;  // first: the dialog draws on it
   HostFolder host_;
-  std::unique_ptr<TransferDialog> dialog_;
+  std::unique_ptr<CallJob> call_;
 };
 
 }  // namespace veltrax::testing

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "controller/report_worker_state.h"
+#include "controller/job.h"
 #include "job/worker_report.h"
 #include "job/worker_state.h"
 #include "platform/system_env.h"
@@ -120,8 +120,8 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
     const uint32_t start = platform::TickCount();
     final_state =
         c.run(platform::SystemEnv(), slot, [&](int32_t state, int32_t progress, int32_t count) {
-          const int applied = ReportWorkerState(job.Dialog().Job(), c.kind, state, progress, 1,
-                                                start, count, fields.DataType);
+          const int applied = job.DrawnJob().reporter->Report(c.kind, state, progress, 1, start,
+                                                              count, fields.DataType);
           if (applied == 0) ++reports_after_stop;
           return applied;
         });
@@ -167,7 +167,7 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   std::atomic<int> late_reports{0};
   std::atomic<int> late_reports_applied{0};
   std::atomic<int32_t> final_state{-1};
-  const JobId job_id = job->Dialog().Job();
+  const std::shared_ptr<JobReporter> reporter = job->DrawnJob().reporter;
   std::thread worker([&] {
     const uint32_t start = platform::TickCount();
     final_state = RunSendWorker(
@@ -175,16 +175,15 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
           // Taken first: a report that began before the dialog went may apply.
           const bool late = dialog_gone;
           const int applied =
-              ReportWorkerState(job_id, ReportKind::Send, state, progress, 1, start, count, 0);
+              reporter->Report(ReportKind::Send, state, progress, 1, start, count, 0);
           if (late) ++late_reports, late_reports_applied += applied;
           return applied;
         });
   });
-  ASSERT_TRUE(
-      WaitUntil([&] { return job->Dialog().ScaleEntries[1].RowState.load() == Transferring; }));
+  ASSERT_TRUE(WaitUntil([&] { return job->DrawnJob().rows[1].row_state.load() == Transferring; }));
   job->View().PressButton();
   job->Dialog().ProcessPendingEvents();
-  ASSERT_TRUE(job->Dialog().StopRequested.load());
+  ASSERT_TRUE(job->DrawnJob().stop_requested.load());
   job->EndCall();
   dialog_gone = true;
   worker.join();

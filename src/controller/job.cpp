@@ -1,0 +1,56 @@
+// The job's life and its settings: creation, the settings files read once,
+// the language, and what the job lets go of when it ends. Its rows and
+// reasons are in scale_rows.cpp, its reporter in job_reporter.cpp.
+#include "controller/job.h"
+
+#include <utility>
+
+#include "controller/call_warnings.h"
+#include "settings/config_ini.h"
+
+namespace veltrax {
+
+Job::Job(platform::Env& env) : env(env), reporter(std::make_shared<JobReporter>(*this)) {
+  for (ScaleEntry& entry : rows) entry.Clear();
+}
+
+Job::~Job() {
+  reporter->Detach();
+  addresses.reset();
+  if (!frame_file.empty()) (void)env.DeleteFileAt(frame_file);
+  language.Release();
+}
+
+void Job::LoadLanguage() {
+  WarnOfUtf8Mark(settings::ConfigPath(settings.application_path), false);
+  WarnOfUtf8Mark(settings.application_path + std::u16string(kLanguageFileName), true);
+  language.Load(settings.application_path);
+}
+
+void Job::OpenAddressFiles(std::u16string main_path, std::u16string new_path) {
+  WarnOfUtf8Mark(main_path, false);
+  if (!new_path.empty()) WarnOfUtf8Mark(new_path, false);
+  addresses = std::make_unique<settings::AddressBook>(std::move(main_path), std::move(new_path));
+  settings.plu_name2_off = !addresses->ReadPluName2Flag();
+}
+
+void Job::WarnOfUtf8Mark(const std::u16string& path, bool utf16_only) {
+  if (env.BeginsWithUtf8Mark(path)) warnings.push_back(Utf8MarkWarning(path, utf16_only));
+}
+
+void Job::ReadSellByDateMode() {
+  settings.sell_by_date_mode = settings::ReadSellByDateMode(settings.application_path);
+}
+
+void Job::LoadScaleSettings() {
+  settings::ScaleSettings scale;
+  if (addresses != nullptr) scale = addresses->LoadScaleSettings();
+  settings.lan_mode = scale.LANMode;
+  settings.scale_password = scale.ScalePassword;
+  settings.scale_id = scale.ScaleId;
+  settings.relay_host = scale.RelayHost;
+}
+
+std::u16string Job::Translate(std::u16string_view source) { return language.Translate(source); }
+
+}  // namespace veltrax
