@@ -45,10 +45,10 @@ void Job::ReadSellByDateMode() {
 void Job::LoadScaleSettings() {
   settings::ScaleSettings scale;
   if (addresses != nullptr) scale = addresses->LoadScaleSettings();
-  settings.lan_mode = scale.LANMode;
-  settings.scale_password = scale.ScalePassword;
-  settings.scale_id = scale.ScaleId;
-  settings.relay_host = scale.RelayHost;
+  settings.lan_mode = scale.lan_mode;
+  settings.scale_password = scale.scale_password;
+  settings.scale_id = scale.scale_id;
+  settings.relay_host = scale.relay_host;
 }
 
 std::u16string Job::Translate(std::u16string_view source) { return language.Translate(source); }

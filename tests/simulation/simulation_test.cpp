@@ -4,7 +4,6 @@
 
 #include "platform/sim/sim_env.h"
 #include "platform/sim/sim_scheduler.h"
-#include "platform/sleep.h"
 #include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "simulation/digest_file.h"

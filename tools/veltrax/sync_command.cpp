@@ -8,7 +8,7 @@
 #include "job/worker_state.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/process.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "veltrax.h"
 #include "veltrax/address_books.h"
@@ -111,7 +111,7 @@ std::set<int> DoneScales(int result, const JobReport& report, const std::vector<
 std::string TmpText(const std::string& app_dir, const char* purpose) {
   static int serial = 0;
   return WithSeparator(app_dir) + "tmp" + char(platform::kPathSeparator) + purpose + "-" +
-         std::to_string(platform::CurrentProcessId()) + "-" + std::to_string(++serial) + ".txt";
+         std::to_string(platform::SystemEnv().CurrentProcessId()) + "-" + std::to_string(++serial) + ".txt";
 }
 
 Command StepOf(const Command& from, CommandKind kind) {

@@ -15,6 +15,7 @@
 #include "controller/transfer_dialog.h"
 #include "job/scale_job_slot.h"
 #include "job/worker_thread.h"
+#include "platform/system_env.h"
 #include "platform/view.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
