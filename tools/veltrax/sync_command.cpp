@@ -111,7 +111,8 @@ std::set<int> DoneScales(int result, const JobReport& report, const std::vector<
 std::string TmpText(const std::string& app_dir, const char* purpose) {
   static int serial = 0;
   return WithSeparator(app_dir) + "tmp" + char(platform::kPathSeparator) + purpose + "-" +
-         std::to_string(platform::SystemEnv().CurrentProcessId()) + "-" + std::to_string(++serial) + ".txt";
+         std::to_string(platform::SystemEnv().CurrentProcessId()) + "-" + std::to_string(++serial) +
+         ".txt";
 }
 
 Command StepOf(const Command& from, CommandKind kind) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/system_env.h"
 #include "platform//codepage.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
