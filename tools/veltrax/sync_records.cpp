@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform//codepage.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
