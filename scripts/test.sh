@@ -41,11 +41,29 @@ for preset in win32 win64 native sanitize; do
   fi
 done
 
+# Both Windows DLLs under Wine, against the native scale-sim. Like the two
+# suites they mostly wait (for Wine's start, the scale, the dialog's end),
+# so they run beside them; their output follows the suites'.
+wine_pid=
+if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" win64 "* &&
+  " ${built[*]} " == *" native "* ]]; then
+  veltrax_section "Test win32 and win64 under Wine (beside the suites)"
+  # Each program has its own bound; this one holds the whole run to minutes.
+  timeout 1500 scripts/wine_tests.sh build/win32 build/native build/win64 >build/wine-tests.log 2>&1 &
+  wine_pid=$!
+fi
+
 for preset in native sanitize; do
   [[ " ${built[*]} " == *" $preset "* ]] || continue
   veltrax_section "Test $preset"
   veltrax_ctest "$preset" "$jobs" 4 || failed+=("test $preset")
 done
+
+if [[ -n $wine_pid ]]; then
+  veltrax_section "Test win32 and win64 under Wine"
+  wait "$wine_pid" || failed+=("test win32 and win64 under wine")
+  cat build/wine-tests.log
+fi
 
 # The workers against simulated scales on a simulated network, in virtual
 # time: 20,000 seeds, each a job with its own faults, each run's digest the
@@ -56,15 +74,6 @@ if [[ " ${built[*]} " == *" native "* ]]; then
   SIM_JOBS=$jobs SIM_KNOWN=tests/simulation/known_open_seeds.txt \
     SIM_DIGESTS=tests/simulation/digests.txt scripts/simulate.sh 20000 ||
     failed+=("simulate")
-fi
-
-# Both Windows DLLs under Wine, against the native scale-sim.
-if ((wine_ready)) && [[ " ${built[*]} " == *" win32 "* && " ${built[*]} " == *" win64 "* &&
-  " ${built[*]} " == *" native "* ]]; then
-  veltrax_section "Test win32 and win64 under Wine"
-  # Each program has its own bound; this one holds the whole run to minutes.
-  timeout 1500 scripts/wine_tests.sh build/win32 build/native build/win64 ||
-    failed+=("test win32 and win64 under wine")
 fi
 
 # The release archives into build/packages: the Debian package and, from the

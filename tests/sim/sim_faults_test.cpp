@@ -6,6 +6,7 @@
 #include "sim/sim_fixture.h"
 #include "sim/support/port_probe.h"
 #include "support/frame_push.h"
+#include "support/recorder_view.h"
 #include "transport/tcp_client.h"
 
 namespace veltrax::testing {
@@ -121,8 +122,14 @@ TEST_F(SimFaultsTest, ResetAfterResetsEachConnectionAfterAnsweringThatManyFrames
     EXPECT_TRUE(client_.PeerReset());
   }
   SetFault("reset-after=0");
-  ASSERT_TRUE(client_.Connect(sim_.ScalePort(1)));
-  EXPECT_TRUE(client_.PeerReset());
+  // The scale takes the connection and resets it at once: on a busy machine
+  // the reset may come before the client has seen its connect finish.
+  const uint64_t before = Scale().GetCounters().connections;
+  if (client_.Connect(sim_.ScalePort(1))) {
+    EXPECT_TRUE(client_.PeerReset());
+  }
+  EXPECT_TRUE(WaitUntil([&] { return Scale().GetCounters().connections == before + 1; }))
+      << "the connection was taken, not refused";
   SetFault("close-after=1");
   ASSERT_TRUE(client_.Connect(sim_.ScalePort(1)));
   EXPECT_TRUE(Read(1204, 0).ok);

@@ -281,6 +281,9 @@ int RunJob(Command command, JobReport* handed = nullptr) {
     options.lines = TerminalLines();
     options.end_wait = command.kind == CommandKind::Dialog;
     options.hidden = command.hidden;
+    // A hidden job's dialog is on screen for no more than a moment: Ctrl-C
+    // then ends the program, never presses Stop in that moment.
+    options.take_keys = !command.hidden;
     if (command.quiet) {
       options.write = [](const std::string&) {};
     } else {
