@@ -8,8 +8,7 @@ namespace veltrax::platform {
 bool StartDetachedThread(std::function<void()> body) {
   sim::Scheduler* scheduler = sim::ActiveScheduler();
   if (scheduler == nullptr || scheduler->Aborting()) return false;
-  if (scheduler->Stream(sim::StreamKey(sim::StreamOwner::kThreadStarts, 0))
-          .Chance(scheduler->ThreadFailureRate())) {
+  if (scheduler->Rng().Chance(scheduler->ThreadFailureRate())) {
     scheduler->Trace("thread start fails");
     return false;
   }
