@@ -30,7 +30,7 @@ const std::vector<Layer> kLayers = {
      {"controller", "workers", "job", "records", "protocol", "transport", "settings", "platform"}},
     {"controller", {"job", "records", "protocol", "settings", "platform", "workers"}},
     {"workers", {"job", "records", "protocol", "transport", "platform"}},
-    {"job", {"platform"}},
+    {"job", {"records", "platform"}},  // a worker's job holds its table's catalog entry
     {"records", {"protocol", "platform"}},
     {"protocol", {"transport", "platform"}},
     {"transport", {"platform"}},
