@@ -8,13 +8,14 @@
 #include "controller/interface_texts.h"
 #include "controller/normalize_ip.h"
 #include "controller/report_worker_state.h"
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_state.h"
 #include "job/worker_thread.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/sleep.h"
+#include "platform/system_env.h"
 #include "platform/thread.h"
 #include "platform/ticks.h"
 #include "platform/utf.h"
@@ -42,8 +43,9 @@ constexpr int32_t kPrebuiltBlockSize = 1500;
 constexpr uint32_t kPrebuiltCopyPauseMs = 200;
 // Workers start a little apart, so their first connects do not all coincide.
 constexpr uint32_t kWorkerStartPauseMs = 5;
-// The relay host travels in the slot's 20-byte Host field with its terminator.
-constexpr size_t kMaxRelayHostLength = slot_layout::kHostSize - 1;
+// The relay host reaches the worker within its 20-byte bound with its
+// terminator.
+constexpr size_t kMaxRelayHostLength = kMaxHostBytes - 1;
 static_assert(kMaxRelayHostLength == settings::kMaxRelayHostLength);
 
 // Reads [Scale] into the dialog. False when ScaleAddress.ini is not open.
@@ -169,11 +171,11 @@ std::string UnusableReason(const TransferDialog& dialog, const ScaleEntry& scale
 }
 
 // Starts one worker per row with a usable address and port, each with its
-// own copy of the row's slot.
+// own worker job.
 void StartRows(TransferDialog& dialog, ReportKind kind,
                const std::function<void(ScaleJobFields&)>& add_job_fields, bool process_events) {
-  const WorkerStart start = WorkerStartOf(kind, dialog.Job());
-  auto& slots = dialog.JobSlots();
+  // The job's Env, once the job has one to hand down.
+  const WorkerStart start = WorkerStartOf(kind, dialog.Job(), platform::SystemEnv());
   for (int row = 1; row <= dialog.ScaleCount; ++row) {
     ScaleEntry& scale = dialog.ScaleEntries[row];
     std::string host;
@@ -197,10 +199,9 @@ void StartRows(TransferDialog& dialog, ReportKind kind,
       fields.Password = dialog.ScalePassword;
       fields.FilePath = platform::Utf16ToAnsi(dialog.TempFilePath);
       if (add_job_fields) add_job_fields(fields);
-      if (PathsFitSlot(fields)) {
-        slots[row].Fill(fields);
-        const ScaleJobSlot slot = slots[row];
-        if (!platform::StartDetachedThread([start, slot] { RunWorkerThread(slot, start); })) {
+      if (PathsFitWorkerJob(fields)) {
+        const WorkerJob job(fields);
+        if (!platform::StartDetachedThread([start, job] { RunWorkerThread(job, start); })) {
           // No thread, no worker: the row must not wait for one forever.
           dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
         }
@@ -278,8 +279,9 @@ int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16
 
 }  // namespace
 
-WorkerStart WorkerStartOf(ReportKind kind, JobId job) {
+WorkerStart WorkerStartOf(ReportKind kind, JobId job, platform::Env& env) {
   WorkerStart start;
+  start.Env = &env;
   start.Job = job;
   start.Kind = kind;
   start.Report = &ReportWorkerState;
@@ -301,7 +303,6 @@ WorkerStart WorkerStartOf(ReportKind kind, JobId job) {
 
 int32_t StartSend(TransferDialog& dialog, const std::string& scale_no_list, int32_t data_type,
                   const std::string& data_file_name, int32_t data_format, int32_t delete_flag) {
-  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
   if (dialog.Addresses() != nullptr) {
     settings::TransLogEntry log;
@@ -341,7 +342,6 @@ int32_t StartSend(TransferDialog& dialog, const std::string& scale_no_list, int3
 
 int32_t StartReceive(TransferDialog& dialog, int32_t scale_no, int32_t data_type, int32_t from_no,
                      int32_t to_no, const std::string& dest_file_name) {
-  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
   if (int32_t refused = SettleRows(dialog, nullptr, scale_no, true); refused != 0) return refused;
   PrepareTempFile(dialog);
@@ -365,7 +365,6 @@ int32_t StartReceive(TransferDialog& dialog, int32_t scale_no, int32_t data_type
 
 int32_t StartDelete(TransferDialog& dialog, const std::string& scale_no_list, int32_t data_type,
                     int32_t from_no, int32_t to_no) {
-  for (ScaleJobSlot& slot : dialog.JobSlots()) slot.Clear();
   LoadScaleSettings(dialog);
   if (int32_t refused = SettleRows(dialog, &scale_no_list, 0, false); refused != 0) return refused;
   PrepareTempFile(dialog);

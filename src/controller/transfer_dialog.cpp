@@ -30,9 +30,7 @@ constexpr unsigned kAutoHideDelayMs = 1;
 
 }  // namespace
 
-TransferDialog::TransferDialog(std::shared_ptr<platform::View> view)
-    : view_(std::move(view)),
-      job_slots_(std::make_unique<std::array<ScaleJobSlot, kJobSlotCount>>()) {
+TransferDialog::TransferDialog(std::shared_ptr<platform::View> view) : view_(std::move(view)) {
   for (ScaleEntry& entry : ScaleEntries) entry.Clear();
   view_->SetEvents(this);
   view_->SetRowHeight(kRowHeight);

@@ -19,7 +19,7 @@
 #include "controller/language.h"
 #include "controller/scale_entry.h"
 #include "job/job_id.h"
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "platform/view.h"
 #include "records/escape_marks.h"
 #include "settings/address_book.h"
@@ -70,9 +70,6 @@ class TransferDialog final : public platform::ViewEvents {
 
   // The job's identity; its workers report with it. Any thread.
   JobId Job() const { return job_; }
-  // The job's slots, slot i for row i; used on the dialog's thread only (a
-  // worker gets a copy of its slot before it starts).
-  std::array<ScaleJobSlot, kJobSlotCount>& JobSlots() { return *job_slots_; }
 
   // Language and fonts from ApplicationPath (config.ini, Language.ini).
   void LoadLanguage();
@@ -164,7 +161,6 @@ class TransferDialog final : public platform::ViewEvents {
 
   std::shared_ptr<platform::View> view_;
   // 150 KB: on the heap, since a call keeps its dialog on the host's stack.
-  std::unique_ptr<std::array<ScaleJobSlot, kJobSlotCount>> job_slots_;
   JobId job_ = kNoJob;
   Language language_;
   std::unique_ptr<settings::AddressBook> addresses_;

@@ -1,31 +1,27 @@
 #include "job/worker_thread.h"
 
-#include "platform/ticks.h"
-
 namespace veltrax {
 
-void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
-  ScaleJobSlot own = slot;
+void RunWorkerThread(const WorkerJob& job, const WorkerStart& start) {
+  if (start.Env == nullptr || start.Run == nullptr) return;
   try {
-    const uint32_t start_tick = platform::TickCount();
-    const ScaleJobFields fields = own.Read();
+    platform::Env& env = *start.Env;
+    const uint32_t start_tick = env.TickCount();
     const JobDetail detail = start.Detail;
-    const JobId job = start.Job;
-    const int32_t row = fields.Row;
+    const JobId job_id = start.Job;
+    const int32_t row = job.Row();
     ScopedWorkerDetail notes(detail == nullptr ? WorkerDetailSink()
-                                               : [detail, job, row](const std::string& text) {
-                                                   detail(job, row, text.c_str());
+                                               : [detail, job_id, row](const std::string& text) {
+                                                   detail(job_id, row, text.c_str());
                                                  });
-    start.Run(own, BindWorkerReport(start.Report, start.Job, start.Kind, fields.Row, start_tick,
-                                    fields.DataType));
+    start.Run(
+        env, job,
+        BindWorkerReport(start.Report, start.Job, start.Kind, row, start_tick, job.DataType()));
   } catch (...) {
     // A worker thread has nobody to hand an exception to (the receive
     // worker's 4 MB block store not allocated, say); its row keeps the last
     // state it reported.
   }
-  // The worker's copy of the WAN password ends with it (the decoded copies
-  // wipe themselves).
-  own.WipePassword();
 }
 
 }  // namespace veltrax

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/sleep.h"
-#include "platform/socket.h"
-#include "platform/ticks.h"
+#include "platform/socket_types.h"
 #include "platform/wipe.h"
 #include "protocol/login.h"
 
@@ -18,8 +15,8 @@ namespace {
 
 // The one line this library ever prints, in the system's code page like every
 // other 8-bit text it produces.
-void SayNoSocket() {
-  const std::string line = platform::Utf16ToAnsi(u"建立访问socket套接字失败!") + "\n";
+void SayNoSocket(platform::Env& env) {
+  const std::string line = env.Utf16ToAnsi(u"建立访问socket套接字失败!") + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }
@@ -33,22 +30,22 @@ bool ConnectWithin(TcpClient& socket, const char* host, int port, int calls) {
 
 }  // namespace
 
-bool ResolveHost(const char* hostName, char (&address)[kResolvedAddressSize]) {
+bool ResolveHost(platform::Env& env, const char* host_name, char (&address)[kResolvedAddressSize]) {
   address[0] = '\0';
   // A socket proves that the socket layer works before any name is looked up.
-  const bool started = platform::StartSocketLibrary();
-  const platform::SocketHandle probe = platform::CreateTcpSocket();
+  const bool started = env.StartSocketLibrary();
+  const platform::SocketHandle probe = env.CreateTcpSocket();
   if (probe == platform::kNoSocket) {
-    SayNoSocket();
-    if (started) platform::StopSocketLibrary();
+    SayNoSocket(env);
+    if (started) env.StopSocketLibrary();
     return false;
   }
-  platform::CloseSocket(probe);
+  env.CloseSocket(probe);
 
   bool found = false;
   platform::Ipv4Address first;
-  const bool looked = platform::LookupIpv4Host(hostName, &found, &first);
-  if (started) platform::StopSocketLibrary();
+  const bool looked = env.LookupIpv4Host(host_name, &found, &first);
+  if (started) env.StopSocketLibrary();
   if (!looked) return false;
   if (found) {
     const std::string text = platform::FormatDottedIpv4(first);
@@ -61,8 +58,8 @@ bool OpenConnection(TcpClient& socket, const char* host, int port) {
   return ConnectWithin(socket, host, port, kOpenConnectionCalls);
 }
 
-LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view password,
-                        int attempts, WireObserver* observer) {
+LoginOutcome RelayLogin(platform::Env& env, TcpClient& socket, uint32_t scale_id,
+                        std::string_view password, int attempts, WireObserver* observer) {
   std::vector<uint8_t> request(kFrameBlockSize);
   std::vector<uint8_t> reply(kFrameBlockSize);
   // The login frame carries the password: it is wiped on every way out.
@@ -70,17 +67,17 @@ LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view pa
     std::vector<uint8_t>& bytes;
     ~WipedOnReturn() { platform::WipeBytes(bytes.data(), bytes.size()); }
   } wiped{request};
-  const uint32_t start = platform::TickCount();
+  const uint32_t start = env.TickCount();
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::fill(request.begin(), request.end(), 0);
     std::fill(reply.begin(), reply.end(), 0);
-    if (static_cast<uint32_t>(platform::TickCount() - start) > kLoginLimitMs) {
+    if (static_cast<uint32_t>(env.TickCount() - start) > kLoginLimitMs) {
       return LoginOutcome::TimedOut;
     }
-    const size_t size = BuildLoginFrame(scaleId, password, request.data());
+    const size_t size = BuildLoginFrame(scale_id, password, request.data());
     // Only an error of this exchange counts, never one left from the
     // non-blocking connect before it.
-    platform::ResetExchangeError();
+    env.ResetExchangeError();
     const int received =
         socket.SendAndReceive(request.data(), static_cast<int>(size), reply.data(),
                               static_cast<int>(reply.size()), kLoginExchangeTimeoutMs);
@@ -88,7 +85,7 @@ LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view pa
       observer->Sent(request.data(), size);
       if (received > 0) observer->Received(reply.data(), static_cast<size_t>(received));
     }
-    if (received < 0 || platform::ExchangeError() != 0) {
+    if (received < 0 || env.ExchangeError() != 0) {
       // The relay is not answering; asking again would only repeat the wait.
       return LoginOutcome::NoAnswer;
     }
@@ -97,14 +94,14 @@ LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view pa
     if (result == kLoginNotRegistered) return LoginOutcome::NotRegistered;
     if (result == kLoginWrongPassword) return LoginOutcome::WrongPassword;
     if (result == kLoginAccepted) return LoginOutcome::Accepted;
-    platform::SleepMs(kLoginPauseMs);
+    env.SleepMs(kLoginPauseMs);
   }
   return LoginOutcome::AttemptsRunOut;
 }
 
-bool Reconnect(TcpClient& socket, const char* host, int port, int connectCalls, int& budget) {
+bool Reconnect(TcpClient& socket, const char* host, int port, int connect_calls, int& budget) {
   socket.Close();
-  const bool connected = ConnectWithin(socket, host, port, connectCalls);
+  const bool connected = ConnectWithin(socket, host, port, connect_calls);
   --budget;
   return connected;
 }

@@ -2,16 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/sleep.h"
-#include "platform/ticks.h"
-#include "transport/reply_extent.h"
-
 namespace veltrax {
 namespace {
-
-// Tick differences are taken as unsigned 32-bit numbers, so a counter that
-// wraps during an exchange does not end it early or late.
-uint32_t Since(uint32_t start) { return static_cast<uint32_t>(platform::TickCount() - start); }
 
 // Callers look at the first bytes of a buffer to tell a reply from leftovers
 // of an earlier one, so those bytes are cleared before every receive.
@@ -21,24 +13,25 @@ void ClearHead(uint8_t* buffer, int capacity) {
 
 }  // namespace
 
-TcpClient::TcpClient() : libraryStarted_(platform::StartSocketLibrary()) {}
+TcpClient::TcpClient(platform::Env& env, const MessageFraming& framing)
+    : env_(env), framing_(framing), library_started_(env.StartSocketLibrary()) {}
 
 TcpClient::~TcpClient() {
-  if (libraryStarted_) platform::StopSocketLibrary();
+  if (library_started_) env_.StopSocketLibrary();
 }
 
 int TcpClient::OpenConfigured() {
-  socket_ = platform::CreateTcpSocket();
+  socket_ = env_.CreateTcpSocket();
   if (socket_ == platform::kNoSocket) return kNoSocket;
-  if (!platform::SetSendTimeout(socket_, kSendTimeoutMs)) {
+  if (!env_.SetSendTimeout(socket_, kSendTimeoutMs)) {
     Drop();
     return kNoSocket;
   }
-  if (!platform::SetReceiveTimeout(socket_, kReceiveTimeoutMs)) {
+  if (!env_.SetReceiveTimeout(socket_, kReceiveTimeoutMs)) {
     Drop();
     return kReceiveTimeoutFailed;
   }
-  if (!platform::SetNonBlocking(socket_, true)) {
+  if (!env_.SetNonBlocking(socket_, true)) {
     Drop();
     return kNonBlockingModeFailed;
   }
@@ -46,13 +39,13 @@ int TcpClient::OpenConfigured() {
 }
 
 void TcpClient::Drop() {
-  platform::CloseSocket(socket_);
+  env_.CloseSocket(socket_);
   socket_ = platform::kNoSocket;
 }
 
 bool TcpClient::TryConnect(const platform::Ipv4Address& address, uint16_t port,
-                           uint32_t timeoutMs) {
-  switch (platform::StartConnect(socket_, address, port)) {
+                           uint32_t timeout_ms) {
+  switch (env_.StartConnect(socket_, address, port)) {
     case platform::ConnectStart::Connected:
       return true;
     case platform::ConnectStart::Failed:
@@ -62,10 +55,10 @@ bool TcpClient::TryConnect(const platform::Ipv4Address& address, uint16_t port,
   }
   // A refused connect also makes the socket writable; only a socket without
   // a pending error is connected.
-  return platform::WaitWritable(socket_, timeoutMs) > 0 && !platform::HasPendingError(socket_);
+  return env_.WaitWritable(socket_, timeout_ms) > 0 && !env_.HasPendingError(socket_);
 }
 
-int TcpClient::Connect(const char* host, int port, uint32_t timeoutMs) {
+int TcpClient::Connect(const char* host, int port, uint32_t timeout_ms) {
   // A socket still open from an earlier connection would otherwise be lost.
   Close();
   int result = OpenConfigured();
@@ -77,22 +70,22 @@ int TcpClient::Connect(const char* host, int port, uint32_t timeoutMs) {
     return kNotDottedAddress;
   }
 
-  const uint16_t wirePort = static_cast<uint16_t>(port);
+  const uint16_t wire_port = static_cast<uint16_t>(port);
   bool connected = false;
   for (int attempt = 0; attempt < kConnectTries && !connected && !Aborted(); ++attempt) {
-    if (attempt > 0 && platform::ConnectTryNeedsFreshSocket()) {
+    if (attempt > 0 && env_.ConnectTryNeedsFreshSocket()) {
       Drop();
       result = OpenConfigured();
       if (result != kConnected) return result;
     }
-    connected = TryConnect(address, wirePort, timeoutMs);
-    if (!connected) platform::SleepMs(kConnectRetryPauseMs);
+    connected = TryConnect(address, wire_port, timeout_ms);
+    if (!connected) env_.SleepMs(kConnectRetryPauseMs);
   }
   if (!connected) {
     Drop();
     return kNoConnection;
   }
-  if (!platform::SetNonBlocking(socket_, false)) {
+  if (!env_.SetNonBlocking(socket_, false)) {
     Drop();
     return kBlockingModeFailed;
   }
@@ -105,38 +98,38 @@ void TcpClient::Close() {
   pending_.clear();
 }
 
-int TcpClient::WaitReadable(uint32_t timeoutMs) {
+int TcpClient::WaitReadable(uint32_t timeout_ms) {
   if (socket_ == platform::kNoSocket) return -1;
-  return platform::WaitReadable(socket_, timeoutMs);
+  return env_.WaitReadable(socket_, timeout_ms);
 }
 
 // Waits for readability (or room to send) for the rest of the time-out, at
 // most one abort slice: positive when ready, 0 when the slice passed,
 // negative on an error.
-int TcpClient::WaitSlice(uint32_t start, uint32_t timeoutMs, bool forWriting) {
+int TcpClient::WaitSlice(uint32_t start, uint32_t timeout_ms, bool for_writing) {
   const uint32_t elapsed = Since(start);
-  const uint32_t left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+  const uint32_t left = elapsed >= timeout_ms ? 0 : timeout_ms - elapsed;
   const uint32_t slice = left < kAbortPollMs ? left : kAbortPollMs;
   if (socket_ == platform::kNoSocket) return -1;
-  return forWriting ? platform::WaitWritable(socket_, slice)
-                    : platform::WaitReadable(socket_, slice);
+  return for_writing ? env_.WaitWritable(socket_, slice) : env_.WaitReadable(socket_, slice);
 }
 
 // Sends never wait in the system (its own send time-out is a second, far
 // beyond a delete's 200 ms): a full buffer is waited out here, within the
 // exchange's time-out.
 TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint32_t start,
-                                        uint32_t timeoutMs) {
+                                        uint32_t timeout_ms) {
   int sent = 0;
   while (sent < length) {
-    const platform::IoResult result = platform::Send(socket_, message + sent, length - sent);
+    const platform::IoResult result = env_.Send(socket_, message + sent, length - sent);
     if (result.status == platform::IoStatus::Moved) {
       sent += result.count;
       continue;
     }
     if (result.status != platform::IoStatus::WouldBlock) return Sending::Lost;
-    if (Since(start) >= timeoutMs || Aborted()) return sent == 0 ? Sending::Nothing : Sending::Lost;
-    if (WaitSlice(start, timeoutMs, true) < 0) return Sending::Lost;
+    if (Since(start) >= timeout_ms || Aborted())
+      return sent == 0 ? Sending::Nothing : Sending::Lost;
+    if (WaitSlice(start, timeout_ms, true) < 0) return Sending::Lost;
   }
   return Sending::Whole;
 }
@@ -144,7 +137,7 @@ TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint
 // One receive: the bytes that came (at least one), 0 when none could be
 // read after all, or kConnectionLost with the socket closed.
 int TcpClient::ReceiveSome(uint8_t* buffer, int capacity) {
-  const platform::IoResult result = platform::Receive(socket_, buffer, capacity);
+  const platform::IoResult result = env_.Receive(socket_, buffer, capacity);
   switch (result.status) {
     case platform::IoStatus::Moved:
       return result.count;
@@ -161,14 +154,14 @@ int TcpClient::ReceiveSome(uint8_t* buffer, int capacity) {
 // Waits one slice of the time-out for bytes: 1 when some are there, 0 when
 // the slice passed (after a short pause), kConnectionLost when the wait
 // failed, the socket then closed.
-int TcpClient::AwaitBytes(uint32_t start, uint32_t timeoutMs) {
-  const int ready = WaitSlice(start, timeoutMs);
+int TcpClient::AwaitBytes(uint32_t start, uint32_t timeout_ms) {
+  const int ready = WaitSlice(start, timeout_ms);
   if (ready < 0) {
     Close();
     return kConnectionLost;
   }
   if (ready == 0) {
-    platform::SleepMs(kReplyPollPauseMs);
+    env_.SleepMs(kReplyPollPauseMs);
     return 0;
   }
   return 1;
@@ -177,15 +170,16 @@ int TcpClient::AwaitBytes(uint32_t start, uint32_t timeoutMs) {
 // Returns the size of the whole reply, kTimedOut when the time-out passed
 // before it was whole, or kConnectionLost.
 int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
-                           uint32_t timeoutMs) {
-  while (received < ReplyExtent(reply, received, capacity)) {
-    if (Since(start) > timeoutMs || Aborted()) {
+                           uint32_t timeout_ms) {
+  while (received < framing_.extent(reply, received, capacity)) {
+    if (Since(start) > timeout_ms || Aborted()) {
       // The rest of this reply is still on its way: keep its start, so that
       // the next wait completes it instead of taking its tail for a reply.
-      if (OpensLikeAReply(reply[0])) pending_.insert(pending_.begin(), reply, reply + received);
+      if (framing_.opens_message(reply[0]))
+        pending_.insert(pending_.begin(), reply, reply + received);
       return kTimedOut;
     }
-    const int ready = AwaitBytes(start, timeoutMs);
+    const int ready = AwaitBytes(start, timeout_ms);
     if (ready < 0) return ready;
     if (ready == 0) continue;
     const int more = ReceiveSome(reply + received, capacity - received);
@@ -196,9 +190,9 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
   // after it, back to back): keep what lies behind this reply for later, if
   // it opens as a reply does. Anything else there is the tail of a reply
   // whose header lied about its length; it answers nothing.
-  const int extent = ReplyExtent(reply, received, capacity);
+  const int extent = framing_.extent(reply, received, capacity);
   if (received > extent) {
-    if (OpensLikeAReply(reply[extent])) {
+    if (framing_.opens_message(reply[extent])) {
       pending_.insert(pending_.begin(), reply + extent, reply + received);
     }
     received = extent;
@@ -207,10 +201,10 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
 }
 
 // One reply: a kept one first, else the next that arrives before the time-out.
-int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs) {
+int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeout_ms) {
   int received = 0;
   int kept = 0;
-  lastReplyJoined_ = false;
+  last_reply_joined_ = false;
   if (!pending_.empty()) {
     received =
         static_cast<int>(pending_.size()) < capacity ? static_cast<int>(pending_.size()) : capacity;
@@ -219,8 +213,8 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
     kept = received;
   } else {
     while (received == 0) {
-      if (Since(start) > timeoutMs || Aborted()) return kTimedOut;
-      const int ready = AwaitBytes(start, timeoutMs);
+      if (Since(start) > timeout_ms || Aborted()) return kTimedOut;
+      const int ready = AwaitBytes(start, timeout_ms);
       if (ready < 0) return ready;
       if (ready == 0) continue;
       ClearHead(reply, capacity);
@@ -228,17 +222,17 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
       if (received < 0) return received;
     }
   }
-  const int whole = GatherReply(reply, received, capacity, start, timeoutMs);
-  lastReplyJoined_ = kept > 0 && whole > kept;
+  const int whole = GatherReply(reply, received, capacity, start, timeout_ms);
+  last_reply_joined_ = kept > 0 && whole > kept;
   return whole;
 }
 
 int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
-                              uint32_t timeoutMs) {
-  const uint32_t start = platform::TickCount();
+                              uint32_t timeout_ms) {
+  const uint32_t start = env_.TickCount();
   if (socket_ == platform::kNoSocket) return kConnectionLost;
   if (Aborted()) return kTimedOut;  // nothing goes out once Stop was seen
-  switch (SendWhole(message, length, start, timeoutMs)) {
+  switch (SendWhole(message, length, start, timeout_ms)) {
     case Sending::Whole:
       break;
     case Sending::Nothing:
@@ -248,35 +242,36 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
       return kConnectionLost;
   }
   if (capacity <= 0) return 0;
-  return AwaitReply(reply, capacity, start, timeoutMs);
+  return AwaitReply(reply, capacity, start, timeout_ms);
 }
 
-int TcpClient::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs) {
+int TcpClient::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeout_ms) {
   if (socket_ == platform::kNoSocket) return kConnectionLost;
   if (capacity <= 0) return kTimedOut;
-  return AwaitReply(reply, capacity, platform::TickCount(), timeoutMs);
+  return AwaitReply(reply, capacity, env_.TickCount(), timeout_ms);
 }
 
-int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, uint32_t limitMs) {
+int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quiet_ms,
+                               uint32_t limit_ms) {
   pending_.clear();
   if (socket_ == platform::kNoSocket) return 0;  // a lost connection sends nothing more
-  const uint32_t begin = platform::TickCount();
+  const uint32_t begin = env_.TickCount();
   uint32_t start = begin;
   for (;;) {
-    if (Since(start) > quietMs || Aborted()) return kDrainQuiet;
-    if (Since(begin) > limitMs) return kDrainNeverQuiet;
-    if (capacity <= 0 || WaitSlice(start, quietMs) <= 0) {
-      platform::SleepMs(kDrainPollPauseMs);
+    if (Since(start) > quiet_ms || Aborted()) return kDrainQuiet;
+    if (Since(begin) > limit_ms) return kDrainNeverQuiet;
+    if (capacity <= 0 || WaitSlice(start, quiet_ms) <= 0) {
+      env_.SleepMs(kDrainPollPauseMs);
       continue;
     }
     ClearHead(buffer, capacity);
-    const platform::IoResult result = platform::Receive(socket_, buffer, capacity);
+    const platform::IoResult result = env_.Receive(socket_, buffer, capacity);
     if (result.status == platform::IoStatus::WouldBlock) continue;
     if (result.status != platform::IoStatus::Moved) {
       Close();
       return result.status == platform::IoStatus::Closed ? 0 : kDrainFailed;
     }
-    start = platform::TickCount();  // the quiet period begins again
+    start = env_.TickCount();  // the quiet period begins again
   }
 }
 

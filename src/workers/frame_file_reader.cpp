@@ -1,27 +1,26 @@
-// Block reads of a frame file through the platform's file layer.
+// Block reads of a frame file through the Env's files.
 #include "workers/frame_file_reader.h"
 
-#include "platform/codepage.h"
-#include "platform/files.h"
 #include "protocol/transfer_frame.h"
 
 namespace veltrax {
 
-FrameFileReader::~FrameFileReader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
 bool FrameFileReader::Open(const std::string& path_ansi) {
   if (path_ansi.empty()) return false;
-  file_ = platform::OpenFile(platform::AnsiToUtf16(path_ansi), "rb");
+  file_ = env_.OpenFile(env_.AnsiToUtf16(path_ansi), platform::FileMode::Read);
   return file_ != nullptr;
 }
 
 BlockRead FrameFileReader::Next(uint8_t* block) {
-  size_t got = std::fread(block, 1, kFrameBlockSize, file_);
-  // A read that failed is no end of the file: the frames behind it were
-  // never sent.
-  if (got < kFrameBlockSize && std::ferror(file_)) return BlockRead::Partial;
+  size_t got = 0;
+  while (got < kFrameBlockSize) {
+    const int64_t n = file_->Read(block + got, kFrameBlockSize - got);
+    // A read that failed is no end of the file: the frames behind it were
+    // never sent.
+    if (n < 0) return BlockRead::Partial;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
   if (got == 0) return BlockRead::End;
   if (got < kFrameBlockSize) return BlockRead::Partial;
   // IsValidFrame also refuses a header announcing more than the block holds,

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/env.h"
 
 namespace veltrax {
 
@@ -17,19 +19,20 @@ enum class BlockRead {
 
 class FrameFileReader {
  public:
-  FrameFileReader() = default;
-  ~FrameFileReader();
+  explicit FrameFileReader(platform::Env& env) : env_(env) {}
   FrameFileReader(const FrameFileReader&) = delete;
   FrameFileReader& operator=(const FrameFileReader&) = delete;
 
-  // Opens the file named by 8-bit text in the system code page.
+  // Opens the file named by 8-bit text in the system code page (the error
+  // is then the Env's LastFileError()).
   bool Open(const std::string& path_ansi);
 
   // Reads the next block into block (at least 1500 bytes).
   BlockRead Next(uint8_t* block);
 
  private:
-  std::FILE* file_ = nullptr;
+  platform::Env& env_;
+  std::unique_ptr<platform::File> file_;
 };
 
 }  // namespace veltrax

@@ -3,18 +3,11 @@
 
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/files.h"
-
 namespace veltrax {
-
-RecvOutput::~RecvOutput() {
-  if (file_ != nullptr) std::fclose(file_);
-}
 
 bool RecvOutput::Create(const std::string& path_ansi, bool with_bom) {
   if (path_ansi.empty()) return false;
-  file_ = platform::OpenFile(platform::AnsiToUtf16(path_ansi), "wb");
+  file_ = env_.OpenFile(env_.AnsiToUtf16(path_ansi), platform::FileMode::Write);
   if (file_ == nullptr) return false;
   const uint8_t bom[2] = {0xFF, 0xFE};
   return !with_bom || WriteBytes(bom, sizeof bom);
@@ -38,8 +31,8 @@ bool RecvOutput::WriteLine(const std::u16string& line) {
 bool RecvOutput::WriteBytes(const uint8_t* bytes, size_t count) {
   // A buffered write that did not fit reports itself only at the flush, so
   // both are checked.
-  if (count > 0 && std::fwrite(bytes, 1, count, file_) != count) return false;
-  return std::fflush(file_) == 0;
+  if (count > 0 && !file_->Write(bytes, count)) return false;
+  return file_->Flush();
 }
 
 }  // namespace veltrax

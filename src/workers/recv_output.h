@@ -5,15 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/env.h"
 
 namespace veltrax {
 
 class RecvOutput {
  public:
-  RecvOutput() = default;
-  ~RecvOutput();
+  explicit RecvOutput(platform::Env& env) : env_(env) {}
   RecvOutput(const RecvOutput&) = delete;
   RecvOutput& operator=(const RecvOutput&) = delete;
 
@@ -29,7 +30,8 @@ class RecvOutput {
   bool WriteBytes(const uint8_t* bytes, size_t count);
 
  private:
-  std::FILE* file_ = nullptr;
+  platform::Env& env_;
+  std::unique_ptr<platform::File> file_;
   std::string line_bytes_;  // the line being written, reused
 };
 

@@ -2,14 +2,13 @@
 #include "workers/watched_report.h"
 
 #include "job/worker_state.h"
-#include "platform/ticks.h"
 
 namespace veltrax {
 
 int WatchedReport::operator()(int32_t state, int32_t progress, int32_t count) {
   // The counter is read before the report, so that a worker's last read of
   // it comes before its final report, which the dialog's thread sees.
-  last_tick_ = platform::TickCount();
+  last_tick_ = env_.TickCount();
   const int result = report_(state, progress, count);
   if (state == Transferring) {
     transferring_ = true;
@@ -24,7 +23,7 @@ int WatchedReport::operator()(int32_t state, int32_t progress, int32_t count) {
 
 bool WatchedReport::StopSeen() {
   if (stop_ || !transferring_) return stop_;
-  if (static_cast<uint32_t>(platform::TickCount() - last_tick_) >= kStopProbeMs) {
+  if (static_cast<uint32_t>(env_.TickCount() - last_tick_) >= kStopProbeMs) {
     (*this)(Transferring, progress_, count_);
   }
   return stop_;

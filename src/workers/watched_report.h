@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "job/worker_report.h"
+#include "platform/env.h"
 
 namespace veltrax {
 
@@ -15,7 +16,7 @@ class WatchedReport {
   // wait, and one report a second costs the dialog nothing.
   static constexpr uint32_t kStopProbeMs = 1000;
 
-  explicit WatchedReport(const WorkerReport& report) : report_(report) {}
+  WatchedReport(platform::Env& env, const WorkerReport& report) : env_(env), report_(report) {}
 
   // Makes the report. A Transferring report that returns 0 marks Stop; the
   // results of the other states are not used.
@@ -30,6 +31,7 @@ class WatchedReport {
   bool StopSeen();
 
  private:
+  platform::Env& env_;
   const WorkerReport& report_;
   bool transferring_ = false;
   bool stop_ = false;

@@ -1,7 +1,6 @@
 // The worker's side of the wire trace.
 #include "workers/wire_tracer.h"
 
-#include "platform/ticks.h"
 #include "protocol/wire_trace_format.h"
 
 namespace veltrax {
@@ -16,7 +15,7 @@ std::string Two(int value) {
 void WireTracer::Begin(int32_t row, const std::string& host, int32_t port) {
   trace_ = CurrentWireTrace();
   peer_ = "row " + std::to_string(row) + " " + host + ":" + std::to_string(port);
-  start_ = platform::TickCount();
+  start_ = env_.TickCount();
 }
 
 void WireTracer::Sent(const uint8_t* bytes, size_t size) { Write(true, bytes, size); }
@@ -27,8 +26,8 @@ void WireTracer::Write(bool sent, const uint8_t* bytes, size_t size) {
   if (!trace_ || !*trace_) return;
   // The clock to the second, and the milliseconds since this worker's
   // connection began, which tell the time between a message and its reply.
-  const platform::LocalDateTime now = platform::LocalNow();
-  const uint32_t elapsed = static_cast<uint32_t>(platform::TickCount() - start_);
+  const platform::LocalDateTime now = env_.LocalNow();
+  const uint32_t elapsed = static_cast<uint32_t>(env_.TickCount() - start_);
   const std::string prefix = Two(now.hour) + ":" + Two(now.minute) + ":" + Two(now.second) + " +" +
                              std::to_string(elapsed) + "ms " + peer_;
   (*trace_)(

@@ -8,12 +8,16 @@
 #include <string>
 
 #include "job/wire_trace.h"
+#include "platform/env.h"
 #include "protocol/wire_observer.h"
 
 namespace veltrax {
 
 class WireTracer final : public WireObserver {
  public:
+  // Its clock and ticks are env's.
+  explicit WireTracer(platform::Env& env) : env_(env) {}
+
   // Takes the current job's trace for the row's peer; nothing is traced
   // when the job has none.
   void Begin(int32_t row, const std::string& host, int32_t port);
@@ -27,6 +31,7 @@ class WireTracer final : public WireObserver {
  private:
   void Write(bool sent, const uint8_t* bytes, size_t size);
 
+  platform::Env& env_;
   std::shared_ptr<const WireTraceWriter> trace_;
   std::string peer_;
   uint32_t start_ = 0;

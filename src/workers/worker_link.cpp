@@ -2,10 +2,7 @@
 #include "workers/worker_link.h"
 
 #include "job/worker_state.h"
-#include "platform/ticks.h"
 #include "protocol/connection.h"
-#include "protocol/transfer_frame.h"
-#include "transport/reply_extent.h"
 #include "transport/tcp_client.h"
 
 namespace veltrax {
@@ -31,31 +28,30 @@ int32_t StateOf(LoginOutcome login) {
 
 }  // namespace
 
-WorkerLink::WorkerLink() = default;
+WorkerLink::WorkerLink(platform::Env& env) : env_(env), trace_(env) {}
 
 WorkerLink::~WorkerLink() {
   if (socket_) socket_->Close();
 }
 
-bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
-                      const WorkerReport& report) {
-  lan_mode_ = fields.LANMode == 1;
-  host_ = fields.Host;
-  port_ = fields.Port;
+bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerReport& report) {
+  lan_mode_ = job.LanMode();
+  host_ = job.Host();
+  port_ = job.Port();
   const auto fail = [this, &report](int32_t state) {
     failure_ = state;
     report(state, 0, 0);
   };
   if (!lan_mode_) {
     char address[kResolvedAddressSize] = {};
-    if (!ResolveHost(host_.c_str(), address)) {
+    if (!ResolveHost(env_, host_.c_str(), address)) {
       fail(HostLookupFailed);
       return false;
     }
     host_ = address;
   }
-  trace_.Begin(fields.Row, host_, port_);
-  socket_ = std::make_unique<TcpClient>();
+  trace_.Begin(job.Row(), host_, port_);
+  socket_ = std::make_unique<TcpClient>(env_, ReplyFraming());
   socket_->SetAbortCheck(abort_);
   if (!OpenConnection(*socket_, host_.c_str(), port_)) {
     fail(ConnectError);
@@ -63,7 +59,7 @@ bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
   }
   if (lan_mode_) return true;
   const LoginOutcome login =
-      RelayLogin(*socket_, fields.ScaleId, fields.Password, login_attempts, trace_.Observer());
+      RelayLogin(env_, *socket_, job.ScaleId(), job.Password(), login_attempts, trace_.Observer());
   if (login == LoginOutcome::Accepted) return true;
   fail(StateOf(login));
   return false;
@@ -84,7 +80,7 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
   // A lost connection fails every attempt at once, and no message goes out
   // on it to owe an answer, until Reconnect opens a new one.
   if (!socket_ || !socket_->IsOpen()) return TcpClient::kConnectionLost;
-  const uint32_t start = platform::TickCount();
+  const uint32_t start = env_.TickCount();
   int got = socket_->SendAndReceive(message, static_cast<int>(length), reply,
                                     static_cast<int>(capacity), timeout_ms);
   trace_.Sent(message, length);
@@ -99,7 +95,7 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
       certain_ = false;
       Learn(reply, static_cast<size_t>(got));
     }
-    const uint32_t elapsed = static_cast<uint32_t>(platform::TickCount() - start);
+    const uint32_t elapsed = static_cast<uint32_t>(env_.TickCount() - start);
     if (elapsed >= timeout_ms) return TcpClient::kTimedOut;
     got = socket_->ReceiveReply(reply, static_cast<int>(capacity), timeout_ms - elapsed);
     if (got > 0) trace_.Received(reply, static_cast<size_t>(got));
@@ -112,10 +108,10 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
   return got;
 }
 
-WorkerLink::Judged WorkerLink::Judge(const uint8_t* reply, size_t received) {
+WorkerLink::Judged WorkerLink::Judge(const Reply& reply) {
   Judged judged = Judged::NoAnswer;
-  if (IsValidReply(reply, received)) {
-    switch (checksums_.Judge(reply)) {
+  if (reply.whole) {
+    switch (checksums_.Judge(reply.crc_holds)) {
       case ReplyChecksums::Verdict::Holds:
         judged = Judged::Answer;
         break;
@@ -135,7 +131,8 @@ WorkerLink::Judged WorkerLink::Judge(const uint8_t* reply, size_t received) {
 }
 
 void WorkerLink::Learn(const uint8_t* reply, size_t received) {
-  if (IsValidReply(reply, received)) (void)checksums_.Judge(reply);
+  const Reply read = ParseReply(reply, received);
+  if (read.whole) (void)checksums_.Judge(read.crc_holds);
 }
 
 void WorkerLink::Answered() {
@@ -173,9 +170,9 @@ void WorkerLink::PayOldest() {
 
 int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms) {
   if (!socket_) return -1;
-  const uint32_t begin = platform::TickCount();
+  const uint32_t begin = env_.TickCount();
   for (;;) {
-    if (static_cast<uint32_t>(platform::TickCount() - begin) > limit_ms) {
+    if (static_cast<uint32_t>(env_.TickCount() - begin) > limit_ms) {
       return TcpClient::kDrainNeverQuiet;
     }
     const int got = socket_->ReceiveReply(buffer, static_cast<int>(capacity), quiet_ms);

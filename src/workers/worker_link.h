@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_report.h"
+#include "platform/env.h"
+#include "protocol/reply.h"
 #include "protocol/reply_checksum.h"
 #include "workers/wire_tracer.h"
 
@@ -25,15 +27,16 @@ class TcpClient;
 // releases it.
 class WorkerLink {
  public:
-  WorkerLink();
+  // Every socket, tick and pause of the link goes through env.
+  explicit WorkerLink(platform::Env& env);
   ~WorkerLink();
   WorkerLink(const WorkerLink&) = delete;
   WorkerLink& operator=(const WorkerLink&) = delete;
 
-  // Runs the connection phase for the slot's fields; login_attempts is the
+  // Runs the connection phase for the job's scale; login_attempts is the
   // worker's count of relay login attempts. On failure the failure state has
   // been reported (progress 0, count 0) and false is returned.
-  bool Open(const ScaleJobFields& fields, int login_attempts, const WorkerReport& report);
+  bool Open(const WorkerJob& job, int login_attempts, const WorkerReport& report);
 
   // LAN only: closes the connection and makes up to connect_calls Connect
   // calls to the same scale, taking one unit off budget. The outcome is not
@@ -66,7 +69,7 @@ class WorkerLink {
   };
   // Judges a reply by its structure and its CRC (see ReplyChecksums); the
   // count is in doubt after anything but an answer.
-  Judged Judge(const uint8_t* reply, size_t received);
+  Judged Judge(const Reply& reply);
 
   // The reply Ask returned answered the current message: whatever its other
   // attempts are still owed now belongs to an earlier message.
@@ -122,6 +125,7 @@ class WorkerLink {
   // checksums, also one that answers nothing now (late, or drained).
   void Learn(const uint8_t* reply, size_t received);
 
+  platform::Env& env_;
   ReplyChecksums checksums_;
   int32_t failure_ = 0;
   WireTracer trace_;

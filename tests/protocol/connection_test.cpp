@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/login.h"
+#include "protocol/reply.h"
 #include "support/loopback_peer.h"
 
 namespace veltrax {
@@ -30,7 +32,7 @@ int64_t NowMs() {
 
 TEST(OpenConnection, RefusedPortFailsAfterThreeCalls) {
   RefusingPort refusing;
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   const int64_t start = NowMs();
   EXPECT_FALSE(OpenConnection(socket, "127.0.0.1", refusing.Port()));
   EXPECT_GE(NowMs() - start, 3 * 880) << "three Connect calls of three tries each";
@@ -39,7 +41,7 @@ TEST(OpenConnection, RefusedPortFailsAfterThreeCalls) {
 
 TEST(OpenConnection, ConnectsAndEmptyHostFails) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(2000); });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   EXPECT_TRUE(OpenConnection(socket, "127.0.0.1", peer.Port()));
   EXPECT_TRUE(socket.IsOpen());
   socket.Close();
@@ -50,7 +52,7 @@ TEST(OpenConnection, ConnectsAndEmptyHostFails) {
 
 TEST(Reconnect, ClosesConnectsAgainAndSpendsOneUnit) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(2000); });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   int budget = kReconnectBudgetStart;
   EXPECT_TRUE(Reconnect(socket, "127.0.0.1", peer.Port(), kSendReconnectCalls, budget));
@@ -82,7 +84,7 @@ TEST(ResolveHost, FirstIpv4AddressInDottedForm) {
   for (const auto& c : cases) {
     char address[kResolvedAddressSize];
     std::memset(address, 'x', sizeof address);
-    EXPECT_EQ(ResolveHost(c.name, address), c.resolves) << c.name;
+    EXPECT_EQ(ResolveHost(platform::SystemEnv(), c.name, address), c.resolves) << c.name;
     EXPECT_STREQ(address, c.address) << c.name;
   }
 }
@@ -188,10 +190,11 @@ TEST(RelayLogin, OutcomesOfScriptedRelays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedRelay relay(c.answers);
-    TcpClient socket;
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
     ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
     const int64_t start = NowMs();
-    EXPECT_EQ(RelayLogin(socket, 0x00ABCDEF, "  pw-of-scale7 ", c.attempts), c.outcome);
+    EXPECT_EQ(RelayLogin(platform::SystemEnv(), socket, 0x00ABCDEF, "  pw-of-scale7 ", c.attempts),
+              c.outcome);
     EXPECT_GE(NowMs() - start, c.atLeastMs);
     socket.Close();
 
@@ -217,9 +220,10 @@ TEST(RelayLogin, TransferGoesOnOverTheLoggedInConnection) {
     link.Send(ack);
     link.ReceiveUntilQuiet(2000);
   });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  ASSERT_EQ(RelayLogin(socket, 7, "pw", kSendLoginAttempts), LoginOutcome::Accepted);
+  ASSERT_EQ(RelayLogin(platform::SystemEnv(), socket, 7, "pw", kSendLoginAttempts),
+            LoginOutcome::Accepted);
   uint8_t reply[kFrameBlockSize];
   ASSERT_EQ(socket.SendAndReceive(request.data(), 17, reply, sizeof reply, 1000), 18);
   EXPECT_TRUE(IsValidReply(reply, 18));
@@ -238,13 +242,14 @@ struct TickOverride {
 
 TEST(RelayLogin, NoAttemptStartsOnceTheOverallLimitHasPassed) {
   ScriptedRelay relay({Answer(kLoginAccepted)});
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
   {
     // Every reading of the counter finds 10.5 s more gone by.
     uint32_t now = 0xFFFFF000u;  // and the counter wraps on the way
     TickOverride ticks([&now] { return now += 10500; });
-    EXPECT_EQ(RelayLogin(socket, 7, "pw", kSendLoginAttempts), LoginOutcome::TimedOut);
+    EXPECT_EQ(RelayLogin(platform::SystemEnv(), socket, 7, "pw", kSendLoginAttempts),
+              LoginOutcome::TimedOut);
   }
   socket.Close();
   EXPECT_TRUE(relay.Received().empty());

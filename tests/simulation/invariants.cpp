@@ -7,10 +7,10 @@
 #include "job/worker_state.h"
 #include "platform/codepage.h"
 #include "records/delete_request_list.h"
+#include "records/recv_walk.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "settings/config_ini.h"
-#include "workers/recv_walk.h"
 
 namespace veltrax::simulation {
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/system_env.h"
+#include "protocol/reply.h"
 #include "protocol/transfer_frame.h"
 #include "support/frame_push.h"
 #include "support/loopback_peer.h"
@@ -70,7 +72,7 @@ TEST(TcpClient, ConnectTakesDottedAddressesOnly) {
   const std::string withPort = "127.0.0.1:" + std::to_string(peer.Port());
   for (const char* host :
        {"localhost", "scale-one", "1.2.3", "256.1.1.1", "127.0.0.1 ", "", withPort.c_str()}) {
-    TcpClient socket;
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
     Stopwatch watch;
     EXPECT_EQ(socket.Connect(host, peer.Port(), 1000), TcpClient::kNotDottedAddress) << host;
     EXPECT_LT(watch.Ms(), 250) << host << ": no tries, no pauses";
@@ -82,7 +84,7 @@ TEST(TcpClient, ConnectTakesDottedAddressesOnly) {
 
 TEST(TcpClient, RefusedPortFailsAfterThreeTries) {
   RefusingPort refusing;
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   Stopwatch watch;
   EXPECT_EQ(socket.Connect("127.0.0.1", refusing.Port(), 1000), TcpClient::kNoConnection);
   EXPECT_GE(watch.Ms(), 880) << "three 300 ms pauses";
@@ -92,7 +94,7 @@ TEST(TcpClient, RefusedPortFailsAfterThreeTries) {
 
 TEST(TcpClient, ConnectCloseAndConnectAgain) {
   LoopbackPeer peer([](PeerLink& link) { link.Receive(1, 2000); });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), TcpClient::kConnected);
   EXPECT_TRUE(socket.IsOpen());
   socket.Close();
@@ -112,7 +114,7 @@ TEST(TcpClient, ConnectCloseAndConnectAgain) {
 TEST(TcpClient, SilentPeerTimesOutAfterTheMessageWentOut) {
   Inbox inbox;
   LoopbackPeer peer([&](PeerLink& link) { inbox.Add(link.ReceiveUntilQuiet(3000)); });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t reply[kFrameBlockSize];
   Stopwatch watch;
@@ -150,7 +152,7 @@ TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
       if (c.answerFirst) link.Send(answer);
       if (c.reset) link.Reset();
     });
-    TcpClient socket;
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
     ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
     uint8_t reply[kFrameBlockSize];
     if (c.answerFirst) {
@@ -185,7 +187,7 @@ TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
     while (!readAgain) link.Pause(10);
     inbox.Add(link.ReceiveUntilQuiet(1000));
   });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   constexpr uint32_t kTimeoutMs = 200;
   const testing::PushOutcome pushed = testing::PushUntilASendFails(socket, kTimeoutMs);
@@ -279,7 +281,7 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
       }
       link.ReceiveUntilQuiet(1500);
     });
-    TcpClient socket;
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
     ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
     Bytes buffer(kFrameBlockSize + 1, 0xEE);
     Stopwatch watch;
@@ -313,7 +315,7 @@ TEST(TcpClient, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
     link.Send(fresh);
     link.ReceiveUntilQuiet(1000);
   });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, 0, 1000), 0);
@@ -334,7 +336,7 @@ TEST(TcpClient, DrainEndsWhenThePeerCloses) {
     link.Send(ScaleReply(0, 0, 0));
     link.Pause(100);
   });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
@@ -351,7 +353,7 @@ TEST(TcpClient, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
       link.Pause(20);
     }
   });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
@@ -374,7 +376,7 @@ TEST(TcpClient, RepliesThatArriveTogetherAreTakenOneByOne) {
     link.Send(both);
     link.ReceiveUntilQuiet(1000);
   });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
@@ -401,7 +403,7 @@ TEST(TcpClient, ReplySplitAcrossTheTimeOutIsCompletedByTheNextWait) {
     link.Send(Slice(reply, 9, reply.size()));
     link.ReceiveUntilQuiet(1000);
   });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 300), -1);
@@ -413,7 +415,7 @@ TEST(TcpClient, ReplySplitAcrossTheTimeOutIsCompletedByTheNextWait) {
 
 TEST(TcpClient, AbortCheckEndsEveryWaitWithinASlice) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
-  TcpClient socket;
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   std::atomic<bool> abort{false};
   socket.SetAbortCheck([&] { return abort.load(); });

@@ -64,7 +64,7 @@ class RecvWorker : public ::testing::Test {
   }
   // The job with the test's line writer in place of the table's own.
   int32_t Run(const ScaleJobFields& fields) {
-    return RunReceiveWorker(MakeSlot(fields), log.Reporter(), writer);
+    return RunReceiveWorker(TestEnv(), WorkerJob(fields), log.Reporter(), writer);
   }
   TempDir dir;
   ReportLog log;
@@ -498,7 +498,8 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
     return std::vector<Bytes>{answer};
   });
   ReportLog failed;
-  EXPECT_EQ(RunReceiveWorker(MakeSlot(Fields(broken.Port(), kItems)), failed.Reporter(), writer),
+  EXPECT_EQ(RunReceiveWorker(TestEnv(), WorkerJob(Fields(broken.Port(), kItems)), failed.Reporter(),
+                             writer),
             TransferFailed);
   EXPECT_EQ(broken.Connections(), 6);
   EXPECT_EQ(broken.Frames().size(), 30u);

@@ -56,7 +56,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   fields.DataType = c.data_type;
   fields.DestFileName = c.data_type == 0 ? "" : dir.File("out.txt");
 
-  RunWorkerThread(MakeSlot(fields), WorkerStartOf(c.kind, dialog.Job()));
+  RunWorkerThread(WorkerJob(fields), WorkerStartOf(c.kind, dialog.Job(), TestEnv()));
   dialog.ProcessPendingEvents();
 
   EXPECT_EQ(dialog.ScaleEntries[1].RowState.load(), Done);
@@ -81,7 +81,7 @@ TEST(ThreadEntry, WithoutADialogTheWorkerStopsBeforeItsFirstFrame) {
   fields.FrameCount = 1;
   fields.FilePath = dir.File("frames.tmp");
 
-  RunWorkerThread(MakeSlot(fields), WorkerStartOf(ReportKind::Send, kNoJob));
+  RunWorkerThread(WorkerJob(fields), WorkerStartOf(ReportKind::Send, kNoJob, TestEnv()));
 
   // The worker has closed again by now; the scale may accept it a little later.
   EXPECT_TRUE(WaitUntil([&] { return scale.Connections() == 1; }));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "table_dump.h"
 #include "workers/recv_output.h"
@@ -35,7 +36,7 @@ std::string AnsiPath(const fs::path& path) { return path.string(); }
 
 bool WriteLines(const Tables& tables, uint16_t code, records::LineWriter writer,
                 const fs::path& path) {
-  RecvOutput out;
+  RecvOutput out(platform::SystemEnv());
   if (!out.Create(AnsiPath(path), true)) return false;
   for (const Bytes& record : InReadingOrder(tables, code)) {
     if (!out.WriteLine(writer(record.data(), record.size(), false))) return false;
@@ -53,7 +54,7 @@ bool WriteBlocks(const Tables& tables, const fs::path& path) {
     std::copy_n(data.begin(), std::min(data.size(), kBlockDataSize),
                 file.begin() + static_cast<std::ptrdiff_t>(number * kBlockDataSize));
   }
-  RecvOutput out;
+  RecvOutput out(platform::SystemEnv());
   return out.Create(AnsiPath(path), false) && out.WriteBytes(file.data(), file.size());
 }
 

@@ -11,8 +11,10 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/socket.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
+#include "protocol/reply.h"
 #include "settings/address_book.h"
 #include "transport/tcp_client.h"
 #include "veltrax/address_books.h"
@@ -186,7 +188,7 @@ StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
   }
   char resolved[kResolvedAddressSize] = {};
   platform::Ipv4Address address;
-  if (!ResolveHost(scale.RelayHost.c_str(), resolved) ||
+  if (!ResolveHost(platform::SystemEnv(), scale.RelayHost.c_str(), resolved) ||
       !platform::ParseDottedIpv4(resolved, &address)) {
     row.outcome = StatusOutcome::LookupFailed;
     row.detail =
@@ -207,13 +209,13 @@ StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
     row.detail += "; no login: " + books.Files() + " has no Pwd under [Scale]";
     return row;
   }
-  TcpClient client;
+  TcpClient client(platform::SystemEnv(), ReplyFraming());
   if (client.Connect(resolved, row.port, wait_ms) != TcpClient::kConnected) {
     row.detail += "; the connection for the login could not be made";
     return row;
   }
-  const LoginOutcome login =
-      RelayLogin(client, scale.ScaleId, scale.ScalePassword, kStatusLoginAttempts);
+  const LoginOutcome login = RelayLogin(platform::SystemEnv(), client, scale.ScaleId,
+                                        scale.ScalePassword, kStatusLoginAttempts);
   client.Close();
   row.login_accepted = login == LoginOutcome::Accepted;
   row.detail += "; " + LoginText(login, scale.ScaleId);

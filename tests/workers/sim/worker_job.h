@@ -13,8 +13,9 @@
 
 #include "controller/job_start.h"
 #include "controller/transfer_dialog.h"
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_thread.h"
+#include "platform/system_env.h"
 #include "platform/view.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
@@ -48,17 +49,15 @@ class OneRowJob {
   // Runs a worker of the kind in the thread entry, started as the controller
   // starts it for this dialog's job, as Run runs a body.
   JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
-    const WorkerStart start = WorkerStartOf(kind, dialog_->Job());
-    return Run(fields, [start](const ScaleJobSlot& slot) { RunWorkerThread(slot, start); });
+    const WorkerStart start = WorkerStartOf(kind, dialog_->Job(), platform::SystemEnv());
+    return Run(fields, [start](const WorkerJob& job) { RunWorkerThread(job, start); });
   }
 
-  // Runs body(slot) on a thread of its own while the dialog runs modally
-  // until it closes itself; the slot stays alive until the thread ends.
-  JobOutcome Run(const ScaleJobFields& fields,
-                 const std::function<void(const ScaleJobSlot&)>& body) {
-    ScaleJobSlot slot;
-    slot.Fill(fields);
-    std::thread worker(body, std::cref(slot));
+  // Runs body(job) on a thread of its own while the dialog runs modally
+  // until it closes itself; the job stays alive until the thread ends.
+  JobOutcome Run(const ScaleJobFields& fields, const std::function<void(const WorkerJob&)>& body) {
+    const WorkerJob job(fields);
+    std::thread worker(body, std::cref(job));
     JobOutcome out;
     out.modal = dialog_->ShowModal();
     worker.join();

@@ -60,7 +60,7 @@ struct StopCase {
   const char* name;
   ReportKind kind;
   // Runs the worker through a seam whose reports go to the dialog.
-  int32_t (*run)(const ScaleJobSlot&, const WorkerReport&);
+  int32_t (*run)(platform::Env&, const WorkerJob&, const WorkerReport&);
   std::u16string running_prefix;  // the text the row keeps
 };
 
@@ -115,14 +115,15 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
   });
   std::atomic<int32_t> final_state{-1};
   std::atomic<int32_t> reports_after_stop{0};
-  const JobOutcome out = job.Run(fields, [&](const ScaleJobSlot& slot) {
+  const JobOutcome out = job.Run(fields, [&](const WorkerJob& worker_job) {
     const uint32_t start = platform::TickCount();
-    final_state = c.run(slot, [&](int32_t state, int32_t progress, int32_t count) {
-      const int applied = ReportWorkerState(job.Dialog().Job(), c.kind, state, progress, 1, start,
-                                            count, fields.DataType);
-      if (applied == 0) ++reports_after_stop;
-      return applied;
-    });
+    final_state = c.run(
+        platform::SystemEnv(), worker_job, [&](int32_t state, int32_t progress, int32_t count) {
+          const int applied = ReportWorkerState(job.Dialog().Job(), c.kind, state, progress, 1,
+                                                start, count, fields.DataType);
+          if (applied == 0) ++reports_after_stop;
+          return applied;
+        });
   });
   presser.join();
 
@@ -157,8 +158,7 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   ScaleJobFields fields = LanJob(sim.ScalePort(1));
   fields.FilePath = dir.File("frames.tmp");
   fields.FrameCount = 2;
-  ScaleJobSlot slot;
-  slot.Fill(fields);
+  const WorkerJob slot(fields);
 
   auto job = std::make_unique<OneRowJob>();
   std::atomic<bool> dialog_gone{false};
@@ -168,14 +168,15 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   const JobId job_id = job->Dialog().Job();
   std::thread worker([&] {
     const uint32_t start = platform::TickCount();
-    final_state = RunSendWorker(slot, [&](int32_t state, int32_t progress, int32_t count) {
-      // Taken first: a report that began before the dialog went may apply.
-      const bool late = dialog_gone;
-      const int applied =
-          ReportWorkerState(job_id, ReportKind::Send, state, progress, 1, start, count, 0);
-      if (late) ++late_reports, late_reports_applied += applied;
-      return applied;
-    });
+    final_state = RunSendWorker(
+        platform::SystemEnv(), slot, [&](int32_t state, int32_t progress, int32_t count) {
+          // Taken first: a report that began before the dialog went may apply.
+          const bool late = dialog_gone;
+          const int applied =
+              ReportWorkerState(job_id, ReportKind::Send, state, progress, 1, start, count, 0);
+          if (late) ++late_reports, late_reports_applied += applied;
+          return applied;
+        });
   });
   ASSERT_TRUE(
       WaitUntil([&] { return job->Dialog().ScaleEntries[1].RowState.load() == Transferring; }));

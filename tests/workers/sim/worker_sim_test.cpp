@@ -52,7 +52,7 @@ class WorkersOnSim : public ::testing::Test {
     f.FilePath = dir_.File("frames.tmp");
     f.FrameCount = frames;
     ReportLog log;
-    return RunSendWorker(MakeSlot(f), log.Reporter());
+    return RunSendWorker(TestEnv(), WorkerJob(f), log.Reporter());
   }
 
   int32_t Delete(const std::string& file, int32_t frames) {
@@ -61,7 +61,7 @@ class WorkersOnSim : public ::testing::Test {
     f.FilePath = dir_.File("delete.tmp");
     f.FrameCount = frames;
     ReportLog log;
-    return RunDeleteWorker(MakeSlot(f), log.Reporter());
+    return RunDeleteWorker(TestEnv(), WorkerJob(f), log.Reporter());
   }
 
   // The received file and the final report; lines by the given writer, or
@@ -72,9 +72,9 @@ class WorkersOnSim : public ::testing::Test {
     f.DestFileName = dir_.File("out.txt");
     ReportLog log;
     if (writer != nullptr) {
-      RunReceiveWorker(MakeSlot(f), log.Reporter(), writer);
+      RunReceiveWorker(TestEnv(), WorkerJob(f), log.Reporter(), writer);
     } else {
-      RunReceiveWorker(MakeSlot(f), log.Reporter());
+      RunReceiveWorker(TestEnv(), WorkerJob(f), log.Reporter());
     }
     *last = log.All().back();
     return dir_.Read("out.txt");
