@@ -3,8 +3,19 @@
 # simulated scales on a simulated network, in virtual time, one seed per run.
 #   scripts/simulate.sh SEEDS [FIRST]   runs SEEDS seeds from FIRST (default 1)
 #   scripts/simulate.sh --replay SEED   prints that run's event trace
+#   scripts/simulate.sh --digests SEEDS [FIRST]
+#                                       prints the runs' digest file (what each
+#                                       run produced: tests/simulation/run_digest.h)
+#   scripts/simulate.sh --digest-text SEED
+#                                       prints what went into that run's digest
 # Prints the runs per second, how the rows ended, and each violation with its
 # seed and the command that replays it. Exits non-zero on a violation.
+# SIM_DIGESTS names a digest file: the runs' digests are compared with it,
+# the first seeds that differ are named, and a difference fails the run.
+# A batch of 100 seeds or more whose share of rows ending Done falls below
+# half of the usual share (tests/simulation/done_share.txt; SIM_DONE_SHARE
+# names another file) fails too: a library that fails every row breaks no
+# promise of a failed row, but it is broken.
 # The program is build/native/veltrax-simulate (VELTRAX_SIMULATE overrides);
 # SIM_JOBS processes share the seeds (default: the processors, at most 4;
 # a long run on a larger machine sets more).
@@ -20,14 +31,26 @@ if [[ ! -x $program ]]; then
   exit 2
 fi
 
-if [[ ${1:-} == --replay ]]; then
-  [[ $# == 2 ]] || { echo "usage: $0 --replay SEED" >&2; exit 2; }
-  exec "$program" --replay "$2"
+if [[ ${1:-} == --replay || ${1:-} == --digest-text ]]; then
+  [[ $# == 2 ]] || { echo "usage: $0 $1 SEED" >&2; exit 2; }
+  exec "$program" "$1" "$2"
+fi
+record=
+if [[ ${1:-} == --digests ]]; then
+  record=yes
+  shift
 fi
 if [[ $# -lt 1 || ! $1 =~ ^[0-9]+$ || ( $# == 2 && ! ${2:-} =~ ^[0-9]+$ ) ]]; then
-  echo "usage: $0 SEEDS [FIRST] | --replay SEED" >&2
+  echo "usage: $0 [--digests] SEEDS [FIRST] | --replay SEED | --digest-text SEED" >&2
   exit 2
 fi
+digests=${SIM_DIGESTS:-}
+if [[ -n $digests && ! -r $digests ]]; then
+  echo "simulate.sh: SIM_DIGESTS names $digests, which cannot be read" >&2
+  exit 2
+fi
+digest_flag=()
+[[ -n $record || -n $digests ]] && digest_flag=(--digests)
 seeds=$1
 first=${2:-1}
 if [[ -n ${SIM_JOBS:-} ]]; then
@@ -59,7 +82,7 @@ for ((j = 0; j < jobs; ++j)); do
   count=$share
   ((from + count > first + seeds)) && count=$((first + seeds - from))
   ((count > 0)) || continue
-  "$program" --first "$from" --count "$count" >"$out/$j.txt" 2>&1 &
+  "$program" --first "$from" --count "$count" "${digest_flag[@]}" >"$out/$j.txt" 2>&1 &
   pids+=($!)
 done
 status=0
@@ -68,15 +91,21 @@ for pid in "${pids[@]}"; do
 done
 end=$(date +%s.%N)
 
-cat "$out"/*.txt | grep -v -e '^runs ' -e '^state ' || true
+if [[ -n $record ]]; then
+  # The digest file on stdout, everything else on stderr.
+  "$program" --digest-file < <(cat "$out"/*.txt) || status=1
+  exec 1>&2
+fi
+cat "$out"/*.txt | grep -v -e '^runs ' -e '^state ' -e '^digest ' || true
 cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
   BEGIN { wall = end - start }
-  /^runs / { runs += $2; violations += $6; rows += $8 }
+  /^runs / { runs += $2; violations += $6; rows += $8; due += $10 }
   /^state / { states[$2] += $3 }
   END {
     rate = 0
     if (wall > 0) rate = runs / wall
     printf "%d runs in %.1f s: %.0f runs per second; %d rows, %d violations\n", runs, wall, rate, rows, violations
+    printf "%d rows held to end Done (a sound scale, a network that loses nothing, nothing in the way)\n", due
     printf "final states of the rows:\n"
     for (s in states) {
       share = 0
@@ -84,6 +113,28 @@ cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
       printf "  %-16s %8d  %5.1f%%\n", s, states[s], share
     }
   }'
+
+# The share of rows that ended Done, against the usual share.
+share_file=${SIM_DONE_SHARE:-$root/tests/simulation/done_share.txt}
+if ((seeds >= 100)) && [[ -r $share_file ]]; then
+  usual=$(grep -v '^#' "$share_file" | awk 'NF { print $1; exit }')
+  if ! cat "$out"/*.txt | awk -v usual="$usual" '
+    /^runs / { rows += $8 }
+    /^state Done / { done += $3 }
+    END {
+      share = rows > 0 ? 100 * done / rows : 0
+      if (share < usual / 2) {
+        printf "too few rows ended Done: %.1f%% of %d, below half of the usual %.1f%%\n", share, rows, usual
+        exit 1
+      }
+    }'; then
+    status=1
+  fi
+fi
+
+if [[ -n $digests && -z $record ]]; then
+  "$program" --compare-digests "$digests" < <(cat "$out"/*.txt) || status=1
+fi
 
 # Which violating seeds are not known to be open.
 violating=$(cat "$out"/*.txt | sed -n 's/^VIOLATION seed \([0-9]*\):.*/\1/p' | sort)
@@ -99,7 +150,7 @@ if [[ -n ${SIM_KNOWN:-} ]]; then
     echo "new violations:" $new
     exit 1
   fi
-  exit 0
+  exit $status
 fi
 [[ -z $violating ]] || status=1
 exit $status

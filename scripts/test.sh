@@ -48,10 +48,13 @@ for preset in native sanitize; do
 done
 
 # The workers against simulated scales on a simulated network, in virtual
-# time: 20,000 seeds, each a job with its own faults.
+# time: 20,000 seeds, each a job with its own faults, each run's digest the
+# one recorded (a change of what the library does to a scale or a file
+# must be recorded on purpose: scripts/simulate.sh --digests 20000).
 if [[ " ${built[*]} " == *" native "* ]]; then
   veltrax_section "Simulate 20000 seeds"
-  SIM_JOBS=$jobs SIM_KNOWN=tests/simulation/known_open_seeds.txt scripts/simulate.sh 20000 ||
+  SIM_JOBS=$jobs SIM_KNOWN=tests/simulation/known_open_seeds.txt \
+    SIM_DIGESTS=tests/simulation/digests.txt scripts/simulate.sh 20000 ||
     failed+=("simulate")
 fi
 

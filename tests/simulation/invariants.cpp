@@ -527,6 +527,12 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
   }
 }
 
+void CheckRowEndsDone(bool due, int32_t state, const std::string& label, Verdict& verdict) {
+  if (due && state != Done)
+    verdict.Fail(label + " ended in state " + std::to_string(state) +
+                 ", though its scale was sound, the network lost nothing and nothing stopped it");
+}
+
 void CheckResultCode(int32_t returned, const std::vector<int32_t>& states, bool stopped,
                      Verdict& verdict) {
   const bool all_done =

@@ -86,6 +86,10 @@ RowClaims ClaimsOf(const std::vector<PostedText>& posted, int row, uint32_t job,
 void CheckRow(const Expectation& expect, int32_t state, bool stopped, const RowClaims& claims,
               const Contents& before, const Contents& after, const std::string& received_file,
               const std::string& label, Verdict& verdict);
+// Liveness: a row that nothing stood in the way of ends Done. due: its
+// scale is sound, the network loses nothing, every thread starts, the disk
+// takes the whole file, and nobody pressed Stop.
+void CheckRowEndsDone(bool due, int32_t state, const std::string& label, Verdict& verdict);
 void CheckResultCode(int32_t returned, const std::vector<int32_t>& states, bool stopped,
                      Verdict& verdict);
 void CheckReportsStayInTheirJob(const SimView& view, Verdict& verdict);

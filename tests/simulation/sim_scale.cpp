@@ -87,10 +87,22 @@ std::string FaultProfile::Describe() const {
   return out.empty() ? "sound" : out;
 }
 
+bool FaultProfile::Sound() const {
+  const uint32_t faults[] = {drop_frame, lose_reply,   late,    split,    duplicate,   stale,
+                             repeat,     garble,       reject,  bad_mark, short_reply, reset,
+                             close,      hold_reading, restart, refuse,   stall};
+  for (uint32_t chance : faults) {
+    if (chance != 0) return false;
+  }
+  return !stale_for_ever;
+}
+
 SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,
                    const FaultProfile& profile)
     : scheduler_(scheduler),
       network_(network),
+      rng_(scheduler.Stream(platform::sim::StreamKey(platform::sim::StreamOwner::kScale,
+                                                     static_cast<uint32_t>(number)))),
       number_(number),
       profile_(profile),
       crc_random_(static_cast<uint32_t>(0xC2C0 + number)) {}
@@ -124,21 +136,49 @@ void SimScale::Trace(const std::string& line) {
   if (scheduler_.Tracing()) scheduler_.Trace("scale " + std::to_string(number_) + ": " + line);
 }
 
-SimScale::ConnectAnswer SimScale::OnConnect(platform::sim::ConnId) {
-  auto& rng = scheduler_.Rng();
-  if (scheduler_.Now() < booting_until_) return {Connect::Refuse, rng.Between(0, 3)};
-  if (rng.Chance(profile_.refuse)) return {Connect::Refuse, rng.Between(0, 3)};
-  if (rng.Chance(profile_.stall)) return {Connect::Stall, 0};
-  return {Connect::Accept, rng.Between(0, profile_.accept_hi)};
+SimScale::ConnectionLog* SimScale::LogOf(platform::sim::ConnId connection) {
+  auto it = log_index_.find(connection);
+  return it == log_index_.end() ? nullptr : &log_[it->second];
+}
+
+void SimScale::LogEnd(platform::sim::ConnId connection, const char* end) {
+  ConnectionLog* log = LogOf(connection);
+  if (log == nullptr || std::string(log->end) != "open") return;
+  log->end = end;
+  log->end_at = scheduler_.Now();
+}
+
+SimScale::ConnectAnswer SimScale::OnConnect(platform::sim::ConnId connection) {
+  auto& rng = rng_;
+  ConnectAnswer answer{Connect::Accept, 0};
+  if (scheduler_.Now() < booting_until_) {
+    answer = {Connect::Refuse, rng.Between(0, 3)};
+  } else if (rng.Chance(profile_.refuse)) {
+    answer = {Connect::Refuse, rng.Between(0, 3)};
+  } else if (rng.Chance(profile_.stall)) {
+    answer = {Connect::Stall, 0};
+  } else {
+    answer = {Connect::Accept, rng.Between(0, profile_.accept_hi)};
+  }
+  log_index_[connection] = log_.size();
+  log_.push_back(ConnectionLog{});
+  log_.back().answer = answer.kind;
+  log_.back().tried_at = scheduler_.Now();
+  return answer;
 }
 
 void SimScale::OnAccepted(platform::sim::ConnId connection) { sessions_[connection]; }
 
-void SimScale::OnClosed(platform::sim::ConnId connection) { sessions_.erase(connection); }
+void SimScale::OnClosed(platform::sim::ConnId connection) {
+  sessions_.erase(connection);
+  LogEnd(connection, "closed by the library");
+}
 
 void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, size_t count) {
   auto session = sessions_.find(connection);
   if (session == sessions_.end()) return;
+  if (ConnectionLog* log = LogOf(connection))
+    log->chunks.push_back({scheduler_.Now(), true, sim::Bytes(bytes, bytes + count)});
   session->second.Append(bytes, count);
   sim::Frame frame;
   for (;;) {
@@ -162,7 +202,7 @@ void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, si
 }
 
 void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
-  auto& rng = scheduler_.Rng();
+  auto& rng = rng_;
   const uint16_t op = f.OpCode();
   std::string what = "frame " + std::to_string(f.command) + " op " + std::to_string(op) + " #" +
                      std::to_string(connection);
@@ -272,6 +312,7 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     scheduler_.At(ready + 1, [this, connection, reset, generation] {
       if (generation != generation_) return;
       sessions_.erase(connection);
+      if (network_.ServerSideOpen(connection)) LogEnd(connection, reset ? "reset" : "closed");
       network_.CloseFromServer(connection, reset, 0);
     });
   }
@@ -279,7 +320,7 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
 
 void SimScale::MisreadAnswer(const sim::Frame& f, sim::TableAnswer& answer,
                              const std::string& what) {
-  if (f.command != sim::kNamedTable || !scheduler_.Rng().Chance(profile_.repeat)) return;
+  if (f.command != sim::kNamedTable || !rng_.Chance(profile_.repeat)) return;
   // The record the request names, which the reader had already.
   const auto named = tables_.Named();
   auto again = named.find(sim::NameKey(f.Payload(), f.PayloadSize()));
@@ -297,15 +338,22 @@ void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64
                   sent_bytes_[connection] += reply.size();
                   if (kind != Sent::Other)
                     sent_[connection].push_back({sent_bytes_[connection], kind});
+                  if (network_.ServerSideOpen(connection)) {
+                    if (ConnectionLog* log = LogOf(connection))
+                      log->chunks.push_back({scheduler_.Now(), false, reply});
+                  }
                   network_.SendToClient(connection, reply, 0);
                 });
 }
 
 void SimScale::Restart() {
   ++generation_;
-  booting_until_ = scheduler_.Now() + scheduler_.Rng().Between(profile_.boot_lo, profile_.boot_hi);
+  booting_until_ = scheduler_.Now() + rng_.Between(profile_.boot_lo, profile_.boot_hi);
   busy_until_ = 0;
-  for (const auto& session : sessions_) network_.CloseFromServer(session.first, true, 0);
+  for (const auto& session : sessions_) {
+    if (network_.ServerSideOpen(session.first)) LogEnd(session.first, "reset by a restart");
+    network_.CloseFromServer(session.first, true, 0);
+  }
   sessions_.clear();
 }
 

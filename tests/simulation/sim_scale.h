@@ -1,7 +1,9 @@
 // A simulated scale on the simulated network. It keeps its tables with the
 // simulator's own table logic (scale-sim's Tables), answers every frame as
 // scale-sim does, and misbehaves as its fault profile says, each fault
-// drawn per frame or per connect try from the run's seed.
+// drawn per frame or per connect try from the scale's own stream of the
+// run's seed. It keeps what passed on each of its connections, for the
+// run's digest.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/sim/sim_network.h"
 #include "scale-sim/reply_fields.h"
@@ -55,6 +58,11 @@ struct FaultProfile {
   uint32_t answer_lo = 1, answer_hi = 20;  // the scale's own time to answer, ms
 
   std::string Describe() const;
+  // No fault at all: every frame reaches the scale and is answered once, in
+  // time, whole and right, and every connect is accepted. (How the scale
+  // fills its replies' checksum, its receive buffer and the status of a
+  // delete of a record it lacks are its ways, not faults.)
+  bool Sound() const;
 };
 
 class SimScale : public platform::sim::Server {
@@ -69,6 +77,22 @@ class SimScale : public platform::sim::Server {
   // frame followed by another frame's first byte, on one connection. Empty
   // when every stream held only whole frames.
   const std::string& BrokenStream() const { return broken_stream_; }
+
+  // One connect try to this scale and what passed on it, in virtual time.
+  struct WireChunk {
+    uint64_t at;
+    bool to_scale;  // the library's bytes as the scale read them; else the scale's as it sent them
+    sim::Bytes bytes;
+  };
+  struct ConnectionLog {
+    Connect answer = Connect::Accept;
+    uint64_t tried_at = 0;
+    std::vector<WireChunk> chunks;
+    const char* end = "open";  // who ended it, and how
+    uint64_t end_at = 0;
+  };
+  // The scale's connect tries in the order they came.
+  const std::vector<ConnectionLog>& Connections() const { return log_; }
 
   ConnectAnswer OnConnect(platform::sim::ConnId connection) override;
   uint32_t ReceiveWindow() const override { return profile_.window; }
@@ -95,9 +119,12 @@ class SimScale : public platform::sim::Server {
   sim::Bytes Seal(sim::Bytes reply);
   void Restart();
   void Trace(const std::string& line);
+  ConnectionLog* LogOf(platform::sim::ConnId connection);
+  void LogEnd(platform::sim::ConnId connection, const char* end);
 
   platform::sim::Scheduler& scheduler_;
   platform::sim::Network& network_;
+  platform::sim::Random& rng_;
   const int number_;
   const FaultProfile profile_;
   sim::Tables tables_;
@@ -116,6 +143,8 @@ class SimScale : public platform::sim::Server {
   bool checksums_known_ = false;
   std::mt19937 crc_random_;
   std::string broken_stream_;
+  std::vector<ConnectionLog> log_;
+  std::map<platform::sim::ConnId, size_t> log_index_;
 };
 
 }  // namespace veltrax::simulation

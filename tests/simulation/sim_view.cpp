@@ -46,6 +46,11 @@ std::u16string SimView::Cell(int column, int row) const {
   return cells_[row][column];
 }
 
+int SimView::Rows() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return static_cast<int>(cells_.size());
+}
+
 void SimView::EndModal(platform::ModalResult result) {
   end_requested_ = true;
   result_ = result;
@@ -76,6 +81,7 @@ void SimView::RunDue() {
   for (const Post& post : batch) SetCell(post.column, post.row, post.text);
   if (in_modal_ && !stop_pressed_ && scheduler_.Now() >= stop_at_) {
     stop_pressed_ = true;
+    stop_pressed_at_ = scheduler_.Now();
     scheduler_.Trace("operator presses Stop");
     if (events_ != nullptr) events_->OnButtonClick();
   }

@@ -51,6 +51,9 @@ class SimView : public platform::View {
   std::vector<PostedText> Posted() const;
   std::u16string Cell(int column, int row) const;
   bool StopPressed() const { return stop_pressed_; }
+  // When Stop was pressed, in virtual time (kNever when it was not).
+  uint64_t StopPressedAt() const { return stop_pressed_at_; }
+  int Rows() const;
 
  private:
   struct Timer {
@@ -70,6 +73,7 @@ class SimView : public platform::View {
   const uint32_t job_;
   const uint64_t stop_at_;
   bool stop_pressed_ = false;
+  uint64_t stop_pressed_at_ = platform::sim::kNever;
   platform::ViewEvents* events_ = nullptr;
   bool end_requested_ = false;
   bool in_modal_ = false;

@@ -1,8 +1,13 @@
 // veltrax-simulate: runs seeds of the simulation and prints what happened.
-//   veltrax-simulate [--first SEED] [--count N]   runs N seeds from SEED
+//   veltrax-simulate [--first SEED] [--count N] [--digests]
+//                                                 runs N seeds from SEED
 //   veltrax-simulate --replay SEED                prints one run's event trace
+//   veltrax-simulate --digest-text SEED           prints what went into its digest
+//   veltrax-simulate --digest-file                digest lines in, a digest file out
+//   veltrax-simulate --compare-digests FILE       digest lines in, compared with FILE
 // Prints the runs, their real time, the final states of the rows, and for
-// each violation its seed and what was wrong. Exit status 1 on a violation.
+// each violation its seed and what was wrong (with --digests, each run's
+// "digest SEED HEX" too). Exit status 1 on a violation.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +16,8 @@
 #include <string>
 
 #include "job/worker_state.h"
+#include "simulation/digest_file.h"
+#include "simulation/run_digest.h"
 #include "simulation/simulation_run.h"
 
 using veltrax::simulation::RunResult;
@@ -70,33 +77,66 @@ int Replay(uint64_t seed) {
   return r.violations.empty() ? 0 : 1;
 }
 
+int DigestText(uint64_t seed) {
+  const RunResult r = RunSeed(seed, false, true);
+  std::printf("seed %llu: digest %s\n%s", static_cast<unsigned long long>(seed),
+              veltrax::simulation::DigestHex(r.digest).c_str(), r.digest_text.c_str());
+  std::fflush(stdout);
+  if (!r.ended) std::_Exit(0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   uint64_t first = 1;
   uint64_t count = 1000;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool digests = false;
+  if (argc == 2 && std::strcmp(argv[1], "--digest-file") == 0)
+    return veltrax::simulation::WriteDigestFile(stdin, stdout);
+  if (argc == 3 && std::strcmp(argv[1], "--compare-digests") == 0)
+    return veltrax::simulation::CompareDigests(stdin, argv[2], stdout);
+  for (int i = 1; i < argc; i += 2) {
+    if (std::strcmp(argv[i], "--digests") == 0) {
+      digests = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) break;
     const uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--first") == 0) {
+    if (std::strcmp(argv[i], "--digest-text") == 0) {
+      return DigestText(value);
+    } else if (std::strcmp(argv[i], "--first") == 0) {
       first = value;
     } else if (std::strcmp(argv[i], "--count") == 0) {
       count = value;
     } else if (std::strcmp(argv[i], "--replay") == 0) {
       return Replay(value);
     } else {
-      std::fprintf(stderr, "usage: %s [--first SEED] [--count N] | --replay SEED\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--first SEED] [--count N] [--digests] | --replay SEED | "
+                   "--digest-text SEED | --digest-file | --compare-digests FILE\n",
+                   argv[0]);
       return 2;
     }
   }
+  // Waits that change nothing (simulation_run.h), to try that the digests
+  // stay as they are.
+  veltrax::simulation::RunOptions options;
+  if (const char* idle = std::getenv("VELTRAX_SIM_IDLE_WAKE_MS"))
+    options.idle_wake_ms = static_cast<uint32_t>(std::strtoul(idle, nullptr, 10));
+  if (const char* spare = std::getenv("VELTRAX_SIM_SPARE_TURNS"))
+    options.spare_turns = static_cast<uint32_t>(std::strtoul(spare, nullptr, 10));
   std::map<std::string, uint64_t> states;
-  uint64_t violations = 0, rows = 0;
+  uint64_t violations = 0, rows = 0, due_done = 0;
   int unended = 0;
   const auto start = std::chrono::steady_clock::now();
   uint64_t runs = 0;
   for (uint64_t seed = first; seed < first + count; ++seed) {
     const auto run_start = std::chrono::steady_clock::now();
-    const RunResult r = RunSeed(seed, false);
+    const RunResult r = RunSeed(seed, options);
     ++runs;
+    due_done += static_cast<uint64_t>(r.rows_due_done);
     if (std::getenv("VELTRAX_SIM_SLOW") != nullptr) {
       const double took =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - run_start).count();
@@ -105,6 +145,10 @@ int main(int argc, char** argv) {
     for (int32_t s : r.states) {
       ++states[StateName(s)];
       ++rows;
+    }
+    if (digests) {
+      std::printf("digest %llu %s\n", static_cast<unsigned long long>(seed),
+                  veltrax::simulation::DigestHex(r.digest).c_str());
     }
     if (!r.violations.empty()) {
       ++violations;
@@ -120,9 +164,10 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("runs %llu seconds %.2f violations %llu rows %llu\n",
+  std::printf("runs %llu seconds %.2f violations %llu rows %llu due-done %llu\n",
               static_cast<unsigned long long>(runs), seconds,
-              static_cast<unsigned long long>(violations), static_cast<unsigned long long>(rows));
+              static_cast<unsigned long long>(violations), static_cast<unsigned long long>(rows),
+              static_cast<unsigned long long>(due_done));
   for (const auto& s : states)
     std::printf("state %s %llu\n", s.first.c_str(), static_cast<unsigned long long>(s.second));
   std::fflush(stdout);

@@ -1,16 +1,21 @@
 #include "simulation/simulation_run.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <regex>
 
 #include "platform/codepage.h"
 #include "platform/profile_ini.h"
 #include "platform/sim/sim_disk.h"
 #include "platform/sim/sim_network.h"
+#include "platform/utf.h"
 #include "platform/view.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "settings/config_ini.h"
 #include "simulation/invariants.h"
+#include "simulation/run_digest.h"
 #include "simulation/sim_view.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
@@ -29,6 +34,9 @@ constexpr uint64_t kAfterBoundMs = 3600 * 1000;
 // How long the library may go on calling on a connection after a call told
 // it that the scale reset or closed it: a moment, not a time-out.
 constexpr uint64_t kUseAfterGoneMs = 1000;
+// A network this quick (its longest one-way delay) answers within every
+// time-out of the workers.
+constexpr uint32_t kQuickNetworkMs = 20;
 
 // The world's globals are set for one run and cleared after it.
 class ActiveWorld {
@@ -69,9 +77,101 @@ int32_t ResultOf(const testing::TempDir& dir, int scale) {
   return static_cast<int32_t>(std::stol(platform::Utf16ToAnsi(value)));
 }
 
+const char* AnswerName(platform::sim::Server::Connect answer) {
+  switch (answer) {
+    case platform::sim::Server::Connect::Accept:
+      return "accepted";
+    case platform::sim::Server::Connect::Refuse:
+      return "refused";
+    case platform::sim::Server::Connect::Stall:
+      return "left hanging";
+  }
+  return "?";
+}
+
+// What passed on a scale's connections before `until` (virtual time): the
+// bytes of each direction in order, however they were cut into segments.
+void DigestScale(RunDigest& digest, const std::string& name, const SimScale& scale,
+                 uint64_t until) {
+  size_t n = 0;
+  for (const SimScale::ConnectionLog& log : scale.Connections()) {
+    if (log.tried_at >= until) break;
+    const std::string at = name + " connection " + std::to_string(++n);
+    digest.AddText(at, AnswerName(log.answer));
+    std::string to_scale, to_host;
+    for (const SimScale::WireChunk& chunk : log.chunks) {
+      if (chunk.at >= until) break;
+      (chunk.to_scale ? to_scale : to_host).append(chunk.bytes.begin(), chunk.bytes.end());
+    }
+    digest.Add(at + " read by the scale", to_scale);
+    digest.Add(at + " sent by the scale", to_host);
+    digest.AddText(at + " end", log.end_at < until ? log.end : "open");
+  }
+}
+
+// The cells of a dialog's rows as they last stood, less the seconds a
+// success text shows: those are time.
+void DigestCells(RunDigest& digest, const std::string& name, const SimView& view) {
+  static const std::regex seconds(R"(([(,])[0-9]+s\))");
+  for (int row = 0; row < view.Rows(); ++row) {
+    for (int column = 0; column < platform::kGridColumns; ++column) {
+      digest.AddText(
+          name + " row " + std::to_string(row) + " column " + std::to_string(column),
+          std::regex_replace(platform::Utf16ToUtf8(view.Cell(column, row)), seconds, "$1?s)"));
+    }
+  }
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos;
+       at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// What the job left in its application folder besides the files the run
+// wrote itself: names only (a frame file's name carries the process and
+// the tick, so only its shape counts).
+std::string FolderNames(const testing::TempDir& dir) {
+  namespace fs = std::filesystem;
+  static const std::regex frame_file(R"(frame-[0-9]+-[0-9]+\.dat)");
+  static const char* const kRunsOwn[] = {"ScaleAddress.ini", "send.txt", "seed.txt", "second.txt",
+                                         "received.txt"};
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir.Path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = it->path().lexically_relative(dir.Path()).generic_string();
+    if (std::find(std::begin(kRunsOwn), std::end(kRunsOwn), name) != std::end(kRunsOwn)) continue;
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, ".frames") == 0) continue;
+    names.push_back(std::regex_replace(name, frame_file, "frame-P-T.dat"));
+  }
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& name : names) out += name + "\n";
+  return out;
+}
+
+std::string Utf16Le(const std::string& ansi) {
+  std::string out;
+  for (char c : ansi) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
 }  // namespace
 
-RunResult RunSeed(uint64_t seed, bool trace) {
+RunResult RunSeed(uint64_t seed, bool trace, bool digest_text) {
+  RunOptions options;
+  options.trace = trace;
+  options.digest_text = digest_text;
+  return RunSeed(seed, options);
+}
+
+RunResult RunSeed(uint64_t seed, const RunOptions& options) {
+  const bool trace = options.trace;
   RunResult result;
   result.seed = seed;
   const Scenario s = MakeScenario(seed);
@@ -88,6 +188,7 @@ RunResult RunSeed(uint64_t seed, bool trace) {
 
   Scheduler scheduler(seed);
   scheduler.EnableTrace(trace);
+  scheduler.SetSpareTurns(options.spare_turns);
   scheduler.SetTickBase(s.tick_base);
   scheduler.SetThreadFailureRate(s.thread_failures);
   Network network(scheduler);
@@ -156,8 +257,14 @@ RunResult RunSeed(uint64_t seed, bool trace) {
   const std::string list = ScaleList(s.scales);
   const std::string send_path = dir.File("send.txt");
   const std::string second_path = dir.File("second.txt");
+  bool host_ended = false;
   const Scheduler::Outcome outcome = scheduler.Run(
       [&] {
+        if (options.idle_wake_ms != 0) {
+          scheduler.Spawn("idle", [&] {
+            while (!host_ended && !scheduler.Aborting()) scheduler.Sleep(options.idle_wake_ms);
+          });
+        }
         scheduler.SetCurrentTag(kMainJob);
         SetApplicationPath(dir.Path().c_str());
         switch (s.kind) {
@@ -184,6 +291,7 @@ RunResult RunSeed(uint64_t seed, bool trace) {
                                             second_path.c_str(), 0);
           scheduler.Trace("second job returns " + std::to_string(second_returned));
         }
+        host_ended = true;
       },
       JobBoundMs(s) + kAfterBoundMs);
   result.virtual_ms = scheduler.Now();
@@ -211,6 +319,11 @@ RunResult RunSeed(uint64_t seed, bool trace) {
   if (network.LongestUseAfterGone() > kUseAfterGoneMs)
     verdict.Fail("the library went on with " + network.UseAfterGoneNote());
 
+  // A world in which nothing stands in a sound scale's way: every thread
+  // starts, and the network loses nothing (it never does) and is quick
+  // enough for the shortest of the workers' time-outs (a delete order's
+  // 200 ms, for the way there and back and the scale's own time).
+  const bool world_sound = s.thread_failures == 0 && s.latency_hi <= kQuickNetworkMs;
   expect.job_end_ms = main_end;
   const bool stopped = !views.empty() && views.front()->StopPressed();
   for (size_t i = 0; i < s.scales.size(); ++i) result.states.push_back(ResultOf(dir, s.scales[i]));
@@ -224,6 +337,13 @@ RunResult RunSeed(uint64_t seed, bool trace) {
       CheckRow(expect, result.states[i], stopped, claims, before[i],
                ContentsOf(scales[i]->Tables(), s.table), dir.Read("received.txt"),
                "row " + std::to_string(row), verdict);
+      // A send-or-delete's scale that refuses the delete of a record it
+      // lacks refuses a frame of the job, which fails the row.
+      const bool refuses = s.kind == JobKind::SendOrDelete && s.profiles[i].lacking_status != 0;
+      const bool due =
+          !stopped && world_sound && s.profiles[i].Sound() && !refuses && !s.disk_limited;
+      result.rows_due_done += due ? 1 : 0;
+      CheckRowEndsDone(due, result.states[i], "row " + std::to_string(row), verdict);
     }
     CheckResultCode(result.returned, result.states, stopped, verdict);
     if (s.second_job && views.size() >= 2) {
@@ -236,8 +356,53 @@ RunResult RunSeed(uint64_t seed, bool trace) {
                ClaimsOf(views[1]->Posted(), 1, kSecondJob, JobKind::Send), Contents{},
                ContentsOf(second.Tables(), 1209), std::string(), "second job's row", verdict);
       CheckResultCode(second_returned, {state}, false, verdict);
+      result.rows_due_done += world_sound ? 1 : 0;
+      CheckRowEndsDone(world_sound, state, "the second job's row", verdict);
     }
   }
+  // The digest. A run in which the operator pressed Stop keeps only what
+  // came before the press of its main job: how soon a worker sees Stop is
+  // the workers' own affair, not what the run is held to.
+  RunDigest digest(options.digest_text);
+  const SimView* main_view = nullptr;
+  const SimView* second_view = nullptr;
+  for (const auto& view : views) {
+    if (view->Job() == kMainJob && main_view == nullptr) main_view = view.get();
+    if (view->Job() == kSecondJob && second_view == nullptr) second_view = view.get();
+  }
+  const uint64_t until = main_view != nullptr ? main_view->StopPressedAt() : platform::sim::kNever;
+  digest.AddText("run", outcome == Scheduler::Outcome::AllEnded ? "ended" : "aborted");
+  if (until != platform::sim::kNever) digest.AddText("main job", "stopped");
+  for (size_t i = 0; i < scales.size(); ++i)
+    DigestScale(digest, "scale " + std::to_string(s.scales[i]), *scales[i], until);
+  if (until == platform::sim::kNever) {
+    digest.AddNumber("main job returns", result.returned);
+    for (size_t i = 0; i < result.states.size(); ++i)
+      digest.AddNumber("row " + std::to_string(i + 1) + " RESULT", result.states[i]);
+    if (main_view != nullptr) DigestCells(digest, "main dialog", *main_view);
+    digest.AddText("received file", dir.Exists("received.txt") ? "present" : "absent");
+    digest.Add("received file bytes", dir.Read("received.txt"));
+    const std::string ini = dir.Read("ScaleAddress.ini");
+    digest.Add("ScaleAddress.ini", Replaced(Replaced(ini, dir.Path(), "<folder>/"),
+                                            Utf16Le(dir.Path()), Utf16Le("<folder>/")));
+    digest.AddText("left in the folder", FolderNames(dir));
+  } else {
+    platform::ProfileIni book(dir.Path16() + u"ScaleAddress.ini");
+    for (const char16_t* key :
+         {u"LANMode", u"ScaleNoList", u"DataType", u"DataFileName", u"DataFormat"}) {
+      digest.AddText("TransLog " + platform::Utf16ToUtf8(key),
+                     Replaced(platform::Utf16ToUtf8(book.ReadString(u"TransLog", key, u"-")),
+                              dir.Path(), "<folder>/"));
+    }
+  }
+  if (s.second_job) {
+    digest.AddNumber("second job returns", second_returned);
+    digest.AddNumber("second job's RESULT", ResultOf(dir, kSecondJobScale));
+    if (second_view != nullptr) DigestCells(digest, "second dialog", *second_view);
+    DigestScale(digest, "second job's scale", second, platform::sim::kNever);
+  }
+  result.digest = digest.Value();
+  result.digest_text = digest.Text();
   if (trace) result.trace = scheduler.TraceLines();
   return result;
 }

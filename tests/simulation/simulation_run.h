@@ -18,7 +18,13 @@ struct RunResult {
   int32_t returned = 0;         // the main job's result code
   std::vector<int32_t> states;  // its rows' RESULT values, -99 when absent
   std::vector<std::string> violations;
+  // The rows that nothing stood in the way of, held to end Done.
+  int rows_due_done = 0;
   std::vector<std::string> trace;  // when asked for
+  // What the run produced (run_digest.h), and when asked for, what went
+  // into it.
+  uint64_t digest = 0;
+  std::string digest_text;
   uint64_t virtual_ms = 0;
   uint64_t switches = 0;  // hand-overs between task threads
   size_t tasks = 0;
@@ -27,6 +33,18 @@ struct RunResult {
   bool ended = true;
 };
 
-RunResult RunSeed(uint64_t seed, bool trace);
+struct RunOptions {
+  bool trace = false;
+  bool digest_text = false;
+  // Waits that change nothing, to show that a run's digest does not hang on
+  // how often the tasks wait: a task that wakes every idle_wake_ms and does
+  // nothing (0: none), and the share (per mille) of blocking calls that
+  // first give up the baton once more.
+  uint32_t idle_wake_ms = 0;
+  uint32_t spare_turns = 0;
+};
+
+RunResult RunSeed(uint64_t seed, const RunOptions& options);
+RunResult RunSeed(uint64_t seed, bool trace, bool digest_text = false);
 
 }  // namespace veltrax::simulation

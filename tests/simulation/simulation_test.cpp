@@ -8,6 +8,8 @@
 #include "platform/sim/sim_scheduler.h"
 #include "platform/sleep.h"
 #include "platform/ticks.h"
+#include "simulation/digest_file.h"
+#include "simulation/run_digest.h"
 #include "simulation/simulation_run.h"
 #include "support/temp_dir.h"
 
@@ -99,12 +101,72 @@ TEST(Simulation, OneSeedReplaysTheSameRunEventForEvent) {
   }
 }
 
+// A run's digest is what the library did to the scales and the files, not
+// how often its tasks waited: a task that wakes every 100 ms for nothing,
+// and a third of the blocking calls made twice, leave every digest as it
+// was (seeds with Stop among them, and sends, receives and deletes).
+TEST(Simulation, DigestDoesNotHangOnWaitsThatChangeNothing) {
+  RunOptions busier;
+  busier.idle_wake_ms = 100;
+  busier.spare_turns = 300;
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    const RunResult plain = RunSeed(seed, RunOptions{});
+    const RunResult waits = RunSeed(seed, busier);
+    EXPECT_EQ(plain.digest, waits.digest) << "seed " << seed;
+    EXPECT_EQ(Joined(waits.violations), "") << "seed " << seed;
+  }
+}
+
+// The digest file names the seeds whose runs changed, and a change of any
+// seed of a whole block fails the comparison.
+TEST(SimulationDigests, FileNamesTheFirstSeedsThatDiffer) {
+  testing::TempDir dir;
+  auto lines = [](uint64_t changed) {
+    std::string out;
+    for (uint64_t seed = 1; seed <= 1005; ++seed) {
+      const uint64_t digest = platform::sim::Random::Mix(seed == changed ? seed + 7 : seed);
+      out += "digest " + std::to_string(seed) + " " + DigestHex(digest) + "\nruns 1\n";
+    }
+    return out;
+  };
+  auto run = [&](int (*tool)(std::FILE*, std::FILE*, const char*), const std::string& in) {
+    std::FILE* input = std::fopen(dir.File("in.txt").c_str(), "w+");
+    std::FILE* output = std::fopen(dir.File("out.txt").c_str(), "w");
+    std::fputs(in.c_str(), input);
+    std::rewind(input);
+    const int status = tool(input, output, dir.File("digests.txt").c_str());
+    std::fclose(input);
+    std::fclose(output);
+    return status;
+  };
+  const auto write = [](std::FILE* in, std::FILE*, const char* path) {
+    std::FILE* out = std::fopen(path, "w");
+    const int status = WriteDigestFile(in, out);
+    std::fclose(out);
+    return status;
+  };
+  const auto compare = [](std::FILE* in, std::FILE* out, const char* path) {
+    return CompareDigests(in, path, out);
+  };
+  ASSERT_EQ(run(write, lines(0)), 0);
+  EXPECT_EQ(run(compare, lines(0)), 0);
+  EXPECT_NE(dir.Read("out.txt").find("1005 seeds the same"), std::string::npos)
+      << dir.Read("out.txt");
+  for (uint64_t changed : {1u, 777u, 1003u}) {
+    EXPECT_EQ(run(compare, lines(changed)), 1) << changed;
+    EXPECT_NE(dir.Read("out.txt").find("1 of 1005 seeds; the first: " + std::to_string(changed)),
+              std::string::npos)
+        << dir.Read("out.txt");
+  }
+}
+
 // Seeds that broke an invariant before the fault they found was fixed, or
 // that find a fault planted back into the code. A seed stands for its run
-// only with this version of the scenario generator and the scales' draws; a
-// change there calls for finding them again. The seeds down to 6143 were
-// found with an earlier generator and now run other jobs; they stay as
-// seeds that hold.
+// only with this version of the scenario generator and the draws; a change
+// there calls for finding them again. The seeds down to 6143 were found
+// with an earlier generator, and all of them before the scales, the
+// connections and the scheduler drew from streams of their own: they now
+// run other courses and stay as seeds that hold.
 struct Regression {
   uint64_t seed;
   const char* found;

@@ -20,7 +20,7 @@ bool IsLoopback(const Ipv4Address& a) {
 
 }  // namespace
 
-uint64_t Network::Latency() { return scheduler_.Rng().Between(latency_lo_, latency_hi_); }
+uint64_t Network::Latency(Random& stream) { return stream.Between(latency_lo_, latency_hi_); }
 
 Network::Client* Network::Find(SocketHandle socket) {
   auto it = sockets_.find(socket);
@@ -47,7 +47,8 @@ void Network::Close(SocketHandle socket) {
   if (it == connections_.end()) return;
   Connection& c = it->second;
   c.client = kNoSocket;
-  const uint64_t arrival = std::max(scheduler_.Now() + Latency(), c.last_to_server);
+  const uint64_t arrival =
+      std::max(scheduler_.Now() + Latency(*c.to_server_delays), c.last_to_server);
   c.last_to_server = arrival;
   scheduler_.At(arrival, [this, id] {
     auto found = connections_.find(id);
@@ -77,25 +78,31 @@ ConnectStart Network::StartConnect(SocketHandle socket, const Ipv4Address& addre
   client->connection = id;
   if (!IsLoopback(address) || server == servers_.end()) {
     Trace("connect " + std::to_string(port) + ": nobody listens");
-    if (scheduler_.Rng().Chance(500)) {
+    Random& tries = scheduler_.Stream(StreamKey(StreamOwner::kConnectTries, port));
+    if (tries.Chance(500)) {
       client->state = State::Refused;
       return ConnectStart::Failed;
     }
     client->state = State::Connecting;
-    scheduler_.At(scheduler_.Now() + 2 * Latency(), [this, socket, id] {
+    scheduler_.At(scheduler_.Now() + 2 * Latency(tries), [this, socket, id] {
       Client* c = Find(socket);
       if (c != nullptr && c->connection == id && c->state == State::Connecting)
         c->state = State::Refused;
     });
     return ConnectStart::Pending;
   }
+  const uint32_t ordinal = connects_to_port_[port]++;
   Connection& c = connections_[id];
+  c.to_server_delays = &scheduler_.Stream(StreamKey(StreamOwner::kToServer, port, ordinal));
+  c.to_client_delays = &scheduler_.Stream(StreamKey(StreamOwner::kToClient, port, ordinal));
+  c.partial_sends = &scheduler_.Stream(StreamKey(StreamOwner::kPartialSends, port, ordinal));
   c.server = server->second;
   c.client = socket;
   c.window = c.server->ReceiveWindow();
   client->state = State::Connecting;
   const Server::ConnectAnswer answer = c.server->OnConnect(id);
-  const uint64_t at = scheduler_.Now() + answer.delay_ms + 2 * Latency();
+  Random& answer_delay = scheduler_.Stream(StreamKey(StreamOwner::kConnectAnswer, port, ordinal));
+  const uint64_t at = scheduler_.Now() + answer.delay_ms + 2 * Latency(answer_delay);
   switch (answer.kind) {
     case Server::Connect::Accept:
       Trace("connect " + std::to_string(port) + " #" + std::to_string(id) + ": accepted in " +
@@ -214,13 +221,14 @@ int Network::Send(SocketHandle socket, const uint8_t* bytes, int count, int* err
     }
     moved = static_cast<int>(std::min<uint64_t>(room, static_cast<uint64_t>(count)));
   }
-  if (moved > 1 && scheduler_.Rng().Chance(partial_send_))
-    moved = static_cast<int>(scheduler_.Rng().Between(1, static_cast<uint32_t>(moved - 1)));
-  if (moved < count)
-    Trace("send moves " + std::to_string(moved) + " of " + std::to_string(count) + " bytes");
   if (it == connections_.end()) return moved;
   Connection& c = it->second;
-  const uint64_t arrival = std::max(scheduler_.Now() + Latency(), c.last_to_server);
+  if (moved > 1 && c.partial_sends->Chance(partial_send_))
+    moved = static_cast<int>(c.partial_sends->Between(1, static_cast<uint32_t>(moved - 1)));
+  if (moved < count)
+    Trace("send moves " + std::to_string(moved) + " of " + std::to_string(count) + " bytes");
+  const uint64_t arrival =
+      std::max(scheduler_.Now() + Latency(*c.to_server_delays), c.last_to_server);
   c.last_to_server = arrival;
   c.buffered += static_cast<uint64_t>(moved);
   const ConnId id = client->connection;
@@ -321,7 +329,8 @@ void Network::SendToClient(ConnId id, Bytes bytes, uint64_t delay_ms) {
   auto it = connections_.find(id);
   if (it == connections_.end() || !it->second.server_open) return;
   Connection& c = it->second;
-  const uint64_t arrival = std::max(scheduler_.Now() + delay_ms + Latency(), c.last_to_client);
+  const uint64_t arrival =
+      std::max(scheduler_.Now() + delay_ms + Latency(*c.to_client_delays), c.last_to_client);
   c.last_to_client = arrival;
   const SocketHandle socket = c.client;
   scheduler_.At(arrival, [this, socket, id, bytes = std::move(bytes)] {
@@ -336,7 +345,8 @@ void Network::CloseFromServer(ConnId id, bool reset, uint64_t delay_ms) {
   if (it == connections_.end() || !it->second.server_open) return;
   Connection& c = it->second;
   c.server_open = false;
-  const uint64_t arrival = std::max(scheduler_.Now() + delay_ms + Latency(), c.last_to_client);
+  const uint64_t arrival =
+      std::max(scheduler_.Now() + delay_ms + Latency(*c.to_client_delays), c.last_to_client);
   c.last_to_client = arrival;
   const SocketHandle socket = c.client;
   Trace(std::string(reset ? "reset" : "close") + " #" + std::to_string(id) + " by the scale");

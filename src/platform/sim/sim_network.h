@@ -102,6 +102,11 @@ class Network {
     uint64_t buffered = 0;      // sent by the client and not yet read by the server
     uint64_t reading_from = 0;  // the server reads again from this time on
     std::deque<Bytes> unread;   // arrived while the server did not read
+    // The connection's draws, by its port and its place among that port's
+    // connects, so that no other connection's traffic moves them.
+    Random* to_server_delays = nullptr;
+    Random* to_client_delays = nullptr;
+    Random* partial_sends = nullptr;
   };
   struct Client {
     State state = State::Fresh;
@@ -115,7 +120,7 @@ class Network {
     uint64_t gone_seen_at = kNever;  // when a call first told of the reset or close
   };
 
-  uint64_t Latency();
+  uint64_t Latency(Random& stream);
   Client* Find(SocketHandle socket);
   const Client* Find(SocketHandle socket) const;
   bool Readable(SocketHandle socket) const;
@@ -132,6 +137,7 @@ class Network {
   std::map<SocketHandle, Client> sockets_;
   std::map<ConnId, Connection> connections_;
   std::map<ConnId, uint64_t> read_by_client_;  // kept when a connection goes
+  std::map<uint16_t, uint32_t> connects_to_port_;
   SocketHandle next_socket_ = 100;
   ConnId next_connection_ = 1;
   uint32_t latency_lo_ = 0;

@@ -19,12 +19,13 @@ Scheduler* g_active = nullptr;
 
 }  // namespace
 
-uint64_t Random::Next() {
-  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+uint64_t Random::Mix(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
+
+uint64_t Random::Next() { return Mix(state_ += 0x9E3779B97F4A7C15ull); }
 
 uint32_t Random::Below(uint32_t bound) {
   if (bound == 0) return 0;
@@ -49,6 +50,10 @@ struct Scheduler::Task {
   uint64_t deadline = 0;
   const std::function<bool()>* ready = nullptr;
   uint32_t tag = 0;
+  // How often the task was chosen at virtual time chosen_at: a task that
+  // runs again at the same time gets a new priority each turn.
+  uint64_t chosen_at = kNever;
+  uint64_t turns_then = 0;
 };
 
 struct Scheduler::Event {
@@ -66,7 +71,15 @@ bool Later(const uint64_t a_when, const uint64_t a_order, const uint64_t b_when,
 }
 }  // namespace
 
-Scheduler::Scheduler(uint64_t seed) : rng_(seed), shared_(std::make_unique<Shared>()) {}
+Scheduler::Scheduler(uint64_t seed)
+    : seed_(seed), spare_rng_(~seed), rng_(seed), shared_(std::make_unique<Shared>()) {}
+
+Random& Scheduler::Stream(uint64_t key) {
+  auto it = streams_.find(key);
+  if (it == streams_.end())
+    it = streams_.emplace(key, Random(Random::Mix(seed_ ^ Random::Mix(key + 1)))).first;
+  return it->second;
+}
 
 Scheduler::~Scheduler() {
   if (!AllTasksEnded()) {
@@ -147,6 +160,15 @@ void Scheduler::HandTo(Task* next) {
 bool Scheduler::Block(uint64_t deadline, const std::function<bool()>& ready) {
   Task* task = tl_task;
   if (task == nullptr) return ready ? ready() : false;
+  if (spare_turns_ != 0 && !aborting_ && spare_rng_.Chance(spare_turns_)) {
+    task->deadline = now_;
+    task->ready = nullptr;
+    Task* next = Pick();
+    if (next != task) {
+      ++switches_;
+      HandTo(next);
+    }
+  }
   task->deadline = aborting_ ? now_ : deadline;
   task->ready = ready ? &ready : nullptr;
   Task* next = Pick();
@@ -200,7 +222,7 @@ Scheduler::Task* Scheduler::Pick() {
       }
       return nullptr;
     }
-    if (!runnable.empty()) return runnable[rng_.Below(static_cast<uint32_t>(runnable.size()))];
+    if (!runnable.empty()) return Choose(runnable);
     if (!events_.empty()) next = std::min(next, events_.front().when);
     if (next == kNever || next > time_limit_) {
       outcome_ = next == kNever ? Outcome::Deadlock : Outcome::TimeLimit;
@@ -211,6 +233,29 @@ Scheduler::Task* Scheduler::Pick() {
     }
     now_ = next;
   }
+}
+
+// The runnable task of the highest priority: a draw of its own for each
+// task, moment and turn, so whether other tasks were runnable, or how often
+// they ran before, changes nothing of the order among the rest.
+Scheduler::Task* Scheduler::Choose(const std::vector<Task*>& runnable) {
+  Task* best = nullptr;
+  uint64_t best_priority = 0;
+  for (Task* task : runnable) {
+    const uint64_t turn = task->chosen_at == now_ ? task->turns_then : 0;
+    const uint64_t priority =
+        Random::Mix(seed_ ^ Random::Mix(now_ ^ Random::Mix((uint64_t(task->id) << 32) ^ turn)));
+    if (best == nullptr || priority < best_priority) {
+      best = task;
+      best_priority = priority;
+    }
+  }
+  if (best->chosen_at != now_) {
+    best->chosen_at = now_;
+    best->turns_then = 0;
+  }
+  ++best->turns_then;
+  return best;
 }
 
 Scheduler::Outcome Scheduler::Run(std::function<void()> main, uint64_t time_limit) {

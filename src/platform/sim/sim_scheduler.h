@@ -7,6 +7,14 @@
 // so a 90 s time-out costs no real time. One seed decides every choice: which runnable task goes
 // next and every fault the network and scales make.
 //
+// The choices are drawn so that a task's own waits move nothing else: which
+// task goes next comes from a priority of each runnable task at that moment
+// (seed, task, virtual time, how often it already ran at that time), not
+// from a draw per wait; and each maker of faults (a scale, a connection's
+// way in each direction, the thread starts) draws from a stream of its own
+// (Stream), never from one shared by all. So a worker that waits once
+// where it used to wake ten times leaves every other draw as it was.
+//
 // Code above the platform may use std::mutex and condition variables freely
 // as long as it does not block on them while another task holds what it
 // waits for across a platform call; the library holds none that way.
@@ -14,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,12 +39,29 @@ class Random {
   // lo .. hi inclusive.
   uint32_t Between(uint32_t lo, uint32_t hi) { return lo + Below(hi - lo + 1); }
   bool Chance(uint32_t per_mille) { return Below(1000) < per_mille; }
+  // splitmix64's finalizer: a well-spread 64-bit value of x.
+  static uint64_t Mix(uint64_t x);
 
  private:
   uint64_t state_;
 };
 
 inline constexpr uint64_t kNever = UINT64_MAX;
+
+// Who draws from a stream of the scheduler (Scheduler::Stream), and of what:
+// a key per maker of faults.
+enum class StreamOwner : uint32_t {
+  kConnectTries = 1,  // a port's connect tries that nobody listens for
+  kConnectAnswer,     // a connection: when its connect's outcome arrives
+  kToServer,          // a connection: the delays of the client's segments
+  kToClient,          // a connection: the delays of the server's segments
+  kPartialSends,      // a connection: which of the client's sends move only part
+  kScale,             // a simulated scale's own faults
+  kThreadStarts,      // which thread starts fail
+};
+inline uint64_t StreamKey(StreamOwner owner, uint32_t id, uint32_t ordinal = 0) {
+  return (uint64_t(owner) << 56) ^ (uint64_t(id) << 24) ^ ordinal;
+}
 
 class Scheduler {
  public:
@@ -47,12 +73,22 @@ class Scheduler {
   Scheduler& operator=(const Scheduler&) = delete;
 
   uint64_t Now() const { return now_; }
+  uint64_t Seed() const { return seed_; }
+  // A draw for the run as a whole, shared by whoever calls it; the makers of
+  // faults take a Stream instead.
   Random& Rng() { return rng_; }
+  // The stream of draws named by key, the same for the same seed and key
+  // however the other streams were drawn (made on first use).
+  Random& Stream(uint64_t key);
 
   // The platform's tick counter reads base + Now(), wrapping at 2^32 (a
   // base near the top makes the counter wrap during the run).
   void SetTickBase(uint32_t base) { tick_base_ = base; }
   uint32_t Ticks() const { return static_cast<uint32_t>(tick_base_ + now_); }
+  // How often (per mille) a blocking call first gives up the baton once
+  // more, as code that waits more often would: a test's knob, to show that
+  // such waits change no run's outcome.
+  void SetSpareTurns(uint32_t per_mille) { spare_turns_ = per_mille; }
   // How often (per mille) starting a thread fails.
   void SetThreadFailureRate(uint32_t per_mille) { thread_failures_ = per_mille; }
   uint32_t ThreadFailureRate() const { return thread_failures_; }
@@ -104,17 +140,22 @@ class Scheduler {
   // With the baton held: runs due events, moves time on and chooses the
   // task to run next; null when none is left or an abort gave up.
   Task* Pick();
+  Task* Choose(const std::vector<Task*>& runnable);
   // Hands the baton to next (null: back to Run's caller).
   void HandTo(Task* next);
   void RunDueEvents();
   void TaskBody(Task& task);
 
   uint64_t now_ = 0;
+  const uint64_t seed_;
   uint64_t steps_ = 0;
   uint64_t switches_ = 0;
   uint32_t tick_base_ = 0;
   uint32_t thread_failures_ = 0;
+  uint32_t spare_turns_ = 0;
+  Random spare_rng_;
   Random rng_;
+  std::map<uint64_t, Random> streams_;
   bool tracing_ = false;
   bool aborting_ = false;
   std::vector<std::string> trace_;
