@@ -6,6 +6,7 @@
 
 #include "bench_files.h"
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "records/table_1207.h"
 #include "reference/item_converter.h"
 
@@ -37,7 +38,7 @@ int32_t LibraryConvert(const ItemFiles& f) {
   input.HostDataPath = Widen(f.host);
   input.FramePath = Widen(f.frames);
   input.DataType = 1207;
-  return records::ConvertTable1207(input);
+  return records::ConvertTable1207(platform::SystemEnv(), input);
 }
 
 // Once per file: the two converters must agree byte for byte, or the

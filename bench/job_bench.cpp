@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "platform/system_env.h"
 #include "protocol/transfer_frame.h"
 #include "records/delete_request_list.h"
 #include "records/table_1207.h"
@@ -189,7 +190,8 @@ int BareReceive(uint16_t port, const std::string& out_path) {
     const size_t size = reply[reply_layout::kRecordSize] | reply[reply_layout::kRecordSize + 1]
                                                                << 8;
     const uint8_t* record = reply.data() + reply_layout::kPayload;
-    const std::u16string line = records::WriteItemLine(record, size, false) + u"\r\n";
+    const std::u16string line =
+        records::WriteItemLine(record, size, false, platform::SystemEnv().LocalNow()) + u"\r\n";
     bytes.clear();
     for (char16_t c : line) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
     std::fwrite(bytes.data(), 1, bytes.size(), out);
@@ -241,7 +243,7 @@ void SendRows(int scales, bool cpu_row) {
   input.HostDataPath = Widen(host);
   input.FramePath = Widen(folder + "frames.dat");
   input.DataType = 1207;
-  records::ConvertTable1207(input);
+  records::ConvertTable1207(platform::SystemEnv(), input);
   const auto frames = FrameBlocks(folder + "frames.dat");
 
   double cpu = SelfCpuSeconds();
@@ -275,7 +277,7 @@ void FillWithItems(const SimProcess& sim, const std::string& folder, int records
   input.HostDataPath = Widen(host);
   input.FramePath = Widen(folder + "frames.dat");
   input.DataType = 1207;
-  records::ConvertTable1207(input);
+  records::ConvertTable1207(platform::SystemEnv(), input);
   BareSend(sim.Ports(), FrameBlocks(folder + "frames.dat"), 0);
 }
 
@@ -320,7 +322,8 @@ void ReceiveWithoutChecksumsRow(int records) {
 void DeleteRow(int numbers) {
   SimProcess sim(1, {});
   const std::string folder = AppFolder(sim.Ports(), "delete");
-  records::WriteDeleteRequestList(Widen(folder + "delete.dat"), 1207, 1, numbers);
+  records::WriteDeleteRequestList(platform::SystemEnv(), Widen(folder + "delete.dat"), 1207, 1,
+                                  numbers);
   const auto frames = FrameBlocks(folder + "delete.dat");
   auto start = Clock::now();
   const int result = DeleteDataFromScale("1", 1207, 1, numbers);
@@ -374,7 +377,8 @@ uint16_t StartEchoPeer(std::thread& thread) {
 void SimThroughputRow(int frames_count) {
   SimProcess sim(1, {});
   const std::string folder = ScratchFolder();
-  records::WriteDeleteRequestList(Widen(folder + "echo.dat"), 1207, 1, frames_count);
+  records::WriteDeleteRequestList(platform::SystemEnv(), Widen(folder + "echo.dat"), 1207, 1,
+                                  frames_count);
   const auto frames = FrameBlocks(folder + "echo.dat");
   const double to_sim = BareSend(sim.Ports(), frames, 0);
   std::thread peer;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench_files.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/transfer_frame.h"
 #include "records/delete_request_list.h"
@@ -39,7 +40,9 @@ void BM_DecimalCodec(benchmark::State& s) {
   RunCodec(s, "19.99", [](const records::HostField& f) { return records::DecimalCodec(f); });
 }
 void BM_DateTimeCodec(benchmark::State& s) {
-  RunCodec(s, "2036-06-02 08:30:00", records::DateTimeCodec);
+  const platform::LocalDateTime now = platform::SystemEnv().LocalNow();
+  RunCodec(s, "2036-06-02 08:30:00",
+           [&now](const records::HostField& f) { return records::DateTimeCodec(f, now); });
 }
 void BM_FlagCodec(benchmark::State& s) { RunCodec(s, "1", records::FlagCodec); }
 void BM_Utf16TextCodec(benchmark::State& s) {
@@ -74,7 +77,9 @@ void BM_ItemLineWriter(benchmark::State& state) {
   const records::HostLine line = records::HostLine::FromAnsi(file.substr(file.find('\n') + 1));
   std::array<uint8_t, 480> record{};
   records::ParseItemLine(line, record.data(), records::ItemLineOptions{});
-  for (auto _ : state) benchmark::DoNotOptimize(records::WriteItemLine(record.data(), 480, false));
+  const platform::LocalDateTime today = platform::SystemEnv().LocalNow();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(records::WriteItemLine(record.data(), 480, false, today));
 }
 BENCHMARK(BM_ItemLineWriter);
 
@@ -82,7 +87,8 @@ void BM_DeleteList(benchmark::State& state) {
   const std::u16string path = Widen(ScratchFolder() + "delete-list.dat");
   const int32_t numbers = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(records::WriteDeleteRequestList(path, 1207, 1, numbers));
+    benchmark::DoNotOptimize(
+        records::WriteDeleteRequestList(platform::SystemEnv(), path, 1207, 1, numbers));
   }
   state.SetItemsProcessed(state.iterations() * numbers);
 }

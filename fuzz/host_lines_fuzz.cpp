@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "platform/system_env.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "records/converter.h"
@@ -84,7 +85,7 @@ bool Parse(const HostLine& line, uint8_t* record, const JobSettings& job) {
 
 // Every line of the file through the parser; the number accepted.
 int ParseEveryLine(const JobSettings& job, const Table& table) {
-  HostDataFile file;
+  HostDataFile file(platform::SystemEnv());
   FUZZ_CHECK(file.Open(fuzz::ScratchPath16("host.txt")));
   HostLine line;
   int accepted = 0;
@@ -114,7 +115,7 @@ void CheckConverter(const JobSettings& job, const Table& table, int accepted) {
   input.PluName2Off = job.item.PluName2Off;
   input.SellByDateMode = job.item.SellByDateMode;
   input.EscapeReplace = job.escape;
-  const int32_t frames = convert(input);
+  const int32_t frames = convert(platform::SystemEnv(), input);
   FUZZ_CHECK(frames == (accepted + table.per_frame - 1) / table.per_frame);
 
   FrameFileReader reader;

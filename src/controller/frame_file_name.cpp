@@ -2,8 +2,7 @@
 
 #include <string_view>
 
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/path_separator.h"
 #include "platform/utf.h"
 
 namespace veltrax {
@@ -29,12 +28,12 @@ bool ReadNumber(std::u16string_view text, size_t at, size_t stop, uint32_t& valu
 }
 
 template <typename Keep>
-int RemoveFrameFiles(const std::u16string& tmp_folder, Keep keep) {
+int RemoveFrameFiles(platform::Env& env, const std::u16string& tmp_folder, Keep keep) {
   int removed = 0;
-  for (const std::u16string& name : platform::FileNamesIn(tmp_folder)) {
+  for (const std::u16string& name : env.FileNamesIn(tmp_folder)) {
     const std::optional<uint32_t> owner = FrameFileOwner(name);
     if (!owner || keep(*owner)) continue;
-    if (platform::DeleteFileAt(tmp_folder + platform::kPathSeparator + name)) ++removed;
+    if (env.DeleteFileAt(tmp_folder + platform::kPathSeparator + name)) ++removed;
   }
   return removed;
 }
@@ -63,17 +62,17 @@ std::optional<uint32_t> FrameFileOwner(const std::u16string& name) {
   return process;
 }
 
-int RemoveOrphanFrameFiles(const std::u16string& tmp_folder) {
-  const uint32_t self = platform::CurrentProcessId();
+int RemoveOrphanFrameFiles(platform::Env& env, const std::u16string& tmp_folder) {
+  const uint32_t self = env.CurrentProcessId();
   // This process's own files are its current job's or, after a stop, may
   // still be read by workers of an earlier one.
-  return RemoveFrameFiles(tmp_folder, [self](uint32_t owner) {
-    return owner == self || platform::ProcessIsRunning(owner);
+  return RemoveFrameFiles(env, tmp_folder, [self, &env](uint32_t owner) {
+    return owner == self || env.ProcessIsRunning(owner);
   });
 }
 
-int RemoveFrameFilesOf(const std::u16string& tmp_folder, uint32_t process) {
-  return RemoveFrameFiles(tmp_folder, [process](uint32_t owner) { return owner != process; });
+int RemoveFrameFilesOf(platform::Env& env, const std::u16string& tmp_folder, uint32_t process) {
+  return RemoveFrameFiles(env, tmp_folder, [process](uint32_t owner) { return owner != process; });
 }
 
 }  // namespace veltrax

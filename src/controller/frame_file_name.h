@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/env.h"
+
 namespace veltrax {
 
 // "frame-<process>-<tick>.dat"
@@ -20,10 +22,10 @@ std::optional<uint32_t> FrameFileOwner(const std::u16string& name);
 
 // Removes the frame files in tmp_folder (which ends without a separator)
 // that belong to no running process. Returns how many went.
-int RemoveOrphanFrameFiles(const std::u16string& tmp_folder);
+int RemoveOrphanFrameFiles(platform::Env& env, const std::u16string& tmp_folder);
 
 // Removes the frame files in tmp_folder that process wrote: for a process
 // that is about to end by a signal. Returns how many went.
-int RemoveFrameFilesOf(const std::u16string& tmp_folder, uint32_t process);
+int RemoveFrameFilesOf(platform::Env& env, const std::u16string& tmp_folder, uint32_t process);
 
 }  // namespace veltrax

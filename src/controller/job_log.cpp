@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
-
 namespace veltrax {
 namespace {
 
@@ -51,17 +49,17 @@ std::string FormatJobLogEntry(const JobLogEntry& entry, const platform::LocalDat
   return out;
 }
 
-bool AppendJobLog(const std::u16string& path, const std::string& text) {
-  const int64_t size = platform::FileSizeOf(path);
+bool AppendJobLog(platform::Env& env, const std::u16string& path, const std::string& text) {
+  const int64_t size = env.FileSizeOf(path);
   if (size >= 0 && size + static_cast<int64_t>(text.size()) > kJobLogLimit) {
     // One older file is kept; the current one starts anew.
     const std::u16string older = path + u".1";
-    if (platform::CopyFileOver(path, older)) (void)platform::DeleteFileAt(path);
+    if (env.CopyFileOver(path, older)) (void)env.DeleteFileAt(path);
   }
-  std::FILE* file = platform::OpenFile(path, "ab");
+  const std::unique_ptr<platform::File> file = env.OpenFile(path, platform::FileMode::Append);
   if (file == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  const bool written = file->Write(text.data(), text.size());
+  return file->Close() && written;
 }
 
 std::u16string JobLogPath(const std::u16string& app_path, const std::u16string& file) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ticks.h"
+#include "platform/env.h"
 
 namespace veltrax {
 
@@ -44,7 +44,7 @@ std::string FormatJobLogEntry(const JobLogEntry& entry, const platform::LocalDat
 // Appends text to the log, rotating it first when it has grown past the
 // limit. The folder must exist. False when the file could not be written;
 // a log that cannot be written never changes a call's result.
-bool AppendJobLog(const std::u16string& path, const std::string& text);
+bool AppendJobLog(platform::Env& env, const std::u16string& path, const std::string& text);
 
 // [Log] File as a path: relative ones are taken in the application folder
 // (app_path ends with its separator). Empty when the key is absent or empty.

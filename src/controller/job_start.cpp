@@ -11,13 +11,7 @@
 #include "job/worker_job.h"
 #include "job/worker_state.h"
 #include "job/worker_thread.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/process.h"
-#include "platform/sleep.h"
-#include "platform/system_env.h"
-#include "platform/thread.h"
-#include "platform/ticks.h"
+#include "platform/path_separator.h"
 #include "platform/utf.h"
 #include "records/delete_request_list.h"
 #include "records/frame_packing.h"
@@ -119,7 +113,7 @@ int32_t SettleRows(TransferDialog& dialog, const std::string* list, int32_t sing
 std::string FrameFileReason(const TransferDialog& dialog, int error) {
   std::string reason =
       "the frame file " + platform::Utf16ToUtf8(dialog.TempFilePath) + " could not be written";
-  if (error != 0) reason += ": " + platform::FileErrorText(error);
+  if (error != 0) reason += ": " + dialog.Env().FileErrorText(error);
   return reason;
 }
 
@@ -127,12 +121,12 @@ void PrepareTempFile(TransferDialog& dialog) {
   const std::u16string folder = dialog.ApplicationPath + u"tmp";
   // A folder that cannot be made is not reported here: the frame file then
   // fails to open and the start fails with its own code.
-  platform::CreateFolder(folder);
+  dialog.Env().CreateFolder(folder);
   // Frame files of processes that ended in a job (killed, crashed) would
   // stay for ever: no later call would know them as its own.
-  (void)RemoveOrphanFrameFiles(folder);
+  (void)RemoveOrphanFrameFiles(dialog.Env(), folder);
   dialog.TempFilePath = folder + platform::kPathSeparator +
-                        FrameFileName(platform::CurrentProcessId(), platform::TickCount());
+                        FrameFileName(dialog.Env().CurrentProcessId(), dialog.Env().TickCount());
   dialog.FrameCount = 0;
 }
 
@@ -174,8 +168,7 @@ std::string UnusableReason(const TransferDialog& dialog, const ScaleEntry& scale
 // own worker job.
 void StartRows(TransferDialog& dialog, ReportKind kind,
                const std::function<void(ScaleJobFields&)>& add_job_fields, bool process_events) {
-  // The job's Env, once the job has one to hand down.
-  const WorkerStart start = WorkerStartOf(kind, dialog.Job(), platform::SystemEnv());
+  const WorkerStart start = WorkerStartOf(dialog.Env(), kind, dialog.Job());
   for (int row = 1; row <= dialog.ScaleCount; ++row) {
     ScaleEntry& scale = dialog.ScaleEntries[row];
     std::string host;
@@ -197,15 +190,15 @@ void StartRows(TransferDialog& dialog, ReportKind kind,
       fields.LANMode = dialog.LANMode ? 1 : 0;
       fields.ScaleId = dialog.ScaleId;
       fields.Password = dialog.ScalePassword;
-      fields.FilePath = platform::Utf16ToAnsi(dialog.TempFilePath);
+      fields.FilePath = dialog.Env().Utf16ToAnsi(dialog.TempFilePath);
       if (add_job_fields) add_job_fields(fields);
       if (PathsFitWorkerJob(fields)) {
         const WorkerJob job(fields);
-        if (!platform::StartDetachedThread([start, job] { RunWorkerThread(job, start); })) {
+        if (!dialog.Env().StartDetachedThread([start, job] { RunWorkerThread(job, start); })) {
           // No thread, no worker: the row must not wait for one forever.
           dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
         }
-        platform::SleepMs(kWorkerStartPauseMs);
+        dialog.Env().SleepMs(kWorkerStartPauseMs);
       } else {
         // Its worker would open or create a file under the cut name.
         dialog.SetRowStatus(row, FileOpenError, texts::kFileOpenError);
@@ -227,17 +220,17 @@ int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16
   const bool converts = data_format == 0 || data_type == kDateTimeTable || data_type == kBlockTable;
   if (!converts) {
     // A prebuilt frame file is sent as it stands: whole 1500-byte blocks.
-    const int64_t size = platform::FileSizeOf(data_file);
+    const int64_t size = dialog.Env().FileSizeOf(data_file);
     // A copy cut short (a full disk) would send a frame file the host never
     // made.
-    platform::SetLastFileError(0);
-    if (!platform::CopyFileOver(data_file, dialog.TempFilePath)) {
-      const int error = platform::LastFileError();
+    dialog.Env().SetLastFileError(0);
+    if (!dialog.Env().CopyFileOver(data_file, dialog.TempFilePath)) {
+      const int error = dialog.Env().LastFileError();
       return Refuse(dialog, kNothingConverted,
                     "the prebuilt frame file " + file +
                         " could not be copied: " + FrameFileReason(dialog, error));
     }
-    platform::SleepMs(kPrebuiltCopyPauseMs);
+    dialog.Env().SleepMs(kPrebuiltCopyPauseMs);
     const int32_t frames = size < 0 ? 0 : static_cast<int32_t>(size / kPrebuiltBlockSize);
     if (frames <= 0) {
       return Refuse(dialog, kNothingConverted,
@@ -260,13 +253,13 @@ int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16
   input.SellByDateMode = dialog.SellByDateMode;
   input.PluName2Off = dialog.PluName2Off;
   input.EscapeReplace = dialog.EscapeReplace;
-  platform::SetLastFileError(0);
-  const int32_t frames = convert(input);
-  const int error = platform::LastFileError();
+  dialog.Env().SetLastFileError(0);
+  const int32_t frames = convert(dialog.Env(), input);
+  const int error = dialog.Env().LastFileError();
   if (frames == records::kHostFileNotOpened) {
     return Refuse(dialog, kNothingConverted,
                   "the data file " + file + " could not be opened" +
-                      (error != 0 ? ": " + platform::FileErrorText(error) : std::string()));
+                      (error != 0 ? ": " + dialog.Env().FileErrorText(error) : std::string()));
   }
   if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(dialog, error));
   if (frames == 0) {
@@ -279,7 +272,7 @@ int32_t MakeSendFrames(TransferDialog& dialog, int32_t data_type, const std::u16
 
 }  // namespace
 
-WorkerStart WorkerStartOf(ReportKind kind, JobId job, platform::Env& env) {
+WorkerStart WorkerStartOf(platform::Env& env, ReportKind kind, JobId job) {
   WorkerStart start;
   start.Env = &env;
   start.Job = job;
@@ -322,8 +315,8 @@ int32_t StartSend(TransferDialog& dialog, const std::string& scale_no_list, int3
                       " is neither 0 (a host data file) nor 1 (a prebuilt frame file)");
   }
   PrepareTempFile(dialog);
-  const std::u16string data_file = platform::AnsiToUtf16(data_file_name);
-  if (data_type != kDateTimeTable && !platform::FileExists(data_file)) {
+  const std::u16string data_file = dialog.Env().AnsiToUtf16(data_file_name);
+  if (data_type != kDateTimeTable && !dialog.Env().FileExists(data_file)) {
     return Refuse(dialog, kNoDataFileOrTable,
                   "the data file " + Quoted(data_file_name) + " does not exist");
   }
@@ -384,10 +377,10 @@ int32_t StartDelete(TransferDialog& dialog, const std::string& scale_no_list, in
                   "the range " + range + " holds more than " +
                       std::to_string(records::kMaxDeleteOrders) + " record numbers");
   }
-  platform::SetLastFileError(0);
+  dialog.Env().SetLastFileError(0);
   const int32_t frames =
-      records::WriteDeleteRequestList(dialog.TempFilePath, data_type, from_no, to_no);
-  const int error = platform::LastFileError();
+      records::WriteDeleteRequestList(dialog.Env(), dialog.TempFilePath, data_type, from_no, to_no);
+  const int error = dialog.Env().LastFileError();
   if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(dialog, error));
   if (frames == 0) {
     return Refuse(dialog, kNothingConverted, "the range " + range + " names no record number");

@@ -22,6 +22,6 @@ int32_t StartDelete(TransferDialog& dialog, const std::string& scale_no_list, in
 // What a worker of the kind is started with for job: the worker, and
 // ReportWorkerState as its report function. Send-or-delete runs the send
 // worker. Any thread.
-WorkerStart WorkerStartOf(ReportKind kind, JobId job, platform::Env& env);
+WorkerStart WorkerStartOf(platform::Env& env, ReportKind kind, JobId job);
 
 }  // namespace veltrax

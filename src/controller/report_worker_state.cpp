@@ -6,7 +6,6 @@
 #include "controller/status_format.h"
 #include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
-#include "platform/ticks.h"
 
 namespace veltrax {
 namespace {
@@ -170,7 +169,7 @@ int ReportWorkerState(JobId job, ReportKind kind, int32_t state, int32_t progres
 
   dialog->ScaleEntries[row].RowState.store(state, std::memory_order_relaxed);
   // Unsigned arithmetic, so a wrap of the tick counter does no harm.
-  const uint32_t seconds = (platform::TickCount() - start_tick) / 1000u;
+  const uint32_t seconds = (dialog->Env().TickCount() - start_tick) / 1000u;
   dialog->ScaleEntries[row].Count.store(count, std::memory_order_relaxed);
   dialog->ScaleEntries[row].Seconds.store(seconds, std::memory_order_relaxed);
   const StatusText text = TextFor(kind, state, data_type);

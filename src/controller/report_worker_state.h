@@ -19,7 +19,7 @@ class TransferDialog;
 // the dialog's thread.
 //   job: the identity of the job that started the worker
 //   progress: per-mille of the frames done (shown as a whole percent)
-//   start_tick: platform::TickCount() when the worker started
+//   start_tick: the Env's TickCount() when the worker started
 //   count: records, delete frames or (table 1999 receive) 1024-byte blocks
 //   data_type: the receive job's table code (1999 picks the kilobyte texts)
 int ReportWorkerState(JobId job, ReportKind kind, int32_t state, int32_t progress, int32_t row,

@@ -9,7 +9,6 @@
 #include "controller/scale_list_tokens.h"
 #include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
-#include "platform/codepage.h"
 #include "platform/utf.h"
 
 namespace veltrax {
@@ -76,7 +75,7 @@ int32_t TransferDialog::LoadScaleList(const std::string* list, int32_t single) {
   for (int row = 1; row <= ScaleCount; ++row) {
     const ScaleEntry& entry = ScaleEntries[row];
     view_->SetCell(kColumnScaleNo, row, platform::DecimalUtf16(entry.ScaleNo));
-    view_->SetCell(kColumnAddress, row, platform::AnsiToUtf16(address_texts[row - 1]));
+    view_->SetCell(kColumnAddress, row, env_.AnsiToUtf16(address_texts[row - 1]));
     view_->SetCell(kColumnPort, row, platform::DecimalUtf16(entry.Port));
     const bool usable = entry.RowState.load(std::memory_order_relaxed) == Connecting;
     view_->SetCell(kColumnStatus, row, Translate(usable ? texts::kRowWaiting : texts::kRowIgnored));

@@ -8,9 +8,6 @@
 #include "controller/call_warnings.h"
 #include "controller/interface_texts.h"
 #include "controller/report_worker_state.h"
-#include "platform/debug_output.h"
-#include "platform/files.h"
-#include "platform/socket.h"
 #include "platform/utf.h"
 #include "settings/config_ini.h"
 
@@ -30,7 +27,8 @@ constexpr unsigned kAutoHideDelayMs = 1;
 
 }  // namespace
 
-TransferDialog::TransferDialog(std::shared_ptr<platform::View> view) : view_(std::move(view)) {
+TransferDialog::TransferDialog(platform::Env& env, std::shared_ptr<platform::View> view)
+    : env_(env), view_(std::move(view)) {
   for (ScaleEntry& entry : ScaleEntries) entry.Clear();
   view_->SetEvents(this);
   view_->SetRowHeight(kRowHeight);
@@ -38,7 +36,7 @@ TransferDialog::TransferDialog(std::shared_ptr<platform::View> view) : view_(std
   view_->SetRowCount(1);
   view_->StopTimer(platform::TimerId::Poll);
   // Each dialog holds one use of the socket library for its workers.
-  socket_library_started_ = platform::StartSocketLibrary();
+  socket_library_started_ = env_.StartSocketLibrary();
   job_ = AttachReportDialog(this);
 }
 
@@ -54,9 +52,9 @@ void TransferDialog::Release() {
   view_->StopTimer(platform::TimerId::AutoHide);
   view_->SetEvents(nullptr);
   addresses_.reset();
-  if (!TempFilePath.empty()) (void)platform::DeleteFileAt(TempFilePath);
+  if (!TempFilePath.empty()) (void)env_.DeleteFileAt(TempFilePath);
   language_.Release();
-  if (socket_library_started_) platform::StopSocketLibrary();
+  if (socket_library_started_) env_.StopSocketLibrary();
   socket_library_started_ = false;
 }
 
@@ -74,12 +72,12 @@ void TransferDialog::OpenAddressFiles(std::u16string main_path, std::u16string n
 }
 
 void TransferDialog::WarnOfUtf8Mark(const std::u16string& path, bool utf16_only) {
-  if (platform::BeginsWithUtf8Mark(path)) Warn(Utf8MarkWarning(path, utf16_only));
+  if (env_.BeginsWithUtf8Mark(path)) Warn(Utf8MarkWarning(path, utf16_only));
 }
 
 void TransferDialog::Warn(const std::string& text) {
   warnings_.push_back(text);
-  if (!view_->TakeWarning(platform::Utf8ToUtf16(text))) platform::WriteDebugLine(text);
+  if (!view_->TakeWarning(platform::Utf8ToUtf16(text))) env_.WriteDebugLine(text);
 }
 
 void TransferDialog::RefuseStart(const std::string& reason) {

@@ -20,6 +20,7 @@
 #include "controller/scale_entry.h"
 #include "job/job_id.h"
 #include "job/worker_job.h"
+#include "platform/env.h"
 #include "platform/view.h"
 #include "records/escape_marks.h"
 #include "settings/address_book.h"
@@ -42,7 +43,9 @@ class TransferDialog final : public platform::ViewEvents {
  public:
   // The dialog draws through view (which must not be null). Once built it is
   // the current job's dialog, the one that worker reports reach.
-  explicit TransferDialog(std::shared_ptr<platform::View> view);
+  // Every service of the system the job uses comes from env, which
+  // outlives the dialog and every worker it starts.
+  TransferDialog(platform::Env& env, std::shared_ptr<platform::View> view);
   // Ends the job first (a late report of its workers then finds no job),
   // then closes the address files, deletes TempFilePath and releases
   // Language.ini.
@@ -67,6 +70,9 @@ class TransferDialog final : public platform::ViewEvents {
   std::atomic<bool> StopRequested{false};
   bool AllFinished = false;
   int32_t FinalResult = 0;
+
+  // The call's Env, handed to the workers.
+  platform::Env& Env() const { return env_; }
 
   // The job's identity; its workers report with it. Any thread.
   JobId Job() const { return job_; }
@@ -159,6 +165,7 @@ class TransferDialog final : public platform::ViewEvents {
   // when the scale has no usable address.
   bool AddScaleRow(int row, int n, std::string& ip);
 
+  platform::Env& env_;
   std::shared_ptr<platform::View> view_;
   // 150 KB: on the heap, since a call keeps its dialog on the host's stack.
   JobId job_ = kNoJob;

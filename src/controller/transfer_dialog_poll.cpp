@@ -5,7 +5,6 @@
 #include "controller/interface_texts.h"
 #include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
-#include "platform/sleep.h"
 #include "platform/utf.h"
 
 namespace veltrax {
@@ -45,7 +44,7 @@ void TransferDialog::Poll() {
 void TransferDialog::EndOfJob() {
   close_refused_ = false;
   const bool end_wait = view_->KeepsEndWait();
-  if (end_wait) platform::SleepMs(kEndPauseMs);
+  if (end_wait) env_.SleepMs(kEndPauseMs);
   std::vector<settings::ScaleResult> results;
   for (int row = 1; row <= ScaleCount; ++row) {
     const int32_t state = ScaleEntries[row].RowState.load(std::memory_order_relaxed);

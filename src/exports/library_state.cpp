@@ -1,7 +1,5 @@
 #include "exports/library_state.h"
 
-#include "platform/host_folder.h"
-
 namespace veltrax {
 
 LibraryState& Library() {
@@ -9,9 +7,9 @@ LibraryState& Library() {
   return state;
 }
 
-void ResolveApplicationPath() {
+void ResolveApplicationPath(platform::Env& env) {
   LibraryState& lib = Library();
-  if (lib.ApplicationPath.empty()) lib.ApplicationPath = platform::HostExecutableFolder();
+  if (lib.ApplicationPath.empty()) lib.ApplicationPath = env.HostExecutableFolder();
 }
 
 }  // namespace veltrax

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/env.h"
+
 namespace veltrax {
 
 struct LibraryState {
@@ -14,6 +16,7 @@ struct LibraryState {
 LibraryState& Library();
 
 // Fills an empty ApplicationPath from the host executable's folder.
-void ResolveApplicationPath();
+// An empty ApplicationPath becomes the folder of the host's executable.
+void ResolveApplicationPath(platform::Env& env);
 
 }  // namespace veltrax

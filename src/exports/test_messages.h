@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/env.h"
+
 namespace veltrax {
 
 // Texts are formed from 8-bit arguments in the system code page and cut, as
 // the fixed message buffers do, to limit - 1 UTF-16 units (never inside a
 // surrogate pair).
-std::u16string TestCallFunText(int32_t a, int32_t b, const char* text);
-std::u16string SendTestText(const char* list, int32_t data_type, const char* file,
-                            int32_t data_format);
-std::u16string RecvTestText(int32_t scale_no, int32_t data_type, int32_t from_no, int32_t to_no,
-                            const char* file);
-std::u16string DeleteTestText(const char* list, int32_t data_type, int32_t from_no, int32_t to_no);
+std::u16string TestCallFunText(platform::Env& env, int32_t a, int32_t b, const char* text);
+std::u16string SendTestText(platform::Env& env, const char* list, int32_t data_type,
+                            const char* file, int32_t data_format);
+std::u16string RecvTestText(platform::Env& env, int32_t scale_no, int32_t data_type,
+                            int32_t from_no, int32_t to_no, const char* file);
+std::u16string DeleteTestText(platform::Env& env, const char* list, int32_t data_type,
+                              int32_t from_no, int32_t to_no);
 // limit: the buffer of the function whose second box this is.
 std::u16string CurrentPathText(const std::u16string& application_path, size_t limit);
 

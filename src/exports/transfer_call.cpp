@@ -4,8 +4,6 @@
 #include "controller/job_log.h"
 #include "exports/library_state.h"
 #include "job/wire_trace.h"
-#include "platform/files.h"
-#include "platform/ticks.h"
 #include "platform/view.h"
 
 namespace veltrax {
@@ -48,10 +46,11 @@ void LogCall(TransferDialog& dialog, const std::string& call, int32_t started, i
   }
   // A log that cannot be written changes nothing of the call, but the
   // operator who set it up must learn why it stays empty.
-  platform::SetLastFileError(0);
-  if (!AppendJobLog(path, FormatJobLogEntry(entry, platform::LocalNow()))) {
-    const int error = platform::LastFileError();
-    dialog.Warn(JobLogWarning(path, error != 0 ? platform::FileErrorText(error) : "unknown error"));
+  platform::Env& env = dialog.Env();
+  env.SetLastFileError(0);
+  if (!AppendJobLog(env, path, FormatJobLogEntry(entry, env.LocalNow()))) {
+    const int error = env.LastFileError();
+    dialog.Warn(JobLogWarning(path, error != 0 ? env.FileErrorText(error) : "unknown error"));
   }
 }
 
@@ -63,29 +62,30 @@ WireTraceWriter JobLogTrace(TransferDialog& dialog) {
   const std::u16string path =
       JobLogPath(dialog.ApplicationPath, dialog.Addresses()->ReadJobLogFile());
   if (path.empty()) return {};
-  return [path](const std::string& text) {
+  // The workers that write it end before the call's Env does.
+  return [&env = dialog.Env(), path](const std::string& text) {
     std::string lines;
     for (const char c : text) {
       if (c == '\n') lines += '\r';
       lines += c;
     }
-    (void)AppendJobLog(path, lines);
+    (void)AppendJobLog(env, path, lines);
   };
 }
 
 }  // namespace
 
-int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
+int32_t RunTransferCall(platform::Env& env, const std::string& call, bool reads_sell_by_date,
                         const std::function<int32_t(TransferDialog&)>& start) {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
   LibraryState& lib = Library();
-  ResolveApplicationPath();
+  ResolveApplicationPath(env);
   std::u16string main_path = lib.ApplicationPath + u"ScaleAddress.ini";
   std::u16string new_path = lib.ApplicationPath + u"ScaleAddress_new.ini";
   // The second address book is used only when it exists as the call starts.
-  if (!platform::FileExists(new_path)) new_path.clear();
+  if (!env.FileExists(new_path)) new_path.clear();
 
-  TransferDialog dialog(platform::CreateView());
+  TransferDialog dialog(env, platform::CreateView());
   dialog.ShowDialog = lib.ShowDialog;
   dialog.ApplicationPath = lib.ApplicationPath;
   dialog.LoadLanguage();
@@ -106,9 +106,9 @@ int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
   return result;
 }
 
-void RunEmptyDialog() {
+void RunEmptyDialog(platform::Env& env) {
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
-  TransferDialog dialog(platform::CreateView());
+  TransferDialog dialog(env, platform::CreateView());
   // Always visible, whatever ShowDialog says; an empty folder stays empty, so
   // config.ini and Language.ini are then looked for in the current folder.
   dialog.ApplicationPath = Library().ApplicationPath;

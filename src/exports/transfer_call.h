@@ -16,11 +16,12 @@ namespace veltrax {
 // Returns the call's result code. Any thread; calls from several threads
 // run one after the other (see LibraryCallLock).
 // call: the call and its arguments for the job log (never a password).
-int32_t RunTransferCall(const std::string& call, bool reads_sell_by_date,
+// env: the call's Env, for the job and every worker it starts.
+int32_t RunTransferCall(platform::Env& env, const std::string& call, bool reads_sell_by_date,
                         const std::function<int32_t(TransferDialog&)>& start);
 
 // The dialog of TestShowForm: no job, the current ApplicationPath as it is.
-void RunEmptyDialog();
+void RunEmptyDialog(platform::Env& env);
 
 // Held by every exported function that uses the library-wide state or runs a
 // dialog, for the whole call: a call made while another thread's call runs

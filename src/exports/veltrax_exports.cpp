@@ -3,13 +3,12 @@
 // a failed result.
 #include <string>
 
-#include "controller/job_start.h"
 #include "exports/library_state.h"
 #include "exports/test_messages.h"
 #include "exports/transfer_call.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "exports/transfer_calls.h"
+#include "platform/path_separator.h"
+#include "platform/system_env.h"
 #include "veltrax.h"
 
 using namespace veltrax;
@@ -17,8 +16,6 @@ using namespace veltrax;
 namespace {
 
 constexpr int32_t kJobFailed = -1;
-
-std::string Arg(const char* text) { return text ? std::string(text) : std::string(); }
 
 template <typename Body>
 int32_t Guarded(Body body) {
@@ -37,53 +34,18 @@ void GuardedVoid(Body body) {
   }
 }
 
-// The call as the job log names it. Texts are quoted as passed.
-std::string Quote(const char* text) { return "\"" + Arg(text) + "\""; }
-
-int32_t Send(const char* list, int32_t data_type, const char* file, int32_t format,
-             int32_t delete_flag, bool or_delete) {
-  std::string call = std::string(or_delete ? "SendOrDeleteDataToScale" : "SendDataToScale") +
-                     "(ScaleNoList=" + Quote(list) + ", DataType=" + std::to_string(data_type) +
-                     ", DataFileName=" + Quote(file) + ", DataFormat=" + std::to_string(format);
-  if (or_delete) call += ", DeleteFlag=" + std::to_string(delete_flag);
-  call += ")";
-  return RunTransferCall(call, true, [&](TransferDialog& dialog) {
-    return StartSend(dialog, Arg(list), data_type, Arg(file), format, delete_flag);
-  });
-}
-
-int32_t Recv(int32_t scale_no, int32_t data_type, int32_t from_no, int32_t to_no,
-             const char* dest) {
-  const std::string call =
-      "RecvDataFromScale(ScaleNo=" + std::to_string(scale_no) +
-      ", DataType=" + std::to_string(data_type) + ", FromNo=" + std::to_string(from_no) +
-      ", ToNo=" + std::to_string(to_no) + ", DestFileName=" + Quote(dest) + ")";
-  return RunTransferCall(call, false, [&](TransferDialog& dialog) {
-    return StartReceive(dialog, scale_no, data_type, from_no, to_no, Arg(dest));
-  });
-}
-
-int32_t Delete(const char* list, int32_t data_type, int32_t from_no, int32_t to_no) {
-  const std::string call =
-      "DeleteDataFromScale(ScaleNoList=" + Quote(list) + ", DataType=" + std::to_string(data_type) +
-      ", FromNo=" + std::to_string(from_no) + ", ToNo=" + std::to_string(to_no) + ")";
-  return RunTransferCall(call, false, [&](TransferDialog& dialog) {
-    return StartDelete(dialog, Arg(list), data_type, from_no, to_no);
-  });
-}
-
 // The library-wide state is changed only under the call lock, so a setter
 // called from another thread waits until a running call has ended.
 using Serialised = std::lock_guard<std::recursive_mutex>;
 
-void ShowCurrentPath(const char16_t* caption, size_t limit) {
+void ShowCurrentPath(platform::Env& env, const char16_t* caption, size_t limit) {
   std::u16string path;
   {
     Serialised serialised(LibraryCallLock());
-    ResolveApplicationPath();
+    ResolveApplicationPath(env);
     path = Library().ApplicationPath;
   }
-  platform::ShowMessageBox(caption, CurrentPathText(path, limit));
+  env.ShowMessageBox(caption, CurrentPathText(path, limit));
 }
 
 }  // namespace
@@ -92,55 +54,65 @@ extern "C" {
 
 int VELTRAX_CALL TestCallFun(int a, int b, const char* text) {
   return Guarded([&] {
-    platform::ShowMessageBox(kTestCallFunCaption, TestCallFunText(a, b, text));
+    platform::SystemEnv().ShowMessageBox(kTestCallFunCaption,
+                                         TestCallFunText(platform::SystemEnv(), a, b, text));
     return 0;
   });
 }
 
 void VELTRAX_CALL TestShowForm(void) {
-  GuardedVoid([] { RunEmptyDialog(); });
+  GuardedVoid([] { RunEmptyDialog(platform::SystemEnv()); });
 }
 
 int VELTRAX_CALL RecvDataFromScale(int ScaleNo, int DataType, int FromNo, int ToNo,
                                    const char* DestFileName) {
-  return Guarded([&] { return Recv(ScaleNo, DataType, FromNo, ToNo, DestFileName); });
+  return Guarded([&] {
+    return RecvCall(platform::SystemEnv(), ScaleNo, DataType, FromNo, ToNo, DestFileName);
+  });
 }
 
 int VELTRAX_CALL SendDataToScale(const char* ScaleNoList, int DataType, const char* DataFileName,
                                  int DataFormat) {
-  return Guarded([&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0, false); });
+  return Guarded([&] {
+    return SendCall(platform::SystemEnv(), ScaleNoList, DataType, DataFileName, DataFormat, 0,
+                    false);
+  });
 }
 
 int VELTRAX_CALL DeleteDataFromScale(const char* ScaleNoList, int DataType, int FromNo, int ToNo) {
-  return Guarded([&] { return Delete(ScaleNoList, DataType, FromNo, ToNo); });
+  return Guarded(
+      [&] { return DeleteCall(platform::SystemEnv(), ScaleNoList, DataType, FromNo, ToNo); });
 }
 
 int VELTRAX_CALL RecvDataFromScale_Test(int ScaleNo, int DataType, int FromNo, int ToNo,
                                         const char* DestFileName) {
   return Guarded([&] {
-    platform::ShowMessageBox(kRecvTestCaption,
-                             RecvTestText(ScaleNo, DataType, FromNo, ToNo, DestFileName));
-    ShowCurrentPath(kRecvTestCaption, kMessageLimit);
-    return Recv(ScaleNo, DataType, FromNo, ToNo, DestFileName);
+    platform::Env& env = platform::SystemEnv();
+    env.ShowMessageBox(kRecvTestCaption,
+                       RecvTestText(env, ScaleNo, DataType, FromNo, ToNo, DestFileName));
+    ShowCurrentPath(env, kRecvTestCaption, kMessageLimit);
+    return RecvCall(env, ScaleNo, DataType, FromNo, ToNo, DestFileName);
   });
 }
 
 int VELTRAX_CALL SendDataToScale_Test(const char* ScaleNoList, int DataType,
                                       const char* DataFileName, int DataFormat) {
   return Guarded([&] {
-    platform::ShowMessageBox(kSendTestCaption,
-                             SendTestText(ScaleNoList, DataType, DataFileName, DataFormat));
-    ShowCurrentPath(kSendTestCaption, kSendMessageLimit);
-    return Send(ScaleNoList, DataType, DataFileName, DataFormat, 0, false);
+    platform::Env& env = platform::SystemEnv();
+    env.ShowMessageBox(kSendTestCaption,
+                       SendTestText(env, ScaleNoList, DataType, DataFileName, DataFormat));
+    ShowCurrentPath(env, kSendTestCaption, kSendMessageLimit);
+    return SendCall(env, ScaleNoList, DataType, DataFileName, DataFormat, 0, false);
   });
 }
 
 int VELTRAX_CALL DeleteDataFromScale_Test(const char* ScaleNoList, int DataType, int FromNo,
                                           int ToNo) {
   return Guarded([&] {
-    platform::ShowMessageBox(kDeleteTestCaption,
-                             DeleteTestText(ScaleNoList, DataType, FromNo, ToNo));
-    return Delete(ScaleNoList, DataType, FromNo, ToNo);
+    platform::Env& env = platform::SystemEnv();
+    env.ShowMessageBox(kDeleteTestCaption,
+                       DeleteTestText(env, ScaleNoList, DataType, FromNo, ToNo));
+    return DeleteCall(env, ScaleNoList, DataType, FromNo, ToNo);
   });
 }
 
@@ -161,7 +133,8 @@ void VELTRAX_CALL ShowTransferDialog(void) {
 void VELTRAX_CALL SetApplicationPath(const char* path) {
   GuardedVoid([&] {
     Serialised serialised(LibraryCallLock());
-    std::u16string folder = platform::AnsiToUtf16(Arg(path));
+    std::u16string folder =
+        platform::SystemEnv().AnsiToUtf16(path != nullptr ? path : std::string_view());
     // A folder given without its separator gets one; the folder itself is not checked.
     if (!folder.empty() && folder.back() != platform::kPathSeparator)
       folder.push_back(platform::kPathSeparator);
@@ -171,8 +144,10 @@ void VELTRAX_CALL SetApplicationPath(const char* path) {
 
 int VELTRAX_CALL SendOrDeleteDataToScale(const char* ScaleNoList, int DataType,
                                          const char* DataFileName, int DataFormat, int DeleteFlag) {
-  return Guarded(
-      [&] { return Send(ScaleNoList, DataType, DataFileName, DataFormat, DeleteFlag, true); });
+  return Guarded([&] {
+    return SendCall(platform::SystemEnv(), ScaleNoList, DataType, DataFileName, DataFormat,
+                    DeleteFlag, true);
+  });
 }
 
 }  // extern "C"

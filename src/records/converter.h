@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/env.h"
 #include "records/escape_marks.h"
 
 namespace veltrax::records {
@@ -23,6 +24,7 @@ struct ConverterInput {
 
 // Frames written (0 or more), kHostFileNotOpened (-1) or kFrameFileFailed
 // (-2), as in records/frame_packing.h.
-using Converter = int32_t (*)(const ConverterInput& input);
+// The files, the clock and the code page are env's.
+using Converter = int32_t (*)(platform::Env& env, const ConverterInput& input);
 
 }  // namespace veltrax::records

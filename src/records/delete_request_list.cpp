@@ -27,13 +27,13 @@ uint64_t DeleteOrderCount(int32_t from_no, int32_t to_no) {
   return first == 0 ? numbers - 1 : numbers;
 }
 
-int32_t WriteDeleteRequestList(const std::u16string& frame_path, int32_t data_type, int32_t from_no,
-                               int32_t to_no) {
+int32_t WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_path,
+                               int32_t data_type, int32_t from_no, int32_t to_no) {
   const TableInfo* table = FindTable(data_type);
   if (table == nullptr || table->Delete == DeleteAdmission::No) return kListFailed;
   if (DeleteOrderCount(from_no, to_no) > kMaxDeleteOrders) return kListFailed;
   const DeleteOrders& orders = table->Orders;
-  FrameFileWriter writer;
+  FrameFileWriter writer(env);
   if (!writer.Create(frame_path)) return kListFailed;
   std::array<uint8_t, kRecordBufferSize> record{};
   const uint16_t command = static_cast<uint16_t>(data_type);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/env.h"
+
 namespace veltrax::records {
 
 // The most range orders one delete job may hold. Each order is a 1500-byte
@@ -22,7 +24,7 @@ uint64_t DeleteOrderCount(int32_t from_no, int32_t to_no);
 // (unsigned, both included; 0 skipped). Returns the frames written, or -1 when the frame file could
 // not be created or not be written whole, or when the range holds more than kMaxDeleteOrders
 // numbers (nothing is then created).
-int32_t WriteDeleteRequestList(const std::u16string& frame_path, int32_t data_type, int32_t from_no,
-                               int32_t to_no);
+int32_t WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_path,
+                               int32_t data_type, int32_t from_no, int32_t to_no);
 
 }  // namespace veltrax::records

@@ -4,24 +4,18 @@
 #include <array>
 #include <cstring>
 
-#include "platform/files.h"
 #include "protocol/transfer_frame.h"
 #include "records/line_notes.h"
 
 namespace veltrax::records {
 
-FrameFileWriter::~FrameFileWriter() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
 void FrameFileWriter::Fail(bool system_error) {
-  if (!failed_ && system_error) error_ = platform::LastFileError();
+  if (!failed_ && system_error) error_ = env_.LastFileError();
   failed_ = true;
 }
 
 bool FrameFileWriter::Create(const std::u16string& path) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = platform::OpenFile(path, "wb");
+  file_ = env_.OpenFile(path, platform::FileMode::Write);
   blocks_ = 0;
   failed_ = false;
   error_ = 0;
@@ -41,7 +35,7 @@ bool FrameFileWriter::WriteFrame(const uint8_t* frame) {
   }
   std::array<uint8_t, kFrameBlockSize> block{};
   std::memcpy(block.data(), frame, size);
-  if (std::fwrite(block.data(), 1, block.size(), file_) != block.size()) {
+  if (!file_->Write(block.data(), block.size())) {
     Fail(true);
     return false;
   }
@@ -68,24 +62,25 @@ bool FrameFileWriter::WriteRecords(uint16_t command, uint16_t record_size, uint1
 
 int32_t FrameFileWriter::Finish() {
   if (file_ == nullptr) {
-    platform::SetLastFileError(error_);
+    env_.SetLastFileError(error_);
     return kFrameFileFailed;
   }
   // Buffered bytes meet a full disk only here, so the flush and the close
   // decide as much as the writes did.
-  if (std::fflush(file_) != 0) Fail(true);
-  if (std::fclose(file_) != 0) Fail(true);
+  if (!file_->Flush()) Fail(true);
+  if (!file_->Close()) Fail(true);
   file_ = nullptr;
   if (!failed_) return blocks_;
-  platform::SetLastFileError(error_);
+  env_.SetLastFileError(error_);
   return kFrameFileFailed;
 }
 
-int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& frame_path,
-                        const PackingPlan& plan, const LineParser& parse) {
-  HostDataFile host;
+int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
+                        const std::u16string& frame_path, const PackingPlan& plan,
+                        const LineParser& parse) {
+  HostDataFile host(env);
   if (!host.Open(host_path)) return kHostFileNotOpened;
-  FrameFileWriter writer;
+  FrameFileWriter writer(env);
   if (!writer.Create(frame_path)) {
     host.Close();
     return writer.Finish();
@@ -97,7 +92,7 @@ int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& f
   if (per_frame == 0 || record_size * per_frame > frame_layout::kMaxPayload ||
       record_size > kRecordBufferSize) {
     writer.Finish();
-    platform::SetLastFileError(0);
+    env.SetLastFileError(0);
     return kFrameFileFailed;
   }
   std::array<uint8_t, frame_layout::kMaxPayload> records{};

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/env.h"
 #include "protocol/frame_codes.h"
 #include "records/host_data_file.h"
 
@@ -40,8 +42,8 @@ struct PackingPlan {
 // kFrameFileFailed, whatever was written before.
 class FrameFileWriter {
  public:
-  FrameFileWriter() = default;
-  ~FrameFileWriter();  // closes without reporting
+  // The file is env's; env outlives the writer.
+  explicit FrameFileWriter(platform::Env& env) : env_(env) {}
   FrameFileWriter(const FrameFileWriter&) = delete;
   FrameFileWriter& operator=(const FrameFileWriter&) = delete;
 
@@ -58,7 +60,7 @@ class FrameFileWriter {
                     const uint8_t* records, uint16_t count);
   // Closes the file; the block count, or kFrameFileFailed when any write,
   // the flush or the close failed (or the file was never created). On a
-  // failure platform::LastFileError() is then the system's error of the
+  // failure the Env's LastFileError() is then the system's error of the
   // first failed file operation (a full disk), or 0 when none failed (a
   // frame that does not fit a block).
   int32_t Finish();
@@ -66,7 +68,8 @@ class FrameFileWriter {
  private:
   void Fail(bool system_error);
 
-  std::FILE* file_ = nullptr;
+  platform::Env& env_;
+  std::unique_ptr<platform::File> file_;
   int error_ = 0;  // the first failed file operation's system error
   int32_t blocks_ = 0;
   bool failed_ = false;
@@ -77,7 +80,8 @@ class FrameFileWriter {
 // gives every line to parse with an all-zero record buffer, packs accepted
 // records per plan and writes the blocks. Returns the block count, or
 // kFrameFileFailed when the frame file was not written whole.
-int32_t ConvertHostFile(const std::u16string& host_path, const std::u16string& frame_path,
-                        const PackingPlan& plan, const LineParser& parse);
+int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
+                        const std::u16string& frame_path, const PackingPlan& plan,
+                        const LineParser& parse);
 
 }  // namespace veltrax::records

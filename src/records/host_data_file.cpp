@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/codepage.h"
-#include "platform/files.h"
 
 namespace veltrax::records {
 namespace {
@@ -203,7 +202,7 @@ HostDataFile::~HostDataFile() { Close(); }
 
 bool HostDataFile::Open(const std::u16string& path) {
   Close();
-  file_ = platform::OpenFile(path, "rb");
+  file_ = env_.OpenFile(path, platform::FileMode::Read);
   if (file_ == nullptr) return false;
   at_end_ = false;
   file_drained_ = false;
@@ -222,8 +221,7 @@ bool HostDataFile::Open(const std::u16string& path) {
 }
 
 void HostDataFile::Close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  file_.reset();
   at_end_ = true;
   pos_ = end_ = 0;
 }
@@ -236,10 +234,10 @@ bool HostDataFile::Fill(size_t want) {
       end_ -= pos_;
       pos_ = 0;
     }
-    const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    const int64_t got = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
     // A read error ends the file as its end does.
-    if (got == 0) file_drained_ = true;
-    end_ += got;
+    if (got <= 0) file_drained_ = true;
+    if (got > 0) end_ += static_cast<size_t>(got);
   }
   return true;
 }

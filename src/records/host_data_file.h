@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/env.h"
 
 namespace veltrax::records {
 
@@ -85,7 +87,8 @@ class HostFields {
 // Reads a host data file line by line. Not thread-safe; one reader per file.
 class HostDataFile {
  public:
-  HostDataFile() = default;
+  // The file is env's; env outlives the reader.
+  explicit HostDataFile(platform::Env& env) : env_(env) {}
   ~HostDataFile();
   HostDataFile(const HostDataFile&) = delete;
   HostDataFile& operator=(const HostDataFile&) = delete;
@@ -108,7 +111,8 @@ class HostDataFile {
   // first; false when fewer are there.
   bool Fill(size_t want);
 
-  std::FILE* file_ = nullptr;
+  platform::Env& env_;
+  std::unique_ptr<platform::File> file_;
   TextMode mode_ = TextMode::Ansi;
   bool at_end_ = false;
   // Lines are read in blocks, not a byte at a time.

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/codepage.h"
-#include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "records/host_data_file.h"
 
@@ -77,7 +76,7 @@ std::u16string WriteDecimal(const uint8_t* field) {
   return out;
 }
 
-std::u16string WriteDateTime(const uint8_t* field) {
+std::u16string WriteDateTime(const uint8_t* field, const platform::LocalDateTime& today) {
   int year = 2000 + static_cast<int8_t>(field[0]);
   int month = static_cast<int8_t>(field[1]);
   int day = static_cast<int8_t>(field[2]);
@@ -88,8 +87,7 @@ std::u16string WriteDateTime(const uint8_t* field) {
                hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 &&
                second <= 59;
   if (!valid) {
-    platform::LocalDateTime now = platform::LocalNow();
-    year = now.year, month = now.month, day = now.day;
+    year = today.year, month = today.month, day = today.day;
     hour = minute = second = 0;
   }
   std::u16string out;

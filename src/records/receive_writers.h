@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/local_date_time.h"
+
 namespace veltrax::records {
 
 // Decimal digits, a minus sign ahead of a negative value, nothing else.
@@ -21,8 +23,8 @@ std::u16string WriteFlag(const uint8_t* field);
 std::u16string WriteDecimal(const uint8_t* field);
 // The 6 bytes read as signed: 2000 + byte 0, month, day, hour, minute,
 // second, as "yyyy-mm-dd hh:nn:ss"; an invalid date or time gives today's
-// date (platform::LocalNow()) at 00:00:00.
-std::u16string WriteDateTime(const uint8_t* field);
+// date at 00:00:00.
+std::u16string WriteDateTime(const uint8_t* field, const platform::LocalDateTime& today);
 // All width bytes trimmed (code 32 or lower at both ends, which drops the
 // zero fill) and converted from the system code page. Inner zeros stay.
 std::u16string ReadAnsiField(const uint8_t* field, size_t width);

@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "platform/codepage.h"
-#include "platform/ticks.h"
 #include "platform/utf.h"
 #include "protocol/byte_order.h"
 #include "records/line_notes.h"
@@ -314,8 +313,7 @@ uint32_t DecimalCodec(const HostField& field, int decimals) {
   return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(rounded)));
 }
 
-PackedDateTime DateTimeCodec(const HostField& field) {
-  const platform::LocalDateTime now = platform::LocalNow();
+PackedDateTime DateTimeCodec(const HostField& field, const platform::LocalDateTime& now) {
   Moment value{now.year, now.month, now.day, now.hour, now.minute, now.second};
   const AsciiText text(field);
   Moment read{};
@@ -417,8 +415,9 @@ void StoreDecimal(uint8_t* record, size_t offset, const HostField& field, int de
   PutU32Le(record + offset, DecimalCodec(field, decimals));
 }
 
-void StoreDateTime(uint8_t* record, size_t offset, const HostField& field) {
-  PackedDateTime packed = DateTimeCodec(field);
+void StoreDateTime(uint8_t* record, size_t offset, const HostField& field,
+                   const platform::LocalDateTime& now) {
+  PackedDateTime packed = DateTimeCodec(field, now);
   std::memcpy(record + offset, packed.data(), packed.size());
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/local_date_time.h"
 #include "records/host_data_file.h"
 
 namespace veltrax::records {
@@ -40,10 +41,10 @@ uint8_t FlagCodec(const HostField& field);
 // machine), times 10^decimals in double, minus 0.005, rounded toward +inf;
 // the low 32 bits. 0 when it is not a number or decimals lies outside 0..5.
 uint32_t DecimalCodec(const HostField& field, int decimals = kPriceDecimals);
-// Starts from platform::LocalNow(); "yyyy-mm-dd" with an optional
+// Starts from now; "yyyy-mm-dd" with an optional
 // " hh:nn:ss" replaces it; a moment before today 00:00:00 becomes today
 // 00:00:00. Bytes: year mod 100, month, day, hour, minute, second.
-PackedDateTime DateTimeCodec(const HostField& field);
+PackedDateTime DateTimeCodec(const HostField& field, const platform::LocalDateTime& now);
 // The trimmed text in the system code page (converted in UTF-16 mode), cut
 // to width bytes (a cut may split a two-byte character).
 std::string AnsiTextCodec(const HostField& field, size_t width);
@@ -60,7 +61,8 @@ void StoreByte(uint8_t* record, size_t offset, const HostField& field);
 void StoreFlag(uint8_t* record, size_t offset, const HostField& field);
 void StoreDecimal(uint8_t* record, size_t offset, const HostField& field,
                   int decimals = kPriceDecimals);
-void StoreDateTime(uint8_t* record, size_t offset, const HostField& field);
+void StoreDateTime(uint8_t* record, size_t offset, const HostField& field,
+                   const platform::LocalDateTime& now);
 void StoreAnsiText(uint8_t* record, size_t offset, size_t width, const HostField& field);
 void StoreUtf16Text(uint8_t* record, size_t offset, size_t width, const HostField& field);
 

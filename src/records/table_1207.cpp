@@ -6,11 +6,12 @@
 
 namespace veltrax::records {
 
-int32_t ConvertTable1207(const ConverterInput& input) {
+int32_t ConvertTable1207(platform::Env& env, const ConverterInput& input) {
   ItemLineOptions options;
   options.PluName2Off = input.PluName2Off;
   options.SellByDateMode = input.SellByDateMode;
   options.PriceDecimals = input.PriceDecimals;
+  options.Now = env.LocalNow();
 
   PackingPlan plan;
   plan.Command = table1207::kDataType;
@@ -19,7 +20,7 @@ int32_t ConvertTable1207(const ConverterInput& input) {
   plan.RecordsPerFrame = table1207::kRecordsPerFrame;
   // Only a delete flag of exactly 1 turns a send-or-delete job into deletes.
   plan.Operation = input.DeleteFlag == 1 ? OpDelete : OpWrite;
-  return ConvertHostFile(input.HostDataPath, input.FramePath, plan,
+  return ConvertHostFile(env, input.HostDataPath, input.FramePath, plan,
                          [&options](const HostLine& line, uint8_t* record) {
                            return ParseItemLine(line, record, options);
                          });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/local_date_time.h"
 #include "records/converter.h"
 #include "records/host_data_file.h"
 #include "records/send_codecs.h"
@@ -18,6 +19,9 @@ struct ItemLineOptions {
   bool PluName2Off = false;    // true: the extended layout (Decimal8 to 12)
   bool SellByDateMode = true;  // true: Flag24/28/32 forced to 1, Flag25/29/33 to 0
   int PriceDecimals = kPriceDecimals;
+  // The moment the conversion began: where a date field is empty or not a
+  // date, and the floor of every date sent.
+  platform::LocalDateTime Now;
 };
 
 // Fills record (at least 480 bytes, all zero on entry) from one host line in
@@ -28,11 +32,12 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
 
 // The received line of 47 columns, UTF-16, without a line end. A record
 // shorter than 480 bytes is read as if zero-filled to 480. Any thread.
-std::u16string WriteItemLine(const uint8_t* record, size_t size, bool plu_name2_off);
+std::u16string WriteItemLine(const uint8_t* record, size_t size, bool plu_name2_off,
+                             const platform::LocalDateTime& today);
 
 // The send converter: seven records of 180 (standard) or 200 (extended)
 // bytes per frame, OpDelete frames when DeleteFlag is exactly 1. Frames
 // written, -1 (host data file not opened) or -2 (frame file failed).
-int32_t ConvertTable1207(const ConverterInput& input);
+int32_t ConvertTable1207(platform::Env& env, const ConverterInput& input);
 
 }  // namespace veltrax::records

@@ -106,7 +106,8 @@ class ItemLine {
   bool extended_;
 };
 
-void Store(uint8_t* record, const FieldRule& rule, const HostField& field, int decimals) {
+void Store(uint8_t* record, const FieldRule& rule, const HostField& field, int decimals,
+           const platform::LocalDateTime& now) {
   switch (rule.Kind) {
     case Codec::Integer:
       StoreInteger(record, rule.Offset, field);
@@ -124,7 +125,7 @@ void Store(uint8_t* record, const FieldRule& rule, const HostField& field, int d
       StoreDecimal(record, rule.Offset, field, decimals);
       break;
     case Codec::DateTime:
-      StoreDateTime(record, rule.Offset, field);
+      StoreDateTime(record, rule.Offset, field, now);
       break;
     case Codec::AnsiText:
       StoreAnsiText(record, rule.Offset, rule.Width, field);
@@ -171,7 +172,7 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   }
 
   for (const FieldRule& rule : kFields)
-    Store(record, rule, item.Field(rule.Number), options.PriceDecimals);
+    Store(record, rule, item.Field(rule.Number), options.PriceDecimals, options.Now);
   if (extended) {
     record[kExtendedMark] = 1;
     for (size_t i = 0; i < kExtraDecimalCount; ++i) {

@@ -64,6 +64,6 @@ std::u16string WriteTable1208Line(const uint8_t* record, size_t size);
 
 // One frame per accepted line. Frames written, -1 when the host data file
 // does not open, -2 when the frame file cannot be created or written whole.
-int32_t ConvertTable1208(const ConverterInput& input);
+int32_t ConvertTable1208(platform::Env& env, const ConverterInput& input);
 
 }  // namespace veltrax::records

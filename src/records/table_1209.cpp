@@ -65,14 +65,14 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size) {
   return line;
 }
 
-int32_t ConvertTable1209(const ConverterInput& input) {
+int32_t ConvertTable1209(platform::Env& env, const ConverterInput& input) {
   PackingPlan plan;
   plan.Command = static_cast<uint16_t>(input.DataType);
   plan.RecordSize = kRecordSize;
   plan.RecordsPerFrame = 1;
   plan.Operation = OpWrite;
   const EscapeReplaceMode mode = input.EscapeReplace;
-  return ConvertHostFile(input.HostDataPath, input.FramePath, plan,
+  return ConvertHostFile(env, input.HostDataPath, input.FramePath, plan,
                          [mode](const HostLine& line, uint8_t* record) {
                            return ParseTable1209Line(line, record, mode);
                          });

@@ -40,6 +40,6 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size);
 
 // One frame per accepted line. Frames written, -1 when the host data file
 // does not open, -2 when the frame file cannot be created or written whole.
-int32_t ConvertTable1209(const ConverterInput& input);
+int32_t ConvertTable1209(platform::Env& env, const ConverterInput& input);
 
 }  // namespace veltrax::records

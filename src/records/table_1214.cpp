@@ -51,13 +51,13 @@ std::u16string WriteTable1214Line(const uint8_t* record, size_t size) {
   return LineOf(FullRecord(record, size, kRecordSize).Data());
 }
 
-int32_t ConvertTable1214(const ConverterInput& input) {
+int32_t ConvertTable1214(platform::Env& env, const ConverterInput& input) {
   PackingPlan plan;
   plan.Command = static_cast<uint16_t>(input.DataType);
   plan.RecordSize = kRecordSize;
   plan.RecordsPerFrame = 1;
   plan.Operation = OpWrite;
-  return ConvertHostFile(input.HostDataPath, input.FramePath, plan, ParseTable1214Line);
+  return ConvertHostFile(env, input.HostDataPath, input.FramePath, plan, ParseTable1214Line);
 }
 
 }  // namespace veltrax::records

@@ -110,18 +110,18 @@ std::u16string WriteTable1216Line(const uint8_t* record, size_t size) {
   return LineOf(FullRecord(record, size, kRecordSize).Data());
 }
 
-int32_t ConvertTable1216(const ConverterInput& input) {
+int32_t ConvertTable1216(platform::Env& env, const ConverterInput& input) {
   PackingPlan plan;
   plan.Command = static_cast<uint16_t>(input.DataType);
   plan.RecordSize = kRecordSize;
   plan.RecordsPerFrame = kRecordsPerFrame;
   plan.Operation = OpWrite;
   const int32_t frames =
-      ConvertHostFile(input.HostDataPath, input.FramePath, plan, ParseTable1216Line);
+      ConvertHostFile(env, input.HostDataPath, input.FramePath, plan, ParseTable1216Line);
   if (frames != kHostFileNotOpened) return frames;
   // A host data file that does not open is an empty table here, not a
   // failure of its own: the frame file is still made, with no frames in it.
-  FrameFileWriter writer;
+  FrameFileWriter writer(env);
   if (!writer.Create(input.FramePath)) return kFrameFileFailed;
   return writer.Finish();
 }

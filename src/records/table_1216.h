@@ -43,6 +43,6 @@ std::u16string WriteTable1216Line(const uint8_t* record, size_t size);
 // Frames of up to eight records. A host data file that does not open still
 // gives an (empty) frame file and the result 0; -2 when the frame file
 // cannot be created or written whole.
-int32_t ConvertTable1216(const ConverterInput& input);
+int32_t ConvertTable1216(platform::Env& env, const ConverterInput& input);
 
 }  // namespace veltrax::records

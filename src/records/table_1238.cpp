@@ -2,17 +2,16 @@
 
 #include <array>
 
-#include "platform/ticks.h"
 #include "records/frame_packing.h"
 
 namespace veltrax::records {
 
-int32_t ConvertTable1238(const ConverterInput& input) {
+int32_t ConvertTable1238(platform::Env& env, const ConverterInput& input) {
   using namespace table1238;
-  FrameFileWriter writer;
+  FrameFileWriter writer(env);
   if (!writer.Create(input.FramePath)) return kFrameFileFailed;
   // Every scale of the job gets the same moment, however long each takes.
-  const platform::LocalDateTime now = platform::LocalNow();
+  const platform::LocalDateTime now = env.LocalNow();
   std::array<uint8_t, kRecordSize> record{};
   record[kDay] = static_cast<uint8_t>(now.day);
   record[kMonth] = static_cast<uint8_t>(now.month);

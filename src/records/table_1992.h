@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/local_date_time.h"
+
 namespace veltrax::records {
 
 namespace table1992 {
@@ -38,6 +40,7 @@ static_assert(kUnused3 == kSignedByte + 1 && kRecordSize == kUnused3 + 3);
 // zero-filled) to "value,text,key,yyyy-mm-dd hh:nn:ss,d1,d2,byte". Commas in
 // the UTF-16 text are written as "[<2C>]"; the key keeps its commas. An
 // invalid date or time gives today at 00:00:00. Any thread; no state.
-std::u16string WriteTable1992Line(const uint8_t* record, size_t size);
+std::u16string WriteTable1992Line(const uint8_t* record, size_t size,
+                                  const platform::LocalDateTime& today);
 
 }  // namespace veltrax::records

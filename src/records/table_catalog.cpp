@@ -35,11 +35,15 @@ constexpr uint16_t kTable1818RecordSize = 7;
 // Every writer's line is kept on one line: a line break or a broken
 // surrogate in a record's text never reaches the host's file.
 template <std::u16string (*Write)(const uint8_t*, size_t)>
-std::u16string OneLine(const uint8_t* record, size_t size, bool) {
+std::u16string OneLine(const uint8_t* record, size_t size, const LineContext&) {
   return KeepOnOneLine(Write(record, size));
 }
-std::u16string ItemOneLine(const uint8_t* record, size_t size, bool plu_name2_off) {
-  return KeepOnOneLine(WriteItemLine(record, size, plu_name2_off));
+template <std::u16string (*Write)(const uint8_t*, size_t, const platform::LocalDateTime&)>
+std::u16string DatedLine(const uint8_t* record, size_t size, const LineContext& context) {
+  return KeepOnOneLine(Write(record, size, context.Today));
+}
+std::u16string ItemOneLine(const uint8_t* record, size_t size, const LineContext& context) {
+  return KeepOnOneLine(WriteItemLine(record, size, context.PluName2Off, context.Today));
 }
 
 constexpr WalkKind kByNumber = WalkKind::RecordNumber;
@@ -78,7 +82,7 @@ constexpr TableInfo kCatalog[] = {
   {1818, kTable1818RecordSize,         nullptr,          false, nullptr,                     kByNumber,          0,                      kRangeOrAll, {kTable1818RecordSize, OpClear, 1, false}},
   {1832, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
   {1837, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
-  {1992, table1992::kRecordSize,       nullptr,          true,  OneLine<WriteTable1992Line>, WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
+  {1992, table1992::kRecordSize,       nullptr,          true,  DatedLine<WriteTable1992Line>, WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
   // Blocks are raw bytes (no line), taken in any size.
   {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                     WalkKind::Blocks,   0,                      kNoDelete,   kNoOrders},
 };

@@ -9,14 +9,21 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/local_date_time.h"
 #include "records/converter.h"
 
 namespace veltrax::records {
 
+// What a line writer is told beside the record.
+struct LineContext {
+  bool PluName2Off = false;       // the job's flag; only the item table's writer reads it
+  platform::LocalDateTime Today;  // the receive's day: what an invalid date becomes
+};
+
 // One received record (size bytes, all of which arrived) to one line without
-// its line end. plu_name2_off is the job's PluName2Off flag (only the item
-// table's writer reads it). Any thread; no state.
-using LineWriter = std::u16string (*)(const uint8_t* record, size_t size, bool plu_name2_off);
+// its line end. Any thread; no state.
+using LineWriter = std::u16string (*)(const uint8_t* record, size_t size,
+                                      const LineContext& context);
 
 // How a receive asks for the table: by record number, by table 1216's
 // three-part key, by the key text of the record before (1992), or by block

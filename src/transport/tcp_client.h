@@ -72,6 +72,9 @@ class TcpClient {
 
   bool IsOpen() const { return socket_ != platform::kNoSocket; }
 
+  // The Env the client runs on, for the steps that talk over it.
+  platform::Env& Env() const { return env_; }
+
   void SetAbortCheck(AbortCheck check) { abort_ = std::move(check); }
 
   // Positive when data (or the peer's close) is waiting, 0 after the

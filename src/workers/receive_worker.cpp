@@ -236,7 +236,9 @@ class RecvJob {
     }
     const bool has_line = writer_ != nullptr;
     std::u16string line;
-    if (has_line) line = writer_(record, size, job_.PluName2Off());
+    if (has_line) {
+      line = writer_(record, size, records::LineContext{job_.PluName2Off(), env_.LocalNow()});
+    }
     walk_.TakeRecord(record, size);
     if (!has_line) return Answer::Record;
     if (!out_.WriteLine(line)) return Answer::WriteFailed;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/system_env.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -82,13 +83,15 @@ TEST(FrameFileName, AJobStartRemovesOnlyTheFramesOfEndedProcesses) {
   // A folder of a frame file's name is no file of ours.
   dir.Write("tmp/" + name(ended, 5) + "/inside", "x");
 
-  EXPECT_EQ(RemoveOrphanFrameFiles(dir.Path16() + u"tmp"), 2);
+  EXPECT_EQ(RemoveOrphanFrameFiles(platform::SystemEnv(), dir.Path16() + u"tmp"), 2);
   for (const std::string& f : gone) EXPECT_FALSE(dir.Exists("tmp/" + f)) << f;
   for (const std::string& f : kept) EXPECT_EQ(dir.Read("tmp/" + f), "keep") << f;
   EXPECT_EQ(dir.Read("tmp/" + name(ended, 5) + "/inside"), "x");
 
   // A process about to end by a signal removes its own, and only those.
-  EXPECT_EQ(RemoveFrameFilesOf(dir.Path16() + u"tmp", static_cast<uint32_t>(running)), 1);
+  EXPECT_EQ(RemoveFrameFilesOf(platform::SystemEnv(), dir.Path16() + u"tmp",
+                               static_cast<uint32_t>(running)),
+            1);
   EXPECT_FALSE(dir.Exists("tmp/" + name(static_cast<uint32_t>(running), 3)));
   EXPECT_EQ(dir.Read("tmp/" + name(platform::CurrentProcessId(), 4)), "keep");
 

@@ -13,6 +13,7 @@
 #include "controller/report_worker_state.h"
 #include "job/worker_state.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
@@ -264,7 +265,7 @@ TEST_F(DialogTest, HiddenModeHidesAtOnceAndStillEndsByItself) {
 TEST(Dialog, WithoutRowsEndsAtItsFirstPollWithOk) {
   HostFolder folder;
   ScopedRecorder recorder;
-  TransferDialog dialog(platform::CreateView());
+  TransferDialog dialog(platform::SystemEnv(), platform::CreateView());
   dialog.ApplicationPath = folder.Path16();
   dialog.LoadLanguage();
   const auto shown = Clock::now();
@@ -282,7 +283,7 @@ TEST(Dialog, DestructionDeletesTheFrameFile) {
   ScopedRecorder recorder;
   folder.Dir().Write("tmp/frames.bin", std::string(1500, '\0'));
   {
-    TransferDialog dialog(platform::CreateView());
+    TransferDialog dialog(platform::SystemEnv(), platform::CreateView());
     dialog.TempFilePath = folder.Path16() + u"tmp/frames.bin";
   }
   EXPECT_FALSE(folder.Dir().Exists("tmp/frames.bin"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
@@ -38,9 +39,12 @@ TEST(DeleteRequestList, OrderCountOfARange) {
 TEST(DeleteRequestList, ARangePastTheLimitWritesNothing) {
   testing::TempDir dir;
   const std::string path = dir.File("list.dat");
-  EXPECT_EQ(WriteDeleteRequestList(platform::AnsiToUtf16(path), 1208, 1, kMaxDeleteOrders + 1), -1);
+  EXPECT_EQ(WriteDeleteRequestList(platform::SystemEnv(), platform::AnsiToUtf16(path), 1208, 1,
+                                   kMaxDeleteOrders + 1),
+            -1);
   EXPECT_FALSE(dir.Exists("list.dat"));
-  EXPECT_EQ(WriteDeleteRequestList(platform::AnsiToUtf16(path), 1208, 1, 3), 3);
+  EXPECT_EQ(WriteDeleteRequestList(platform::SystemEnv(), platform::AnsiToUtf16(path), 1208, 1, 3),
+            3);
   EXPECT_TRUE(dir.Exists("list.dat"));
 }
 

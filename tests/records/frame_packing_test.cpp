@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/system_env.h"
+#include "platform/testing/file_fault_env.h"
 #include "protocol/transfer_frame.h"
 #include "records/send_codecs.h"
 #include "support/code_page_guard.h"
@@ -68,8 +70,8 @@ struct Converted {
 Converted Convert(const TempDir& dir, const std::string& host_bytes, const PackingPlan& plan,
                   ParserProbe& probe) {
   dir.Write("host.txt", host_bytes);
-  int32_t result = ConvertHostFile(dir.Path16() + u"host.txt", dir.Path16() + u"frames.bin", plan,
-                                   ProbeParser(probe));
+  int32_t result = ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"host.txt",
+                                   dir.Path16() + u"frames.bin", plan, ProbeParser(probe));
   return {result, dir.Read("frames.bin")};
 }
 
@@ -181,38 +183,59 @@ TEST(FramePacking, EmptyFilesGiveNoFrames) {
 TEST(FramePacking, FailuresToOpenOrCreate) {
   TempDir dir;
   ParserProbe probe;
-  EXPECT_EQ(ConvertHostFile(dir.Path16() + u"absent.txt", dir.Path16() + u"frames.bin", Plan(7),
-                            ProbeParser(probe)),
+  EXPECT_EQ(ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"absent.txt",
+                            dir.Path16() + u"frames.bin", Plan(7), ProbeParser(probe)),
             kHostFileNotOpened);
   EXPECT_FALSE(dir.Exists("frames.bin"));
   dir.Write("host.txt", NumberedLines(3));
-  EXPECT_EQ(ConvertHostFile(dir.Path16() + u"host.txt", dir.Path16() + u"missing/frames.bin",
-                            Plan(7), ProbeParser(probe)),
+  EXPECT_EQ(ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"host.txt",
+                            dir.Path16() + u"missing/frames.bin", Plan(7), ProbeParser(probe)),
             kFrameFileFailed);
   EXPECT_EQ(probe.calls, 0);
   // A plan whose frames cannot fit a block is refused the same way.
-  EXPECT_EQ(ConvertHostFile(dir.Path16() + u"host.txt", dir.Path16() + u"frames.bin", Plan(75),
-                            ProbeParser(probe)),
+  EXPECT_EQ(ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"host.txt",
+                            dir.Path16() + u"frames.bin", Plan(75), ProbeParser(probe)),
             kFrameFileFailed);
 }
 
-#ifndef _WIN32
+// A disk that fills, and a frame file that cannot be made, at each of the
+// file calls a conversion makes: every one fails the conversion with the
+// system's error of the first failure, whatever was written before it.
 TEST(FramePacking, AFrameFileThatCannotBeWrittenWholeFails) {
-  // /dev/full opens for writing and fails every write with "no space".
-  TempDir dir;
-  dir.Write("host.txt", NumberedLines(15));
-  ParserProbe probe;
-  EXPECT_EQ(ConvertHostFile(dir.Path16() + u"host.txt", u"/dev/full", Plan(7), ProbeParser(probe)),
-            kFrameFileFailed);
-  dir.Write("one.txt", "1,a");  // a single block, which only the flush meets
-  EXPECT_EQ(ConvertHostFile(dir.Path16() + u"one.txt", u"/dev/full", Plan(7), ProbeParser(probe)),
-            kFrameFileFailed);
+  struct Case {
+    const char* name;
+    platform::testing::FileCall call;
+    int nth;
+    bool and_after;
+    int lines;
+  };
+  using platform::testing::FileCall;
+  const Case cases[] = {
+      {"the first block's write", FileCall::Write, 1, true, 15},
+      {"a later block's write", FileCall::Write, 2, false, 15},
+      {"the flush a single block meets", FileCall::Flush, 1, false, 1},
+      {"the close's flush", FileCall::Flush, 2, false, 1},
+      {"the frame file's opening", FileCall::Open, 2, false, 15},  // the host file opens first
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("host.txt", NumberedLines(c.lines));
+    platform::testing::FileFaultEnv env(platform::SystemEnv());
+    env.Fail(c.call, c.nth, c.and_after, 28);
+    ParserProbe probe;
+    env.SetLastFileError(0);
+    EXPECT_EQ(ConvertHostFile(env, dir.Path16() + u"host.txt", dir.Path16() + u"frames.bin",
+                              Plan(7), ProbeParser(probe)),
+              kFrameFileFailed)
+        << c.name;
+    EXPECT_EQ(env.LastFileError(), 28) << c.name;
+    EXPECT_GE(env.Calls(c.call), c.nth) << c.name;
+  }
 }
-#endif
 
 TEST(FrameFileWriter, WritesGivenFramesAsZeroFilledBlocks) {
   TempDir dir;
-  FrameFileWriter writer;
+  FrameFileWriter writer(platform::SystemEnv());
   ASSERT_TRUE(writer.Create(dir.Path16() + u"list.bin"));
   const uint8_t record[7] = {1, 2, 3, 4, 5, 6, 7};
   EXPECT_TRUE(writer.WriteRecords(1818, 7, OpClear, record, 1));
@@ -231,14 +254,14 @@ TEST(FrameFileWriter, WritesGivenFramesAsZeroFilledBlocks) {
 
 TEST(FrameFileWriter, AFrameThatDoesNotFitMakesTheFileFail) {
   TempDir dir;
-  FrameFileWriter writer;
+  FrameFileWriter writer(platform::SystemEnv());
   ASSERT_TRUE(writer.Create(dir.Path16() + u"list.bin"));
   const std::vector<uint8_t> records(1484, 0);
   EXPECT_FALSE(writer.WriteRecords(kTable, 1484, OpWrite, records.data(), 1));
   EXPECT_TRUE(writer.WriteRecords(kTable, 1483, OpWrite, records.data(), 1));
   EXPECT_EQ(writer.Finish(), kFrameFileFailed);
 
-  FrameFileWriter never_created;
+  FrameFileWriter never_created(platform::SystemEnv());
   EXPECT_FALSE(never_created.Create(dir.Path16() + u"no/such/folder.bin"));
   EXPECT_FALSE(never_created.WriteRecords(kTable, 1, OpWrite, records.data(), 1));
   EXPECT_EQ(never_created.Finish(), kFrameFileFailed);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 
@@ -110,7 +111,7 @@ TEST(HostLine, TrimmingDropsCodesUpTo32AtBothEndsOnly) {
 std::vector<std::string> ReadAll(const TempDir& dir, const std::string& name,
                                  const std::string& bytes, TextMode* mode = nullptr) {
   dir.Write(name, bytes);
-  HostDataFile file;
+  HostDataFile file(platform::SystemEnv());
   EXPECT_TRUE(file.Open(dir.Path16() + Widen(name)));
   if (mode != nullptr) *mode = file.Mode();
   std::vector<std::string> lines;
@@ -221,7 +222,7 @@ TEST(HostDataFile, LinesAcrossReadBlocksComeWhole) {
 
 TEST(HostDataFile, AMissingFileDoesNotOpen) {
   TempDir dir;
-  HostDataFile file;
+  HostDataFile file(platform::SystemEnv());
   EXPECT_FALSE(file.Open(dir.Path16() + u"absent.txt"));
   HostLine line;
   EXPECT_FALSE(file.ReadLine(line));

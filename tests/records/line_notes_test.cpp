@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"
@@ -22,7 +23,7 @@ class LineNotesTest : public ::testing::Test {
     input.DataType = table;
     // The item lines' sell-by-date flags go as they are written.
     input.SellByDateMode = false;
-    return FindConverter(table)(input);
+    return FindConverter(table)(platform::SystemEnv(), input);
   }
   testing::TempDir dir_;
 };

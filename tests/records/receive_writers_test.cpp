@@ -69,7 +69,7 @@ TEST(ReceiveWriters, DecimalIsUnsignedHundredthsWithTwoDecimals) {
 }
 
 TEST(ReceiveWriters, DateTimeWritesValidMomentsAndTodayAtMidnightOtherwise) {
-  testing::ClockGuard clock(2026, 12, 22, 16, 47, 36);
+  const testing::FixedClockEnv clock(2026, 12, 22, 16, 47, 36);
   const std::u16string today = u"2026-12-22 00:00:00";
   struct Case {
     Bytes field;
@@ -93,7 +93,7 @@ TEST(ReceiveWriters, DateTimeWritesValidMomentsAndTodayAtMidnightOtherwise) {
       {{0, 0, 0, 0, 0, 0}, today},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WriteDateTime(c.field.data()), c.expected)
+    EXPECT_EQ(WriteDateTime(c.field.data(), clock.Now()), c.expected)
         << int(c.field[0]) << "-" << int(c.field[1]) << "-" << int(c.field[2]);
   }
 }

@@ -128,7 +128,7 @@ TEST(SendCodecs, DecimalCodecTakesDecimalsFromZeroToFive) {
 }
 
 TEST(SendCodecs, DateTimeCodecReadsDatesAndNeverGoesBeforeToday) {
-  testing::ClockGuard clock(2026, 12, 22, 16, 47, 36);
+  const testing::FixedClockEnv clock(2026, 12, 22, 16, 47, 36);
   const PackedDateTime now{26, 12, 22, 16, 47, 36};
   const PackedDateTime midnight{26, 12, 22, 0, 0, 0};
   const NumberCase<PackedDateTime> cases[] = {
@@ -151,15 +151,17 @@ TEST(SendCodecs, DateTimeCodecReadsDatesAndNeverGoesBeforeToday) {
   };
   for (const auto& c : cases) {
     Both f(c.text);
-    EXPECT_EQ(DateTimeCodec(f.A()), c.expected) << c.text;
-    EXPECT_EQ(DateTimeCodec(f.W()), c.expected) << c.text;
+    EXPECT_EQ(DateTimeCodec(f.A(), clock.Now()), c.expected) << c.text;
+    EXPECT_EQ(DateTimeCodec(f.W(), clock.Now()), c.expected) << c.text;
   }
 }
 
 TEST(SendCodecs, DateTimeCodecAcceptsTheLeapDay) {
-  testing::ClockGuard clock(2027, 3, 1, 0, 0, 0);
-  EXPECT_EQ(DateTimeCodec(Both("2028-02-29").A()), (PackedDateTime{28, 2, 29, 0, 0, 0}));
-  EXPECT_EQ(DateTimeCodec(Both("2027-02-29").A()), (PackedDateTime{27, 3, 1, 0, 0, 0}));
+  const testing::FixedClockEnv clock(2027, 3, 1, 0, 0, 0);
+  EXPECT_EQ(DateTimeCodec(Both("2028-02-29").A(), clock.Now()),
+            (PackedDateTime{28, 2, 29, 0, 0, 0}));
+  EXPECT_EQ(DateTimeCodec(Both("2027-02-29").A(), clock.Now()),
+            (PackedDateTime{27, 3, 1, 0, 0, 0}));
 }
 
 TEST(SendCodecs, TextCodecsConvertBetweenModesAndCutToTheWidth) {
@@ -184,7 +186,7 @@ TEST(SendCodecs, TextCodecsConvertBetweenModesAndCutToTheWidth) {
 }
 
 TEST(SendCodecs, StoresWriteLittleEndianAtTheOffsetAndNothingElse) {
-  testing::ClockGuard clock(2026, 12, 22, 16, 47, 36);
+  const testing::FixedClockEnv clock(2026, 12, 22, 16, 47, 36);
   testing::CodePageGuard gbk("GBK");
   HostLine line =
       HostLine::FromAnsi("305419896,4660,200,1,12.34,2030-01-02 03:04:05,ab\xB3\xD3,xy\n");
@@ -194,7 +196,7 @@ TEST(SendCodecs, StoresWriteLittleEndianAtTheOffsetAndNothingElse) {
   StoreByte(r.data(), 7, line.Field(3));
   StoreFlag(r.data(), 8, line.Field(4));
   StoreDecimal(r.data(), 9, line.Field(5));
-  StoreDateTime(r.data(), 13, line.Field(6));
+  StoreDateTime(r.data(), 13, line.Field(6), clock.Now());
   StoreAnsiText(r.data(), 19, 6, line.Field(7));
   StoreUtf16Text(r.data(), 25, 6, line.Field(8));
   const std::vector<uint8_t> expected = {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
@@ -15,6 +16,7 @@
 #include "records/converter.h"
 #include "records/table_1207_layout.h"
 #include "records/table_catalog.h"
+#include "support/clock_guard.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 
@@ -33,21 +35,12 @@ constexpr bool kStandard = false;
 constexpr bool kExtended = true;
 
 // Today is fixed, so dates in the past clamp to a known midnight.
+const testing::FixedClockEnv kClock(2026, 12, 22, 10, 11, 12);
+
 class Table1207 : public ::testing::Test {
  protected:
-  Table1207() {
-    platform::SetClockSourceForTests([] {
-      platform::LocalDateTime now;
-      now.year = 2026;
-      now.month = 12;
-      now.day = 22;
-      now.hour = 10;
-      now.minute = 11;
-      now.second = 12;
-      return now;
-    });
-  }
-  ~Table1207() override { platform::SetClockSourceForTests({}); }
+  // The converters run on a side whose clock stands still.
+  testing::FixedClockEnv clock_{kClock.Now()};
 
   CodePageGuard gbk_{"GBK"};
 };
@@ -140,6 +133,7 @@ HostLine Utf16Line(const std::string& utf8) { return HostLine::FromUtf16(FromUtf
 
 ItemLineOptions Options(bool extended, bool sell_by_date = false) {
   ItemLineOptions o;
+  o.Now = kClock.Now();
   o.PluName2Off = extended;
   o.SellByDateMode = sell_by_date;
   return o;
@@ -429,7 +423,7 @@ TEST_F(Table1207Converter, FifteenLinesGiveFramesOfSevenSevenAndOne) {
   };
   for (const Case& c : {Case{kStandard, 180, 1268}, Case{kExtended, 200, 1408}}) {
     WriteAnsi(Lines(15, c.extended));
-    ASSERT_EQ(ConvertTable1207(Input(c.extended)), 3);
+    ASSERT_EQ(ConvertTable1207(clock_, Input(c.extended)), 3);
     std::vector<Frame> frames = FramesOf(FrameFile());
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].count, 7);
@@ -454,7 +448,7 @@ TEST_F(Table1207Converter, RejectedLinesAreSkipped) {
   lines.insert(lines.begin() + 1, "99,too,short");
   lines.insert(lines.begin(), "");
   WriteAnsi(lines);
-  ASSERT_EQ(ConvertTable1207(Input(kStandard)), 1);
+  ASSERT_EQ(ConvertTable1207(clock_, Input(kStandard)), 1);
   std::vector<Frame> frames = FramesOf(FrameFile());
   ASSERT_EQ(frames[0].count, 3);
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(GetU32Le(frames[0].payload.data() + i * 180), i + 1);
@@ -467,7 +461,7 @@ TEST_F(Table1207Converter, OnlyDeleteFlagOneMakesDeleteFrames) {
   };
   for (const Case& c : {Case{0, 3552}, Case{1, 3553}, Case{2, 3552}, Case{-1, 3552}}) {
     WriteAnsi(Lines(8, kExtended));
-    ASSERT_EQ(ConvertTable1207(Input(kExtended, c.flag)), 2);
+    ASSERT_EQ(ConvertTable1207(clock_, Input(kExtended, c.flag)), 2);
     for (const Frame& f : FramesOf(FrameFile())) EXPECT_EQ(f.operation, c.operation) << c.flag;
   }
 }
@@ -477,10 +471,10 @@ TEST_F(Table1207Converter, Utf16FileGivesTheSameFramesAsItsAnsiTwin) {
     std::vector<std::string> lines = Lines(9, extended);
     lines[3] = Join(LayoutFields(ItemFields(), extended)) + ",尾";  // a field past the name
     WriteAnsi(lines);
-    ASSERT_EQ(ConvertTable1207(Input(extended)), 2);
+    ASSERT_EQ(ConvertTable1207(clock_, Input(extended)), 2);
     const std::string ansi = FrameFile();
     WriteUtf16(lines);
-    ASSERT_EQ(ConvertTable1207(Input(extended)), 2);
+    ASSERT_EQ(ConvertTable1207(clock_, Input(extended)), 2);
     EXPECT_EQ(FrameFile(), ansi) << "extended " << extended;
   }
 }
@@ -490,7 +484,7 @@ TEST_F(Table1207Converter, LongLineGivesOneRecord) {
   std::vector<std::string> fields = LayoutFields(ItemFields(), kStandard);
   fields[1] = std::string(3000, 'T');
   WriteAnsi({Join(fields)});
-  ASSERT_EQ(ConvertTable1207(Input(kStandard)), 1);
+  ASSERT_EQ(ConvertTable1207(clock_, Input(kStandard)), 1);
   std::vector<Frame> frames = FramesOf(FrameFile());
   ASSERT_EQ(frames[0].count, 1);
   EXPECT_EQ(Bytes(frames[0].payload.begin() + kText2, frames[0].payload.begin() + kInt3),
@@ -499,17 +493,17 @@ TEST_F(Table1207Converter, LongLineGivesOneRecord) {
 }
 
 TEST_F(Table1207Converter, FileFailures) {
-  EXPECT_EQ(ConvertTable1207(Input(kStandard)), -1) << "no host data file";
+  EXPECT_EQ(ConvertTable1207(clock_, Input(kStandard)), -1) << "no host data file";
   WriteAnsi(Lines(1, kStandard));
   ConverterInput in = Input(kStandard);
   in.FramePath = dir_.Path16() + u"missing/frames.tmp";
-  EXPECT_EQ(ConvertTable1207(in), -2);
+  EXPECT_EQ(ConvertTable1207(clock_, in), -2);
 }
 
 TEST_F(Table1207Converter, IsListedForItsTable) {
   EXPECT_EQ(FindConverter(1207), &ConvertTable1207);
   WriteAnsi(Lines(2, kStandard));
-  EXPECT_EQ(FindConverter(1207)(Input(kStandard)), 1);
+  EXPECT_EQ(FindConverter(1207)(clock_, Input(kStandard)), 1);
 }
 
 // --- Line writer ---------------------------------------------------------
@@ -564,10 +558,10 @@ std::u16string WriterLineTail() {
 TEST_F(Table1207, WriterColumnsInBothLayouts) {
   const std::u16string head = u"-5,AB货,-1,7,苹果,12.34,42949672.95,";
   Record standard = WriterRecord(kStandard);
-  EXPECT_EQ(WriteItemLine(standard.data(), standard.size(), kStandard),
+  EXPECT_EQ(WriteItemLine(standard.data(), standard.size(), kStandard, kClock.Now()),
             head + u"0,0,0,0,0," + WriterLineTail() + u"第二名称 Second");
   Record extended = WriterRecord(kExtended);
-  EXPECT_EQ(WriteItemLine(extended.data(), extended.size(), kExtended),
+  EXPECT_EQ(WriteItemLine(extended.data(), extended.size(), kExtended, kClock.Now()),
             head + u"1.00,2.00,3.00,4.00,5.00," + WriterLineTail() + u"第二");
 }
 
@@ -576,10 +570,10 @@ TEST_F(Table1207, WriterColumnsInBothLayouts) {
 TEST_F(Table1207, LayoutChoosesWhatBytes180To199Mean) {
   Record r = WriterRecord(kExtended);
   Put(r, kStandardName2, Utf16Bytes(u"前", 2));  // also the low bytes of Decimal8
-  const std::u16string standard = WriteItemLine(r.data(), r.size(), kStandard);
+  const std::u16string standard = WriteItemLine(r.data(), r.size(), kStandard, kClock.Now());
   EXPECT_NE(standard.find(u",0,0,0,0,0,255,"), std::u16string::npos);
   EXPECT_EQ(standard.substr(standard.rfind(u',') + 1).substr(0, 1), u"前");
-  const std::u16string extended = WriteItemLine(r.data(), r.size(), kExtended);
+  const std::u16string extended = WriteItemLine(r.data(), r.size(), kExtended, kClock.Now());
   EXPECT_NE(extended.find(u",210.69,2.00,"), std::u16string::npos);  // 0x524D
   EXPECT_EQ(extended.substr(extended.rfind(u',') + 1), u"第二");
 }
@@ -611,7 +605,8 @@ TEST_F(Table1207, OptionBitsToColumns41To46) {
   for (const Case& c : cases) {
     Record r{};
     Put(r, kOptionBits, Le16(c.bits));
-    std::vector<std::u16string> cols = Columns(WriteItemLine(r.data(), r.size(), kStandard));
+    std::vector<std::u16string> cols =
+        Columns(WriteItemLine(r.data(), r.size(), kStandard, kClock.Now()));
     ASSERT_EQ(cols.size(), 47u);
     std::u16string got;
     for (size_t i = 40; i < 46; ++i) got += (i > 40 ? u"," : u"") + cols[i];
@@ -624,7 +619,7 @@ TEST_F(Table1207, CommasInTextsAreMarkedExceptInText2) {
   Put(r, kName, Utf16Bytes(u"a,b,c", kNameSize));
   Put(r, kText23, Utf16Bytes(u"x,y", kText23Size));
   Put(r, kStandardName2, Utf16Bytes(u"n,2", kStandardName2Size));
-  std::u16string line = WriteItemLine(r.data(), r.size(), kStandard);
+  std::u16string line = WriteItemLine(r.data(), r.size(), kStandard, kClock.Now());
   EXPECT_EQ(Commas(line), 46u);
   std::vector<std::u16string> cols = Columns(line);
   EXPECT_EQ(cols[4], u"a[<2C>]b[<2C>]c");
@@ -632,7 +627,7 @@ TEST_F(Table1207, CommasInTextsAreMarkedExceptInText2) {
   EXPECT_EQ(cols[46], u"n[<2C>]2");
 
   Put(r, kText2, AnsiBytes("p,q", kText2Size));
-  line = WriteItemLine(r.data(), r.size(), kStandard);
+  line = WriteItemLine(r.data(), r.size(), kStandard, kClock.Now());
   EXPECT_EQ(Commas(line), 47u) << "Text2's comma adds a column";
   EXPECT_EQ(line.substr(0, 6), u"0,p,q,");
 }
@@ -641,7 +636,8 @@ TEST_F(Table1207, WriterIsRegisteredForReceiving) {
   const TableInfo* table = FindTable(1207);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   Record r = WriterRecord(kExtended);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), true), WriteItemLine(r.data(), r.size(), true));
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{true, kClock.Now()}),
+            WriteItemLine(r.data(), r.size(), true, kClock.Now()));
 }
 
 // A received line becomes a host line again once the columns a host line
@@ -651,7 +647,8 @@ TEST_F(Table1207, RecordLineRecordRoundTrip) {
   for (bool extended : {kStandard, kExtended}) {
     Record first;
     ASSERT_TRUE(Parse(GbkLine(ItemLineText(extended)), first, Options(extended)));
-    std::vector<std::u16string> cols = Columns(WriteItemLine(first.data(), first.size(), extended));
+    std::vector<std::u16string> cols =
+        Columns(WriteItemLine(first.data(), first.size(), extended, kClock.Now()));
     ASSERT_EQ(cols.size(), 47u);
     cols.erase(cols.begin() + 45);
     if (!extended) cols.erase(cols.begin() + 7, cols.begin() + 12);

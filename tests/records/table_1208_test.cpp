@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
@@ -152,7 +153,7 @@ TEST(Table1208Writer, PutsTheShortTextsAheadOfTheEntriesWithACommaAfterEveryColu
 
   const TableInfo* table = FindTable(1208);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), expected);
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), expected);
   EXPECT_EQ(FindConverter(1208), &ConvertTable1208);
 }
 

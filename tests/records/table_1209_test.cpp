@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
@@ -237,8 +238,10 @@ TEST_F(Table1209Test, RegisteredForSendingAndReceiving) {
   const TableInfo* table = FindTable(1209);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   const Record r = MakeRecord(4, u"a,b\nc");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), u"4,a[<2C>]b[<br>]c");
-  EXPECT_EQ(table->WriteLine(r.data(), 8, true), u"4,a[<2C>]");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), u"4,a[<2C>]b[<br>]c");
+  EXPECT_EQ(
+      table->WriteLine(r.data(), 8, records::LineContext{true, platform::SystemEnv().LocalNow()}),
+      u"4,a[<2C>]");
 }
 
 class Table1209Converter : public testing::ConverterFixture {

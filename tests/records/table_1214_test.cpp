@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
@@ -194,7 +195,7 @@ TEST_F(Table1214Test, RegisteredForSendingAndReceiving) {
   const TableInfo* table = FindTable(1214);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   const Record r = MakeRecord(4, {200, 200, 0, 0, 0, 0}, u"t,u");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), u"4,200,-56,0,0,0,0,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), u"4,200,-56,0,0,0,0,t,u");
 }
 
 class Table1214Converter : public testing::ConverterFixture {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
@@ -173,8 +174,8 @@ TEST(Table1216Writer, IsTheRegisteredWriterForReceiving) {
   const Record r = MakeRecord(1, 3, 5, 2, "t", u"u");
   const TableInfo* table = FindTable(1216);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), false), u"1,3,5,2,t,u");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), true), u"1,3,5,2,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), u"1,3,5,2,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{true, {}}), u"1,3,5,2,t,u");
   EXPECT_EQ(FindConverter(1216), &ConvertTable1216);
 }
 
@@ -256,7 +257,7 @@ TEST_F(Table1216Converter, FrameFileThatCannotBeCreatedGivesMinusTwo) {
     input.HostDataPath = dir_.Path16() + Widen(host);
     input.FramePath = dir_.Path16() + u"missing-folder/frames.tmp";
     input.DataType = 1216;
-    EXPECT_EQ(ConvertTable1216(input), kFrameFileFailed) << host;
+    EXPECT_EQ(ConvertTable1216(platform::SystemEnv(), input), kFrameFileFailed) << host;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/system_env.h"
 #include "support/clock_guard.h"
 #include "support/code_page_guard.h"
 #include "support/record_bytes.h"
@@ -12,8 +13,8 @@ namespace veltrax::records {
 namespace {
 
 using namespace table1992;
-using veltrax::testing::ClockGuard;
 using veltrax::testing::CodePageGuard;
+using veltrax::testing::FixedClockEnv;
 using veltrax::testing::RecordBytes;
 
 // Every field set, the unused bytes too, so a column read from the wrong
@@ -32,12 +33,12 @@ RecordBytes Record() {
 }
 
 TEST(Table1992Writer, WritesValueTextKeyDateDecimalsAndByte) {
-  EXPECT_EQ(WriteTable1992Line(Record().Data(), kRecordSize),
+  EXPECT_EQ(WriteTable1992Line(Record().Data(), kRecordSize, platform::SystemEnv().LocalNow()),
             u"42,text,KEY,2025-11-05 14:07:09,19.99,0.05,-1");
 }
 
 TEST(Table1992Writer, ColumnsOneByOne) {
-  ClockGuard clock(2026, 12, 22, 16, 30, 5);
+  const FixedClockEnv clock(2026, 12, 22, 16, 30, 5);
   CodePageGuard gbk("GBK");
   const std::u16string tail = u",19.99,0.05,-1";
   const struct {
@@ -63,7 +64,7 @@ TEST(Table1992Writer, ColumnsOneByOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteTable1992Line(c.record.Data(), c.record.Size()), c.line);
+    EXPECT_EQ(WriteTable1992Line(c.record.Data(), c.record.Size(), clock.Now()), c.line);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
@@ -32,6 +33,7 @@
 #include "records/table_1238.h"
 #include "records/table_1992.h"
 #include "records/table_1999.h"
+#include "support/clock_guard.h"
 #include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 
@@ -71,9 +73,17 @@ constexpr auto kRange = DeleteAdmission::RangeOrAll;
 constexpr auto kWhole = DeleteAdmission::AllOnly;
 constexpr auto kNumber = WalkKind::RecordNumber;
 
+// The day an invalid received date becomes.
+const platform::LocalDateTime kToday = testing::Moment(2026, 12, 22, 0, 0, 0);
+const LineContext kFlagOff{false, kToday};
+const LineContext kFlagOn{true, kToday};
+
 // The item writer with the flag off; the flag is checked on its own below.
 std::u16string ItemLine(const uint8_t* record, size_t size) {
-  return WriteItemLine(record, size, false);
+  return WriteItemLine(record, size, false, kToday);
+}
+std::u16string Table1992Line(const uint8_t* record, size_t size) {
+  return WriteTable1992Line(record, size, kToday);
 }
 
 const Expected kExpected[] = {
@@ -105,7 +115,7 @@ const Expected kExpected[] = {
     {1818, 7, nullptr, false, nullptr, kNumber, 0, {kRange, 7, OpClear, 1, false}},
     {1832, 0, nullptr, false, nullptr, kNumber, 0, {kWhole, 0, OpDeleteAll, 0, true}},
     {1837, 0, nullptr, false, nullptr, kNumber, 0, {kWhole, 0, OpDeleteAll, 0, true}},
-    {1992, table1992::kRecordSize, nullptr, true, WriteTable1992Line, WalkKind::Named,
+    {1992, table1992::kRecordSize, nullptr, true, Table1992Line, WalkKind::Named,
      table1992::kRecordSize, kNoDelete},
     {1999, table1999::kRecordSize, ConvertTable1999, true, nullptr, WalkKind::Blocks, 0, kNoDelete},
 };
@@ -144,7 +154,7 @@ class TableCatalog : public ::testing::Test {
  protected:
   std::string DeleteList(int32_t table, int32_t from, int32_t to) {
     const std::u16string path = dir_.Path16() + u"delete.tmp";
-    const int32_t frames = WriteDeleteRequestList(path, table, from, to);
+    const int32_t frames = WriteDeleteRequestList(platform::SystemEnv(), path, table, from, to);
     std::string file = dir_.Read("delete.tmp");
     EXPECT_EQ(frames, static_cast<int32_t>(file.size() / kFrameBlockSize));
     return file;
@@ -188,16 +198,18 @@ TEST_F(TableCatalog, SizesConvertersAndReceiveFactsMatchTheModules) {
     if (e.write != nullptr) {
       // Full records, and one cut short, which the writer reads zero-filled.
       for (size_t size : {size_t{e.record_size}, size_t{8}}) {
-        EXPECT_EQ(t->WriteLine(record.data(), size, false), e.write(record.data(), size)) << size;
+        EXPECT_EQ(t->WriteLine(record.data(), size, kFlagOff), e.write(record.data(), size))
+            << size;
       }
     }
   }
   // Only the item writer reads the flag.
   const TableInfo* items = FindTable(1207);
   ASSERT_NE(items, nullptr);
-  EXPECT_EQ(items->WriteLine(record.data(), 480, true), WriteItemLine(record.data(), 480, true));
-  EXPECT_NE(items->WriteLine(record.data(), 480, true),
-            items->WriteLine(record.data(), 480, false));
+  EXPECT_EQ(items->WriteLine(record.data(), 480, kFlagOn),
+            WriteItemLine(record.data(), 480, true, kToday));
+  EXPECT_NE(items->WriteLine(record.data(), 480, kFlagOn),
+            items->WriteLine(record.data(), 480, kFlagOff));
 }
 
 TEST_F(TableCatalog, DeleteListsMatchByteForByte) {
@@ -205,7 +217,9 @@ TEST_F(TableCatalog, DeleteListsMatchByteForByte) {
     SCOPED_TRACE(e.table);
     EXPECT_EQ(DeleteAdmissionOf(e.table), e.deletes.admission);
     if (e.deletes.admission == DeleteAdmission::No) {
-      EXPECT_EQ(WriteDeleteRequestList(dir_.Path16() + u"none.tmp", e.table, 0, 0), -1);
+      EXPECT_EQ(
+          WriteDeleteRequestList(platform::SystemEnv(), dir_.Path16() + u"none.tmp", e.table, 0, 0),
+          -1);
       continue;
     }
     EXPECT_EQ(DeleteList(e.table, 0, 0), ExpectedList(e, 0, 0)) << "clear order";

@@ -6,6 +6,8 @@
 #include "controller/interface_texts.h"
 #include "job/worker_state.h"
 #include "platform/codepage.h"
+#include "platform/sim/sim_env.h"
+#include "platform/system_env.h"
 #include "records/delete_request_list.h"
 #include "records/recv_walk.h"
 #include "records/table_catalog.h"
@@ -14,6 +16,18 @@
 
 namespace veltrax::simulation {
 namespace {
+
+// The simulated side at the start of virtual time, where a job converts
+// and the day a simulated receive writes on (a run ends long before
+// midnight).
+platform::Env& AtTheStart() {
+  static platform::sim::SimEnv env(nullptr, nullptr, platform::SystemEnv());
+  return env;
+}
+
+records::LineContext LineContextOf(bool plu_name2_off) {
+  return {plu_name2_off, AtTheStart().LocalNow()};
+}
 
 constexpr size_t kBlock = 1500;
 
@@ -121,7 +135,7 @@ std::vector<std::u16string> ExpectedLines(const Expectation& e,
     auto it = held.lower_bound(static_cast<uint32_t>(current));
     if (it == held.end()) break;
     if (write != nullptr)
-      lines.push_back(write(it->second.data(), it->second.size(), e.plu_name2_off));
+      lines.push_back(write(it->second.data(), it->second.size(), LineContextOf(e.plu_name2_off)));
     current = uint64_t(it->first) + 1;
   }
   return lines;
@@ -143,7 +157,8 @@ std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e, const Conte
   while (!over && current <= upper) {
     auto it = keyed.find(BigEndian(k[0]) + BigEndian(k[1]) + BigEndian(k[2]));
     if (it != keyed.end()) {
-      if (write != nullptr) lines.push_back(write(it->second.data(), it->second.size(), false));
+      if (write != nullptr)
+        lines.push_back(write(it->second.data(), it->second.size(), LineContextOf(false)));
       if (k[2] < 11) {
         ++k[2];
       } else if (k[1] < 7) {
@@ -180,7 +195,7 @@ std::vector<std::u16string> ExpectedNamedLines(const Expectation& e, const Conte
   const uint64_t upper = UpperOf(e);
   for (auto it = named.begin(); it != named.end() && current <= upper; ++it, ++current) {
     if (table != nullptr && table->WriteLine != nullptr)
-      lines.push_back(table->WriteLine(it->second.data(), it->second.size(), false));
+      lines.push_back(table->WriteLine(it->second.data(), it->second.size(), LineContextOf(false)));
   }
   return lines;
 }
@@ -300,14 +315,14 @@ std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::
   input.DeleteFlag = delete_flag;
   input.SellByDateMode = settings.sell_by_date;
   input.PluName2Off = settings.plu_name2_off;
-  convert(input);
+  convert(AtTheStart(), input);
   return FramesOfFile(dir.Read(host_file + ".frames"));
 }
 
 std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
                                      int32_t to_no) {
-  records::WriteDeleteRequestList(platform::AnsiToUtf16(dir.File("delete.frames")), table, from_no,
-                                  to_no);
+  records::WriteDeleteRequestList(AtTheStart(), platform::AnsiToUtf16(dir.File("delete.frames")),
+                                  table, from_no, to_no);
   return FramesOfFile(dir.Read("delete.frames"));
 }
 

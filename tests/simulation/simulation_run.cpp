@@ -5,10 +5,12 @@
 #include <memory>
 #include <regex>
 
+#include "exports/transfer_calls.h"
 #include "platform/codepage.h"
 #include "platform/profile_ini.h"
-#include "platform/sim/sim_disk.h"
+#include "platform/sim/sim_env.h"
 #include "platform/sim/sim_network.h"
+#include "platform/system_env.h"
 #include "platform/utf.h"
 #include "platform/view.h"
 #include "records/table_catalog.h"
@@ -38,20 +40,24 @@ constexpr uint64_t kUseAfterGoneMs = 1000;
 // time-out of the workers.
 constexpr uint32_t kQuickNetworkMs = 20;
 
-// The world's globals are set for one run and cleared after it.
+// The host's view factory is set for one run and cleared after it.
 class ActiveWorld {
  public:
-  ActiveWorld(Scheduler& scheduler, Network& network) {
-    platform::sim::SetActiveScheduler(&scheduler);
-    platform::sim::SetActiveNetwork(&network);
-  }
-  ~ActiveWorld() {
-    platform::sim::ClearFileByteLimits();
-    platform::SetViewFactory(nullptr);
-    platform::sim::SetActiveNetwork(nullptr);
-    platform::sim::SetActiveScheduler(nullptr);
-  }
+  ActiveWorld() = default;
+  ~ActiveWorld() { platform::SetViewFactory(nullptr); }
+  ActiveWorld(const ActiveWorld&) = delete;
+  ActiveWorld& operator=(const ActiveWorld&) = delete;
 };
+
+// A call as the exported function makes it: nothing thrown gets out.
+template <typename Call>
+int32_t AsExported(Call call) {
+  try {
+    return call();
+  } catch (...) {
+    return -1;
+  }
+}
 
 std::string AddressIni(const Scenario& s) {
   std::string ini;
@@ -232,7 +238,10 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
     }
   }
 
-  ActiveWorld world(scheduler, network);
+  // The library runs on the simulated side: virtual time, the simulated
+  // network, the simulated disk.
+  platform::sim::SimEnv env(&scheduler, &network, platform::SystemEnv());
+  ActiveWorld world;
   std::vector<std::shared_ptr<SimView>> views;
   platform::SetViewFactory([&]() -> std::shared_ptr<platform::View> {
     const uint32_t job = scheduler.CurrentTag();
@@ -246,11 +255,10 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
   // scenario chose: anywhere in the file a sound receive writes, or not at
   // all when that lies beyond it.
   const std::string recv_path = dir.File("received.txt");
-  platform::sim::ClearFileByteLimits();
   if (s.kind == JobKind::Receive && s.disk_limited && !before.empty()) {
     expect.disk_limited = true;
     expect.disk_bytes = ExpectedFile(expect, before[0]).bytes.size() * s.disk_fill / 1000;
-    platform::sim::SetFileByteLimit(recv_path, expect.disk_bytes);
+    env.SetFileByteLimit(env.AnsiToUtf16(recv_path), expect.disk_bytes);
   }
   uint64_t main_end = 0;
   int32_t second_returned = 0;
@@ -269,26 +277,33 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
         SetApplicationPath(dir.Path().c_str());
         switch (s.kind) {
           case JobKind::Send:
-            result.returned = SendDataToScale(list.c_str(), s.table, send_path.c_str(), 0);
+            result.returned = AsExported([&] {
+              return SendCall(env, list.c_str(), s.table, send_path.c_str(), 0, 0, false);
+            });
             break;
           case JobKind::SendOrDelete:
-            result.returned =
-                SendOrDeleteDataToScale(list.c_str(), s.table, send_path.c_str(), 0, 1);
+            result.returned = AsExported([&] {
+              return SendCall(env, list.c_str(), s.table, send_path.c_str(), 0, 1, true);
+            });
             break;
           case JobKind::Receive:
-            result.returned =
-                RecvDataFromScale(s.scales[0], s.table, s.from_no, s.to_no, recv_path.c_str());
+            result.returned = AsExported([&] {
+              return RecvCall(env, s.scales[0], s.table, s.from_no, s.to_no, recv_path.c_str());
+            });
             break;
           case JobKind::Delete:
-            result.returned = DeleteDataFromScale(list.c_str(), s.table, s.from_no, s.to_no);
+            result.returned = AsExported(
+                [&] { return DeleteCall(env, list.c_str(), s.table, s.from_no, s.to_no); });
             break;
         }
         main_end = scheduler.Now();
         scheduler.Trace("main job returns " + std::to_string(result.returned));
         if (s.second_job) {
           scheduler.SetCurrentTag(kSecondJob);
-          second_returned = SendDataToScale(std::to_string(kSecondJobScale).c_str(), 1209,
-                                            second_path.c_str(), 0);
+          second_returned = AsExported([&] {
+            return SendCall(env, std::to_string(kSecondJobScale).c_str(), 1209, second_path.c_str(),
+                            0, 0, false);
+          });
           scheduler.Trace("second job returns " + std::to_string(second_returned));
         }
         host_ended = true;

@@ -2,11 +2,10 @@
 
 #include <chrono>
 
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/sim/sim_disk.h"
+#include "platform/sim/sim_env.h"
 #include "platform/sim/sim_scheduler.h"
 #include "platform/sleep.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "simulation/digest_file.h"
 #include "simulation/run_digest.h"
@@ -26,24 +25,23 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST(SimulatedPlatform, LongWaitsCostNoRealTimeAndTasksTakeTurnsInVirtualTime) {
   Scheduler scheduler(7);
-  platform::sim::SetActiveScheduler(&scheduler);
+  platform::sim::SimEnv env(&scheduler, nullptr, platform::SystemEnv());
   scheduler.SetTickBase(UINT32_MAX - 1000);  // the counter wraps on the way
   std::vector<std::string> order;
   uint32_t elapsed = 0;
   const auto start = std::chrono::steady_clock::now();
   const Scheduler::Outcome outcome = scheduler.Run(
       [&] {
-        const uint32_t t0 = platform::TickCount();
+        const uint32_t t0 = env.TickCount();
         scheduler.Spawn("short", [&] {
-          platform::SleepMs(30000);
+          env.SleepMs(30000);
           order.push_back("short");
         });
-        platform::SleepMs(90000);
+        env.SleepMs(90000);
         order.push_back("long");
-        elapsed = platform::TickCount() - t0;
+        elapsed = env.TickCount() - t0;
       },
       1000000);
-  platform::sim::SetActiveScheduler(nullptr);
   EXPECT_EQ(outcome, Scheduler::Outcome::AllEnded);
   EXPECT_EQ(elapsed, 90000u);
   EXPECT_EQ(order, (std::vector<std::string>{"short", "long"}));
@@ -52,7 +50,6 @@ TEST(SimulatedPlatform, LongWaitsCostNoRealTimeAndTasksTakeTurnsInVirtualTime) {
 
 TEST(SimulatedPlatform, TaskWaitingForNothingIsReportedAsDeadlock) {
   Scheduler scheduler(1);
-  platform::sim::SetActiveScheduler(&scheduler);
   const Scheduler::Outcome outcome = scheduler.Run(
       [&] {
         const std::function<bool()> never = [] { return false; };
@@ -61,7 +58,6 @@ TEST(SimulatedPlatform, TaskWaitingForNothingIsReportedAsDeadlock) {
         scheduler.Block(platform::sim::kNever, never);
       },
       1000000);
-  platform::sim::SetActiveScheduler(nullptr);
   EXPECT_EQ(outcome, Scheduler::Outcome::Deadlock);
   EXPECT_TRUE(scheduler.AllTasksEnded());
 }
@@ -76,14 +72,14 @@ TEST(SimulatedDisk, FileTakesItsLimitThenEveryWriteFails) {
   const Case cases[] = {{0, ""}, {3, "abc"}, {5, "abcde"}, {64, "abcdefghij"}};
   for (const Case& c : cases) {
     testing::TempDir dir;
-    const std::string path = dir.File("out.bin");
-    platform::sim::SetFileByteLimit(path, c.limit);
-    std::FILE* file = platform::OpenFile(platform::AnsiToUtf16(path), "wb");
+    platform::sim::SimEnv env(nullptr, nullptr, platform::SystemEnv());
+    const std::u16string path = env.AnsiToUtf16(dir.File("out.bin"));
+    env.SetFileByteLimit(path, c.limit);
+    std::unique_ptr<platform::File> file = env.OpenFile(path, platform::FileMode::Write);
     ASSERT_NE(file, nullptr);
-    const bool first = std::fwrite("abcde", 1, 5, file) == 5 && std::fflush(file) == 0;
-    const bool second = std::fwrite("fghij", 1, 5, file) == 5 && std::fflush(file) == 0;
-    std::fclose(file);
-    platform::sim::ClearFileByteLimits();
+    const bool first = file->Write("abcde", 5) && file->Flush();
+    const bool second = file->Write("fghij", 5) && file->Flush();
+    file->Close();
     EXPECT_EQ(first, c.limit >= 5) << c.limit;
     EXPECT_EQ(second, c.limit >= 10) << c.limit;
     EXPECT_EQ(dir.Read("out.bin"), c.kept) << c.limit;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "records/converter.h"
@@ -70,7 +71,7 @@ class ConverterFixture : public ::testing::Test {
     input.HostDataPath = dir_.Path16() + Widen(host_name);
     input.FramePath = dir_.Path16() + u"frames.tmp";
     input.DataType = data_type;
-    return convert(input);
+    return convert(platform::SystemEnv(), input);
   }
   std::string Frames() const { return dir_.Read("frames.tmp"); }
 

@@ -1,6 +1,7 @@
 #include "support/transfer_fixture.h"
 
 #include "platform/profile_ini.h"
+#include "platform/system_env.h"
 #include "platform/view.h"
 
 namespace veltrax::testing {
@@ -19,7 +20,7 @@ void HostFolder::WriteLanguageIni(const std::u16string& text) const {
 }
 
 std::unique_ptr<TransferDialog> HostFolder::MakeDialog() const {
-  auto dialog = std::make_unique<TransferDialog>(platform::CreateView());
+  auto dialog = std::make_unique<TransferDialog>(platform::SystemEnv(), platform::CreateView());
   dialog->ApplicationPath = dir_.Path16();
   dialog->LoadLanguage();
   dialog->OpenAddressFiles(dir_.Path16() + u"ScaleAddress.ini", u"");

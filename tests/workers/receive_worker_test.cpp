@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "support/fast_ticks.h"
 #include "support/temp_dir.h"
@@ -25,8 +26,8 @@ namespace {
 constexpr uint16_t kItems = 1207;
 
 // "n<number>", or "n<number>+" when plu_name2_off is set.
-std::u16string NumberLine(const uint8_t* record, size_t, bool plu_name2_off) {
-  std::string text = "n" + std::to_string(GetU32Le(record)) + (plu_name2_off ? "+" : "");
+std::u16string NumberLine(const uint8_t* record, size_t, const records::LineContext& context) {
+  std::string text = "n" + std::to_string(GetU32Le(record)) + (context.PluName2Off ? "+" : "");
   return std::u16string(text.begin(), text.end());
 }
 
@@ -191,7 +192,7 @@ TEST_F(RecvWorker, ReplyCompletedBehindACutOneIsAskedAgainOnANewConnection) {
     if (n == 2 && asked[n]++ == 0) reply.resize(20);
     return std::vector<Bytes>{reply};
   });
-  writer = [](const uint8_t* record, size_t, bool) {
+  writer = [](const uint8_t* record, size_t, const records::LineContext&) {
     const std::string text =
         "n" + std::to_string(GetU32Le(record)) + ":" + std::to_string(GetU32Le(record + 4));
     return std::u16string(text.begin(), text.end());
@@ -300,7 +301,7 @@ TEST_F(RecvWorker, TableWithoutWriterWalksOnWritingNothing) {
 // Keys (first, second, third) of table 1216; the scale has groups (0,1) and
 // (0,2) full, nothing at (0,3,1), and ends the table at (0,4,1).
 TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
-  writer = [](const uint8_t* r, size_t, bool) {
+  writer = [](const uint8_t* r, size_t, const records::LineContext&) {
     std::string t = std::to_string(GetU32Le(r)) + "," + std::to_string(GetU32Le(r + 4)) + "," +
                     std::to_string(GetU32Le(r + 8));
     return std::u16string(t.begin(), t.end());
@@ -342,7 +343,9 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
 // answers the first request only when it was asked again; the answer it owes
 // for the second copy is the same record and must not be written twice.
 TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
-  writer = [](const uint8_t* r, size_t, bool) { return std::u16string(r, r + 5); };
+  writer = [](const uint8_t* r, size_t, const records::LineContext&) {
+    return std::u16string(r, r + 5);
+  };
   auto named = [](const std::string& name) {
     Bytes record(140, 0);
     std::copy(name.begin(), name.end(), record.begin());
@@ -365,7 +368,9 @@ TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
 // Table 1992 is asked for by the name of the record before: first empty, then
 // the first 30 bytes of the last record, trimmed.
 TEST_F(RecvWorker, Table1992AsksByTheLastName) {
-  writer = [](const uint8_t* r, size_t, bool) { return std::u16string(r, r + 5); };
+  writer = [](const uint8_t* r, size_t, const records::LineContext&) {
+    return std::u16string(r, r + 5);
+  };
   const std::vector<std::string> stored = {"  alpha  ", std::string(40, 'b')};
   ScriptedScale scale([stored](const Bytes& frame, size_t index) {
     if (index >= stored.size()) return std::vector<Bytes>{Reply(1992, 1)};

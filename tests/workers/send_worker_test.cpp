@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "support/fast_ticks.h"
 #include "support/temp_dir.h"
 #include "workers/worker_scale.h"

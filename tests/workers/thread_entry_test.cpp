@@ -13,6 +13,7 @@
 #include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
 #include "job/worker_thread.h"
+#include "platform/system_env.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "workers/worker_scale.h"
@@ -46,7 +47,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
   ScopedRecorder view;
-  TransferDialog dialog(view.Ptr());
+  TransferDialog dialog(platform::SystemEnv(), view.Ptr());
   dialog.ScaleCount = 1;
   view->SetRowCount(2);
   dialog.ScaleEntries[1].RowState.store(Connecting);
@@ -56,7 +57,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   fields.DataType = c.data_type;
   fields.DestFileName = c.data_type == 0 ? "" : dir.File("out.txt");
 
-  RunWorkerThread(WorkerJob(fields), WorkerStartOf(c.kind, dialog.Job(), TestEnv()));
+  RunWorkerThread(WorkerJob(fields), WorkerStartOf(TestEnv(), c.kind, dialog.Job()));
   dialog.ProcessPendingEvents();
 
   EXPECT_EQ(dialog.ScaleEntries[1].RowState.load(), Done);
@@ -81,7 +82,7 @@ TEST(ThreadEntry, WithoutADialogTheWorkerStopsBeforeItsFirstFrame) {
   fields.FrameCount = 1;
   fields.FilePath = dir.File("frames.tmp");
 
-  RunWorkerThread(WorkerJob(fields), WorkerStartOf(ReportKind::Send, kNoJob, TestEnv()));
+  RunWorkerThread(WorkerJob(fields), WorkerStartOf(TestEnv(), ReportKind::Send, kNoJob));
 
   // The worker has closed again by now; the scale may accept it a little later.
   EXPECT_TRUE(WaitUntil([&] { return scale.Connections() == 1; }));

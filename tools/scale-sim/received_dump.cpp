@@ -36,10 +36,13 @@ std::string AnsiPath(const fs::path& path) { return path.string(); }
 
 bool WriteLines(const Tables& tables, uint16_t code, records::LineWriter writer,
                 const fs::path& path) {
-  RecvOutput out(platform::SystemEnv());
+  platform::Env& env = platform::SystemEnv();
+  RecvOutput out(env);
   if (!out.Create(AnsiPath(path), true)) return false;
+  // A dump is written as a receive of the same moment would write it.
+  const records::LineContext today{false, env.LocalNow()};
   for (const Bytes& record : InReadingOrder(tables, code)) {
-    if (!out.WriteLine(writer(record.data(), record.size(), false))) return false;
+    if (!out.WriteLine(writer(record.data(), record.size(), today))) return false;
   }
   return true;
 }

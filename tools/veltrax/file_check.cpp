@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "records/line_notes.h"
 #include "records/table_catalog.h"
 #include "veltrax/frame_show.h"
@@ -107,7 +108,7 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
   records::LineNotes notes;
   {
     records::ScopedLineNotes installed(&notes);
-    result.converted = records::FindConverter(request.table)(input);
+    result.converted = records::FindConverter(request.table)(platform::SystemEnv(), input);
   }
   std::string frames;
   (void)platform::ReadWholeFile(input.FramePath, frames);

@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "platform/utf.h"
 #include "platform/view.h"
@@ -145,7 +146,8 @@ std::u16string tmp_folder;
 // the frame files of this process's job go, as the dialog would have
 // removed them at the job's end.
 void RemoveOwnFrameFiles() {
-  (void)veltrax::RemoveFrameFilesOf(tmp_folder, veltrax::platform::CurrentProcessId());
+  veltrax::platform::Env& env = veltrax::platform::SystemEnv();
+  (void)veltrax::RemoveFrameFilesOf(env, tmp_folder, env.CurrentProcessId());
 }
 
 int StatusCommand(Command& command) {
@@ -174,7 +176,8 @@ int ConvertCommand(Command& command) {
   const records::ConverterInput input =
       SendConversion(command.app_dir, file, command.table, command.delete_flag,
                      TmpFramePath(command.app_dir, "convert"));
-  const int frames = veltrax::records::FindConverter(command.table)(input);
+  const int frames =
+      veltrax::records::FindConverter(command.table)(veltrax::platform::SystemEnv(), input);
   DropStandardInputCopy(command, file);
   std::string bytes;
   const bool got = frames > 0 && veltrax::platform::ReadWholeFile(input.FramePath, bytes);

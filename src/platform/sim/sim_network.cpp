@@ -12,8 +12,6 @@ constexpr int kErrorBrokenPipe = 32;
 constexpr int kErrorReset = 104;
 constexpr int kErrorNotConnected = 107;
 
-Network* g_active = nullptr;
-
 bool IsLoopback(const Ipv4Address& a) {
   return a.octets[0] == 127 && a.octets[1] == 0 && a.octets[2] == 0 && a.octets[3] == 1;
 }
@@ -371,8 +369,5 @@ bool IsWouldBlock(int error) { return error == kErrorWouldBlock; }
 bool IsConnectionGone(int error) {
   return error == kErrorReset || error == kErrorBrokenPipe || error == kErrorNotConnected;
 }
-
-Network* ActiveNetwork() { return g_active; }
-void SetActiveNetwork(Network* network) { g_active = network; }
 
 }  // namespace veltrax::platform::sim

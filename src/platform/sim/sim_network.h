@@ -152,8 +152,4 @@ class Network {
 bool IsWouldBlock(int error);
 bool IsConnectionGone(int error);
 
-// The network of the run in progress (null outside a run).
-Network* ActiveNetwork();
-void SetActiveNetwork(Network* network);
-
 }  // namespace veltrax::platform::sim

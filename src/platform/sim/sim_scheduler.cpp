@@ -15,8 +15,6 @@ constexpr uint64_t kAbortTurns = 200000;
 constexpr uint64_t kAbortStepMs = 1000;
 constexpr int kScheduler = -1;
 
-Scheduler* g_active = nullptr;
-
 }  // namespace
 
 uint64_t Random::Mix(uint64_t z) {
@@ -287,8 +285,5 @@ void Scheduler::SetCurrentTag(uint32_t tag) {
 std::string Scheduler::CurrentTaskName() const {
   return tl_task != nullptr ? tl_task->name : std::string("scheduler");
 }
-
-Scheduler* ActiveScheduler() { return g_active; }
-void SetActiveScheduler(Scheduler* scheduler) { g_active = scheduler; }
 
 }  // namespace veltrax::platform::sim

@@ -169,9 +169,4 @@ class Scheduler {
   std::unique_ptr<Shared> shared_;
 };
 
-// The scheduler of the run in progress (null outside a run). Set by the
-// simulated world before it starts a run.
-Scheduler* ActiveScheduler();
-void SetActiveScheduler(Scheduler* scheduler);
-
 }  // namespace veltrax::platform::sim

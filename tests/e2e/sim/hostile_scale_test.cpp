@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/sim/table_jobs.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "records/table_catalog.h"
 
@@ -38,8 +39,9 @@ class HostileScale : public TableJobs {
       const std::string name = "Item " + std::to_string(n);
       std::copy(name.begin(), name.end(), record.begin() + 4);
       sim_.ScaleTables(1).Put(1207, record);
-      stored_lines_.insert(
-          records::FindTable(1207)->WriteLine(record.data(), record.size(), false));
+      stored_lines_.insert(records::FindTable(1207)->WriteLine(
+          record.data(), record.size(),
+          records::LineContext{false, platform::SystemEnv().LocalNow()}));
     }
   }
 

@@ -11,6 +11,7 @@
 
 #include "e2e/sim/table_jobs.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "support/recorder_view.h"
 
 namespace veltrax::testing {
@@ -78,14 +79,14 @@ TEST(JobLogFile, PastTheLimitTheLogMovesToItsOneOlderFile) {
   const std::u16string path = dir.Path16() + u"job.log";
   dir.Write("job.log.1", "the oldest\r\n");
   const std::string big(static_cast<size_t>(kJobLogLimit) - 10, 'x');
-  ASSERT_TRUE(AppendJobLog(path, big));
-  ASSERT_TRUE(AppendJobLog(path, "fits\r\n"));
+  ASSERT_TRUE(AppendJobLog(platform::SystemEnv(), path, big));
+  ASSERT_TRUE(AppendJobLog(platform::SystemEnv(), path, "fits\r\n"));
   EXPECT_EQ(dir.Read("job.log"), big + "fits\r\n");
-  ASSERT_TRUE(AppendJobLog(path, "the next entry\r\n"));
+  ASSERT_TRUE(AppendJobLog(platform::SystemEnv(), path, "the next entry\r\n"));
   EXPECT_EQ(dir.Read("job.log"), "the next entry\r\n");
   EXPECT_EQ(dir.Read("job.log.1"), big + "fits\r\n");
   // A folder that is not there: the write fails, nothing else happens.
-  EXPECT_FALSE(AppendJobLog(dir.Path16() + u"missing/job.log", "x"));
+  EXPECT_FALSE(AppendJobLog(platform::SystemEnv(), dir.Path16() + u"missing/job.log", "x"));
 }
 
 }  // namespace

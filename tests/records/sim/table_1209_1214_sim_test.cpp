@@ -9,6 +9,7 @@
 
 #include "job/worker_state.h"
 #include "platform/codepage.h"
+#include "platform/system_env.h"
 #include "records/converter.h"
 #include "scale-sim/scale_sim.h"
 #include "support/code_page_guard.h"
@@ -41,7 +42,7 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
     records::Converter convert = records::FindConverter(table);
     EXPECT_NE(convert, nullptr);
     if (convert == nullptr) return {};
-    EXPECT_EQ(convert(input), frames);
+    EXPECT_EQ(convert(platform::SystemEnv(), input), frames);
 
     ScaleJobFields f = LanFields(sim_.ScalePort(1));
     f.DataType = table;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "scale-sim/scale_sim.h"
 #include "sim/support/item_lines.h"
@@ -40,7 +41,7 @@ class VeltraxShowRules : public ::testing::Test {
     input.HostDataPath = dir_.Path16() + u"items.txt";
     input.FramePath = dir_.Path16() + u"frames.dat";
     input.DataType = 1207;
-    ASSERT_EQ(records::FindConverter(1207)(input), 2);
+    ASSERT_EQ(records::FindConverter(1207)(platform::SystemEnv(), input), 2);
     frames_ = dir_.Read("frames.dat");
   }
   void TearDown() override { sim_.Stop(); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "sim/support/item_lines.h"
 #include "sim/support/program_run.h"
@@ -26,7 +27,7 @@ class VeltraxShow : public ::testing::Test {
     input.HostDataPath = dir_.Path16() + u"items.txt";
     input.FramePath = dir_.Path16() + u"frames.dat";
     input.DataType = 1207;
-    ASSERT_EQ(records::FindConverter(1207)(input), 2);
+    ASSERT_EQ(records::FindConverter(1207)(platform::SystemEnv(), input), 2);
     frames_ = dir_.Read("frames.dat");
     ASSERT_EQ(frames_.size(), 3000u);
   }

@@ -49,7 +49,7 @@ class OneRowJob {
   // Runs a worker of the kind in the thread entry, started as the controller
   // starts it for this dialog's job, as Run runs a body.
   JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
-    const WorkerStart start = WorkerStartOf(kind, dialog_->Job(), platform::SystemEnv());
+    const WorkerStart start = WorkerStartOf(platform::SystemEnv(), kind, dialog_->Job());
     return Run(fields, [start](const WorkerJob& job) { RunWorkerThread(job, start); });
   }
 

@@ -19,6 +19,7 @@
 #include "controller/report_worker_state.h"
 #include "job/worker_report.h"
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"

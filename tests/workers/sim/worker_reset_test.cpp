@@ -10,6 +10,7 @@
 #include <string>
 
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "scale-sim/scale_sim.h"
 #include "support/temp_dir.h"
 #include "workers/delete_worker.h"

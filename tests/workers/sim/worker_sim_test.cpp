@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/worker_state.h"
+#include "platform/system_env.h"
 #include "records/table_catalog.h"
 #include "scale-sim/scale_sim.h"
 #include "support/temp_dir.h"
@@ -86,7 +87,8 @@ class WorkersOnSim : public ::testing::Test {
 
 TEST_F(WorkersOnSim, SentRecordsComeBackAndDeletedOnesAreGone) {
   // Number, size and last byte of each record that comes back.
-  const records::LineWriter number_size_last = [](const uint8_t* r, size_t size, bool) {
+  const records::LineWriter number_size_last = [](const uint8_t* r, size_t size,
+                                                  const records::LineContext&) {
     std::string t = std::to_string(GetU32Le(r)) + ":" + std::to_string(size) + ":" +
                     std::to_string(r[size - 1]);
     return std::u16string(t.begin(), t.end());
