@@ -169,6 +169,7 @@ std::string UnusableReason(const TransferDialog& dialog, const ScaleEntry& scale
 void StartRows(TransferDialog& dialog, ReportKind kind,
                const std::function<void(ScaleJobFields&)>& add_job_fields, bool process_events) {
   const WorkerStart start = WorkerStartOf(dialog.Env(), kind, dialog.Job());
+  dialog.SetStopSignal(dialog.Env().CreateStopSignal());
   for (int row = 1; row <= dialog.ScaleCount; ++row) {
     ScaleEntry& scale = dialog.ScaleEntries[row];
     std::string host;
@@ -193,7 +194,7 @@ void StartRows(TransferDialog& dialog, ReportKind kind,
       fields.FilePath = dialog.Env().Utf16ToAnsi(dialog.TempFilePath);
       if (add_job_fields) add_job_fields(fields);
       if (PathsFitWorkerJob(fields)) {
-        const WorkerJob job(fields);
+        const WorkerJob job(fields, dialog.StopSignal());
         if (!dialog.Env().StartDetachedThread([start, job] { RunWorkerThread(job, start); })) {
           // No thread, no worker: the row must not wait for one forever.
           dialog.SetRowStatus(row, TransferFailed, FailedText(kind));

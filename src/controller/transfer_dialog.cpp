@@ -146,8 +146,15 @@ void TransferDialog::OnButtonClick() {
     view_->EndModal(platform::ModalResult::Ok);
     return;
   }
-  // The next poll ends the job; reports are refused from now on.
+  // The next poll ends the job; reports are refused from now on, and every
+  // waiting worker wakes at once.
   StopRequested.store(true);
+  if (stop_signal_) stop_signal_->Raise();
+}
+
+void TransferDialog::SetStopSignal(std::shared_ptr<platform::StopSignal> stop) {
+  stop_signal_ = std::move(stop);
+  if (stop_signal_ && StopRequested.load()) stop_signal_->Raise();
 }
 
 bool TransferDialog::OnCloseQuery() { return !close_refused_; }

@@ -21,6 +21,7 @@
 #include "job/job_id.h"
 #include "job/worker_job.h"
 #include "platform/env.h"
+#include "platform/stop_signal.h"
 #include "platform/view.h"
 #include "records/escape_marks.h"
 #include "settings/address_book.h"
@@ -76,6 +77,11 @@ class TransferDialog final : public platform::ViewEvents {
 
   // The job's identity; its workers report with it. Any thread.
   JobId Job() const { return job_; }
+
+  // The job's Stop as a signal its workers' waits select on: raised with
+  // StopRequested (also when that came first). Dialog thread.
+  void SetStopSignal(std::shared_ptr<platform::StopSignal> stop);
+  const std::shared_ptr<platform::StopSignal>& StopSignal() const { return stop_signal_; }
 
   // Language and fonts from ApplicationPath (config.ini, Language.ini).
   void LoadLanguage();
@@ -169,6 +175,7 @@ class TransferDialog final : public platform::ViewEvents {
   std::shared_ptr<platform::View> view_;
   // 150 KB: on the heap, since a call keeps its dialog on the host's stack.
   JobId job_ = kNoJob;
+  std::shared_ptr<platform::StopSignal> stop_signal_;
   Language language_;
   std::unique_ptr<settings::AddressBook> addresses_;
   bool socket_library_started_ = false;

@@ -32,7 +32,7 @@ bool PathsFitWorkerJob(const ScaleJobFields& fields) {
   return fields.FilePath.size() <= kMaxPathBytes && fields.DestFileName.size() <= kMaxPathBytes;
 }
 
-WorkerJob::WorkerJob(const ScaleJobFields& fields)
+WorkerJob::WorkerJob(const ScaleJobFields& fields, std::shared_ptr<const platform::StopSignal> stop)
     : row_(fields.Row),
       host_(BoundedHost(fields.Host)),
       port_(fields.Port),
@@ -46,7 +46,8 @@ WorkerJob::WorkerJob(const ScaleJobFields& fields)
       to_no_(fields.ToNo),
       data_type_(fields.DataType),
       table_(records::FindTable(fields.DataType)),
-      plu_name2_off_(fields.PluName2Off != 0) {}
+      plu_name2_off_(fields.PluName2Off != 0),
+      stop_(std::move(stop)) {}
 
 WorkerJob::~WorkerJob() { platform::WipeText(password_); }
 

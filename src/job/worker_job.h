@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/stop_signal.h"
 #include "records/table_catalog.h"
 
 namespace veltrax {
@@ -56,8 +58,11 @@ class WorkerJob {
  public:
   // Applies the bounds: Host up to its first NUL and kMaxHostBytes; Password
   // cut to kMaxPasswordBytes; Password and the paths without the bytes
-  // 0..32 at both ends. Looks the table's catalog entry up, once.
-  explicit WorkerJob(const ScaleJobFields& fields);
+  // 0..32 at both ends. Looks the table's catalog entry up, once. stop is
+  // the job's Stop signal (none: the worker learns of Stop from its
+  // reports alone).
+  explicit WorkerJob(const ScaleJobFields& fields,
+                     std::shared_ptr<const platform::StopSignal> stop = nullptr);
   // The password is wiped when the job ends.
   ~WorkerJob();
   WorkerJob(const WorkerJob&) = default;
@@ -79,6 +84,8 @@ class WorkerJob {
   // not know (a send's and a delete's jobs name none).
   const records::TableInfo* Table() const { return table_; }
   bool PluName2Off() const { return plu_name2_off_; }
+  // Raised when the job's Stop is pressed; may be null.
+  const std::shared_ptr<const platform::StopSignal>& Stop() const { return stop_; }
 
  private:
   const int32_t row_;
@@ -95,6 +102,7 @@ class WorkerJob {
   const int32_t data_type_;
   const records::TableInfo* const table_;
   const bool plu_name2_off_;
+  const std::shared_ptr<const platform::StopSignal> stop_;
 };
 
 }  // namespace veltrax

@@ -55,7 +55,8 @@ bool TcpClient::TryConnect(const platform::Ipv4Address& address, uint16_t port,
   }
   // A refused connect also makes the socket writable; only a socket without
   // a pending error is connected.
-  return env_.WaitWritable(socket_, timeout_ms) > 0 && !env_.HasPendingError(socket_);
+  return env_.WaitWritableOrStop(socket_, stop_.get(), timeout_ms) > 0 &&
+         !env_.HasPendingError(socket_);
 }
 
 int TcpClient::Connect(const char* host, int port, uint32_t timeout_ms) {
@@ -103,14 +104,21 @@ int TcpClient::WaitReadable(uint32_t timeout_ms) {
   return env_.WaitReadable(socket_, timeout_ms);
 }
 
-// Waits for readability (or room to send) for the rest of the time-out, at
-// most one abort slice: positive when ready, 0 when the slice passed,
-// negative on an error.
+// Waits for readability (or room to send) for the rest of the time-out:
+// positive when ready, 0 when the wait passed (or Stop was raised), negative
+// on an error. With a stop signal the system can wait on, the wait is the
+// rest, at most kSignalledWaitMaxMs; otherwise at most one abort slice, the
+// signal's flag and the abort check asked between slices.
 int TcpClient::WaitSlice(uint32_t start, uint32_t timeout_ms, bool for_writing) {
   const uint32_t elapsed = Since(start);
   const uint32_t left = elapsed >= timeout_ms ? 0 : timeout_ms - elapsed;
-  const uint32_t slice = left < kAbortPollMs ? left : kAbortPollMs;
   if (socket_ == platform::kNoSocket) return -1;
+  if (stop_ && stop_->WaitHandle() >= 0) {
+    const uint32_t span = left < kSignalledWaitMaxMs ? left : kSignalledWaitMaxMs;
+    return for_writing ? env_.WaitWritableOrStop(socket_, stop_.get(), span)
+                       : env_.WaitReadableOrStop(socket_, stop_.get(), span);
+  }
+  const uint32_t slice = left < kAbortPollMs ? left : kAbortPollMs;
   return for_writing ? env_.WaitWritable(socket_, slice) : env_.WaitReadable(socket_, slice);
 }
 
@@ -161,7 +169,8 @@ int TcpClient::AwaitBytes(uint32_t start, uint32_t timeout_ms) {
     return kConnectionLost;
   }
   if (ready == 0) {
-    env_.SleepMs(kReplyPollPauseMs);
+    // Once Stop is raised the caller ends the wait at once.
+    if (!(stop_ && stop_->Raised())) env_.SleepMs(kReplyPollPauseMs);
     return 0;
   }
   return 1;

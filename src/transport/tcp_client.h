@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/env.h"
 #include "platform/socket_types.h"
+#include "platform/stop_signal.h"
 #include "transport/message_framing.h"
 
 namespace veltrax {
@@ -31,10 +33,16 @@ class TcpClient {
   static constexpr uint32_t kConnectRetryPauseMs = 300;
   static constexpr uint32_t kReplyPollPauseMs = 5;
   static constexpr uint32_t kDrainPollPauseMs = 1;
-  // Waits are cut into slices of at most this length so that the abort check
-  // is asked ten times a second: a tenth of a second is nothing beside a
-  // reply's time-out, and the wake-ups cost nothing.
+  // Without a stop signal, waits are cut into slices of at most this length
+  // so that the abort check is asked ten times a second: a tenth of a
+  // second is nothing beside a reply's time-out.
   static constexpr uint32_t kAbortPollMs = 100;
+  // With a stop signal, a wait ends when its socket is ready, its deadline
+  // passes or Stop is raised, and besides those at most once a second. That
+  // once a second is only for a tick counter that runs faster than the
+  // system's clock (a test's); on the system's own clock it costs a wake-up
+  // a second of a worker that waits.
+  static constexpr uint32_t kSignalledWaitMaxMs = 1000;
 
   // SendAndReceive and ReceiveReply results besides a reply's size (and 0).
   static constexpr int kTimedOut = -1;
@@ -76,6 +84,13 @@ class TcpClient {
   platform::Env& Env() const { return env_; }
 
   void SetAbortCheck(AbortCheck check) { abort_ = std::move(check); }
+
+  // The job's Stop: every wait ends as soon as it is raised. With a signal
+  // the system waits on beside the socket (its WaitHandle), a wait lasts
+  // until its socket is ready, its deadline passes or Stop is raised, and
+  // the abort check is asked only then; otherwise the wait is cut into
+  // kAbortPollMs slices, the signal and the check looked at after each.
+  void SetStopSignal(std::shared_ptr<const platform::StopSignal> stop) { stop_ = std::move(stop); }
 
   // Positive when data (or the peer's close) is waiting, 0 after the
   // time-out, negative on an error or without a socket.
@@ -131,7 +146,7 @@ class TcpClient {
   int GatherReply(uint8_t* reply, int received, int capacity, uint32_t start, uint32_t timeout_ms);
   int WaitSlice(uint32_t start, uint32_t timeout_ms, bool for_writing = false);
   int AwaitBytes(uint32_t start, uint32_t timeout_ms);
-  bool Aborted() const { return abort_ && abort_(); }
+  bool Aborted() const { return (stop_ && stop_->Raised()) || (abort_ && abort_()); }
   // Tick differences are taken as unsigned 32-bit numbers, so a counter that
   // wraps during an exchange does not end it early or late.
   uint32_t Since(uint32_t start) { return static_cast<uint32_t>(env_.TickCount() - start); }
@@ -141,6 +156,7 @@ class TcpClient {
   platform::SocketHandle socket_ = platform::kNoSocket;
   bool library_started_ = false;
   AbortCheck abort_;
+  std::shared_ptr<const platform::StopSignal> stop_;
   // Bytes received behind the last whole reply: the start of the next one.
   std::vector<uint8_t> pending_;
   bool last_reply_joined_ = false;

@@ -21,12 +21,13 @@ class FrameFileJob {
                const FrameFilePolicy& policy)
       : env_(env),
         job_(job),
-        report_(env, report),
+        report_(env, report, job.Stop().get()),
         policy_(policy),
         file_(env),
         link_(env),
         exchange_(link_, report_, policy.exchange) {
     link_.SetAbortCheck([this] { return report_.StopSeen(); });
+    link_.SetStopSignal(job.Stop());
   }
 
   int32_t Run() {

@@ -68,7 +68,7 @@ class RecvJob {
           records::LineWriter writer)
       : env_(env),
         job_(job),
-        report_(env, report),
+        report_(env, report, job.Stop().get()),
         minimum_size_(MinimumSizeOf(job.Table())),
         writer_(writer),
         walk_(job.DataType(), job.Table(), job.FromNo(), job.ToNo()),
@@ -76,6 +76,7 @@ class RecvJob {
         link_(env),
         exchange_(link_, report_, ReceivePolicy()) {
     link_.SetAbortCheck([this] { return report_.StopSeen(); });
+    link_.SetStopSignal(job.Stop());
   }
 
   int32_t Run() {

@@ -53,6 +53,7 @@ bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerRepo
   trace_.Begin(job.Row(), host_, port_);
   socket_ = std::make_unique<TcpClient>(env_, ReplyFraming());
   socket_->SetAbortCheck(abort_);
+  socket_->SetStopSignal(stop_);
   if (!OpenConnection(*socket_, host_.c_str(), port_)) {
     fail(ConnectError);
     return false;

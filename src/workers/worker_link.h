@@ -47,6 +47,9 @@ class WorkerLink {
   // Asked during every wait of the socket; true ends the wait at once (see
   // TcpClient::SetAbortCheck). Takes effect on the socket Open creates.
   void SetAbortCheck(std::function<bool()> check);
+  // The job's Stop, which ends every wait at once (see
+  // TcpClient::SetStopSignal). Takes effect on the socket Open creates.
+  void SetStopSignal(std::shared_ptr<const platform::StopSignal> stop) { stop_ = std::move(stop); }
 
   // One attempt of the current message: sends it and returns the first reply
   // that arrives within timeout_ms and does not pay for an earlier message
@@ -130,6 +133,7 @@ class WorkerLink {
   int32_t failure_ = 0;
   WireTracer trace_;
   std::function<bool()> abort_;
+  std::shared_ptr<const platform::StopSignal> stop_;
   int owed_earlier_ = 0;  // answers owed for messages before the current one
   int owed_current_ = 0;  // attempts of the current message not yet answered
   bool certain_ = true;

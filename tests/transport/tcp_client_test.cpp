@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/env_wrapper.h"
 #include "platform/system_env.h"
 #include "protocol/reply.h"
 #include "protocol/transfer_frame.h"
@@ -128,6 +129,70 @@ TEST(TcpClient, SilentPeerTimesOutAfterTheMessageWentOut) {
   const Bytes got = inbox.Get();
   ASSERT_GE(got.size(), 17u);
   EXPECT_EQ(Bytes(got.begin(), got.begin() + 17), kRequest);
+}
+
+// The system's side, counting the socket waits a client makes.
+class CountingEnv : public platform::EnvWrapper {
+ public:
+  CountingEnv() : EnvWrapper(platform::SystemEnv()) {}
+  int WaitReadable(platform::SocketHandle socket, uint32_t milliseconds) override {
+    ++waits;
+    return Target().WaitReadable(socket, milliseconds);
+  }
+  int WaitReadableOrStop(platform::SocketHandle socket, const platform::StopSignal* stop,
+                         uint32_t milliseconds) override {
+    ++waits;
+    return Target().WaitReadableOrStop(socket, stop, milliseconds);
+  }
+  std::shared_ptr<platform::StopSignal> CreateStopSignal() override {
+    return Target().CreateStopSignal();
+  }
+  std::atomic<int> waits{0};
+};
+
+// With the job's Stop to select on, a client waiting for a silent scale
+// wakes for its socket, its deadline and Stop, and hardly else: no wake-ups
+// ten times a second to look for Stop.
+TEST(TcpClient, AWaitWithAStopSignalWakesOnlyForItsSocketDeadlineOrStop) {
+  LoopbackPeer peer([&](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
+  CountingEnv env;
+  TcpClient socket(env, ReplyFraming());
+  socket.SetStopSignal(env.CreateStopSignal());
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t reply[kFrameBlockSize];
+  env.waits = 0;
+  Stopwatch watch;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2500),
+            TcpClient::kTimedOut);
+  EXPECT_GE(watch.Ms(), 2500);
+  EXPECT_LE(env.waits.load(), 5) << "a wait of 2.5 s in slices of 100 ms makes 25";
+  socket.Close();
+}
+
+TEST(TcpClient, RaisingStopEndsEveryWaitAtOnce) {
+  LoopbackPeer peer([&](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
+  const std::shared_ptr<platform::StopSignal> stop = platform::SystemEnv().CreateStopSignal();
+  socket.SetStopSignal(stop);
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t reply[kFrameBlockSize];
+  std::thread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop->Raise();
+  });
+  Stopwatch watch;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 10000),
+            TcpClient::kTimedOut);
+  const int64_t took = watch.Ms();
+  presser.join();
+  EXPECT_GE(took, 250);
+  EXPECT_LT(took, 800) << "Stop is seen when it is raised, not at the next look";
+  // Once raised, nothing more goes out and nothing is waited for.
+  watch = Stopwatch();
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 10000),
+            TcpClient::kTimedOut);
+  EXPECT_LT(watch.Ms(), 100);
+  socket.Close();
 }
 
 // A scale that closed or reset the connection answers nothing more on it: the
