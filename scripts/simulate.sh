@@ -147,7 +147,14 @@ if [[ -n ${SIM_KNOWN:-} ]]; then
   [[ -n $open ]] && echo "known open violations (in $SIM_KNOWN):" $open
   [[ -n $gone ]] && echo "known seeds that no longer break anything (remove them from $SIM_KNOWN):" $gone
   if [[ -n $new ]]; then
-    echo "new violations:" $new
+    # The first of them by seed; a fault planted back breaks thousands.
+    count=$(echo "$new" | wc -l)
+    first_new=$(echo "$new" | sort -n | head -n 40 | tr '\n' ' ')
+    if ((count > 40)); then
+      echo "new violations: $count seeds; the first: $first_new..."
+    else
+      echo "new violations:" $first_new
+    fi
     exit 1
   fi
   exit $status

@@ -1,6 +1,8 @@
 // The layers of src/ point down: a file includes headers of its own folder
-// or of folders below it, never above. The order below is the one place the
-// layers are written; docs/ARCHITECTURE.md explains what each one is for.
+// or of the folders its layer may use, never above; and only the platform
+// layer includes the system's headers. The layers and what each may use are
+// written once, below; docs/ARCHITECTURE.md states the same lists, and a
+// test here holds its table to them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,17 +19,129 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Top to bottom.
-const std::vector<std::string> kLayers = {"exports",   "controller", "workers",
-                                          "job",       "records",    "protocol",
-                                          "transport", "settings",   "platform"};
+struct Layer {
+  std::string folder;
+  std::vector<std::string> may_use;  // the folders below it that its files may include
+};
+
+// Top to bottom, each with what it may use.
+const std::vector<Layer> kLayers = {
+    {"exports",
+     {"controller", "workers", "job", "records", "protocol", "transport", "settings", "platform"}},
+    {"controller", {"job", "records", "protocol", "settings", "platform", "workers"}},
+    {"workers", {"job", "records", "protocol", "transport", "platform"}},
+    {"job", {"records", "platform"}},  // a worker's job holds its table's catalog entry
+    {"records", {"protocol", "platform"}},
+    {"protocol", {"transport", "platform"}},
+    {"transport", {"platform"}},
+    {"settings", {"platform"}},
+    {"platform", {}},  // and the system
+};
+
+// Includes that break a rule below and stand for now, each with a comment
+// saying why, as "controller/x.cpp uses transport" or "job/y.h includes
+// <unistd.h>"; the list only shrinks. None today.
+const std::set<std::string> kKnownExceptions = {};
 
 int LayerOf(const std::string& folder) {
-  const auto it = std::find(kLayers.begin(), kLayers.end(), folder);
+  const auto it = std::find_if(kLayers.begin(), kLayers.end(),
+                               [&](const Layer& layer) { return layer.folder == folder; });
   return it == kLayers.end() ? -1 : static_cast<int>(it - kLayers.begin());
 }
 
-const fs::path kSource = fs::path(VELTRAX_SOURCE_DIR) / "src";
+bool MayUse(int layer, const std::string& folder) {
+  const std::vector<std::string>& may_use = kLayers[layer].may_use;
+  return std::find(may_use.begin(), may_use.end(), folder) != may_use.end();
+}
+
+// The C++ standard library's headers: what code outside the platform layer
+// may include in angle brackets. Everything else in angle brackets is the
+// system's, the platform layer's to include.
+const std::set<std::string> kStandardHeaders = {"algorithm",
+                                                "any",
+                                                "array",
+                                                "atomic",
+                                                "bitset",
+                                                "cassert",
+                                                "cctype",
+                                                "cerrno",
+                                                "cfenv",
+                                                "cfloat",
+                                                "charconv",
+                                                "chrono",
+                                                "cinttypes",
+                                                "climits",
+                                                "clocale",
+                                                "cmath",
+                                                "codecvt",
+                                                "complex",
+                                                "condition_variable",
+                                                "csetjmp",
+                                                "csignal",
+                                                "cstdarg",
+                                                "cstddef",
+                                                "cstdint",
+                                                "cstdio",
+                                                "cstdlib",
+                                                "cstring",
+                                                "ctime",
+                                                "cuchar",
+                                                "cwchar",
+                                                "cwctype",
+                                                "deque",
+                                                "exception",
+                                                "execution",
+                                                "filesystem",
+                                                "forward_list",
+                                                "fstream",
+                                                "functional",
+                                                "future",
+                                                "initializer_list",
+                                                "iomanip",
+                                                "ios",
+                                                "iosfwd",
+                                                "iostream",
+                                                "istream",
+                                                "iterator",
+                                                "limits",
+                                                "list",
+                                                "locale",
+                                                "map",
+                                                "memory",
+                                                "memory_resource",
+                                                "mutex",
+                                                "new",
+                                                "numeric",
+                                                "optional",
+                                                "ostream",
+                                                "queue",
+                                                "random",
+                                                "ratio",
+                                                "regex",
+                                                "scoped_allocator",
+                                                "set",
+                                                "shared_mutex",
+                                                "sstream",
+                                                "stack",
+                                                "stdexcept",
+                                                "streambuf",
+                                                "string",
+                                                "string_view",
+                                                "system_error",
+                                                "thread",
+                                                "tuple",
+                                                "type_traits",
+                                                "typeindex",
+                                                "typeinfo",
+                                                "unordered_map",
+                                                "unordered_set",
+                                                "utility",
+                                                "valarray",
+                                                "variant",
+                                                "vector"};
+
+const fs::path kRoot = fs::path(VELTRAX_SOURCE_DIR);
+const fs::path kSource = kRoot / "src";
 
 // The folders of src/ that hold code: every one is a layer.
 TEST(IncludeDirection, EveryFolderOfSrcIsALayer) {
@@ -37,44 +152,156 @@ TEST(IncludeDirection, EveryFolderOfSrcIsALayer) {
   }
 }
 
-// What a file includes from a folder that is a layer: the quoted includes
-// "folder/...".
 struct Include {
   int line;
-  std::string folder;
+  std::string name;  // as written between the quotes or brackets
+  bool system;       // in angle brackets
 };
 
-std::vector<Include> LayerIncludes(const fs::path& file) {
-  static const std::regex quoted(R"(^\s*#\s*include\s*"([A-Za-z0-9_\-]+)/)");
+std::vector<Include> IncludesOf(const fs::path& file) {
+  static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<Include> found;
   std::ifstream in(file);
   std::string text;
   for (int line = 1; std::getline(in, text); ++line) {
     std::smatch match;
-    if (std::regex_search(text, match, quoted)) found.push_back({line, match[1].str()});
+    if (std::regex_search(text, match, include))
+      found.push_back({line, match[2].str(), match[1].str() == "<"});
   }
   return found;
 }
 
-TEST(IncludeDirection, NoFileIncludesALayerAboveItsOwn) {
-  int files = 0;
+// The C++ sources of src/, each with its path below src/ and its folder.
+struct Source {
+  fs::path path;
+  std::string relative;
+  std::string folder;
+};
+
+std::vector<Source> Sources() {
+  std::vector<Source> sources;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kSource)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
     const fs::path relative = entry.path().lexically_relative(kSource);
-    const std::string own = relative.begin()->string();
-    const int own_layer = LayerOf(own);
+    sources.push_back({entry.path(), relative.generic_string(), relative.begin()->string()});
+  }
+  std::sort(sources.begin(), sources.end(),
+            [](const Source& a, const Source& b) { return a.relative < b.relative; });
+  return sources;
+}
+
+// The folder of a quoted include "folder/...", empty for one without.
+std::string FolderOf(const Include& include) {
+  const size_t slash = include.name.find('/');
+  return include.system || slash == std::string::npos ? std::string()
+                                                      : include.name.substr(0, slash);
+}
+
+TEST(IncludeDirection, NoFileIncludesALayerAboveItsOwn) {
+  int files = 0;
+  for (const Source& source : Sources()) {
+    const int own_layer = LayerOf(source.folder);
     if (own_layer < 0) continue;  // reported by the test above
     ++files;
-    for (const Include& include : LayerIncludes(entry.path())) {
-      const int layer = LayerOf(include.folder);
-      EXPECT_NE(layer, -1) << relative.string() << ":" << include.line << " includes from \""
-                           << include.folder << "/\", which is no layer";
-      EXPECT_GE(layer, own_layer) << relative.string() << ":" << include.line << " (" << own
-                                  << ") includes " << include.folder << "/, a layer above it";
+    for (const Include& include : IncludesOf(source.path)) {
+      const std::string folder = FolderOf(include);
+      if (folder.empty()) continue;
+      const int layer = LayerOf(folder);
+      EXPECT_NE(layer, -1) << source.relative << ":" << include.line << " includes from \""
+                           << folder << "/\", which is no layer";
+      EXPECT_GE(layer, own_layer) << source.relative << ":" << include.line << " (" << source.folder
+                                  << ") includes " << folder << "/, a layer above it";
     }
   }
   EXPECT_GT(files, 100) << "the source tree was not found at " << kSource;
+}
+
+// Below is not enough: a layer uses only the folders its list names (the
+// controller reaches the network through the workers, never the transport).
+TEST(IncludeDirection, EveryLayerUsesOnlyWhatItMayUse) {
+  for (const Source& source : Sources()) {
+    const int own_layer = LayerOf(source.folder);
+    if (own_layer < 0) continue;
+    for (const Include& include : IncludesOf(source.path)) {
+      const std::string folder = FolderOf(include);
+      if (folder.empty() || folder == source.folder || LayerOf(folder) < 0) continue;
+      if (kKnownExceptions.count(source.relative + " uses " + folder) != 0) continue;
+      EXPECT_TRUE(MayUse(own_layer, folder))
+          << source.relative << ":" << include.line << " (" << source.folder << ") includes "
+          << include.name << ", but " << source.folder << "/ may use only what "
+          << "docs/ARCHITECTURE.md lists for it";
+    }
+  }
+}
+
+TEST(IncludeDirection, OnlyThePlatformIncludesSystemHeaders) {
+  for (const Source& source : Sources()) {
+    if (source.folder == "platform") continue;
+    for (const Include& include : IncludesOf(source.path)) {
+      if (!include.system || kStandardHeaders.count(include.name) != 0) continue;
+      if (kKnownExceptions.count(source.relative + " includes <" + include.name + ">") != 0)
+        continue;
+      ADD_FAILURE() << source.relative << ":" << include.line << " includes <" << include.name
+                    << ">, a system header: only src/platform/ includes those";
+    }
+  }
+}
+
+// The rows of docs/ARCHITECTURE.md's table: "| `folder/` | holds | may use |".
+std::vector<std::pair<std::string, std::string>> DocumentedMayUse() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::ifstream in(kRoot / "docs" / "ARCHITECTURE.md");
+  static const std::regex row(R"(^\|\s*`([a-z]+)/`\s*\|.*\|([^|]*)\|\s*$)");
+  std::string text;
+  while (std::getline(in, text)) {
+    std::smatch match;
+    if (std::regex_match(text, match, row)) rows.emplace_back(match[1].str(), match[2].str());
+  }
+  return rows;
+}
+
+// What a "may use" cell names: every layer below ("everything below"), or
+// the layers it names as words.
+std::vector<std::string> NamedLayers(int layer, const std::string& cell) {
+  std::vector<std::string> named;
+  if (cell.find("everything below") != std::string::npos) {
+    for (size_t i = static_cast<size_t>(layer) + 1; i < kLayers.size(); ++i)
+      named.push_back(kLayers[i].folder);
+    return named;
+  }
+  static const std::regex word("[a-z]+");
+  for (std::sregex_iterator it(cell.begin(), cell.end(), word), end; it != end; ++it) {
+    if (LayerOf(it->str()) >= 0) named.push_back(it->str());
+  }
+  return named;
+}
+
+TEST(IncludeDirection, TheArchitectureStatesTheseLists) {
+  const auto rows = DocumentedMayUse();
+  std::vector<std::string> documented;
+  for (const auto& [folder, cell] : rows) {
+    documented.push_back(folder);
+    const int layer = LayerOf(folder);
+    ASSERT_GE(layer, 0) << "docs/ARCHITECTURE.md lists " << folder << "/, which is no layer";
+    std::vector<std::string> stated = NamedLayers(layer, cell);
+    std::vector<std::string> listed = kLayers[layer].may_use;
+    std::sort(stated.begin(), stated.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(stated, listed) << folder << "/ may use, as docs/ARCHITECTURE.md states it:" << cell;
+  }
+  std::vector<std::string> layers;
+  for (const Layer& layer : kLayers) layers.push_back(layer.folder);
+  EXPECT_EQ(documented, layers) << "docs/ARCHITECTURE.md's table lists other layers, or in "
+                                   "another order";
+}
+
+// What a layer may use lies below it.
+TEST(IncludeDirection, EveryLayerMayUseOnlyLayersBelowIt) {
+  for (size_t i = 0; i < kLayers.size(); ++i) {
+    for (const std::string& folder : kLayers[i].may_use)
+      EXPECT_GT(LayerOf(folder), static_cast<int>(i)) << kLayers[i].folder << " uses " << folder;
+  }
 }
 
 }  // namespace

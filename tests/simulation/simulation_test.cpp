@@ -215,6 +215,11 @@ constexpr Regression kRegressions[] = {
     {989525, "a 1216 send of no key: the call refused it, the oracle wanted rows"},
     {32652, "a garbled receive from a scale without checksums held to the scale's length"},
     {85, "a 1999 receive of a table with a gap: its last blocks lost"},
+    // The first seeds that find the faults planted back once each draw had
+    // a stream of its own (docs/RELIABILITY.md).
+    {6, "the CRC stored low byte first: rows of sound scales failed, no frame whole"},
+    {134, "a status 2 counted as acknowledged: a send ended Done with refused records missing"},
+    {13, "a reply's record read one byte off: a receive ended Done with a file of other lines"},
 };
 
 class RegressionSeeds : public ::testing::TestWithParam<Regression> {};

@@ -87,8 +87,7 @@ void SimEnv::SleepMs(uint32_t milliseconds) {
 bool SimEnv::StartDetachedThread(std::function<void()> body) {
   if (scheduler_ == nullptr || scheduler_->Aborting()) return false;
   // A seeded share of starts fails, as a system out of threads would.
-  if (scheduler_->Stream(sim::StreamKey(sim::StreamOwner::kThreadStarts, 0))
-          .Chance(scheduler_->ThreadFailureRate())) {
+  if (scheduler_->Rng().Chance(scheduler_->ThreadFailureRate())) {
     scheduler_->Trace("thread start fails");
     return false;
   }

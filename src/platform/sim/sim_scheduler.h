@@ -11,8 +11,8 @@
 // task goes next comes from a priority of each runnable task at that moment
 // (seed, task, virtual time, how often it already ran at that time), not
 // from a draw per wait; and each maker of faults (a scale, a connection's
-// way in each direction, the thread starts) draws from a stream of its own
-// (Stream), never from one shared by all. So a worker that waits once
+// way in each direction) draws from a stream of its own (Stream), never
+// from one shared by all; Rng() is left to the thread starts. So a worker that waits once
 // where it used to wake ten times leaves every other draw as it was.
 //
 // Code above the platform may use std::mutex and condition variables freely
@@ -57,7 +57,6 @@ enum class StreamOwner : uint32_t {
   kToClient,          // a connection: the delays of the server's segments
   kPartialSends,      // a connection: which of the client's sends move only part
   kScale,             // a simulated scale's own faults
-  kThreadStarts,      // which thread starts fail
 };
 inline uint64_t StreamKey(StreamOwner owner, uint32_t id, uint32_t ordinal = 0) {
   return (uint64_t(owner) << 56) ^ (uint64_t(id) << 24) ^ ordinal;
@@ -74,8 +73,8 @@ class Scheduler {
 
   uint64_t Now() const { return now_; }
   uint64_t Seed() const { return seed_; }
-  // A draw for the run as a whole, shared by whoever calls it; the makers of
-  // faults take a Stream instead.
+  // The run's own draws: which thread starts fail, in the order the
+  // threads start, and nothing else (the makers of faults take a Stream).
   Random& Rng() { return rng_; }
   // The stream of draws named by key, the same for the same seed and key
   // however the other streams were drawn (made on first use).
