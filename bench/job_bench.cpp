@@ -232,13 +232,14 @@ void Row(const std::string& name, double library, double reference, const char* 
   std::fflush(stdout);
 }
 
-// 200 frames of items to n scales: the library's transfer time (its fixed
-// end wait taken off) and CPU per frame, beside the bare loop's.
-void SendRows(int scales, bool cpu_row) {
+// Frames of items (seven records each) to n scales: the library's transfer
+// time (its fixed end wait taken off) and CPU per frame, beside the bare
+// loop's: one thread a scale that sends, reads the reply and sleeps 30 ms.
+void SendRows(int scales, int frames_per_scale, bool cpu_row) {
   SimProcess sim(scales, {});
   const std::string folder = AppFolder(sim.Ports(), "send" + std::to_string(scales));
   const std::string host = folder + "items.txt";
-  WriteFile(host, ItemFile(1400, false));  // seven records a frame: 200 frames
+  WriteFile(host, ItemFile(frames_per_scale * 7, false));
   records::ConverterInput input;
   input.HostDataPath = Widen(host);
   input.FramePath = Widen(folder + "frames.dat");
@@ -256,11 +257,12 @@ void SendRows(int scales, bool cpu_row) {
   cpu = SelfCpuSeconds();
   const double reference = BareSend(sim.Ports(), frames, kPauseAfterFrameMs);
   const double reference_cpu = SelfCpuSeconds() - cpu;
-  Row("send 200 frames, " + std::to_string(scales) + " scales", library, reference, "s");
+  const std::string what =
+      std::to_string(frames.size()) + " frames, " + std::to_string(scales) + " scales";
+  if (!cpu_row) Row("send " + what, library, reference, "s");
   if (cpu_row) {
     const double sent = static_cast<double>(frames.size()) * scales;
-    Row("CPU per frame sent, " + std::to_string(scales) + " scales", library_cpu / sent * 1e6,
-        reference_cpu / sent * 1e6, "us");
+    Row("CPU per frame sent, " + what, library_cpu / sent * 1e6, reference_cpu / sent * 1e6, "us");
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     // The whole bench process at its peak, the bare client's threads included.
@@ -402,7 +404,7 @@ void SilentRows() {
   const auto start = Clock::now();
   SendDataToScale(ScaleList(scales).c_str(), 1207, host.c_str(), 0);
   const double wall = Seconds(start);
-  Row("CPU of a job, 128 silent scales", (SelfCpuSeconds() - cpu) / wall * 100, 0, "% of a core");
+  Row("CPU of a send, 128 silent scales", (SelfCpuSeconds() - cpu) / wall * 100, 0, "% of a core");
   Row("CPU of scale-sim, 128 silent scales", (sim.CpuSeconds() - sim_cpu) / wall * 100, 0,
       "% of a core");
 }
@@ -416,7 +418,8 @@ int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   const auto want = [&only](const char* name) { return only.empty() || only == name; };
   if (want("send")) {
-    for (int scales : {1, 32, 128, 255}) SendRows(scales, scales == 255);
+    for (int scales : {1, 32, 128, 255}) SendRows(scales, 200, false);
+    SendRows(255, 100, true);
   }
   if (want("receive")) ReceiveRow(100000);
   if (want("receive")) ReceiveWithoutChecksumsRow(100000);

@@ -57,7 +57,7 @@ def main():
     targets = {"send 200 frames, 1 scales": "<= 1.02", "send 200 frames, 255 scales": "<= 1.05",
                "receive 100000 records": "<= 1.1",
                "receive 100000 records from a scale without checksums": "<= 1.05", "delete send of 100000 numbers": "<= 1.15",
-               "CPU per frame sent, 255 scales": "<= 1.15", "peak memory, 255 scales": "< 16 MB",
+               "CPU per frame sent, 100 frames, 255 scales": "<= 1.15", "peak memory, 255 scales": "< 16 MB",
                "CPU of scale-sim, 128 silent scales": "< 2%",
                "scale-sim answers per second / echo peer's": ">= 0.9",
                "sync, 1 % changed, 0.5 % removed, 16 scales / full send": "< 0.1",

@@ -19,9 +19,10 @@
 #include "fuzz_support.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
+#include "protocol/reply.h"
 #include "protocol/transfer_frame.h"
+#include "records/recv_walk.h"
 #include "records/table_catalog.h"
-#include "workers/recv_walk.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ std::vector<const records::TableInfo*> ReceivableTables() {
   return tables;
 }
 constexpr int kAttemptsPerRequest = 5;
-constexpr uint8_t kStatusEndOfTable = 1;
-constexpr uint8_t kStatusNoRecord = 4;
 // Table 1216: two first keys, seven second keys, eleven third keys.
 constexpr uint64_t kKeyTripleSteps = 2 * 7 * 11;
 
@@ -73,14 +72,14 @@ Outcome Request(ReceiveWalk& walk, uint16_t minimum_size, Replies& replies) {
     const uint8_t* reply = nullptr;
     size_t got = 0;
     if (!replies.Next(reply, got)) return Outcome::Ended;
-    if (!IsValidReply(reply, got)) continue;
-    const uint8_t status = ReplyStatus(reply);
-    if (status == kStatusEndOfTable) return Outcome::Ended;
-    if (status == kStatusNoRecord) return walk.SkipGroup() ? Outcome::Skipped : Outcome::Ended;
-    const uint8_t* record = reply + reply_layout::kPayload;
-    const size_t record_size = GetU16Le(reply + reply_layout::kRecordCount) == 0
-                                   ? 0
-                                   : GetU16Le(reply + reply_layout::kRecordSize);
+    const Reply read = ParseReply(reply, got);
+    if (!read.whole) continue;
+    if (read.status == ReplyStatus::kEndOfTable) return Outcome::Ended;
+    if (read.status == ReplyStatus::kNoRecord) {
+      return walk.SkipGroup() ? Outcome::Skipped : Outcome::Ended;
+    }
+    const uint8_t* record = read.record;
+    const size_t record_size = read.record_size;
     FUZZ_CHECK(reply_layout::kPayload + record_size <= got);
     if (walk.IsStale(record, record_size)) continue;
     if (record_size < minimum_size) return Outcome::Ended;

@@ -19,9 +19,10 @@
 
 #include "controller/language.h"
 #include "controller/scale_entry.h"
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_report.h"
 #include "platform/env.h"
+#include "platform/stop_signal.h"
 #include "platform/view.h"
 #include "records/escape_marks.h"
 #include "settings/address_book.h"
@@ -100,6 +101,9 @@ struct Job {
   std::u16string frame_file;  // in tmp/, deleted with the job; empty: none
   int32_t frame_count = 0;
   std::atomic<bool> stop_requested{false};
+  // Raised with stop_requested, so every waiting worker wakes at once; made
+  // by the job start (dialog thread).
+  std::shared_ptr<platform::StopSignal> stop_signal;
   bool all_finished = false;
   int32_t final_result = 0;
 

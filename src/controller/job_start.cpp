@@ -8,7 +8,7 @@
 #include "controller/interface_texts.h"
 #include "controller/normalize_ip.h"
 #include "controller/report_worker_state.h"
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_state.h"
 #include "platform/path_separator.h"
 #include "platform/utf.h"
@@ -34,8 +34,9 @@ constexpr int32_t kPrebuiltBlockSize = 1500;
 constexpr uint32_t kPrebuiltCopyPauseMs = 200;
 // Workers start a little apart, so their first connects do not all coincide.
 constexpr uint32_t kWorkerStartPauseMs = 5;
-// The relay host travels in the slot's 20-byte Host field with its terminator.
-constexpr size_t kMaxRelayHostLength = slot_layout::kHostSize - 1;
+// The relay host reaches the worker within its 20-byte bound with its
+// terminator.
+constexpr size_t kMaxRelayHostLength = kMaxHostBytes - 1;
 static_assert(kMaxRelayHostLength == settings::kMaxRelayHostLength);
 
 // Ends the start with code and says why.
@@ -147,10 +148,13 @@ std::string UnusableReason(const Job& job, const ScaleEntry& scale, const std::s
 }
 
 // Starts one worker per row with a usable address and port, each with its
-// own copy of the row's slot.
+// own worker job.
 void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
                const std::function<void(ScaleJobFields&)>& add_job_fields, bool process_events) {
   const WorkerStart start = WorkerStartOf(kind, job);
+  // The job's Stop as a signal the workers' waits select on.
+  job.stop_signal = job.env.CreateStopSignal();
+  if (job.stop_requested.load()) job.stop_signal->Raise();
   for (int row = 1; row <= job.scale_count; ++row) {
     ScaleEntry& scale = job.rows[static_cast<size_t>(row)];
     std::string host;
@@ -174,15 +178,13 @@ void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
       fields.Password = job.settings.scale_password;
       fields.FilePath = job.env.Utf16ToAnsi(job.frame_file);
       if (add_job_fields) add_job_fields(fields);
-      if (PathsFitSlot(fields)) {
-        ScaleJobSlot slot;
-        slot.Fill(fields);
-        if (!job.env.StartDetachedThread([start, slot] { RunWorkerThread(slot, start); })) {
+      if (PathsFitWorkerJob(fields)) {
+        const WorkerJob worker_job(fields, job.stop_signal);
+        if (!job.env.StartDetachedThread(
+                [start, worker_job] { RunWorkerThread(worker_job, start); })) {
           // No thread, no worker: the row must not wait for one forever.
           dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
         }
-        // The thread has its own copy; this one goes with its password.
-        slot.WipePassword();
         job.env.SleepMs(kWorkerStartPauseMs);
       } else {
         // Its worker would open or create a file under the cut name.

@@ -10,6 +10,7 @@
 #include "controller/job.h"
 #include "controller/transfer_dialog.h"
 #include "job/worker_thread.h"
+#include "platform/env.h"
 
 namespace veltrax {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "job/worker_job.h"
+
 namespace veltrax {
 
 inline constexpr int kIpTextSize = 16;  // 15 characters and the terminator

@@ -1,6 +1,6 @@
 #include "controller/scale_list_tokens.h"
 
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 
 namespace veltrax {
 namespace {

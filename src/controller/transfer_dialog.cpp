@@ -141,8 +141,10 @@ void TransferDialog::OnButtonClick() {
     view_->EndModal(platform::ModalResult::Ok);
     return;
   }
-  // The next poll ends the job; reports are refused from now on.
+  // The next poll ends the job; reports are refused from now on, and every
+  // waiting worker wakes at once.
   job_.stop_requested.store(true);
+  if (job_.stop_signal) job_.stop_signal->Raise();
 }
 
 bool TransferDialog::OnCloseQuery() { return !close_refused_; }

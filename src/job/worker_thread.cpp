@@ -2,32 +2,23 @@
 
 namespace veltrax {
 
-void RunWorkerThread(const ScaleJobSlot& slot, const WorkerStart& start) {
-  ScaleJobSlot own = slot;
+void RunWorkerThread(const WorkerJob& job, const WorkerStart& start) {
+  if (start.Env == nullptr || start.Run == nullptr) return;
   try {
-    // A start the controller did not fill has nothing to run with.
-    if (start.Env == nullptr || start.Run == nullptr) {
-      own.WipePassword();
-      return;
-    }
-    const uint32_t start_tick = start.Env->TickCount();
-    const ScaleJobFields fields = own.Read();
+    platform::Env& env = *start.Env;
+    const uint32_t start_tick = env.TickCount();
     const std::shared_ptr<JobReports> reports = start.Reports;
-    const int32_t row = fields.Row;
+    const int32_t row = job.Row();
     ScopedWorkerDetail notes(reports == nullptr ? WorkerDetailSink()
                                                 : [reports, row](const std::string& text) {
                                                     reports->Detail(row, text);
                                                   });
-    start.Run(*start.Env, own,
-              BindWorkerReport(reports, start.Kind, fields.Row, start_tick, fields.DataType));
+    start.Run(env, job, BindWorkerReport(reports, start.Kind, row, start_tick, job.DataType()));
   } catch (...) {
     // A worker thread has nobody to hand an exception to (the receive
     // worker's 4 MB block store not allocated, say); its row keeps the last
     // state it reported.
   }
-  // The worker's copy of the WAN password ends with it (the decoded copies
-  // wipe themselves).
-  own.WipePassword();
 }
 
 }  // namespace veltrax

@@ -1,7 +1,21 @@
 // The Env services built on its own calls, the same for every side.
 #include "platform/env.h"
 
+#include "platform/sliced_wait.h"
+
 namespace veltrax::platform {
+
+std::shared_ptr<StopSignal> Env::CreateStopSignal() { return std::make_shared<StopSignal>(); }
+
+int Env::WaitReadableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds) {
+  return SlicedWait(stop, milliseconds, kStopSliceMs,
+                    [&](uint32_t ms) { return WaitReadable(socket, ms); });
+}
+
+int Env::WaitWritableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds) {
+  return SlicedWait(stop, milliseconds, kStopSliceMs,
+                    [&](uint32_t ms) { return WaitWritable(socket, ms); });
+}
 
 bool Env::ReadWholeFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();

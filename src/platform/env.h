@@ -22,6 +22,7 @@
 
 #include "platform/local_date_time.h"
 #include "platform/socket_types.h"
+#include "platform/stop_signal.h"
 
 namespace veltrax::platform {
 
@@ -111,6 +112,17 @@ class Env {
   // Whether the socket holds a pending error, e.g. the refusal of a connect
   // whose wait reported the socket writable.
   virtual bool HasPendingError(SocketHandle socket) = 0;
+
+  // A stop signal the waits below can select on beside a socket.
+  virtual std::shared_ptr<StopSignal> CreateStopSignal();
+  // WaitReadable and WaitWritable that also end, returning 0, as soon as
+  // stop (when not null) is raised. A side whose signals have no wait handle
+  // looks at the flag every kStopSliceMs.
+  static constexpr uint32_t kStopSliceMs = 100;
+  virtual int WaitReadableOrStop(SocketHandle socket, const StopSignal* stop,
+                                 uint32_t milliseconds);
+  virtual int WaitWritableOrStop(SocketHandle socket, const StopSignal* stop,
+                                 uint32_t milliseconds);
 
   // One send call that never waits, whatever the socket's mode: it moves
   // what the system takes at once, and never raises a signal when the peer

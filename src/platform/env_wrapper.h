@@ -45,6 +45,9 @@ class EnvWrapper : public Env {
     return target_.WaitReadable(socket, milliseconds);
   }
   bool HasPendingError(SocketHandle socket) override { return target_.HasPendingError(socket); }
+  // The waits that end on a stop signal are not handed on: they wait
+  // through this Env's own WaitReadable and WaitWritable, which a wrapper
+  // may change (the simulated network does), looking at a flag.
   IoResult Send(SocketHandle socket, const uint8_t* bytes, int count) override {
     return target_.Send(socket, bytes, count);
   }

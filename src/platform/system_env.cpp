@@ -52,6 +52,15 @@ class OperatingSystemEnv final : public Env {
     return platform::WaitReadable(socket, milliseconds);
   }
   bool HasPendingError(SocketHandle socket) override { return platform::HasPendingError(socket); }
+  std::shared_ptr<StopSignal> CreateStopSignal() override { return platform::CreateStopSignal(); }
+  int WaitWritableOrStop(SocketHandle socket, const StopSignal* stop,
+                         uint32_t milliseconds) override {
+    return platform::WaitWritableOrStop(socket, stop, milliseconds);
+  }
+  int WaitReadableOrStop(SocketHandle socket, const StopSignal* stop,
+                         uint32_t milliseconds) override {
+    return platform::WaitReadableOrStop(socket, stop, milliseconds);
+  }
   IoResult Send(SocketHandle socket, const uint8_t* bytes, int count) override {
     return platform::Send(socket, bytes, count);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/socket_types.h"
 #include "platform/wipe.h"
 #include "protocol/login.h"
 
@@ -29,7 +30,7 @@ bool ConnectWithin(TcpClient& socket, const char* host, int port, int calls) {
 
 }  // namespace
 
-bool ResolveHost(platform::Env& env, const char* hostName, char (&address)[kResolvedAddressSize]) {
+bool ResolveHost(platform::Env& env, const char* host_name, char (&address)[kResolvedAddressSize]) {
   address[0] = '\0';
   // A socket proves that the socket layer works before any name is looked up.
   const bool started = env.StartSocketLibrary();
@@ -43,7 +44,7 @@ bool ResolveHost(platform::Env& env, const char* hostName, char (&address)[kReso
 
   bool found = false;
   platform::Ipv4Address first;
-  const bool looked = env.LookupIpv4Host(hostName, &found, &first);
+  const bool looked = env.LookupIpv4Host(host_name, &found, &first);
   if (started) env.StopSocketLibrary();
   if (!looked) return false;
   if (found) {
@@ -57,8 +58,8 @@ bool OpenConnection(TcpClient& socket, const char* host, int port) {
   return ConnectWithin(socket, host, port, kOpenConnectionCalls);
 }
 
-LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view password,
-                        int attempts, WireObserver* observer) {
+LoginOutcome RelayLogin(platform::Env& env, TcpClient& socket, uint32_t scale_id,
+                        std::string_view password, int attempts, WireObserver* observer) {
   std::vector<uint8_t> request(kFrameBlockSize);
   std::vector<uint8_t> reply(kFrameBlockSize);
   // The login frame carries the password: it is wiped on every way out.
@@ -66,7 +67,6 @@ LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view pa
     std::vector<uint8_t>& bytes;
     ~WipedOnReturn() { platform::WipeBytes(bytes.data(), bytes.size()); }
   } wiped{request};
-  platform::Env& env = socket.Env();
   const uint32_t start = env.TickCount();
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::fill(request.begin(), request.end(), 0);
@@ -74,7 +74,7 @@ LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view pa
     if (static_cast<uint32_t>(env.TickCount() - start) > kLoginLimitMs) {
       return LoginOutcome::TimedOut;
     }
-    const size_t size = BuildLoginFrame(scaleId, password, request.data());
+    const size_t size = BuildLoginFrame(scale_id, password, request.data());
     // Only an error of this exchange counts, never one left from the
     // non-blocking connect before it.
     env.ResetExchangeError();
@@ -99,9 +99,9 @@ LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view pa
   return LoginOutcome::AttemptsRunOut;
 }
 
-bool Reconnect(TcpClient& socket, const char* host, int port, int connectCalls, int& budget) {
+bool Reconnect(TcpClient& socket, const char* host, int port, int connect_calls, int& budget) {
   socket.Close();
-  const bool connected = ConnectWithin(socket, host, port, connectCalls);
+  const bool connected = ConnectWithin(socket, host, port, connect_calls);
   --budget;
   return connected;
 }

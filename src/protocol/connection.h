@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/env.h"
 #include "protocol/wire_observer.h"
 #include "transport/tcp_client.h"
 
@@ -39,7 +40,7 @@ inline constexpr size_t kResolvedAddressSize = 16;
 // address. Returns false when no socket can be created (a line saying so goes
 // to standard output) or the lookup fails; true with address empty when the
 // name has no IPv4 address. Safe on many threads at once.
-bool ResolveHost(platform::Env& env, const char* hostName, char (&address)[kResolvedAddressSize]);
+bool ResolveHost(platform::Env& env, const char* host_name, char (&address)[kResolvedAddressSize]);
 
 // Up to three Connect calls of 1000 ms. Returns true once one succeeded,
 // false when none did.
@@ -55,16 +56,16 @@ enum class LoginOutcome {
   AttemptsRunOut,  // no attempt brought an answer that decides
 };
 
-// Logs the scale in at the relay server over the connected socket (and on
-// its Env's clock).
-// password is the slot's 8-bit text, untrimmed. observer, when given, sees
-// each login frame sent and each answer received.
-LoginOutcome RelayLogin(TcpClient& socket, uint32_t scaleId, std::string_view password,
-                        int attempts, WireObserver* observer = nullptr);
+// Logs the scale in at the relay server over the connected socket.
+// password is the job's 8-bit text, untrimmed. observer, when given, sees
+// each login frame sent and each answer received. Its pauses and its limit
+// go by env.
+LoginOutcome RelayLogin(platform::Env& env, TcpClient& socket, uint32_t scale_id,
+                        std::string_view password, int attempts, WireObserver* observer = nullptr);
 
-// Closes the connection and makes up to connectCalls Connect calls; takes one
+// Closes the connection and makes up to connect_calls Connect calls; takes one
 // unit off budget whatever the outcome. Reports nothing; returns whether a
 // connection came back.
-bool Reconnect(TcpClient& socket, const char* host, int port, int connectCalls, int& budget);
+bool Reconnect(TcpClient& socket, const char* host, int port, int connect_calls, int& budget);
 
 }  // namespace veltrax

@@ -15,11 +15,11 @@ std::string_view TrimPassword(std::string_view text) {
 
 }  // namespace
 
-size_t BuildLoginFrame(uint32_t scaleId, std::string_view password, uint8_t* frame) {
+size_t BuildLoginFrame(uint32_t scale_id, std::string_view password, uint8_t* frame) {
   BuildFrameHeader(frame, kLoginCommand, login_layout::kRecordSize, OpWrite, 1);
   uint8_t* record = frame + frame_layout::kPayload;
   for (size_t i = 0; i < login_layout::kRecordSize; ++i) record[i] = 0;
-  PutU32Le(record + login_layout::kScaleId, scaleId);
+  PutU32Le(record + login_layout::kScaleId, scale_id);
   const std::string_view sent = TrimPassword(password).substr(0, login_layout::kPasswordSize);
   for (size_t i = 0; i < sent.size(); ++i) {
     record[login_layout::kPassword + i] = static_cast<uint8_t>(sent[i]);

@@ -39,7 +39,7 @@ inline constexpr int32_t kLoginWrongPassword = 5;
 // Writes the 41-byte login request into frame (at least 41 bytes) and returns
 // its size. Bytes of value 32 or less are trimmed from both ends of the
 // password; at most its first 12 bytes are sent, the rest of the field is zero.
-size_t BuildLoginFrame(uint32_t scaleId, std::string_view password, uint8_t* frame);
+size_t BuildLoginFrame(uint32_t scale_id, std::string_view password, uint8_t* frame);
 
 // The LoginResult of the relay's answer (a plain frame, no ReplyMark), or
 // nothing when the received bytes are fewer than 15, are no valid frame, or

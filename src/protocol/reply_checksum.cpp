@@ -1,11 +1,9 @@
 #include "protocol/reply_checksum.h"
 
-#include "protocol/transfer_frame.h"
-
 namespace veltrax {
 
-ReplyChecksums::Verdict ReplyChecksums::Judge(const uint8_t* reply) {
-  if (ReplyCrcHolds(reply)) {
+ReplyChecksums::Verdict ReplyChecksums::Judge(bool crc_holds) {
+  if (crc_holds) {
     if (++held_in_a_row_ >= kHeldInARowToTrust) trusted_ = true;
     return Verdict::Holds;
   }

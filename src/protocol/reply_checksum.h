@@ -26,8 +26,8 @@ class ReplyChecksums {
                // reply stands on its structure alone
   };
 
-  // Judges the CRC of a reply that passed IsValidReply, and counts it.
-  Verdict Judge(const uint8_t* reply);
+  // Judges whether the CRC of a whole reply held, and counts it.
+  Verdict Judge(bool crc_holds);
 
   // Whether the scale is known to fill its checksums.
   bool Trusted() const { return trusted_; }

@@ -78,15 +78,15 @@ uint16_t FrameCrc16(const uint8_t* bytes, uint16_t count) {
   return crc;
 }
 
-void BuildFrameHeader(uint8_t* frame, uint16_t command, uint16_t recordSize, uint16_t operation,
-                      uint16_t recordCount) {
+void BuildFrameHeader(uint8_t* frame, uint16_t command, uint16_t record_size, uint16_t operation,
+                      uint16_t record_count) {
   for (size_t i = 0; i < frame_layout::kHeaderSize; ++i) frame[i] = 0;
   frame[frame_layout::kStartMark] = kStartMark;
-  const uint32_t payload = static_cast<uint32_t>(recordCount) * recordSize;
+  const uint32_t payload = static_cast<uint32_t>(record_count) * record_size;
   PutU16Le(frame + frame_layout::kLength,
            static_cast<uint16_t>(payload + frame_layout::kLengthBias));
-  PutU16Le(frame + frame_layout::kRecordCount, recordCount);
-  PutU16Le(frame + frame_layout::kRecordSize, recordSize);
+  PutU16Le(frame + frame_layout::kRecordCount, record_count);
+  PutU16Le(frame + frame_layout::kRecordSize, record_size);
   PutU16Le(frame + frame_layout::kCommand, command);
   PutU16Le(frame + frame_layout::kOperation, static_cast<uint16_t>(kOperationBase + operation));
 }

@@ -76,8 +76,8 @@ uint16_t FrameCrc16(const uint8_t* bytes, uint16_t count);
 // Clears the 15 header bytes and fills StartMark, Length (count x size + 8,
 // kept to 16 bits), RecordCount, RecordSize, Command and Operation
 // (kOperationBase + operation). The payload is not touched.
-void BuildFrameHeader(uint8_t* frame, uint16_t command, uint16_t recordSize, uint16_t operation,
-                      uint16_t recordCount);
+void BuildFrameHeader(uint8_t* frame, uint16_t command, uint16_t record_size, uint16_t operation,
+                      uint16_t record_count);
 
 // Stores the CRC behind the payload of a frame whose header and payload are
 // in place. Returns false and writes nothing when the header is not that of a
@@ -119,11 +119,5 @@ bool IsValidReply(const uint8_t* reply, size_t received);
 // reply must have passed IsValidReply. The protocol does not oblige a scale
 // to fill its replies' CRCs; ReplyChecksums decides what a failing one means.
 bool ReplyCrcHolds(const uint8_t* reply);
-
-// The status a scale puts in the top four bits of a reply's Operation. The
-// reply must have passed IsValidReply.
-inline uint8_t ReplyStatus(const uint8_t* reply) {
-  return static_cast<uint8_t>(GetU16Le(reply + reply_layout::kOperation) >> 12);
-}
 
 }  // namespace veltrax

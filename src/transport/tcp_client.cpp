@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "transport/reply_extent.h"
-
 namespace veltrax {
 namespace {
 
@@ -15,10 +13,11 @@ void ClearHead(uint8_t* buffer, int capacity) {
 
 }  // namespace
 
-TcpClient::TcpClient(platform::Env& env) : env_(env), libraryStarted_(env.StartSocketLibrary()) {}
+TcpClient::TcpClient(platform::Env& env, const MessageFraming& framing)
+    : env_(env), framing_(framing), library_started_(env.StartSocketLibrary()) {}
 
 TcpClient::~TcpClient() {
-  if (libraryStarted_) env_.StopSocketLibrary();
+  if (library_started_) env_.StopSocketLibrary();
 }
 
 int TcpClient::OpenConfigured() {
@@ -45,7 +44,7 @@ void TcpClient::Drop() {
 }
 
 bool TcpClient::TryConnect(const platform::Ipv4Address& address, uint16_t port,
-                           uint32_t timeoutMs) {
+                           uint32_t timeout_ms) {
   switch (env_.StartConnect(socket_, address, port)) {
     case platform::ConnectStart::Connected:
       return true;
@@ -56,10 +55,11 @@ bool TcpClient::TryConnect(const platform::Ipv4Address& address, uint16_t port,
   }
   // A refused connect also makes the socket writable; only a socket without
   // a pending error is connected.
-  return env_.WaitWritable(socket_, timeoutMs) > 0 && !env_.HasPendingError(socket_);
+  return env_.WaitWritableOrStop(socket_, stop_.get(), timeout_ms) > 0 &&
+         !env_.HasPendingError(socket_);
 }
 
-int TcpClient::Connect(const char* host, int port, uint32_t timeoutMs) {
+int TcpClient::Connect(const char* host, int port, uint32_t timeout_ms) {
   // A socket still open from an earlier connection would otherwise be lost.
   Close();
   int result = OpenConfigured();
@@ -71,7 +71,7 @@ int TcpClient::Connect(const char* host, int port, uint32_t timeoutMs) {
     return kNotDottedAddress;
   }
 
-  const uint16_t wirePort = static_cast<uint16_t>(port);
+  const uint16_t wire_port = static_cast<uint16_t>(port);
   bool connected = false;
   for (int attempt = 0; attempt < kConnectTries && !connected && !Aborted(); ++attempt) {
     if (attempt > 0 && env_.ConnectTryNeedsFreshSocket()) {
@@ -79,7 +79,7 @@ int TcpClient::Connect(const char* host, int port, uint32_t timeoutMs) {
       result = OpenConfigured();
       if (result != kConnected) return result;
     }
-    connected = TryConnect(address, wirePort, timeoutMs);
+    connected = TryConnect(address, wire_port, timeout_ms);
     if (!connected) env_.SleepMs(kConnectRetryPauseMs);
   }
   if (!connected) {
@@ -99,27 +99,34 @@ void TcpClient::Close() {
   pending_.clear();
 }
 
-int TcpClient::WaitReadable(uint32_t timeoutMs) {
+int TcpClient::WaitReadable(uint32_t timeout_ms) {
   if (socket_ == platform::kNoSocket) return -1;
-  return env_.WaitReadable(socket_, timeoutMs);
+  return env_.WaitReadable(socket_, timeout_ms);
 }
 
-// Waits for readability (or room to send) for the rest of the time-out, at
-// most one abort slice: positive when ready, 0 when the slice passed,
-// negative on an error.
-int TcpClient::WaitSlice(uint32_t start, uint32_t timeoutMs, bool forWriting) {
+// Waits for readability (or room to send) for the rest of the time-out:
+// positive when ready, 0 when the wait passed (or Stop was raised), negative
+// on an error. With a stop signal the system can wait on, the wait is the
+// rest, at most kSignalledWaitMaxMs; otherwise at most one abort slice, the
+// signal's flag and the abort check asked between slices.
+int TcpClient::WaitSlice(uint32_t start, uint32_t timeout_ms, bool for_writing) {
   const uint32_t elapsed = Since(start);
-  const uint32_t left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
-  const uint32_t slice = left < kAbortPollMs ? left : kAbortPollMs;
+  const uint32_t left = elapsed >= timeout_ms ? 0 : timeout_ms - elapsed;
   if (socket_ == platform::kNoSocket) return -1;
-  return forWriting ? env_.WaitWritable(socket_, slice) : env_.WaitReadable(socket_, slice);
+  if (stop_ && stop_->WaitHandle() >= 0) {
+    const uint32_t span = left < kSignalledWaitMaxMs ? left : kSignalledWaitMaxMs;
+    return for_writing ? env_.WaitWritableOrStop(socket_, stop_.get(), span)
+                       : env_.WaitReadableOrStop(socket_, stop_.get(), span);
+  }
+  const uint32_t slice = left < kAbortPollMs ? left : kAbortPollMs;
+  return for_writing ? env_.WaitWritable(socket_, slice) : env_.WaitReadable(socket_, slice);
 }
 
 // Sends never wait in the system (its own send time-out is a second, far
 // beyond a delete's 200 ms): a full buffer is waited out here, within the
 // exchange's time-out.
 TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint32_t start,
-                                        uint32_t timeoutMs) {
+                                        uint32_t timeout_ms) {
   int sent = 0;
   while (sent < length) {
     const platform::IoResult result = env_.Send(socket_, message + sent, length - sent);
@@ -128,8 +135,9 @@ TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint
       continue;
     }
     if (result.status != platform::IoStatus::WouldBlock) return Sending::Lost;
-    if (Since(start) >= timeoutMs || Aborted()) return sent == 0 ? Sending::Nothing : Sending::Lost;
-    if (WaitSlice(start, timeoutMs, true) < 0) return Sending::Lost;
+    if (Since(start) >= timeout_ms || Aborted())
+      return sent == 0 ? Sending::Nothing : Sending::Lost;
+    if (WaitSlice(start, timeout_ms, true) < 0) return Sending::Lost;
   }
   return Sending::Whole;
 }
@@ -154,14 +162,15 @@ int TcpClient::ReceiveSome(uint8_t* buffer, int capacity) {
 // Waits one slice of the time-out for bytes: 1 when some are there, 0 when
 // the slice passed (after a short pause), kConnectionLost when the wait
 // failed, the socket then closed.
-int TcpClient::AwaitBytes(uint32_t start, uint32_t timeoutMs) {
-  const int ready = WaitSlice(start, timeoutMs);
+int TcpClient::AwaitBytes(uint32_t start, uint32_t timeout_ms) {
+  const int ready = WaitSlice(start, timeout_ms);
   if (ready < 0) {
     Close();
     return kConnectionLost;
   }
   if (ready == 0) {
-    env_.SleepMs(kReplyPollPauseMs);
+    // Once Stop is raised the caller ends the wait at once.
+    if (!(stop_ && stop_->Raised())) env_.SleepMs(kReplyPollPauseMs);
     return 0;
   }
   return 1;
@@ -170,15 +179,16 @@ int TcpClient::AwaitBytes(uint32_t start, uint32_t timeoutMs) {
 // Returns the size of the whole reply, kTimedOut when the time-out passed
 // before it was whole, or kConnectionLost.
 int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
-                           uint32_t timeoutMs) {
-  while (received < ReplyExtent(reply, received, capacity)) {
-    if (Since(start) > timeoutMs || Aborted()) {
+                           uint32_t timeout_ms) {
+  while (received < framing_.extent(reply, received, capacity)) {
+    if (Since(start) > timeout_ms || Aborted()) {
       // The rest of this reply is still on its way: keep its start, so that
       // the next wait completes it instead of taking its tail for a reply.
-      if (OpensLikeAReply(reply[0])) pending_.insert(pending_.begin(), reply, reply + received);
+      if (framing_.opens_message(reply[0]))
+        pending_.insert(pending_.begin(), reply, reply + received);
       return kTimedOut;
     }
-    const int ready = AwaitBytes(start, timeoutMs);
+    const int ready = AwaitBytes(start, timeout_ms);
     if (ready < 0) return ready;
     if (ready == 0) continue;
     const int more = ReceiveSome(reply + received, capacity - received);
@@ -189,9 +199,9 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
   // after it, back to back): keep what lies behind this reply for later, if
   // it opens as a reply does. Anything else there is the tail of a reply
   // whose header lied about its length; it answers nothing.
-  const int extent = ReplyExtent(reply, received, capacity);
+  const int extent = framing_.extent(reply, received, capacity);
   if (received > extent) {
-    if (OpensLikeAReply(reply[extent])) {
+    if (framing_.opens_message(reply[extent])) {
       pending_.insert(pending_.begin(), reply + extent, reply + received);
     }
     received = extent;
@@ -200,10 +210,10 @@ int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t 
 }
 
 // One reply: a kept one first, else the next that arrives before the time-out.
-int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs) {
+int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeout_ms) {
   int received = 0;
   int kept = 0;
-  lastReplyJoined_ = false;
+  last_reply_joined_ = false;
   if (!pending_.empty()) {
     received =
         static_cast<int>(pending_.size()) < capacity ? static_cast<int>(pending_.size()) : capacity;
@@ -212,8 +222,8 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
     kept = received;
   } else {
     while (received == 0) {
-      if (Since(start) > timeoutMs || Aborted()) return kTimedOut;
-      const int ready = AwaitBytes(start, timeoutMs);
+      if (Since(start) > timeout_ms || Aborted()) return kTimedOut;
+      const int ready = AwaitBytes(start, timeout_ms);
       if (ready < 0) return ready;
       if (ready == 0) continue;
       ClearHead(reply, capacity);
@@ -221,17 +231,17 @@ int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t
       if (received < 0) return received;
     }
   }
-  const int whole = GatherReply(reply, received, capacity, start, timeoutMs);
-  lastReplyJoined_ = kept > 0 && whole > kept;
+  const int whole = GatherReply(reply, received, capacity, start, timeout_ms);
+  last_reply_joined_ = kept > 0 && whole > kept;
   return whole;
 }
 
 int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
-                              uint32_t timeoutMs) {
+                              uint32_t timeout_ms) {
   const uint32_t start = env_.TickCount();
   if (socket_ == platform::kNoSocket) return kConnectionLost;
   if (Aborted()) return kTimedOut;  // nothing goes out once Stop was seen
-  switch (SendWhole(message, length, start, timeoutMs)) {
+  switch (SendWhole(message, length, start, timeout_ms)) {
     case Sending::Whole:
       break;
     case Sending::Nothing:
@@ -241,24 +251,25 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
       return kConnectionLost;
   }
   if (capacity <= 0) return 0;
-  return AwaitReply(reply, capacity, start, timeoutMs);
+  return AwaitReply(reply, capacity, start, timeout_ms);
 }
 
-int TcpClient::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs) {
+int TcpClient::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeout_ms) {
   if (socket_ == platform::kNoSocket) return kConnectionLost;
   if (capacity <= 0) return kTimedOut;
-  return AwaitReply(reply, capacity, env_.TickCount(), timeoutMs);
+  return AwaitReply(reply, capacity, env_.TickCount(), timeout_ms);
 }
 
-int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, uint32_t limitMs) {
+int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quiet_ms,
+                               uint32_t limit_ms) {
   pending_.clear();
   if (socket_ == platform::kNoSocket) return 0;  // a lost connection sends nothing more
   const uint32_t begin = env_.TickCount();
   uint32_t start = begin;
   for (;;) {
-    if (Since(start) > quietMs || Aborted()) return kDrainQuiet;
-    if (Since(begin) > limitMs) return kDrainNeverQuiet;
-    if (capacity <= 0 || WaitSlice(start, quietMs) <= 0) {
+    if (Since(start) > quiet_ms || Aborted()) return kDrainQuiet;
+    if (Since(begin) > limit_ms) return kDrainNeverQuiet;
+    if (capacity <= 0 || WaitSlice(start, quiet_ms) <= 0) {
       env_.SleepMs(kDrainPollPauseMs);
       continue;
     }

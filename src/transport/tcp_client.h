@@ -5,9 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/socket_types.h"
+#include "platform/stop_signal.h"
+#include "transport/message_framing.h"
 
 namespace veltrax {
 
@@ -29,10 +33,16 @@ class TcpClient {
   static constexpr uint32_t kConnectRetryPauseMs = 300;
   static constexpr uint32_t kReplyPollPauseMs = 5;
   static constexpr uint32_t kDrainPollPauseMs = 1;
-  // Waits are cut into slices of at most this length so that the abort check
-  // is asked ten times a second: a tenth of a second is nothing beside a
-  // reply's time-out, and the wake-ups cost nothing.
+  // Without a stop signal, waits are cut into slices of at most this length
+  // so that the abort check is asked ten times a second: a tenth of a
+  // second is nothing beside a reply's time-out.
   static constexpr uint32_t kAbortPollMs = 100;
+  // With a stop signal, a wait ends when its socket is ready, its deadline
+  // passes or Stop is raised, and besides those at most once a second. That
+  // once a second is only for a tick counter that runs faster than the
+  // system's clock (a test's); on the system's own clock it costs a wake-up
+  // a second of a worker that waits.
+  static constexpr uint32_t kSignalledWaitMaxMs = 1000;
 
   // SendAndReceive and ReceiveReply results besides a reply's size (and 0).
   static constexpr int kTimedOut = -1;
@@ -52,17 +62,18 @@ class TcpClient {
   using AbortCheck = std::function<bool()>;
 
   // Starts the socket library where the platform needs it; opens nothing.
-  // Every socket call, tick and pause goes to env, which outlives the client.
-  explicit TcpClient(platform::Env& env);
+  // Every wait, pause and socket call goes to env; framing tells where a
+  // received message ends. Both outlive the client.
+  TcpClient(platform::Env& env, const MessageFraming& framing);
   // Does not close the socket: callers Close first.
   ~TcpClient();
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;
 
-  // Connects to a dotted IPv4 address within three tries of timeoutMs each,
+  // Connects to a dotted IPv4 address within three tries of timeout_ms each,
   // 300 ms apart. Returns kConnected with the socket in blocking mode, or one
   // of the negative results above with no socket open.
-  int Connect(const char* host, int port, uint32_t timeoutMs);
+  int Connect(const char* host, int port, uint32_t timeout_ms);
 
   // Closes the socket if one is open; safe to repeat.
   void Close();
@@ -74,10 +85,17 @@ class TcpClient {
 
   void SetAbortCheck(AbortCheck check) { abort_ = std::move(check); }
 
+  // The job's Stop: every wait ends as soon as it is raised. With a signal
+  // the system waits on beside the socket (its WaitHandle), a wait lasts
+  // until its socket is ready, its deadline passes or Stop is raised, and
+  // the abort check is asked only then; otherwise the wait is cut into
+  // kAbortPollMs slices, the signal and the check looked at after each.
+  void SetStopSignal(std::shared_ptr<const platform::StopSignal> stop) { stop_ = std::move(stop); }
+
   // Positive when data (or the peer's close) is waiting, 0 after the
   // time-out, negative on an error or without a socket.
-  int WaitReadable(uint32_t timeoutMs);
-  bool IsReadable(uint32_t timeoutMs) { return WaitReadable(timeoutMs) > 0; }
+  int WaitReadable(uint32_t timeout_ms);
+  bool IsReadable(uint32_t timeout_ms) { return WaitReadable(timeout_ms) > 0; }
 
   // Sends the whole message and waits for one reply. Returns the reply's size,
   // 0 when capacity is 0 or less and the message went out, kTimedOut when the
@@ -96,51 +114,52 @@ class TcpClient {
   // the time-out leaves the connection as it was. No wait lasts past the
   // time-out.
   int SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
-                     uint32_t timeoutMs);
+                     uint32_t timeout_ms);
 
   // Waits for one more reply without sending anything (a scale that was late
   // may still answer an earlier message). Returns its size, kTimedOut when
   // the time-out passed first, or kConnectionLost.
-  int ReceiveReply(uint8_t* reply, int capacity, uint32_t timeoutMs);
+  int ReceiveReply(uint8_t* reply, int capacity, uint32_t timeout_ms);
 
   // Whether the reply the last SendAndReceive or ReceiveReply returned was
   // completed from kept bytes: the start of a reply (cut short by a wait's
   // time-out, or come behind another) whose rest had to be received. That
   // rest is either its own or the next reply's run on behind it; only the
   // CRC, where the scale fills it, tells which.
-  bool LastReplyWasJoined() const { return lastReplyJoined_; }
+  bool LastReplyWasJoined() const { return last_reply_joined_; }
 
   // Reads and discards what the peer still sends, kept bytes included.
-  // Returns kDrainQuiet once nothing has arrived for quietMs, 0 when the peer
+  // Returns kDrainQuiet once nothing has arrived for quiet_ms, 0 when the peer
   // closed or reset the connection, kDrainFailed on another receive error
   // (both close the socket), and kDrainNeverQuiet when the line was still
-  // busy limitMs after the start.
-  int DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quietMs, uint32_t limitMs);
+  // busy limit_ms after the start.
+  int DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quiet_ms, uint32_t limit_ms);
 
  private:
   int OpenConfigured();
   void Drop();
-  bool TryConnect(const platform::Ipv4Address& address, uint16_t port, uint32_t timeoutMs);
+  bool TryConnect(const platform::Ipv4Address& address, uint16_t port, uint32_t timeout_ms);
   enum class Sending { Whole, Nothing, Lost };
-  Sending SendWhole(const uint8_t* message, int length, uint32_t start, uint32_t timeoutMs);
+  Sending SendWhole(const uint8_t* message, int length, uint32_t start, uint32_t timeout_ms);
   int ReceiveSome(uint8_t* buffer, int capacity);
-  int AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeoutMs);
-  int GatherReply(uint8_t* reply, int received, int capacity, uint32_t start, uint32_t timeoutMs);
-  int WaitSlice(uint32_t start, uint32_t timeoutMs, bool forWriting = false);
-  int AwaitBytes(uint32_t start, uint32_t timeoutMs);
-  bool Aborted() const { return abort_ && abort_(); }
-
+  int AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeout_ms);
+  int GatherReply(uint8_t* reply, int received, int capacity, uint32_t start, uint32_t timeout_ms);
+  int WaitSlice(uint32_t start, uint32_t timeout_ms, bool for_writing = false);
+  int AwaitBytes(uint32_t start, uint32_t timeout_ms);
+  bool Aborted() const { return (stop_ && stop_->Raised()) || (abort_ && abort_()); }
   // Tick differences are taken as unsigned 32-bit numbers, so a counter that
   // wraps during an exchange does not end it early or late.
-  uint32_t Since(uint32_t start) const { return static_cast<uint32_t>(env_.TickCount() - start); }
+  uint32_t Since(uint32_t start) { return static_cast<uint32_t>(env_.TickCount() - start); }
 
   platform::Env& env_;
+  const MessageFraming& framing_;
   platform::SocketHandle socket_ = platform::kNoSocket;
-  bool libraryStarted_ = false;
+  bool library_started_ = false;
   AbortCheck abort_;
+  std::shared_ptr<const platform::StopSignal> stop_;
   // Bytes received behind the last whole reply: the start of the next one.
   std::vector<uint8_t> pending_;
-  bool lastReplyJoined_ = false;
+  bool last_reply_joined_ = false;
 };
 
 }  // namespace veltrax

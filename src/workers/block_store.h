@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "workers/recv_walk.h"
+#include "records/recv_walk.h"
 
 namespace veltrax {
 

@@ -8,20 +8,27 @@
 namespace veltrax {
 namespace {
 
-constexpr FrameFilePolicy kDeletePolicy{
-    kDeleteLoginAttempts,
-    3,      // attempts per frame
-    200,    // ms to wait for each reply
-    0,      // no reconnection
-    0,      // no pause
-    false,  // a scale that refuses an order has still answered it
-    5,      // reports carry the frames acknowledged, every fifth
-};
+// Three attempts per frame of 200 ms each, no reconnection, no pause; a
+// scale that refuses an order has still answered it; reports carry the
+// frames acknowledged, every fifth.
+FrameFilePolicy DeletePolicy() {
+  FrameFilePolicy policy;
+  policy.login_attempts = kDeleteLoginAttempts;
+  policy.exchange.attempts = 3;
+  policy.exchange.reply_timeout_ms = 200;
+  policy.exchange.reconnect_calls = 0;
+  policy.pause_after_frame_ms = 0;
+  policy.status_rejects = false;
+  policy.report_every_frames = 5;
+  return policy;
+}
+
+const FrameFilePolicy kDeletePolicy = DeletePolicy();
 
 }  // namespace
 
-int32_t RunDeleteWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report) {
-  return RunFrameFileJob(env, slot.Read(), report, kDeletePolicy);
+int32_t RunDeleteWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report) {
+  return RunFrameFileJob(env, job, report, kDeletePolicy);
 }
 
 }  // namespace veltrax

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_report.h"
 #include "platform/env.h"
 
@@ -12,6 +12,6 @@ namespace veltrax {
 
 // Runs the whole delete job of one slot and returns the final WorkerState it
 // reported. Blocks the calling thread.
-int32_t RunDeleteWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report);
+int32_t RunDeleteWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report);
 
 }  // namespace veltrax

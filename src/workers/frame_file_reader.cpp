@@ -1,4 +1,4 @@
-// Block reads of a frame file through the platform's file layer.
+// Block reads of a frame file through the Env's files.
 #include "workers/frame_file_reader.h"
 
 #include "protocol/transfer_frame.h"

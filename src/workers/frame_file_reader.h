@@ -23,7 +23,8 @@ class FrameFileReader {
   FrameFileReader(const FrameFileReader&) = delete;
   FrameFileReader& operator=(const FrameFileReader&) = delete;
 
-  // Opens the file named by 8-bit text in the system code page.
+  // Opens the file named by 8-bit text in the system code page (the error
+  // is then the Env's LastFileError()).
   bool Open(const std::string& path_ansi);
 
   // Reads the next block into block (at least 1500 bytes).

@@ -11,12 +11,12 @@
 #include "job/worker_detail.h"
 #include "job/worker_state.h"
 #include "protocol/connection.h"
-#include "protocol/transfer_frame.h"
+#include "protocol/reply.h"
+#include "records/recv_walk.h"
 #include "records/table_catalog.h"
-#include "transport/tcp_client.h"
 #include "workers/block_store.h"
+#include "workers/exchange.h"
 #include "workers/recv_output.h"
-#include "workers/recv_walk.h"
 #include "workers/watched_report.h"
 #include "workers/worker_link.h"
 
@@ -35,11 +35,17 @@ inline constexpr uint32_t kDrainLimitMs = 5000;
 inline constexpr int32_t kReportEveryLines = 5;
 inline constexpr int32_t kReportEveryBlocks = 15;
 
-inline constexpr uint8_t kStatusEndOfTable = 1;
-inline constexpr uint8_t kStatusNoRecord = 4;
+ExchangePolicy ReceivePolicy() {
+  ExchangePolicy policy;
+  policy.attempts = kAttemptsPerRequest;
+  policy.reply_timeout_ms = kReplyTimeoutMs;
+  policy.reconnect_calls = kReceiveReconnectCalls;
+  policy.drain_quiet_ms = kDrainQuietMs;
+  policy.drain_limit_ms = kDrainLimitMs;
+  return policy;
+}
 
-uint16_t MinimumSizeOf(int32_t data_type) {
-  const records::TableInfo* table = records::FindTable(data_type);
+uint16_t MinimumSizeOf(const records::TableInfo* table) {
   return table == nullptr ? 0 : table->MinimumReceiveSize;
 }
 
@@ -58,32 +64,34 @@ enum class Answer {
 
 class RecvJob {
  public:
-  RecvJob(platform::Env& env, const ScaleJobFields& fields, const WorkerReport& report,
+  RecvJob(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
           records::LineWriter writer)
       : env_(env),
-        fields_(fields),
-        report_(env, report),
-        minimum_size_(MinimumSizeOf(fields.DataType)),
+        job_(job),
+        report_(env, report, job.Stop().get()),
+        minimum_size_(MinimumSizeOf(job.Table())),
         writer_(writer),
-        walk_(fields.DataType, fields.FromNo, fields.ToNo),
+        walk_(job.DataType(), job.Table(), job.FromNo(), job.ToNo()),
         out_(env),
-        link_(env) {
+        link_(env),
+        exchange_(link_, report_, ReceivePolicy()) {
     link_.SetAbortCheck([this] { return report_.StopSeen(); });
+    link_.SetStopSignal(job.Stop());
   }
 
   int32_t Run() {
     const bool blocks = walk_.Kind() == WalkKind::Blocks;
-    if (!out_.Create(fields_.DestFileName, !blocks)) {
-      NoteWorkerDetail(fields_.DestFileName.empty()
+    if (!out_.Create(job_.DestinationPath(), !blocks)) {
+      NoteWorkerDetail(job_.DestinationPath().empty()
                            ? std::string("the job names no destination file")
-                           : "the file " + fields_.DestFileName +
+                           : "the file " + job_.DestinationPath() +
                                  " could not be created: " + env_.LastFileErrorText());
       return Final(FileOpenError);
     }
     report_(Connecting, 0, 0);
-    if (!link_.Open(fields_, kReceiveLoginAttempts, report_.Raw())) return link_.FailureState();
+    if (!link_.Open(job_, kReceiveLoginAttempts, report_.Raw())) return link_.FailureState();
     stop_ = report_(Transferring, 0, 0) == 0;
-    budget_ = kReconnectBudgetStart;
+    exchange_.Begin();
     // Without its store a table 1999 receive cannot keep what it gets.
     if (blocks && !store_.Allocate()) {
       NoteWorkerDetail("the memory to keep the blocks in could not be had");
@@ -149,7 +157,7 @@ class RecvJob {
   }
 
   void NoteWriteFailed() {
-    NoteWorkerDetail("writing to " + fields_.DestFileName + " failed after " +
+    NoteWorkerDetail("writing to " + job_.DestinationPath() + " failed after " +
                      std::to_string(count_) + (count_ == 1 ? " record: " : " records: ") +
                      env_.LastFileErrorText());
   }
@@ -160,94 +168,55 @@ class RecvJob {
            (count_ == 1 ? " record" : " records") + " received)";
   }
 
-  // One request with its attempts and reconnections. Only a reply that
-  // answers this request (not a late one to an earlier request) and that the
-  // walk accepts restores the reconnect budget: a scale that answers only
-  // with stale records runs the budget out and fails the row.
+  // What an answer to the current request is. A bare status names no
+  // request: it is taken only while the count that made it this one's is
+  // certain, or where no new connection can be had (WAN).
+  Exchange::Taken Classify(const Reply& reply) {
+    if (IsBareStatus(reply.status)) {
+      if (!link_.CountIsCertain() && link_.LanMode()) return Exchange::Taken::kAskAnew;
+      return Exchange::Taken::kAnswer;
+    }
+    if (walk_.IsStale(reply.record, reply.record_size)) return Exchange::Taken::kEarlier;
+    if (reply.record_size < minimum_size_) {
+      NoteWorkerDetail("the scale answered " + RequestName() + " with a record of " +
+                       std::to_string(reply.record_size) + " bytes, the table's records have " +
+                       std::to_string(minimum_size_) + " at least");
+      return Exchange::Taken::kRefused;
+    }
+    return walk_.RecordNamesItsRequest() ? Exchange::Taken::kAnswerForSure
+                                         : Exchange::Taken::kAnswer;
+  }
+
+  // One request with its attempts and reconnections (the exchange loop).
   Answer Request() {
     const size_t size = walk_.BuildRequest(request_.data());
     ++requests_;
     AttemptCounts counts;
-    for (;;) {
-      bool ask_anew = false;
-      for (int attempt = 0; attempt < kAttemptsPerRequest && !line_never_quiet_ && !ask_anew;
-           ++attempt) {
-        ++counts.attempts;
-        reply_.fill(0);
-        int got = link_.Ask(request_.data(), size, reply_.data(), reply_.size(), kReplyTimeoutMs);
-        if (report_.StopSeen()) return Answer::Stopped;
-        if (got <= 0) continue;
-        const WorkerLink::Judged judged = link_.Judge(reply_.data(), static_cast<size_t>(got));
-        if (judged == WorkerLink::Judged::NoAnswer) {
-          ++counts.not_valid;
-          continue;
-        }
-        if (judged == WorkerLink::Judged::InDoubt) {
-          // Its record may be two records run together: asked again on a
-          // new connection, where the first answer can only be this
-          // request's whole; where there is none, the next attempt asks.
-          ++counts.joined;
-          ask_anew = CanReconnect();
-          continue;
-        }
-        const uint8_t status = ReplyStatus(reply_.data());
-        const bool bare = status == kStatusEndOfTable || status == kStatusNoRecord;
-        if (bare && !link_.CountIsCertain() && link_.LanMode()) {
-          // A bare status names no request, and the count that made it this
-          // one's is not certain: ask again on a new connection, where the
-          // first answer can only be this request's; with no reconnection
-          // left, the row fails rather than end on a status that may be
-          // another request's.
-          ++counts.uncertain;
-          break;
-        }
-        if (bare) {
-          link_.Answered();
-          if (status == kStatusEndOfTable) return Answer::EndOfTable;
-          budget_ = kReconnectBudgetRestored;
-          return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
-        }
-        const uint8_t* record = reply_.data() + reply_layout::kPayload;
-        // A reply of no records carries none of the bytes its RecordSize
-        // names; it counts as a record of size 0.
-        const size_t record_size = GetU16Le(reply_.data() + reply_layout::kRecordCount) == 0
-                                       ? 0
-                                       : GetU16Le(reply_.data() + reply_layout::kRecordSize);
-        if (walk_.IsStale(record, record_size)) {
-          ++counts.stale;
-          link_.TookAnEarlierAnswer();
-          // A line that never goes quiet gives no clean answer on this
-          // connection: the attempts left would only drain again.
-          line_never_quiet_ = link_.Drain(reply_.data(), reply_.size(), kDrainQuietMs,
-                                          kDrainLimitMs) == TcpClient::kDrainNeverQuiet;
-          if (report_.StopSeen()) return Answer::Stopped;
-          continue;
-        }
-        if (record_size < minimum_size_) {
-          NoteWorkerDetail("the scale answered " + RequestName() + " with a record of " +
-                           std::to_string(record_size) + " bytes, the table's records have " +
-                           std::to_string(minimum_size_) + " at least");
-          return Answer::TooShort;
-        }
-        budget_ = kReconnectBudgetRestored;
-        if (walk_.RecordNamesItsRequest()) {
-          link_.AnsweredForSure();
-        } else {
-          link_.Answered();
-        }
-        return TakeRecord(record, record_size);
-      }
-      line_never_quiet_ = false;
-      if (!CanReconnect()) {
+    bool too_short = false;
+    const Exchange::Outcome outcome =
+        exchange_.Ask(request_.data(), size, counts, [&](const Reply& reply) {
+          const Exchange::Taken taken = Classify(reply);
+          too_short = taken == Exchange::Taken::kRefused;
+          return taken;
+        });
+    switch (outcome) {
+      case Exchange::Outcome::kStopped:
+        return Answer::Stopped;
+      case Exchange::Outcome::kRefused:
+        return too_short ? Answer::TooShort : Answer::NoReply;
+      case Exchange::Outcome::kNoAnswer:
         NoteWorkerDetail(NoAnswerDetail(RequestName(), counts));
         return Answer::NoReply;
-      }
-      link_.Reconnect(kReceiveReconnectCalls, budget_);
-      ++counts.reconnections;
+      case Exchange::Outcome::kAnswered:
+        break;
     }
+    const Reply& reply = exchange_.LastReply();
+    if (reply.status == ReplyStatus::kEndOfTable) return Answer::EndOfTable;
+    if (reply.status == ReplyStatus::kNoRecord) {
+      return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
+    }
+    return TakeRecord(reply.record, reply.record_size);
   }
-
-  bool CanReconnect() const { return link_.LanMode() && budget_ > 0; }
 
   Answer TakeRecord(const uint8_t* record, size_t size) {
     if (walk_.Kind() == WalkKind::Blocks) {
@@ -268,8 +237,9 @@ class RecvJob {
     }
     const bool has_line = writer_ != nullptr;
     std::u16string line;
-    if (has_line)
-      line = writer_(record, size, records::LineContext{fields_.PluName2Off != 0, env_.LocalNow()});
+    if (has_line) {
+      line = writer_(record, size, records::LineContext{job_.PluName2Off(), env_.LocalNow()});
+    }
     walk_.TakeRecord(record, size);
     if (!has_line) return Answer::Record;
     if (!out_.WriteLine(line)) return Answer::WriteFailed;
@@ -279,34 +249,32 @@ class RecvJob {
   }
 
   platform::Env& env_;
-  const ScaleJobFields fields_;
+  const WorkerJob& job_;
   WatchedReport report_;
   const uint16_t minimum_size_;
   const records::LineWriter writer_;
   ReceiveWalk walk_;
   RecvOutput out_;
   WorkerLink link_;
+  Exchange exchange_;
   std::array<uint8_t, kFrameBlockSize> request_{};
-  std::array<uint8_t, kFrameBlockSize> reply_{};
   BlockStore store_;
   int32_t count_ = 0;
   int32_t requests_ = 0;
-  int budget_ = 0;
   bool stop_ = false;
-  bool line_never_quiet_ = false;
 };
 
 }  // namespace
 
-int32_t RunReceiveWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report) {
-  const records::TableInfo* table = records::FindTable(slot.Read().DataType);
-  return RunReceiveWorker(env, slot, report, table == nullptr ? nullptr : table->WriteLine);
+int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report) {
+  const records::TableInfo* table = job.Table();
+  return RunReceiveWorker(env, job, report, table == nullptr ? nullptr : table->WriteLine);
 }
 
-int32_t RunReceiveWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report,
+int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
                          records::LineWriter writer) {
-  RecvJob job(env, slot.Read(), report, writer);
-  return job.Run();
+  RecvJob receive(env, job, report, writer);
+  return receive.Run();
 }
 
 }  // namespace veltrax

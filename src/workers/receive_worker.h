@@ -5,19 +5,19 @@
 
 #include <cstdint>
 
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_report.h"
 #include "platform/env.h"
 #include "records/table_catalog.h"
 
 namespace veltrax {
 
-// Runs the whole receive job of one slot and returns the final WorkerState it
-// reported. Lines come from the table's writer in the table catalog, or from
-// the writer given (a test's; nullptr: the records give no line). Blocks the
-// calling thread.
-int32_t RunReceiveWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report);
-int32_t RunReceiveWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report,
+// Runs the whole receive job and returns the final WorkerState it reported.
+// Lines come from the writer of the job's table entry, or from the writer
+// given (a test's; nullptr: the records give no line). Blocks the calling
+// thread.
+int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report);
+int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
                          records::LineWriter writer);
 
 }  // namespace veltrax

@@ -8,20 +8,27 @@
 namespace veltrax {
 namespace {
 
-constexpr FrameFilePolicy kSendPolicy{
-    kSendLoginAttempts,
-    5,     // attempts per frame
-    3000,  // ms to wait for each reply
-    kSendReconnectCalls,
-    30,    // ms after each frame: about 33 frames a second, so a scale can store each one
-    true,  // a rejecting status fails the job
-    0,     // reports carry progress and records
-};
+// Five attempts per frame, a 3 s reply time-out, LAN reconnections; a
+// rejecting status fails the job; reports carry progress and records.
+FrameFilePolicy SendPolicy() {
+  FrameFilePolicy policy;
+  policy.login_attempts = kSendLoginAttempts;
+  policy.exchange.attempts = 5;
+  policy.exchange.reply_timeout_ms = 3000;
+  policy.exchange.reconnect_calls = kSendReconnectCalls;
+  // About 33 frames a second, so a scale can store each one.
+  policy.pause_after_frame_ms = 30;
+  policy.status_rejects = true;
+  policy.report_every_frames = 0;
+  return policy;
+}
+
+const FrameFilePolicy kSendPolicy = SendPolicy();
 
 }  // namespace
 
-int32_t RunSendWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report) {
-  return RunFrameFileJob(env, slot.Read(), report, kSendPolicy);
+int32_t RunSendWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report) {
+  return RunFrameFileJob(env, job, report, kSendPolicy);
 }
 
 }  // namespace veltrax

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_report.h"
 #include "platform/env.h"
 
@@ -13,6 +13,6 @@ namespace veltrax {
 
 // Runs the whole send job of one slot and returns the final WorkerState it
 // reported. Reports go to report only. Blocks the calling thread.
-int32_t RunSendWorker(platform::Env& env, const ScaleJobSlot& slot, const WorkerReport& report);
+int32_t RunSendWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report);
 
 }  // namespace veltrax

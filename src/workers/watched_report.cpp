@@ -22,6 +22,7 @@ int WatchedReport::operator()(int32_t state, int32_t progress, int32_t count) {
 }
 
 bool WatchedReport::StopSeen() {
+  if (stop_signal_ != nullptr && stop_signal_->Raised()) stop_ = true;
   if (stop_ || !transferring_) return stop_;
   if (static_cast<uint32_t>(env_.TickCount() - last_tick_) >= kStopProbeMs) {
     (*this)(Transferring, progress_, count_);

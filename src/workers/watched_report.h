@@ -16,7 +16,11 @@ class WatchedReport {
   // wait, and one report a second costs the dialog nothing.
   static constexpr uint32_t kStopProbeMs = 1000;
 
-  WatchedReport(platform::Env& env, const WorkerReport& report) : env_(env), report_(report) {}
+  // stop, when not null, is the job's Stop: once raised, StopSeen is true
+  // without asking.
+  WatchedReport(platform::Env& env, const WorkerReport& report,
+                const platform::StopSignal* stop = nullptr)
+      : env_(env), report_(report), stop_signal_(stop) {}
 
   // Makes the report. A Transferring report that returns 0 marks Stop; the
   // results of the other states are not used.
@@ -33,6 +37,7 @@ class WatchedReport {
  private:
   platform::Env& env_;
   const WorkerReport& report_;
+  const platform::StopSignal* stop_signal_;
   bool transferring_ = false;
   bool stop_ = false;
   int32_t progress_ = 0;

@@ -15,6 +15,7 @@ namespace veltrax {
 
 class WireTracer final : public WireObserver {
  public:
+  // Its clock and ticks are env's.
   explicit WireTracer(platform::Env& env) : env_(env) {}
 
   // Takes the current job's trace for the row's peer; nothing is traced

@@ -3,8 +3,6 @@
 
 #include "job/worker_state.h"
 #include "protocol/connection.h"
-#include "protocol/transfer_frame.h"
-#include "transport/reply_extent.h"
 #include "transport/tcp_client.h"
 
 namespace veltrax {
@@ -36,11 +34,10 @@ WorkerLink::~WorkerLink() {
   if (socket_) socket_->Close();
 }
 
-bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
-                      const WorkerReport& report) {
-  lan_mode_ = fields.LANMode == 1;
-  host_ = fields.Host;
-  port_ = fields.Port;
+bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerReport& report) {
+  lan_mode_ = job.LanMode();
+  host_ = job.Host();
+  port_ = job.Port();
   const auto fail = [this, &report](int32_t state) {
     failure_ = state;
     report(state, 0, 0);
@@ -53,16 +50,17 @@ bool WorkerLink::Open(const ScaleJobFields& fields, int login_attempts,
     }
     host_ = address;
   }
-  trace_.Begin(fields.Row, host_, port_);
-  socket_ = std::make_unique<TcpClient>(env_);
+  trace_.Begin(job.Row(), host_, port_);
+  socket_ = std::make_unique<TcpClient>(env_, ReplyFraming());
   socket_->SetAbortCheck(abort_);
+  socket_->SetStopSignal(stop_);
   if (!OpenConnection(*socket_, host_.c_str(), port_)) {
     fail(ConnectError);
     return false;
   }
   if (lan_mode_) return true;
   const LoginOutcome login =
-      RelayLogin(*socket_, fields.ScaleId, fields.Password, login_attempts, trace_.Observer());
+      RelayLogin(env_, *socket_, job.ScaleId(), job.Password(), login_attempts, trace_.Observer());
   if (login == LoginOutcome::Accepted) return true;
   fail(StateOf(login));
   return false;
@@ -111,10 +109,10 @@ int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_
   return got;
 }
 
-WorkerLink::Judged WorkerLink::Judge(const uint8_t* reply, size_t received) {
+WorkerLink::Judged WorkerLink::Judge(const Reply& reply) {
   Judged judged = Judged::NoAnswer;
-  if (IsValidReply(reply, received)) {
-    switch (checksums_.Judge(reply)) {
+  if (reply.whole) {
+    switch (checksums_.Judge(reply.crc_holds)) {
       case ReplyChecksums::Verdict::Holds:
         judged = Judged::Answer;
         break;
@@ -134,7 +132,8 @@ WorkerLink::Judged WorkerLink::Judge(const uint8_t* reply, size_t received) {
 }
 
 void WorkerLink::Learn(const uint8_t* reply, size_t received) {
-  if (IsValidReply(reply, received)) (void)checksums_.Judge(reply);
+  const Reply read = ParseReply(reply, received);
+  if (read.whole) (void)checksums_.Judge(read.crc_holds);
 }
 
 void WorkerLink::Answered() {

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_report.h"
 #include "platform/env.h"
+#include "protocol/reply.h"
 #include "protocol/reply_checksum.h"
 #include "workers/wire_tracer.h"
 
@@ -26,16 +27,16 @@ class TcpClient;
 // releases it.
 class WorkerLink {
  public:
-  // Every socket call, tick and pause of the link goes to env.
+  // Every socket, tick and pause of the link goes through env.
   explicit WorkerLink(platform::Env& env);
   ~WorkerLink();
   WorkerLink(const WorkerLink&) = delete;
   WorkerLink& operator=(const WorkerLink&) = delete;
 
-  // Runs the connection phase for the slot's fields; login_attempts is the
+  // Runs the connection phase for the job's scale; login_attempts is the
   // worker's count of relay login attempts. On failure the failure state has
   // been reported (progress 0, count 0) and false is returned.
-  bool Open(const ScaleJobFields& fields, int login_attempts, const WorkerReport& report);
+  bool Open(const WorkerJob& job, int login_attempts, const WorkerReport& report);
 
   // LAN only: closes the connection and makes up to connect_calls Connect
   // calls to the same scale, taking one unit off budget. The outcome is not
@@ -46,6 +47,9 @@ class WorkerLink {
   // Asked during every wait of the socket; true ends the wait at once (see
   // TcpClient::SetAbortCheck). Takes effect on the socket Open creates.
   void SetAbortCheck(std::function<bool()> check);
+  // The job's Stop, which ends every wait at once (see
+  // TcpClient::SetStopSignal). Takes effect on the socket Open creates.
+  void SetStopSignal(std::shared_ptr<const platform::StopSignal> stop) { stop_ = std::move(stop); }
 
   // One attempt of the current message: sends it and returns the first reply
   // that arrives within timeout_ms and does not pay for an earlier message
@@ -68,7 +72,7 @@ class WorkerLink {
   };
   // Judges a reply by its structure and its CRC (see ReplyChecksums); the
   // count is in doubt after anything but an answer.
-  Judged Judge(const uint8_t* reply, size_t received);
+  Judged Judge(const Reply& reply);
 
   // The reply Ask returned answered the current message: whatever its other
   // attempts are still owed now belongs to an earlier message.
@@ -114,7 +118,6 @@ class WorkerLink {
   int Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms);
 
  private:
-  platform::Env& env_;
   std::unique_ptr<TcpClient> socket_;
   std::string host_;
   int32_t port_ = 0;
@@ -125,10 +128,12 @@ class WorkerLink {
   // checksums, also one that answers nothing now (late, or drained).
   void Learn(const uint8_t* reply, size_t received);
 
+  platform::Env& env_;
   ReplyChecksums checksums_;
   int32_t failure_ = 0;
   WireTracer trace_;
   std::function<bool()> abort_;
+  std::shared_ptr<const platform::StopSignal> stop_;
   int owed_earlier_ = 0;  // answers owed for messages before the current one
   int owed_current_ = 0;  // attempts of the current message not yet answered
   bool certain_ = true;

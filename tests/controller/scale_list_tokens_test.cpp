@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 
 namespace veltrax {
 namespace {

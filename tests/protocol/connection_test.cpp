@@ -12,6 +12,7 @@
 
 #include "platform/system_env.h"
 #include "protocol/login.h"
+#include "protocol/reply.h"
 #include "support/fast_ticks.h"
 #include "support/loopback_peer.h"
 
@@ -31,7 +32,7 @@ int64_t NowMs() {
 
 TEST(OpenConnection, RefusedPortFailsAfterThreeCalls) {
   RefusingPort refusing;
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   const int64_t start = NowMs();
   EXPECT_FALSE(OpenConnection(socket, "127.0.0.1", refusing.Port()));
   EXPECT_GE(NowMs() - start, 3 * 880) << "three Connect calls of three tries each";
@@ -40,7 +41,7 @@ TEST(OpenConnection, RefusedPortFailsAfterThreeCalls) {
 
 TEST(OpenConnection, ConnectsAndEmptyHostFails) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(2000); });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   EXPECT_TRUE(OpenConnection(socket, "127.0.0.1", peer.Port()));
   EXPECT_TRUE(socket.IsOpen());
   socket.Close();
@@ -51,7 +52,7 @@ TEST(OpenConnection, ConnectsAndEmptyHostFails) {
 
 TEST(Reconnect, ClosesConnectsAgainAndSpendsOneUnit) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(2000); });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   int budget = kReconnectBudgetStart;
   EXPECT_TRUE(Reconnect(socket, "127.0.0.1", peer.Port(), kSendReconnectCalls, budget));
@@ -189,10 +190,11 @@ TEST(RelayLogin, OutcomesOfScriptedRelays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedRelay relay(c.answers);
-    TcpClient socket(platform::SystemEnv());
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
     ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
     const int64_t start = NowMs();
-    EXPECT_EQ(RelayLogin(socket, 0x00ABCDEF, "  pw-of-scale7 ", c.attempts), c.outcome);
+    EXPECT_EQ(RelayLogin(platform::SystemEnv(), socket, 0x00ABCDEF, "  pw-of-scale7 ", c.attempts),
+              c.outcome);
     EXPECT_GE(NowMs() - start, c.atLeastMs);
     socket.Close();
 
@@ -218,9 +220,10 @@ TEST(RelayLogin, TransferGoesOnOverTheLoggedInConnection) {
     link.Send(ack);
     link.ReceiveUntilQuiet(2000);
   });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  ASSERT_EQ(RelayLogin(socket, 7, "pw", kSendLoginAttempts), LoginOutcome::Accepted);
+  ASSERT_EQ(RelayLogin(platform::SystemEnv(), socket, 7, "pw", kSendLoginAttempts),
+            LoginOutcome::Accepted);
   uint8_t reply[kFrameBlockSize];
   ASSERT_EQ(socket.SendAndReceive(request.data(), 17, reply, sizeof reply, 1000), 18);
   EXPECT_TRUE(IsValidReply(reply, 18));
@@ -237,10 +240,10 @@ TEST(RelayLogin, NoAttemptStartsOnceTheOverallLimitHasPassed) {
   uint32_t now = 0xFFFFF000u;  // and the counter wraps on the way
   testing::TickSourceEnv env(
       [&] { return login ? now += 10500 : platform::SystemEnv().TickCount(); });
-  TcpClient socket(env);
+  TcpClient socket(env, ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", relay.Port(), 1000), 0);
   login = true;
-  EXPECT_EQ(RelayLogin(socket, 7, "pw", kSendLoginAttempts), LoginOutcome::TimedOut);
+  EXPECT_EQ(RelayLogin(env, socket, 7, "pw", kSendLoginAttempts), LoginOutcome::TimedOut);
   login = false;
   socket.Close();
   EXPECT_TRUE(relay.Received().empty());

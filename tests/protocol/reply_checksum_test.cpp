@@ -41,7 +41,7 @@ TEST_P(ReplyChecksumCases, TrustComesAfterSixteenHeldInARow) {
   ReplyChecksums checksums;
   std::string verdicts;
   for (char c : GetParam().replies) {
-    switch (checksums.Judge(Reply(c == '+').data())) {
+    switch (checksums.Judge(ReplyCrcHolds(Reply(c == '+').data()))) {
       case Verdict::Holds:
         verdicts += 'h';
         break;

@@ -200,16 +200,5 @@ TEST(TransferFrame, ReplyValidity) {
   EXPECT_FALSE(IsValidReply(start.data(), 14));
 }
 
-TEST(TransferFrame, ReplyStatusIsTheTopFourBits) {
-  const struct {
-    uint16_t operation;
-    uint8_t status;
-  } cases[] = {{0x1DE0, 1}, {0x2DE0, 2}, {0x4000, 4}, {0x0DE0, 0}, {0xFFFF, 15}};
-  for (const auto& c : cases) {
-    const Bytes reply = Reply(0, 0, c.operation);
-    EXPECT_EQ(ReplyStatus(reply.data()), c.status) << std::hex << c.operation;
-  }
-}
-
 }  // namespace
 }  // namespace veltrax

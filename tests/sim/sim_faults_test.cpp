@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/system_env.h"
+#include "protocol/reply.h"
 #include "sim/sim_fixture.h"
 #include "sim/support/port_probe.h"
 #include "support/frame_push.h"
@@ -145,7 +146,7 @@ TEST_F(SimFaultsTest, WindowClosesAndTheScaleStillReadsOnlyWholeFrames) {
   ASSERT_TRUE(sim::ApplyFault("window=2000", &faults));
   ASSERT_TRUE(sim::ApplyFault("silent", &faults));  // no answers pile up unread
   Scale().SetFaults(faults);
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", sim_.ScalePort(1), 1000), TcpClient::kConnected);
   const auto start = Clock::now();
   const PushOutcome pushed = PushUntilASendFails(socket, 200);

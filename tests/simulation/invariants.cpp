@@ -9,10 +9,10 @@
 #include "platform/sim/sim_env.h"
 #include "platform/system_env.h"
 #include "records/delete_request_list.h"
+#include "records/recv_walk.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "settings/config_ini.h"
-#include "workers/recv_walk.h"
 
 namespace veltrax::simulation {
 namespace {

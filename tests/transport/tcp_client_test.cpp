@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/env_wrapper.h"
 #include "platform/system_env.h"
+#include "protocol/reply.h"
 #include "protocol/transfer_frame.h"
 #include "support/frame_push.h"
 #include "support/loopback_peer.h"
@@ -71,7 +73,7 @@ TEST(TcpClient, ConnectTakesDottedAddressesOnly) {
   const std::string withPort = "127.0.0.1:" + std::to_string(peer.Port());
   for (const char* host :
        {"localhost", "scale-one", "1.2.3", "256.1.1.1", "127.0.0.1 ", "", withPort.c_str()}) {
-    TcpClient socket(platform::SystemEnv());
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
     Stopwatch watch;
     EXPECT_EQ(socket.Connect(host, peer.Port(), 1000), TcpClient::kNotDottedAddress) << host;
     EXPECT_LT(watch.Ms(), 250) << host << ": no tries, no pauses";
@@ -83,7 +85,7 @@ TEST(TcpClient, ConnectTakesDottedAddressesOnly) {
 
 TEST(TcpClient, RefusedPortFailsAfterThreeTries) {
   RefusingPort refusing;
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   Stopwatch watch;
   EXPECT_EQ(socket.Connect("127.0.0.1", refusing.Port(), 1000), TcpClient::kNoConnection);
   EXPECT_GE(watch.Ms(), 880) << "three 300 ms pauses";
@@ -93,7 +95,7 @@ TEST(TcpClient, RefusedPortFailsAfterThreeTries) {
 
 TEST(TcpClient, ConnectCloseAndConnectAgain) {
   LoopbackPeer peer([](PeerLink& link) { link.Receive(1, 2000); });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), TcpClient::kConnected);
   EXPECT_TRUE(socket.IsOpen());
   socket.Close();
@@ -113,7 +115,7 @@ TEST(TcpClient, ConnectCloseAndConnectAgain) {
 TEST(TcpClient, SilentPeerTimesOutAfterTheMessageWentOut) {
   Inbox inbox;
   LoopbackPeer peer([&](PeerLink& link) { inbox.Add(link.ReceiveUntilQuiet(3000)); });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t reply[kFrameBlockSize];
   Stopwatch watch;
@@ -127,6 +129,70 @@ TEST(TcpClient, SilentPeerTimesOutAfterTheMessageWentOut) {
   const Bytes got = inbox.Get();
   ASSERT_GE(got.size(), 17u);
   EXPECT_EQ(Bytes(got.begin(), got.begin() + 17), kRequest);
+}
+
+// The system's side, counting the socket waits a client makes.
+class CountingEnv : public platform::EnvWrapper {
+ public:
+  CountingEnv() : EnvWrapper(platform::SystemEnv()) {}
+  int WaitReadable(platform::SocketHandle socket, uint32_t milliseconds) override {
+    ++waits;
+    return Target().WaitReadable(socket, milliseconds);
+  }
+  int WaitReadableOrStop(platform::SocketHandle socket, const platform::StopSignal* stop,
+                         uint32_t milliseconds) override {
+    ++waits;
+    return Target().WaitReadableOrStop(socket, stop, milliseconds);
+  }
+  std::shared_ptr<platform::StopSignal> CreateStopSignal() override {
+    return Target().CreateStopSignal();
+  }
+  std::atomic<int> waits{0};
+};
+
+// With the job's Stop to select on, a client waiting for a silent scale
+// wakes for its socket, its deadline and Stop, and hardly else: no wake-ups
+// ten times a second to look for Stop.
+TEST(TcpClient, AWaitWithAStopSignalWakesOnlyForItsSocketDeadlineOrStop) {
+  LoopbackPeer peer([&](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
+  CountingEnv env;
+  TcpClient socket(env, ReplyFraming());
+  socket.SetStopSignal(env.CreateStopSignal());
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t reply[kFrameBlockSize];
+  env.waits = 0;
+  Stopwatch watch;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2500),
+            TcpClient::kTimedOut);
+  EXPECT_GE(watch.Ms(), 2500);
+  EXPECT_LE(env.waits.load(), 5) << "a wait of 2.5 s in slices of 100 ms makes 25";
+  socket.Close();
+}
+
+TEST(TcpClient, RaisingStopEndsEveryWaitAtOnce) {
+  LoopbackPeer peer([&](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
+  const std::shared_ptr<platform::StopSignal> stop = platform::SystemEnv().CreateStopSignal();
+  socket.SetStopSignal(stop);
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t reply[kFrameBlockSize];
+  std::thread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop->Raise();
+  });
+  Stopwatch watch;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 10000),
+            TcpClient::kTimedOut);
+  const int64_t took = watch.Ms();
+  presser.join();
+  EXPECT_GE(took, 250);
+  EXPECT_LT(took, 800) << "Stop is seen when it is raised, not at the next look";
+  // Once raised, nothing more goes out and nothing is waited for.
+  watch = Stopwatch();
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 10000),
+            TcpClient::kTimedOut);
+  EXPECT_LT(watch.Ms(), 100);
+  socket.Close();
 }
 
 // A scale that closed or reset the connection answers nothing more on it: the
@@ -151,7 +217,7 @@ TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
       if (c.answerFirst) link.Send(answer);
       if (c.reset) link.Reset();
     });
-    TcpClient socket(platform::SystemEnv());
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
     ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
     uint8_t reply[kFrameBlockSize];
     if (c.answerFirst) {
@@ -186,7 +252,7 @@ TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
     while (!readAgain) link.Pause(10);
     inbox.Add(link.ReceiveUntilQuiet(1000));
   });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   constexpr uint32_t kTimeoutMs = 200;
   const testing::PushOutcome pushed = testing::PushUntilASendFails(socket, kTimeoutMs);
@@ -280,7 +346,7 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
       }
       link.ReceiveUntilQuiet(1500);
     });
-    TcpClient socket(platform::SystemEnv());
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
     ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
     Bytes buffer(kFrameBlockSize + 1, 0xEE);
     Stopwatch watch;
@@ -314,7 +380,7 @@ TEST(TcpClient, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
     link.Send(fresh);
     link.ReceiveUntilQuiet(1000);
   });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, 0, 1000), 0);
@@ -335,7 +401,7 @@ TEST(TcpClient, DrainEndsWhenThePeerCloses) {
     link.Send(ScaleReply(0, 0, 0));
     link.Pause(100);
   });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
@@ -352,7 +418,7 @@ TEST(TcpClient, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
       link.Pause(20);
     }
   });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
@@ -375,7 +441,7 @@ TEST(TcpClient, RepliesThatArriveTogetherAreTakenOneByOne) {
     link.Send(both);
     link.ReceiveUntilQuiet(1000);
   });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
@@ -402,7 +468,7 @@ TEST(TcpClient, ReplySplitAcrossTheTimeOutIsCompletedByTheNextWait) {
     link.Send(Slice(reply, 9, reply.size()));
     link.ReceiveUntilQuiet(1000);
   });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 300), -1);
@@ -414,7 +480,7 @@ TEST(TcpClient, ReplySplitAcrossTheTimeOutIsCompletedByTheNextWait) {
 
 TEST(TcpClient, AbortCheckEndsEveryWaitWithinASlice) {
   LoopbackPeer peer([](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
-  TcpClient socket(platform::SystemEnv());
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   std::atomic<bool> abort{false};
   socket.SetAbortCheck([&] { return abort.load(); });

@@ -43,9 +43,8 @@ TEST_F(DeleteWorker, LateAnswerNeverAcknowledgesTheNextOrder) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
 
-  EXPECT_EQ(
-      RunDeleteWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port(), 3, 3)), log.Reporter()),
-      Done);
+  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 3, 3)), log.Reporter()),
+            Done);
 
   EXPECT_EQ(scale.Frames().size(), 6u);
   EXPECT_EQ(log.All().back(), (Report{Done, 0, 3}));
@@ -57,8 +56,7 @@ TEST_F(DeleteWorker, CountsEveryAnsweredFrame) {
     return std::vector<Bytes>{Reply(CommandOf(frame), index == 2 || index == 7 ? 2 : 1)};
   });
 
-  EXPECT_EQ(RunDeleteWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port(), 12, 12)),
-                            log.Reporter()),
+  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 12, 12)), log.Reporter()),
             Done);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
@@ -75,9 +73,8 @@ TEST_F(DeleteWorker, OtherNumberOfFramesThanCountedFails) {
   ScriptedScale scale(
       [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; });
 
-  EXPECT_EQ(
-      RunDeleteWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port(), 3, 2)), log.Reporter()),
-      TransferFailed);
+  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 3, 2)), log.Reporter()),
+            TransferFailed);
 
   EXPECT_EQ(scale.Frames().size(), 3u);
   EXPECT_EQ(log.All().back(), (Report{TransferFailed, 0, 3}));
@@ -86,9 +83,8 @@ TEST_F(DeleteWorker, OtherNumberOfFramesThanCountedFails) {
 TEST_F(DeleteWorker, SilentScaleFailsAfterThreeAttempts) {
   ScriptedScale scale([](const Bytes&, size_t) { return std::vector<Bytes>{}; });
 
-  EXPECT_EQ(
-      RunDeleteWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port(), 4, 4)), log.Reporter()),
-      TransferFailed);
+  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 4, 4)), log.Reporter()),
+            TransferFailed);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{
                            {Connecting, 0, 0}, {Transferring, 0, 0}, {TransferFailed, 0, 0}}));
@@ -101,8 +97,7 @@ TEST_F(DeleteWorker, StopSeenAtTheFifthFrameReport) {
       [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; });
   log.answer = [](const Report& r) { return r.count >= 7 ? 0 : 1; };
 
-  EXPECT_EQ(RunDeleteWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port(), 12, 12)),
-                            log.Reporter()),
+  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 12, 12)), log.Reporter()),
             UserStopped);
 
   EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 10}));
@@ -121,8 +116,7 @@ TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
     fields.LANMode = 0;
     ReportLog one;
 
-    EXPECT_EQ(RunDeleteWorker(platform::SystemEnv(), MakeSlot(fields), one.Reporter()),
-              c.final_state);
+    EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(fields), one.Reporter()), c.final_state);
 
     EXPECT_EQ(one.All(), (std::vector<Report>{{Connecting, 0, 0}, {c.final_state, 0, 0}}));
     std::vector<ScriptedScale::Received> got = relay.Frames();
@@ -145,8 +139,7 @@ TEST_F(DeleteWorker, ConnectionFailuresAreTheFinalState) {
   };
   for (const Case& c : {Case{lan, ConnectError}, Case{wan, HostLookupFailed}}) {
     ReportLog one;
-    EXPECT_EQ(RunDeleteWorker(platform::SystemEnv(), MakeSlot(c.fields), one.Reporter()),
-              c.final_state);
+    EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(c.fields), one.Reporter()), c.final_state);
     EXPECT_EQ(one.All(), (std::vector<Report>{{Connecting, 0, 0}, {c.final_state, 0, 0}}));
   }
 }

@@ -64,8 +64,8 @@ class RecvWorker : public ::testing::Test {
     return fields;
   }
   // The job with the test's line writer in place of the table's own.
-  int32_t Run(const ScaleJobFields& fields, platform::Env& env = platform::SystemEnv()) {
-    return RunReceiveWorker(env, MakeSlot(fields), log.Reporter(), writer);
+  int32_t Run(const ScaleJobFields& fields, platform::Env& env = TestEnv()) {
+    return RunReceiveWorker(env, WorkerJob(fields), log.Reporter(), writer);
   }
   TempDir dir;
   ReportLog log;
@@ -503,8 +503,8 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
     return std::vector<Bytes>{answer};
   });
   ReportLog failed;
-  EXPECT_EQ(RunReceiveWorker(platform::SystemEnv(), MakeSlot(Fields(broken.Port(), kItems)),
-                             failed.Reporter(), writer),
+  EXPECT_EQ(RunReceiveWorker(TestEnv(), WorkerJob(Fields(broken.Port(), kItems)), failed.Reporter(),
+                             writer),
             TransferFailed);
   EXPECT_EQ(broken.Connections(), 6);
   EXPECT_EQ(broken.Frames().size(), 30u);

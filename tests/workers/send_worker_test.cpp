@@ -59,7 +59,7 @@ TEST_P(SendFileCases, ReportsAndSendsTheValidFrames) {
   fields.FilePath = dir.File("frames.tmp");
   ReportLog log;
 
-  RunSendWorker(platform::SystemEnv(), MakeSlot(fields), log.Reporter());
+  RunSendWorker(TestEnv(), WorkerJob(fields), log.Reporter());
 
   EXPECT_EQ(log.All(), c.reports);
   std::vector<ScriptedScale::Received> got = scale.Frames();
@@ -134,7 +134,7 @@ TEST_F(SendWorker, RejectedFrameFailsAtOnce) {
       return std::vector<Bytes>{Reply(CommandOf(frame), index == 1 ? status : 4)};
     });
     ReportLog one;
-    EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port())), one.Reporter()),
+    EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), one.Reporter()),
               TransferFailed);
     EXPECT_EQ(one.All().back(), (Report{TransferFailed, 333, 7})) << int(status);
     EXPECT_EQ(scale.Frames().size(), 2u) << "no frame after the rejected one";
@@ -145,8 +145,7 @@ TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
   ScriptedScale scale(AckAll());
   log.answer = [](const Report& r) { return r.progress == 333 ? 0 : 1; };
 
-  EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port())), log.Reporter()),
-            UserStopped);
+  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), log.Reporter()), UserStopped);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
                                             {Transferring, 0, 0},
@@ -167,7 +166,7 @@ TEST_F(SendWorker, LateAnswerNeverAcknowledgesTheNextFrame) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
 
-  EXPECT_EQ(RunSendWorker(fast, MakeSlot(Fields(scale.Port())), log.Reporter()), Done);
+  EXPECT_EQ(RunSendWorker(fast, WorkerJob(Fields(scale.Port())), log.Reporter()), Done);
 
   const std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 6u);
@@ -190,8 +189,7 @@ TEST_F(SendWorker, StopIsSeenWithinAboutASecondWhileWaiting) {
   });
   const auto start = std::chrono::steady_clock::now();
 
-  EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port())), log.Reporter()),
-            UserStopped);
+  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), log.Reporter()), UserStopped);
 
   EXPECT_LT(SecondsSince(start), 2.5);
   operator_.join();
@@ -203,7 +201,7 @@ TEST_F(SendWorker, UnopenableFileFailsBeforeAnyConnection) {
   ScaleJobFields fields = Fields(scale.Port());
   fields.FilePath = dir.File("missing.tmp");
 
-  EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(fields), log.Reporter()), FileOpenError);
+  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(fields), log.Reporter()), FileOpenError);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{{FileOpenError, 0, 0}}));
   EXPECT_EQ(scale.Connections(), 0);
@@ -218,8 +216,7 @@ TEST_F(SendWorker, LanReconnectsAfterFiveAttemptsAndResendsTheFrame) {
     return std::vector<Bytes>{ack};
   });
 
-  EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port())), log.Reporter()),
-            Done);
+  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), log.Reporter()), Done);
 
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 8u);
@@ -242,7 +239,7 @@ TEST_F(SendWorker, ReconnectBudgetRunsOut) {
       return std::vector<Bytes>{ack};
     });
     ReportLog one;
-    EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(Fields(scale.Port())), one.Reporter()),
+    EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), one.Reporter()),
               TransferFailed);
     EXPECT_EQ(scale.Connections(), c.connections);
     EXPECT_EQ(scale.Frames().size(), c.acknowledged_first + 5u * c.connections);
@@ -261,7 +258,7 @@ TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
   fields.ScaleId = 4711;
   fields.Password = "  secret ";
 
-  EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(fields), log.Reporter()), TransferFailed);
+  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(fields), log.Reporter()), TransferFailed);
 
   std::vector<ScriptedScale::Received> got = relay.Frames();
   ASSERT_EQ(got.size(), 6u);

@@ -58,7 +58,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   fields.DataType = c.data_type;
   fields.DestFileName = c.data_type == 0 ? "" : dir.File("out.txt");
 
-  RunWorkerThread(MakeSlot(fields), WorkerStartOf(c.kind, job));
+  RunWorkerThread(WorkerJob(fields), WorkerStartOf(c.kind, job));
   dialog.ProcessPendingEvents();
 
   EXPECT_EQ(job.rows[1].row_state.load(), Done);
@@ -89,7 +89,7 @@ TEST(ThreadEntry, AfterItsCallTheWorkerStopsBeforeItsFirstFrame) {
     ended.scale_count = 1;
     start = WorkerStartOf(ReportKind::Send, ended);
   }  // the call has returned; the start still holds its job's reporter
-  RunWorkerThread(MakeSlot(fields), start);
+  RunWorkerThread(WorkerJob(fields), start);
 
   // The worker has closed again by now; the scale may accept it a little later.
   EXPECT_TRUE(WaitUntil([&] { return scale.Connections() == 1; }));

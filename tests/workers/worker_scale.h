@@ -14,8 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_report.h"
+#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "support/loopback_peer.h"
@@ -96,11 +97,8 @@ inline std::string FrameBlock(uint16_t command, uint16_t size, uint16_t count,
   return block;
 }
 
-inline ScaleJobSlot MakeSlot(const ScaleJobFields& fields) {
-  ScaleJobSlot slot;
-  slot.Fill(fields);
-  return slot;
-}
+// The Env the workers of these tests run on: the process's own side.
+inline platform::Env& TestEnv() { return platform::SystemEnv(); }
 
 inline ScaleJobFields LanFields(int port) {
   ScaleJobFields f;

@@ -14,6 +14,7 @@
 #include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/connection.h"
+#include "protocol/reply.h"
 #include "settings/address_book.h"
 #include "transport/tcp_client.h"
 #include "veltrax/address_books.h"
@@ -209,13 +210,13 @@ StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
     row.detail += "; no login: " + books.Files() + " has no Pwd under [Scale]";
     return row;
   }
-  TcpClient client(platform::SystemEnv());
+  TcpClient client(platform::SystemEnv(), ReplyFraming());
   if (client.Connect(resolved, row.port, wait_ms) != TcpClient::kConnected) {
     row.detail += "; the connection for the login could not be made";
     return row;
   }
-  const LoginOutcome login =
-      RelayLogin(client, scale.scale_id, scale.scale_password, kStatusLoginAttempts);
+  const LoginOutcome login = RelayLogin(platform::SystemEnv(), client, scale.scale_id,
+                                        scale.scale_password, kStatusLoginAttempts);
   client.Close();
   row.login_accepted = login == LoginOutcome::Accepted;
   row.detail += "; " + LoginText(login, scale.scale_id);

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 
+#include "platform/sliced_wait.h"
 #include "platform/system/socket.h"
 
 namespace veltrax::platform {
@@ -45,6 +47,59 @@ int Wait(SocketHandle socket, short events, uint32_t milliseconds) {
   if (result < 0) return -1;
   if (result > 0 && (entry.revents & POLLNVAL)) return -1;
   return result;
+}
+
+// A pipe whose read end turns readable once the signal is raised; nothing
+// ever reads it, so it stays readable.
+class PipeStopSignal final : public StopSignal {
+ public:
+  PipeStopSignal() {
+    if (pipe(fds_) != 0) {
+      fds_[0] = fds_[1] = -1;
+      return;
+    }
+    for (int fd : fds_) {
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+  }
+  ~PipeStopSignal() override {
+    for (int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  void Raise() override {
+    if (Raised()) return;
+    StopSignal::Raise();
+    const char byte = 1;
+    if (fds_[1] >= 0) (void)!write(fds_[1], &byte, 1);
+  }
+  intptr_t WaitHandle() const override { return fds_[0]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// Waits for the socket's events or the signal's pipe, whichever first.
+int WaitOrStop(SocketHandle socket, short events, const StopSignal* stop, uint32_t milliseconds) {
+  if (stop == nullptr) return Wait(socket, events, milliseconds);
+  if (stop->WaitHandle() < 0) {
+    return SlicedWait(stop, milliseconds, 100,
+                      [&](uint32_t ms) { return Wait(socket, events, ms); });
+  }
+  pollfd entries[2] = {};
+  entries[0].fd = Fd(socket);
+  entries[0].events = events;
+  entries[1].fd = static_cast<int>(stop->WaitHandle());
+  entries[1].events = POLLIN;
+  int result;
+  do {
+    result = poll(entries, 2, static_cast<int>(milliseconds));
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return -1;
+  if (entries[0].revents & POLLNVAL) return -1;
+  if (entries[0].revents != 0) return 1;
+  return 0;  // the time-out, or the signal raised
 }
 
 // A failed call's errno as the caller needs it. A receive time-out on a
@@ -124,6 +179,16 @@ int WaitWritable(SocketHandle socket, uint32_t milliseconds) {
 
 int WaitReadable(SocketHandle socket, uint32_t milliseconds) {
   return Wait(socket, POLLIN, milliseconds);
+}
+
+std::shared_ptr<StopSignal> CreateStopSignal() { return std::make_shared<PipeStopSignal>(); }
+
+int WaitWritableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds) {
+  return WaitOrStop(socket, POLLOUT, stop, milliseconds);
+}
+
+int WaitReadableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds) {
+  return WaitOrStop(socket, POLLIN, stop, milliseconds);
 }
 
 bool HasPendingError(SocketHandle socket) {

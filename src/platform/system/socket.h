@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/socket_types.h"
+#include "platform/stop_signal.h"
 
 namespace veltrax::platform {
 
@@ -39,6 +41,14 @@ ConnectStart StartConnect(SocketHandle socket, const Ipv4Address& address, uint1
 // passed, negative on an error.
 int WaitWritable(SocketHandle socket, uint32_t milliseconds);
 int WaitReadable(SocketHandle socket, uint32_t milliseconds);
+
+// A stop signal the two waits below select on beside the socket (POSIX: a
+// pipe that turns readable once raised; elsewhere a flag looked at every
+// 100 ms), and those waits: as WaitWritable and WaitReadable, also ending
+// with 0 as soon as stop (when not null) is raised.
+std::shared_ptr<StopSignal> CreateStopSignal();
+int WaitWritableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds);
+int WaitReadableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds);
 
 // Whether the socket holds a pending error, e.g. the refusal of a connect
 // whose wait reported the socket writable.

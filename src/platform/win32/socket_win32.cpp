@@ -5,7 +5,9 @@
 #include <ws2tcpip.h>
 
 #include <cstring>
+#include <memory>
 
+#include "platform/sliced_wait.h"
 #include "platform/system/socket.h"
 
 namespace veltrax::platform {
@@ -110,6 +112,17 @@ int WaitReadable(SocketHandle socket, uint32_t milliseconds) {
   timeval value = TimeValue(milliseconds);
   const int result = select(static_cast<int>(Sock(socket) + 1), &set, nullptr, nullptr, &value);
   return result == SOCKET_ERROR ? -1 : result;
+}
+
+// Windows waits look at the signal's flag between slices of 100 ms.
+std::shared_ptr<StopSignal> CreateStopSignal() { return std::make_shared<StopSignal>(); }
+
+int WaitWritableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds) {
+  return SlicedWait(stop, milliseconds, 100, [&](uint32_t ms) { return WaitWritable(socket, ms); });
+}
+
+int WaitReadableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds) {
+  return SlicedWait(stop, milliseconds, 100, [&](uint32_t ms) { return WaitReadable(socket, ms); });
 }
 
 bool HasPendingError(SocketHandle socket) {

@@ -49,11 +49,11 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
     f.FilePath = dir_.File("frames.tmp");
     f.FrameCount = frames;
     ReportLog sent;
-    EXPECT_EQ(RunSendWorker(platform::SystemEnv(), MakeSlot(f), sent.Reporter()), Done);
+    EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(f), sent.Reporter()), Done);
 
     f.DestFileName = dir_.File("out.txt");
     ReportLog received;
-    RunReceiveWorker(platform::SystemEnv(), MakeSlot(f), received.Reporter());
+    RunReceiveWorker(TestEnv(), WorkerJob(f), received.Reporter());
     EXPECT_EQ(received.All().back(), (Report{Done, 0, frames}));
     return dir_.Read("out.txt");
   }

@@ -13,7 +13,7 @@
 
 #include "controller/job_start.h"
 #include "controller/transfer_dialog.h"
-#include "job/scale_job_slot.h"
+#include "job/worker_job.h"
 #include "job/worker_thread.h"
 #include "platform/system_env.h"
 #include "platform/view.h"
@@ -53,16 +53,14 @@ class OneRowJob {
   // starts it for this dialog's job, as Run runs a body.
   JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
     const WorkerStart start = WorkerStartOf(kind, call_->job);
-    return Run(fields, [start](const ScaleJobSlot& slot) { RunWorkerThread(slot, start); });
+    return Run(fields, [start](const WorkerJob& job) { RunWorkerThread(job, start); });
   }
 
-  // Runs body(slot) on a thread of its own while the dialog runs modally
-  // until it closes itself; the slot stays alive until the thread ends.
-  JobOutcome Run(const ScaleJobFields& fields,
-                 const std::function<void(const ScaleJobSlot&)>& body) {
-    ScaleJobSlot slot;
-    slot.Fill(fields);
-    std::thread worker(body, std::cref(slot));
+  // Runs body(job) on a thread of its own while the dialog runs modally
+  // until it closes itself; the job stays alive until the thread ends.
+  JobOutcome Run(const ScaleJobFields& fields, const std::function<void(const WorkerJob&)>& body) {
+    const WorkerJob job(fields);
+    std::thread worker(body, std::cref(job));
     JobOutcome out;
     out.modal = call_->dialog->ShowModal();
     worker.join();

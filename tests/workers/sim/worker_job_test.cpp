@@ -61,7 +61,7 @@ struct StopCase {
   const char* name;
   ReportKind kind;
   // Runs the worker through a seam whose reports go to the dialog.
-  WorkerRun run;
+  int32_t (*run)(platform::Env&, const WorkerJob&, const WorkerReport&);
   std::u16string running_prefix;  // the text the row keeps
 };
 
@@ -116,15 +116,15 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
   });
   std::atomic<int32_t> final_state{-1};
   std::atomic<int32_t> reports_after_stop{0};
-  const JobOutcome out = job.Run(fields, [&](const ScaleJobSlot& slot) {
+  const JobOutcome out = job.Run(fields, [&](const WorkerJob& worker_job) {
     const uint32_t start = platform::TickCount();
-    final_state =
-        c.run(platform::SystemEnv(), slot, [&](int32_t state, int32_t progress, int32_t count) {
-          const int applied = job.DrawnJob().reporter->Report(c.kind, state, progress, 1, start,
-                                                              count, fields.DataType);
-          if (applied == 0) ++reports_after_stop;
-          return applied;
-        });
+    final_state = c.run(platform::SystemEnv(), worker_job,
+                        [&](int32_t state, int32_t progress, int32_t count) {
+                          const int applied = job.DrawnJob().reporter->Report(
+                              c.kind, state, progress, 1, start, count, fields.DataType);
+                          if (applied == 0) ++reports_after_stop;
+                          return applied;
+                        });
   });
   presser.join();
 
@@ -159,8 +159,7 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   ScaleJobFields fields = LanJob(sim.ScalePort(1));
   fields.FilePath = dir.File("frames.tmp");
   fields.FrameCount = 2;
-  ScaleJobSlot slot;
-  slot.Fill(fields);
+  const WorkerJob slot(fields);
 
   auto job = std::make_unique<OneRowJob>();
   std::atomic<bool> dialog_gone{false};

@@ -72,13 +72,13 @@ class AcrossAReset : public ::testing::Test {
     const auto start = std::chrono::steady_clock::now();
     switch (kind) {
       case Kind::Send:
-        RunSendWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
+        RunSendWorker(TestEnv(), WorkerJob(f), log.Reporter());
         break;
       case Kind::Receive:
-        RunReceiveWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
+        RunReceiveWorker(TestEnv(), WorkerJob(f), log.Reporter());
         break;
       case Kind::Delete:
-        RunDeleteWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
+        RunDeleteWorker(TestEnv(), WorkerJob(f), log.Reporter());
         break;
     }
     Outcome outcome{log.All().back(), SecondsSince(start), sim.Scale(1).GetCounters().connections};

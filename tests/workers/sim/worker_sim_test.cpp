@@ -53,7 +53,7 @@ class WorkersOnSim : public ::testing::Test {
     f.FilePath = dir_.File("frames.tmp");
     f.FrameCount = frames;
     ReportLog log;
-    return RunSendWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
+    return RunSendWorker(TestEnv(), WorkerJob(f), log.Reporter());
   }
 
   int32_t Delete(const std::string& file, int32_t frames) {
@@ -62,7 +62,7 @@ class WorkersOnSim : public ::testing::Test {
     f.FilePath = dir_.File("delete.tmp");
     f.FrameCount = frames;
     ReportLog log;
-    return RunDeleteWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
+    return RunDeleteWorker(TestEnv(), WorkerJob(f), log.Reporter());
   }
 
   // The received file and the final report; lines by the given writer, or
@@ -73,9 +73,9 @@ class WorkersOnSim : public ::testing::Test {
     f.DestFileName = dir_.File("out.txt");
     ReportLog log;
     if (writer != nullptr) {
-      RunReceiveWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter(), writer);
+      RunReceiveWorker(TestEnv(), WorkerJob(f), log.Reporter(), writer);
     } else {
-      RunReceiveWorker(platform::SystemEnv(), MakeSlot(f), log.Reporter());
+      RunReceiveWorker(TestEnv(), WorkerJob(f), log.Reporter());
     }
     *last = log.All().back();
     return dir_.Read("out.txt");

@@ -26,8 +26,13 @@ using records::WalkKind;
 class ReceiveWalk {
  public:
   // The walk starts at from_no; with from_no and to_no both 0 it runs to
-  // the table's WholeTableLast in the catalog.
-  ReceiveWalk(int32_t data_type, int32_t from_no, int32_t to_no);
+  // the table's WholeTableLast in the catalog. table is data_type's catalog
+  // entry, or nullptr for a table the catalog does not know (walked by
+  // record number).
+  ReceiveWalk(int32_t data_type, const records::TableInfo* table, int32_t from_no, int32_t to_no);
+  // The same, looking the entry up.
+  ReceiveWalk(int32_t data_type, int32_t from_no, int32_t to_no)
+      : ReceiveWalk(data_type, records::FindTable(data_type), from_no, to_no) {}
 
   int32_t DataType() const { return data_type_; }
   WalkKind Kind() const { return kind_; }

@@ -1,5 +1,5 @@
 // The receive walk's own rules, without a scale.
-#include "workers/recv_walk.h"
+#include "records/recv_walk.h"
 
 #include <gtest/gtest.h>
 

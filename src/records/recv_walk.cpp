@@ -1,5 +1,5 @@
 // Request and reply rules of each received table.
-#include "workers/recv_walk.h"
+#include "records/recv_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,20 +40,25 @@ std::string TrimmedName(const uint8_t* record, size_t size) {
   return std::string(reinterpret_cast<const char*>(record) + begin, end - begin);
 }
 
-// A table the catalog does not know is walked by record number.
-WalkKind WalkOf(int32_t data_type) {
-  const records::TableInfo* table = records::FindTable(data_type);
+// A table the catalog does not know is walked by record number, to the
+// default bound.
+WalkKind WalkOf(const records::TableInfo* table) {
   return table == nullptr ? WalkKind::RecordNumber : table->Walk;
+}
+
+uint32_t LastOfWholeTable(const records::TableInfo* table) {
+  return table == nullptr ? records::kWholeTableLast : table->WholeTableLast;
 }
 
 }  // namespace
 
-ReceiveWalk::ReceiveWalk(int32_t data_type, int32_t from_no, int32_t to_no)
+ReceiveWalk::ReceiveWalk(int32_t data_type, const records::TableInfo* table, int32_t from_no,
+                         int32_t to_no)
     : data_type_(data_type),
-      kind_(WalkOf(data_type)),
+      kind_(WalkOf(table)),
       current_(static_cast<uint32_t>(from_no)),
       upper_(static_cast<uint32_t>(to_no)) {
-  if (from_no == 0 && to_no == 0) upper_ = records::WholeTableLastOf(data_type);
+  if (from_no == 0 && to_no == 0) upper_ = LastOfWholeTable(table);
 }
 
 size_t ReceiveWalk::BuildRequest(uint8_t* frame) const {

@@ -1,0 +1,157 @@
+// The one exchange loop of the send, delete and receive workers: a message
+// asked up to its attempts on each connection, a LAN reconnection within
+// the budget once they are spent, replies judged (structure, checksum, the
+// answers still owed), and only an answer to this message handed to the
+// worker. What the worker makes of an answer is its own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "job/worker_detail.h"
+#include "protocol/connection.h"
+#include "protocol/frame_codes.h"
+#include "protocol/reply.h"
+#include "transport/tcp_client.h"
+#include "workers/watched_report.h"
+#include "workers/worker_link.h"
+
+namespace veltrax {
+
+struct ExchangePolicy {
+  int attempts = 0;  // per message on one connection
+  uint32_t reply_timeout_ms = 0;
+  // LAN only: once a message's attempts are spent, this many Connect calls
+  // within the reconnection budget, then the message again; 0: it fails.
+  int reconnect_calls = 0;
+  // After a reply that answered an earlier message: the quiet that ends the
+  // wait for more late ones, and how long a line may stay busy at most.
+  uint32_t drain_quiet_ms = 0;
+  uint32_t drain_limit_ms = 0;
+};
+
+class Exchange {
+ public:
+  // What a worker made of an answer to its message.
+  enum class Taken {
+    kAnswer,         // it answers this message
+    kAnswerForSure,  // it answers this message and names it (a record that
+                     // says which request it is for)
+    kEarlier,        // it answers an earlier message (a stale record):
+                     // drained behind, and asked again
+    kAskAnew,        // it may be an earlier message's and names none: asked
+                     // again on a new connection, or the message fails
+    kRefused,        // it ends the job (the worker has noted why)
+  };
+  enum class Outcome { kAnswered, kRefused, kNoAnswer, kStopped };
+
+  Exchange(WorkerLink& link, WatchedReport& report, const ExchangePolicy& policy)
+      : link_(link), report_(report), policy_(policy) {}
+
+  // The transfer begins: the budget of reconnections starts.
+  void Begin();
+
+  // Asks message (size bytes) until an answer that take accepts (kAnswered,
+  // the reply left in Reply()), take refuses it (kRefused), the attempts
+  // and reconnections ran out (kNoAnswer: counts say why), or Stop was seen.
+  // take may be called several times, once per answer.
+  template <typename Take>
+  Outcome Ask(const uint8_t* message, size_t size, AttemptCounts& counts, Take&& take);
+
+  const Reply& LastReply() const { return reply_; }
+
+ private:
+  enum class Step { kDone, kNext, kNewConnection };
+  // One attempt: sends, judges and hands an answer on.
+  template <typename Take>
+  Step Attempt(const uint8_t* message, size_t size, AttemptCounts& counts, Take& take,
+               Outcome& outcome);
+  bool CanReconnect() const;
+
+  WorkerLink& link_;
+  WatchedReport& report_;
+  const ExchangePolicy policy_;
+  std::array<uint8_t, kFrameBlockSize> bytes_{};
+  Reply reply_;
+  int budget_ = 0;
+  bool line_never_quiet_ = false;
+};
+
+template <typename Take>
+Exchange::Outcome Exchange::Ask(const uint8_t* message, size_t size, AttemptCounts& counts,
+                                Take&& take) {
+  for (;;) {
+    Outcome outcome = Outcome::kNoAnswer;
+    Step step = Step::kNext;
+    for (int attempt = 0; attempt < policy_.attempts && step == Step::kNext && !line_never_quiet_;
+         ++attempt) {
+      step = Attempt(message, size, counts, take, outcome);
+    }
+    if (step == Step::kDone) return outcome;
+    line_never_quiet_ = false;
+    if (!CanReconnect()) return Outcome::kNoAnswer;
+    link_.Reconnect(policy_.reconnect_calls, budget_);
+    ++counts.reconnections;
+  }
+}
+
+template <typename Take>
+Exchange::Step Exchange::Attempt(const uint8_t* message, size_t size, AttemptCounts& counts,
+                                 Take& take, Outcome& outcome) {
+  ++counts.attempts;
+  bytes_.fill(0);
+  const int got = link_.Ask(message, size, bytes_.data(), bytes_.size(), policy_.reply_timeout_ms);
+  if (report_.StopSeen()) {
+    outcome = Outcome::kStopped;
+    return Step::kDone;
+  }
+  if (got <= 0) return Step::kNext;
+  reply_ = ParseReply(bytes_.data(), static_cast<size_t>(got));
+  switch (link_.Judge(reply_)) {
+    case WorkerLink::Judged::NoAnswer:
+      ++counts.not_valid;
+      return Step::kNext;
+    case WorkerLink::Judged::InDoubt:
+      // Its rest may be the next answer run on behind it: on a new
+      // connection the first answer can only be this message's; where
+      // there is none to be had, the next attempt asks again.
+      ++counts.joined;
+      return CanReconnect() ? Step::kNewConnection : Step::kNext;
+    case WorkerLink::Judged::Answer:
+      break;
+  }
+  switch (take(reply_)) {
+    case Taken::kAnswer:
+      link_.Answered();
+      break;
+    case Taken::kAnswerForSure:
+      link_.AnsweredForSure();
+      break;
+    case Taken::kEarlier:
+      ++counts.stale;
+      link_.TookAnEarlierAnswer();
+      // A line that never goes quiet gives no clean answer on this
+      // connection: the attempts left would only drain again.
+      line_never_quiet_ = link_.Drain(bytes_.data(), bytes_.size(), policy_.drain_quiet_ms,
+                                      policy_.drain_limit_ms) == TcpClient::kDrainNeverQuiet;
+      if (report_.StopSeen()) {
+        outcome = Outcome::kStopped;
+        return Step::kDone;
+      }
+      return Step::kNext;
+    case Taken::kAskAnew:
+      ++counts.uncertain;
+      return Step::kNewConnection;
+    case Taken::kRefused:
+      outcome = Outcome::kRefused;
+      return Step::kDone;
+  }
+  // Only an answer to this message restores the budget: a scale that
+  // answers only stale records runs it out and fails the row.
+  budget_ = kReconnectBudgetRestored;
+  outcome = Outcome::kAnswered;
+  return Step::kDone;
+}
+
+}  // namespace veltrax
