@@ -117,7 +117,7 @@ TEST(WorkerJob, PathsFitUpToTheirBound) {
 TEST(WorkerJob, TheBuiltInRelayHostReachesTheWorkerWhole) {
   const testing::TempDir dir;
   const settings::AddressBook no_file(dir.Path16() + u"ScaleAddress.ini", u"");
-  const std::string built_in = no_file.LoadScaleSettings().RelayHost;
+  const std::string built_in = no_file.LoadScaleSettings().relay_host;
   ASSERT_FALSE(built_in.empty());
   ScaleJobFields f = ReceiveFields();
   f.Host = built_in;
