@@ -219,6 +219,7 @@ constexpr Regression kRegressions[] = {
     {6, "the CRC stored low byte first: rows of sound scales failed, no frame whole"},
     {134, "a status 2 counted as acknowledged: a send ended Done with refused records missing"},
     {13, "a reply's record read one byte off: a receive ended Done with a file of other lines"},
+    {29, "late answers taken as the next frame's: a send of table 1208 ended Done a record short"},
 };
 
 class RegressionSeeds : public ::testing::TestWithParam<Regression> {};
