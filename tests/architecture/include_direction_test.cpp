@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -233,6 +234,30 @@ TEST(IncludeDirection, EveryLayerUsesOnlyWhatItMayUse) {
           << "docs/ARCHITECTURE.md lists for it";
     }
   }
+}
+
+// Inside a folder too the headers point one way: no two modules (a header
+// and its .cpp) include each other's headers, so no pair of files is one
+// module split in two.
+TEST(IncludeDirection, NoTwoModulesOfAFolderIncludeEachOther) {
+  // "folder/module" -> the modules of the same folder its files include.
+  std::map<std::string, std::set<std::string>> uses;
+  for (const Source& source : Sources()) {
+    const std::string module = fs::path(source.relative).replace_extension().generic_string();
+    for (const Include& include : IncludesOf(source.path)) {
+      if (FolderOf(include) != source.folder) continue;
+      const std::string used = fs::path(include.name).replace_extension().generic_string();
+      if (used != module) uses[module].insert(used);
+    }
+  }
+  for (const auto& [module, used] : uses) {
+    for (const std::string& other : used) {
+      const auto back = uses.find(other);
+      if (module < other && back != uses.end() && back->second.count(module) != 0)
+        ADD_FAILURE() << module << " and " << other << " include each other's headers";
+    }
+  }
+  EXPECT_FALSE(uses.empty()) << "the source tree was not found at " << kSource;
 }
 
 TEST(IncludeDirection, OnlyThePlatformIncludesSystemHeaders) {
