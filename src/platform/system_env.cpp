@@ -21,8 +21,8 @@ namespace {
 
 class OperatingSystemEnv final : public Env {
  public:
-  uint32_t TickCount() override { return platform::TickCount(); }
-  LocalDateTime LocalNow() override { return platform::LocalNow(); }
+  uint32_t TickCount() override { return platform::SystemTickCount(); }
+  LocalDateTime LocalNow() override { return platform::SystemLocalNow(); }
   void SleepMs(uint32_t milliseconds) override { platform::SleepMs(milliseconds); }
   bool StartDetachedThread(std::function<void()> body) override {
     return platform::StartDetachedThread(std::move(body));

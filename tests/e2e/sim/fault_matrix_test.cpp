@@ -1,7 +1,8 @@
 // Every worker kind against every fault of the simulated scale, end to end
-// through the exported functions: each row states the row's final state
-// (also its RESULT), the count its text shows, the call's result, and what
-// the scale's table or the received file holds, checked byte for byte:
+// through the calls beneath the exported functions, on an Env whose tick
+// counter may run faster than real time: each row states the row's final
+// state (also its RESULT), the count its text shows, the call's result, and
+// what the scale's table or the received file holds, checked byte for byte:
 // nothing reported done that was lost, nothing stored or written twice.
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "e2e/sim/table_jobs.h"
-#include "platform/ticks.h"
+#include "exports/transfer_calls.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "support/fast_ticks.h"
@@ -290,18 +291,19 @@ class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<Matri
     Seed(sim_.ScaleTables(2), c);
   }
 
-  int Call(const MatrixCase& c, int scale, const std::string& dest) {
+  // The call beneath the exported function, on env.
+  int Call(platform::Env& env, const MatrixCase& c, int scale, const std::string& dest) {
+    const std::string list = std::to_string(scale);
+    const std::string frames = dir_.File("frames.dat");
     switch (c.kind) {
       case Kind::Send:
-        return SendDataToScale(std::to_string(scale).c_str(), kPrebuiltTable,
-                               dir_.File("frames.dat").c_str(), 1);
+        return SendCall(env, list.c_str(), kPrebuiltTable, frames.c_str(), 1, 0, false);
       case Kind::SendOrDelete:
-        return SendOrDeleteDataToScale(std::to_string(scale).c_str(), kPrebuiltTable,
-                                       dir_.File("frames.dat").c_str(), 1, 1);
+        return SendCall(env, list.c_str(), kPrebuiltTable, frames.c_str(), 1, 1, true);
       case Kind::Delete:
-        return DeleteDataFromScale(std::to_string(scale).c_str(), 1204, 1, kDeleteUpTo);
+        return DeleteCall(env, list.c_str(), 1204, 1, kDeleteUpTo);
       case Kind::Receive:
-        return RecvDataFromScale(scale, TableOf(c.ask), 0, ToNoOf(c.ask), dest.c_str());
+        return RecvCall(env, scale, TableOf(c.ask), 0, ToNoOf(c.ask), dest.c_str());
     }
     return -100;
   }
@@ -333,11 +335,8 @@ TEST_P(FaultMatrix, EndsTruthfully) {
 
   ScopedRecorder recorder;
   const auto started = std::chrono::steady_clock::now();
-  int call = 0;
-  {
-    FastTicks ticks(c.speed);
-    call = Call(c, kFaultyScale, dest);
-  }
+  FastTicksEnv env(c.speed);
+  const int call = Call(env, c, kFaultyScale, dest);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_LT(took, std::chrono::seconds(90)) << "every case ends in bounded time";
 
