@@ -6,10 +6,10 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/stdio_file.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/host_folder.h"
+#include "platform/system/message_box_system.h"
 #include "platform/system/process.h"
 #include "platform/system/sleep.h"
 #include "platform/system/socket.h"
@@ -90,7 +90,7 @@ class OperatingSystemEnv final : public Env {
   uint32_t CurrentProcessId() override { return platform::CurrentProcessId(); }
   bool ProcessIsRunning(uint32_t id) override { return platform::ProcessIsRunning(id); }
   void ShowMessageBox(const std::u16string& caption, const std::u16string& text) override {
-    platform::ShowMessageBox(caption, text);
+    platform::ShowSystemMessageBox(caption, text);
   }
   void WriteDebugLine(const std::string& text) override { platform::WriteDebugLine(text); }
 };
