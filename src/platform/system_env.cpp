@@ -4,6 +4,9 @@
 // implements.
 #include "platform/system_env.h"
 
+#include <cstring>
+#include <new>
+
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/stdio_file.h"
@@ -89,6 +92,11 @@ class OperatingSystemEnv final : public Env {
   std::string CodePageName() override { return platform::CodePageName(); }
   uint32_t CurrentProcessId() override { return platform::CurrentProcessId(); }
   bool ProcessIsRunning(uint32_t id) override { return platform::ProcessIsRunning(id); }
+  std::unique_ptr<uint8_t[]> AllocateZeroed(size_t size) override {
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+    if (bytes) std::memset(bytes.get(), 0, size);
+    return bytes;
+  }
   void ShowMessageBox(const std::u16string& caption, const std::u16string& text) override {
     platform::ShowSystemMessageBox(caption, text);
   }

@@ -85,7 +85,7 @@ class RecvJob {
     stop_ = report_(Transferring, 0, 0) == 0;
     budget_ = kReconnectBudgetStart;
     // Without its store a table 1999 receive cannot keep what it gets.
-    if (blocks && !store_.Allocate()) {
+    if (blocks && !store_.Allocate(env_)) {
       NoteWorkerDetail("the memory to keep the blocks in could not be had");
       return Final(TransferFailed);
     }

@@ -10,16 +10,17 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/sim/table_jobs.h"
 #include "exports/transfer_calls.h"
+#include "platform/env_wrapper.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "support/fast_ticks.h"
 #include "support/recorder_view.h"
-#include "workers/block_store.h"
 
 namespace veltrax::testing {
 namespace {
@@ -64,10 +65,18 @@ struct MatrixCase {
   Outcome outcome = Outcome::Exactly;
   Ask ask = Ask::Numbered;
   Dest dest = Dest::File;
+  // The Env gives no memory for the store of a table 1999 receive.
   bool starve_block_store = false;
 };
 
 void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.name; }
+
+// A host with no memory to spare: every buffer asked of it is refused.
+class StarvedEnv : public platform::EnvWrapper {
+ public:
+  explicit StarvedEnv(platform::Env& target) : EnvWrapper(target) {}
+  std::unique_ptr<uint8_t[]> AllocateZeroed(size_t) override { return nullptr; }
+};
 
 constexpr int kReferenceScale = 1;
 constexpr int kFaultyScale = 2;
@@ -269,11 +278,6 @@ std::string FirstLines(const std::string& reference, int count) {
 
 class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<MatrixCase> {
  protected:
-  void TearDown() override {
-    BlockStore::FailAllocationsForTests(false);
-    TableJobs::TearDown();
-  }
-
   // Scale 2 carries the fault; scale 1, seeded alike, gives a receive its
   // reference file. A scale that refuses keeps its port bound, so no other
   // test's scale can take it meanwhile.
@@ -330,12 +334,13 @@ TEST_P(FaultMatrix, EndsTruthfully) {
   } else {
     dir_.Write("frames.dat", PrebuiltFile(c.kind == Kind::SendOrDelete));
   }
-  if (c.starve_block_store) BlockStore::FailAllocationsForTests(true);
   const std::string dest = c.dest == Dest::DevFull ? "/dev/full" : dir_.File("received.txt");
 
   ScopedRecorder recorder;
   const auto started = std::chrono::steady_clock::now();
-  FastTicksEnv env(c.speed);
+  FastTicksEnv fast(c.speed);
+  StarvedEnv starved(fast);
+  platform::Env& env = c.starve_block_store ? static_cast<platform::Env&>(starved) : fast;
   const int call = Call(env, c, kFaultyScale, dest);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_LT(took, std::chrono::seconds(90)) << "every case ends in bounded time";
