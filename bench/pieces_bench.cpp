@@ -8,7 +8,6 @@
 
 #include "bench_files.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "protocol/transfer_frame.h"
 #include "records/delete_request_list.h"
 #include "records/host_data_file.h"
@@ -112,7 +111,7 @@ void BM_PlainBlockWrite(benchmark::State& state) {
 BENCHMARK(BM_PlainBlockWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_TickCount(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(platform::TickCount());
+  for (auto _ : state) benchmark::DoNotOptimize(platform::SystemEnv().TickCount());
 }
 BENCHMARK(BM_TickCount)->Threads(1)->Threads(4);
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "exports/library_state.h"
-#include "exports/test_messages.h"
+#include "exports/test_calls.h"
 #include "exports/transfer_call.h"
 #include "exports/transfer_calls.h"
 #include "platform/path_separator.h"
@@ -38,26 +38,12 @@ void GuardedVoid(Body body) {
 // called from another thread waits until a running call has ended.
 using Serialised = std::lock_guard<std::recursive_mutex>;
 
-void ShowCurrentPath(platform::Env& env, const char16_t* caption, size_t limit) {
-  std::u16string path;
-  {
-    Serialised serialised(LibraryCallLock());
-    ResolveApplicationPath(env);
-    path = Library().ApplicationPath;
-  }
-  env.ShowMessageBox(caption, CurrentPathText(path, limit));
-}
-
 }  // namespace
 
 extern "C" {
 
 int VELTRAX_CALL TestCallFun(int a, int b, const char* text) {
-  return Guarded([&] {
-    platform::SystemEnv().ShowMessageBox(kTestCallFunCaption,
-                                         TestCallFunText(platform::SystemEnv(), a, b, text));
-    return 0;
-  });
+  return Guarded([&] { return TestCallFunCall(platform::SystemEnv(), a, b, text); });
 }
 
 void VELTRAX_CALL TestShowForm(void) {
@@ -87,33 +73,21 @@ int VELTRAX_CALL DeleteDataFromScale(const char* ScaleNoList, int DataType, int 
 int VELTRAX_CALL RecvDataFromScale_Test(int ScaleNo, int DataType, int FromNo, int ToNo,
                                         const char* DestFileName) {
   return Guarded([&] {
-    platform::Env& env = platform::SystemEnv();
-    env.ShowMessageBox(kRecvTestCaption,
-                       RecvTestText(env, ScaleNo, DataType, FromNo, ToNo, DestFileName));
-    ShowCurrentPath(env, kRecvTestCaption, kMessageLimit);
-    return RecvCall(env, ScaleNo, DataType, FromNo, ToNo, DestFileName);
+    return RecvTestCall(platform::SystemEnv(), ScaleNo, DataType, FromNo, ToNo, DestFileName);
   });
 }
 
 int VELTRAX_CALL SendDataToScale_Test(const char* ScaleNoList, int DataType,
                                       const char* DataFileName, int DataFormat) {
   return Guarded([&] {
-    platform::Env& env = platform::SystemEnv();
-    env.ShowMessageBox(kSendTestCaption,
-                       SendTestText(env, ScaleNoList, DataType, DataFileName, DataFormat));
-    ShowCurrentPath(env, kSendTestCaption, kSendMessageLimit);
-    return SendCall(env, ScaleNoList, DataType, DataFileName, DataFormat, 0, false);
+    return SendTestCall(platform::SystemEnv(), ScaleNoList, DataType, DataFileName, DataFormat);
   });
 }
 
 int VELTRAX_CALL DeleteDataFromScale_Test(const char* ScaleNoList, int DataType, int FromNo,
                                           int ToNo) {
-  return Guarded([&] {
-    platform::Env& env = platform::SystemEnv();
-    env.ShowMessageBox(kDeleteTestCaption,
-                       DeleteTestText(env, ScaleNoList, DataType, FromNo, ToNo));
-    return DeleteCall(env, ScaleNoList, DataType, FromNo, ToNo);
-  });
+  return Guarded(
+      [&] { return DeleteTestCall(platform::SystemEnv(), ScaleNoList, DataType, FromNo, ToNo); });
 }
 
 void VELTRAX_CALL DoNotShowTransferDialog(void) {

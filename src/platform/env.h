@@ -1,6 +1,6 @@
 // Everything the library asks of the system, behind one interface: ticks and
 // the local clock, sleeping, threads, TCP sockets, files, the code page, the
-// host's folder, processes, message boxes and the debug line.
+// host's folder, processes, large buffers, message boxes and the debug line.
 //
 // The process's own side is SystemEnv() (system_env.h), taken once by each
 // exported call and by a tool's main() and handed down from there; nothing
@@ -199,6 +199,13 @@ class Env {
   // false. A process that has ended may have handed its identifier on, so
   // true proves nothing of a file's owner; false proves it is gone.
   virtual bool ProcessIsRunning(uint32_t id) = 0;
+
+  // --- memory
+
+  // A zeroed buffer of size bytes for what a job keeps whole (a table 1999
+  // receive's blocks), or null when a starved host cannot give it; nothing
+  // is thrown.
+  virtual std::unique_ptr<uint8_t[]> AllocateZeroed(size_t size) = 0;
 
   // --- the operator
 

@@ -85,6 +85,9 @@ class EnvWrapper : public Env {
   std::string CodePageName() override { return target_.CodePageName(); }
   uint32_t CurrentProcessId() override { return target_.CurrentProcessId(); }
   bool ProcessIsRunning(uint32_t id) override { return target_.ProcessIsRunning(id); }
+  std::unique_ptr<uint8_t[]> AllocateZeroed(size_t size) override {
+    return target_.AllocateZeroed(size);
+  }
   void ShowMessageBox(const std::u16string& caption, const std::u16string& text) override {
     target_.ShowMessageBox(caption, text);
   }

@@ -4,12 +4,15 @@
 // implements.
 #include "platform/system_env.h"
 
+#include <cstring>
+#include <new>
+
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/stdio_file.h"
 #include "platform/system/debug_output.h"
 #include "platform/system/host_folder.h"
+#include "platform/system/message_box_system.h"
 #include "platform/system/process.h"
 #include "platform/system/sleep.h"
 #include "platform/system/socket.h"
@@ -21,8 +24,8 @@ namespace {
 
 class OperatingSystemEnv final : public Env {
  public:
-  uint32_t TickCount() override { return platform::TickCount(); }
-  LocalDateTime LocalNow() override { return platform::LocalNow(); }
+  uint32_t TickCount() override { return platform::SystemTickCount(); }
+  LocalDateTime LocalNow() override { return platform::SystemLocalNow(); }
   void SleepMs(uint32_t milliseconds) override { platform::SleepMs(milliseconds); }
   bool StartDetachedThread(std::function<void()> body) override {
     return platform::StartDetachedThread(std::move(body));
@@ -98,8 +101,13 @@ class OperatingSystemEnv final : public Env {
   std::string CodePageName() override { return platform::CodePageName(); }
   uint32_t CurrentProcessId() override { return platform::CurrentProcessId(); }
   bool ProcessIsRunning(uint32_t id) override { return platform::ProcessIsRunning(id); }
+  std::unique_ptr<uint8_t[]> AllocateZeroed(size_t size) override {
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+    if (bytes) std::memset(bytes.get(), 0, size);
+    return bytes;
+  }
   void ShowMessageBox(const std::u16string& caption, const std::u16string& text) override {
-    platform::ShowMessageBox(caption, text);
+    platform::ShowSystemMessageBox(caption, text);
   }
   void WriteDebugLine(const std::string& text) override { platform::WriteDebugLine(text); }
 };

@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/env.h"
 #include "records/recv_walk.h"
 
 namespace veltrax {
 
 class BlockStore {
  public:
-  // False when the memory could not be had; nothing is thrown.
-  bool Allocate();
+  // False when env could not give the memory; nothing is thrown.
+  bool Allocate(platform::Env& env);
 
   // Stores the bytes of block number `block` that arrived (at most 1024; the
   // rest stays zero). Blocks beyond the store are not kept.
@@ -25,10 +26,6 @@ class BlockStore {
   // where its number puts it, the blocks it never got zero.
   const uint8_t* Data() const { return bytes_.get(); }
   size_t KeptBytes() const { return static_cast<size_t>(extent_) * kBlockDataSize; }
-
-  // Makes every later Allocate fail (true) or behave again (false), so tests
-  // can show what a failed allocation does to a job.
-  static void FailAllocationsForTests(bool fail);
 
  private:
   std::unique_ptr<uint8_t[]> bytes_;

@@ -93,7 +93,7 @@ class RecvJob {
     stop_ = report_(Transferring, 0, 0) == 0;
     exchange_.Begin();
     // Without its store a table 1999 receive cannot keep what it gets.
-    if (blocks && !store_.Allocate()) {
+    if (blocks && !store_.Allocate(env_)) {
       NoteWorkerDetail("the memory to keep the blocks in could not be had");
       return Final(TransferFailed);
     }

@@ -1,5 +1,6 @@
-// The test functions' message boxes and the library-wide settings, through
-// the exported functions as a host calls them.
+// The test functions' message boxes, through the calls beneath the exported
+// functions on an Env that records every box, and the library-wide settings
+// through the exported functions as a host calls them.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,9 +8,11 @@
 #include <vector>
 
 #include "exports/library_state.h"
+#include "exports/test_calls.h"
 #include "platform/codepage.h"
+#include "platform/env_wrapper.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
+#include "platform/system_env.h"
 #include "veltrax.h"
 
 namespace veltrax {
@@ -20,23 +23,29 @@ struct Box {
   std::u16string text;
 };
 
+// The system's side, with every message box kept instead of shown.
+class BoxRecorderEnv : public platform::EnvWrapper {
+ public:
+  BoxRecorderEnv() : EnvWrapper(platform::SystemEnv()) {}
+  void ShowMessageBox(const std::u16string& caption, const std::u16string& text) override {
+    boxes.push_back({caption, text});
+  }
+  std::vector<Box> boxes;
+};
+
 class ExportedTestFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetCodePageForTests("GBK");
-    platform::SetMessageBoxHookForTests(
-        [this](const std::u16string& caption, const std::u16string& text) {
-          boxes_.push_back({caption, text});
-        });
     SetApplicationPath("");
   }
   void TearDown() override {
-    platform::SetMessageBoxHookForTests(nullptr);
     platform::SetCodePageForTests("");
     SetApplicationPath("");
     ShowTransferDialog();
   }
-  std::vector<Box> boxes_;
+  BoxRecorderEnv env_;
+  std::vector<Box>& boxes_ = env_.boxes;
 };
 
 TEST_F(ExportedTestFunctions, TestCallFunShowsArgumentsAndWrappedSum) {
@@ -53,7 +62,7 @@ TEST_F(ExportedTestFunctions, TestCallFunShowsArgumentsAndWrappedSum) {
   };
   for (const Case& c : cases) {
     boxes_.clear();
-    EXPECT_EQ(TestCallFun(c.a, c.b, c.text), 0);
+    EXPECT_EQ(TestCallFunCall(env_, c.a, c.b, c.text), 0);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].caption, u"Function [TestCallFun] is only for test.   ");
     EXPECT_EQ(boxes_[0].text, c.expected);
@@ -62,7 +71,7 @@ TEST_F(ExportedTestFunctions, TestCallFunShowsArgumentsAndWrappedSum) {
 
 TEST_F(ExportedTestFunctions, LongTextIsCutToTheMessageBuffer) {
   std::string long_text(2000, 'x');
-  TestCallFun(1, 1, long_text.c_str());
+  TestCallFunCall(env_, 1, 1, long_text.c_str());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text.size(), 511u);
   EXPECT_EQ(boxes_[0].text.substr(0, 14), u"a=1,b=1,a+b=2,");
@@ -71,7 +80,7 @@ TEST_F(ExportedTestFunctions, LongTextIsCutToTheMessageBuffer) {
 TEST_F(ExportedTestFunctions, TestVariantsShowArgumentsThenThePath) {
   SetApplicationPath("/srv/shop");
   boxes_.clear();
-  SendDataToScale_Test("1,2", 1207, "plu.txt", 0);
+  SendTestCall(env_, "1,2", 1207, "plu.txt", 0);
   ASSERT_GE(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[0].caption, u"Function [SendDataToScale_Test] is only for test.   ");
   EXPECT_EQ(boxes_[0].text,
@@ -81,7 +90,7 @@ TEST_F(ExportedTestFunctions, TestVariantsShowArgumentsThenThePath) {
   EXPECT_EQ(boxes_[1].text, u"Current Path is:\r\n/srv/shop" + sep);
 
   boxes_.clear();
-  RecvDataFromScale_Test(3, 1208, 4, 9, "out.txt");
+  RecvTestCall(env_, 3, 1208, 4, 9, "out.txt");
   ASSERT_GE(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[0].caption, u"Function [RecvDataFromScale_Test] is only for test.   ");
   EXPECT_EQ(boxes_[0].text,
@@ -89,7 +98,7 @@ TEST_F(ExportedTestFunctions, TestVariantsShowArgumentsThenThePath) {
   EXPECT_EQ(boxes_[1].text, u"Current Path is:\r\n/srv/shop" + sep);
 
   boxes_.clear();
-  DeleteDataFromScale_Test("5", 1204, 0, 0);
+  DeleteTestCall(env_, "5", 1204, 0, 0);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].caption, u"Function [DeleteDataFromScale_Test] is only for test.   ");
   EXPECT_EQ(boxes_[0].text, u"ScaleNoList=5\r\nDataType=1204\rFromNo=0\r\nToNo=0");
@@ -108,7 +117,7 @@ TEST_F(ExportedTestFunctions, SetApplicationPathEndsInOneSeparator) {
 
 TEST_F(ExportedTestFunctions, EmptyPathFallsBackToTheHostFolderBeforeTheSecondBox) {
   SetApplicationPath("");
-  SendDataToScale_Test("1", 1207, "x", 0);
+  SendTestCall(env_, "1", 1207, "x", 0);
   ASSERT_GE(boxes_.size(), 2u);
   std::u16string shown = boxes_[1].text.substr(std::u16string(u"Current Path is:\r\n").size());
   ASSERT_FALSE(shown.empty());

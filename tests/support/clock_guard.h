@@ -1,12 +1,9 @@
-// A local clock that stands at one moment, for tests of dates: as an Env
-// (the system's side with the clock fixed) for code that is handed one, and
-// as a guard over the whole process for tests that go through the exported
-// functions, which take the system's side.
+// A local clock that stands at one moment, for tests of dates: the system's
+// side with the clock fixed.
 #pragma once
 
 #include "platform/env_wrapper.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 
 namespace veltrax::testing {
 
@@ -31,17 +28,6 @@ class FixedClockEnv : public platform::EnvWrapper {
 
  private:
   platform::LocalDateTime now_;
-};
-
-class ClockGuard {
- public:
-  ClockGuard(int year, int month, int day, int hour, int minute, int second) {
-    const platform::LocalDateTime fixed = Moment(year, month, day, hour, minute, second);
-    platform::SetClockSourceForTests([fixed] { return fixed; });
-  }
-  ~ClockGuard() { platform::SetClockSourceForTests(nullptr); }
-  ClockGuard(const ClockGuard&) = delete;
-  ClockGuard& operator=(const ClockGuard&) = delete;
 };
 
 }  // namespace veltrax::testing

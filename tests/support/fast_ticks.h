@@ -1,8 +1,7 @@
 // Tick counters for tests: an Env whose counter is the test's own function
-// (the system's side otherwise), and a guard that runs the process's counter
-// a number of times faster than real time while it lives, for tests that go
-// through the exported functions, which take the system's side. Either way
-// the library's own time-outs stay as they are and pass sooner.
+// (the system's side otherwise), and one whose counter runs a number of
+// times faster than real time. The library's own time-outs stay as they are
+// and pass sooner.
 #pragma once
 
 #include <chrono>
@@ -12,7 +11,6 @@
 
 #include "platform/env_wrapper.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 
 namespace veltrax::testing {
 
@@ -43,16 +41,6 @@ inline std::function<uint32_t()> FasterTicks(int speed) {
 class FastTicksEnv : public TickSourceEnv {
  public:
   explicit FastTicksEnv(int speed) : TickSourceEnv(FasterTicks(speed)) {}
-};
-
-class FastTicks {
- public:
-  explicit FastTicks(int speed) {
-    if (speed > 1) platform::SetTickSourceForTests(FasterTicks(speed));
-  }
-  ~FastTicks() { platform::SetTickSourceForTests(nullptr); }
-  FastTicks(const FastTicks&) = delete;
-  FastTicks& operator=(const FastTicks&) = delete;
 };
 
 }  // namespace veltrax::testing

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "exports/transfer_calls.h"
 #include "platform/headless_view.h"
-#include "platform/ticks.h"
+#include "support/fast_ticks.h"
 #include "veltrax.h"
 
 namespace {
@@ -59,14 +60,13 @@ extern "C" __attribute__((visibility("default"))) int UnloadTestStoppedSend(cons
   if (!WriteText(std::string(folder) + "ScaleAddress.ini", ini)) return -100;
   veltrax::platform::SetViewFactory([] { return std::make_shared<OperatorView>(); });
   // Ten times the real pace, so the worker's reply time-outs (and with them
-  // the worker, once the scale lets go) end within seconds. It stays set for
-  // the worker that outlives the call.
-  const uint32_t base = veltrax::platform::SystemTickCount();
-  veltrax::platform::SetTickSourceForTests(
-      [base] { return base + (veltrax::platform::SystemTickCount() - base) * 10u; });
+  // the worker, once the scale lets go) end within seconds. Kept for the
+  // worker that outlives the call; it goes when the module does, which
+  // waits for that worker.
+  static veltrax::testing::FastTicksEnv env(10);
   SetApplicationPath(folder);
   // Table 1238 sends the clock: one frame, no data file.
-  const int result = SendDataToScale("1", 1238, "", 0);
+  const int result = veltrax::SendCall(env, "1", 1238, "", 0, 0, false);
   veltrax::platform::SetViewFactory(nullptr);
   return result;
 }

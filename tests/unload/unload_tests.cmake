@@ -7,6 +7,7 @@ if(WIN32 OR NOT TARGET veltrax_static)
 endif()
 
 add_library(veltrax_unload_module MODULE ${CMAKE_CURRENT_LIST_DIR}/stopped_call_module.cpp)
+target_include_directories(veltrax_unload_module PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(veltrax_unload_module PRIVATE veltrax_static)
 target_link_options(veltrax_unload_module PRIVATE
   -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/unload_module.map -Wl,--no-undefined)
@@ -30,7 +31,7 @@ if(NOT VELTRAX_SANITIZE MATCHES "thread")
 endif()
 
 # Load cycles of the shipped library leave nothing behind (its code-page
-# converters and tick counter included). Under AddressSanitizer the leak checker at the end of
+# converters included). Under AddressSanitizer the leak checker at the end of
 # the program says the same of every allocation.
 if(TARGET veltrax)
   add_executable(load_cycles ${CMAKE_CURRENT_LIST_DIR}/load_cycles.cpp)

@@ -1,6 +1,6 @@
 // Part of the system side behind SystemEnv() (system_env.h); nothing outside
 // platform/ includes it.
-// The platform's own message box, behind the test hook of message_box.h.
+// The platform's own message box.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 // Every worker kind against every fault of the simulated scale, end to end
-// through the exported functions: each row states the row's final state
-// (also its RESULT), the count its text shows, the call's result, and what
-// the scale's table or the received file holds, checked byte for byte:
+// through the calls beneath the exported functions, on an Env whose tick
+// counter may run faster than real time: each row states the row's final
+// state (also its RESULT), the count its text shows, the call's result, and
+// what the scale's table or the received file holds, checked byte for byte:
 // nothing reported done that was lost, nothing stored or written twice.
 #include <gtest/gtest.h>
 
@@ -9,16 +10,17 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/sim/table_jobs.h"
-#include "platform/ticks.h"
+#include "exports/transfer_calls.h"
+#include "platform/env_wrapper.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "support/fast_ticks.h"
 #include "support/recorder_view.h"
-#include "workers/block_store.h"
 
 namespace veltrax::testing {
 namespace {
@@ -63,10 +65,18 @@ struct MatrixCase {
   Outcome outcome = Outcome::Exactly;
   Ask ask = Ask::Numbered;
   Dest dest = Dest::File;
+  // The Env gives no memory for the store of a table 1999 receive.
   bool starve_block_store = false;
 };
 
 void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.name; }
+
+// A host with no memory to spare: every buffer asked of it is refused.
+class StarvedEnv : public platform::EnvWrapper {
+ public:
+  explicit StarvedEnv(platform::Env& target) : EnvWrapper(target) {}
+  std::unique_ptr<uint8_t[]> AllocateZeroed(size_t) override { return nullptr; }
+};
 
 constexpr int kReferenceScale = 1;
 constexpr int kFaultyScale = 2;
@@ -268,11 +278,6 @@ std::string FirstLines(const std::string& reference, int count) {
 
 class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<MatrixCase> {
  protected:
-  void TearDown() override {
-    BlockStore::FailAllocationsForTests(false);
-    TableJobs::TearDown();
-  }
-
   // Scale 2 carries the fault; scale 1, seeded alike, gives a receive its
   // reference file. A scale that refuses keeps its port bound, so no other
   // test's scale can take it meanwhile.
@@ -290,18 +295,19 @@ class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<Matri
     Seed(sim_.ScaleTables(2), c);
   }
 
-  int Call(const MatrixCase& c, int scale, const std::string& dest) {
+  // The call beneath the exported function, on env.
+  int Call(platform::Env& env, const MatrixCase& c, int scale, const std::string& dest) {
+    const std::string list = std::to_string(scale);
+    const std::string frames = dir_.File("frames.dat");
     switch (c.kind) {
       case Kind::Send:
-        return SendDataToScale(std::to_string(scale).c_str(), kPrebuiltTable,
-                               dir_.File("frames.dat").c_str(), 1);
+        return SendCall(env, list.c_str(), kPrebuiltTable, frames.c_str(), 1, 0, false);
       case Kind::SendOrDelete:
-        return SendOrDeleteDataToScale(std::to_string(scale).c_str(), kPrebuiltTable,
-                                       dir_.File("frames.dat").c_str(), 1, 1);
+        return SendCall(env, list.c_str(), kPrebuiltTable, frames.c_str(), 1, 1, true);
       case Kind::Delete:
-        return DeleteDataFromScale(std::to_string(scale).c_str(), 1204, 1, kDeleteUpTo);
+        return DeleteCall(env, list.c_str(), 1204, 1, kDeleteUpTo);
       case Kind::Receive:
-        return RecvDataFromScale(scale, TableOf(c.ask), 0, ToNoOf(c.ask), dest.c_str());
+        return RecvCall(env, scale, TableOf(c.ask), 0, ToNoOf(c.ask), dest.c_str());
     }
     return -100;
   }
@@ -328,16 +334,14 @@ TEST_P(FaultMatrix, EndsTruthfully) {
   } else {
     dir_.Write("frames.dat", PrebuiltFile(c.kind == Kind::SendOrDelete));
   }
-  if (c.starve_block_store) BlockStore::FailAllocationsForTests(true);
   const std::string dest = c.dest == Dest::DevFull ? "/dev/full" : dir_.File("received.txt");
 
   ScopedRecorder recorder;
   const auto started = std::chrono::steady_clock::now();
-  int call = 0;
-  {
-    FastTicks ticks(c.speed);
-    call = Call(c, kFaultyScale, dest);
-  }
+  FastTicksEnv fast(c.speed);
+  StarvedEnv starved(fast);
+  platform::Env& env = c.starve_block_store ? static_cast<platform::Env&>(starved) : fast;
+  const int call = Call(env, c, kFaultyScale, dest);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_LT(took, std::chrono::seconds(90)) << "every case ends in bounded time";
 

@@ -1,5 +1,6 @@
-// Whole jobs through the exported functions, as a host calls them, against
-// simulated scales on 127.0.0.1, each test in a fresh application folder.
+// Whole jobs through the exported functions, as a host calls them (the one
+// whose clock is fixed through the call beneath them), against simulated
+// scales on 127.0.0.1, each test in a fresh application folder.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,12 +8,13 @@
 #include <vector>
 
 #include "e2e/sim/table_jobs.h"
-#include "platform/ticks.h"
+#include "exports/transfer_calls.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
 #include "sim/support/simulated_scales.h"
+#include "support/clock_guard.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
@@ -33,7 +35,6 @@ class TransferJobs : public ::testing::Test {
     sim_.Stop();
     SetApplicationPath("");
     ShowTransferDialog();
-    platform::SetClockSourceForTests(nullptr);
   }
 
   static std::string PrebuiltFile(uint16_t table, uint32_t first, int frames, int per_frame) {
@@ -98,13 +99,9 @@ TEST_F(TransferJobs, HiddenJobStillEndsByItself) {
 
 TEST_F(TransferJobs, ClockIsSetWithoutADataFile) {
   StartScales(2);
-  platform::SetClockSourceForTests([] {
-    platform::LocalDateTime t;
-    t.year = 2026, t.month = 3, t.day = 5, t.hour = 14, t.minute = 7, t.second = 9;
-    return t;
-  });
+  testing::FixedClockEnv env(2026, 3, 5, 14, 7, 9);
   testing::ScopedRecorder recorder;
-  EXPECT_EQ(SendDataToScale("1,2", 1238, "", 0), 0);
+  EXPECT_EQ(SendCall(env, "1,2", 1238, "", 0, 0, false), 0);
   for (int k = 1; k <= 2; ++k) {
     const auto clock = sim_.ScaleTables(k).Clock();
     ASSERT_TRUE(clock.has_value());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/sim/table_jobs.h"
+#include "exports/transfer_calls.h"
 #include "sim/support/item_lines.h"
 #include "support/clock_guard.h"
 #include "support/record_bytes.h"
@@ -287,13 +288,13 @@ class UnfilledChecksumsWan : public TableJobs {
     Run run;
     dir_.Write("items.txt", ItemLines(2001, 30));
     const std::string back = dir_.File("back.txt");
-    run.results.push_back(SendDataToScale("1", 1207, dir_.File("items.txt").c_str(), 0));
-    run.results.push_back(RecvDataFromScale(1, 1207, 0, 0, back.c_str()));
+    run.results.push_back(SendCall(clock_, "1", 1207, dir_.File("items.txt").c_str(), 0, 0, false));
+    run.results.push_back(RecvCall(clock_, 1, 1207, 0, 0, back.c_str()));
     run.file = dir_.Read("back.txt");
-    run.results.push_back(DeleteDataFromScale("1", 1207, 2003, 2007));
+    run.results.push_back(DeleteCall(clock_, "1", 1207, 2003, 2007));
     run.holdings = HoldingsOf(*tables);
-    run.results.push_back(DeleteDataFromScale("1", 1207, 0, 0));
-    run.results.push_back(SendDataToScale("1", 1238, "", 0));
+    run.results.push_back(DeleteCall(clock_, "1", 1207, 0, 0));
+    run.results.push_back(SendCall(clock_, "1", 1238, "", 0, 0, false));
     run.result_key = Result(1);
     run.clock_set = tables->Clock().has_value();
     const std::vector<sim::Bytes> frames = relay_->Relay()->GetCounters().recent_frames;
@@ -303,8 +304,9 @@ class UnfilledChecksumsWan : public TableJobs {
 
   ScopedRecorder recorder_;
   // Items and the clock frame carry the time of the job: fixed, so that
-  // every run puts the same bytes on the wire.
-  ClockGuard clock_{2026, 12, 25, 10, 30, 0};
+  // every run puts the same bytes on the wire. The jobs run on it through
+  // the calls beneath the exported functions.
+  FixedClockEnv clock_{2026, 12, 25, 10, 30, 0};
   std::unique_ptr<sim::ScaleSim> relay_;
 };
 

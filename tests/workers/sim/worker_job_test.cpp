@@ -20,7 +20,6 @@
 #include "job/worker_report.h"
 #include "job/worker_state.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
@@ -117,7 +116,7 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
   std::atomic<int32_t> final_state{-1};
   std::atomic<int32_t> reports_after_stop{0};
   const JobOutcome out = job.Run(fields, [&](const WorkerJob& worker_job) {
-    const uint32_t start = platform::TickCount();
+    const uint32_t start = platform::SystemEnv().TickCount();
     final_state = c.run(platform::SystemEnv(), worker_job,
                         [&](int32_t state, int32_t progress, int32_t count) {
                           const int applied = job.DrawnJob().reporter->Report(
@@ -168,7 +167,7 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   std::atomic<int32_t> final_state{-1};
   const std::shared_ptr<JobReporter> reporter = job->DrawnJob().reporter;
   std::thread worker([&] {
-    const uint32_t start = platform::TickCount();
+    const uint32_t start = platform::SystemEnv().TickCount();
     final_state = RunSendWorker(
         platform::SystemEnv(), slot, [&](int32_t state, int32_t progress, int32_t count) {
           // Taken first: a report that began before the dialog went may apply.
