@@ -1,0 +1,109 @@
+// The fixture of the whole-table jobs: a fresh application folder, simulated
+// scales on 127.0.0.1 with their ports in ScaleAddress.ini, GBK as the code
+// page, and the example host data files of examples/data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/utf.h"
+#include "protocol/byte_order.h"
+#include "protocol/frame_codes.h"
+#include "protocol/transfer_frame.h"
+#include "scale-sim/scale_sim.h"
+#include "scale_sim/support/simulated_scales.h"
+#include "support/code_page_guard.h"
+#include "support/temp_dir.h"
+#include "veltrax.h"
+
+namespace veltrax::testing {
+
+// examples/data/<name> of the source tree, found from this header's place.
+inline std::string ExampleFile(const std::string& name) {
+  std::string here = __FILE__;
+  const size_t tests = here.rfind("tests/e2e/scale_sim/");
+  return here.substr(0, tests) + "examples/data/" + name;
+}
+
+inline std::string ReadExample(const std::string& name) {
+  std::ifstream in(ExampleFile(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Status texts end in the seconds the job took; tests compare what precedes them.
+inline ::testing::AssertionResult StartsWith(const std::u16string& text,
+                                             const std::u16string& prefix) {
+  if (text.compare(0, prefix.size(), prefix) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "\"" << platform::Utf16ToUtf8(text) << "\" does not start with \""
+         << platform::Utf16ToUtf8(prefix) << "\"";
+}
+
+// A prebuilt frame file: one frame of `per_frame` 10-byte records per block,
+// numbered from `first`.
+inline std::string PrebuiltFrames(uint16_t table, uint32_t first, int frames, int per_frame) {
+  std::string file;
+  uint32_t n = first;
+  for (int f = 0; f < frames; ++f) {
+    std::array<uint8_t, kFrameBlockSize> block{};
+    BuildFrameHeader(block.data(), table, 10, OpWrite, static_cast<uint16_t>(per_frame));
+    for (int r = 0; r < per_frame; ++r) {
+      uint8_t* record = block.data() + frame_layout::kPayload + r * 10;
+      PutU32Le(record, n++);
+      record[4] = 0xAB;
+    }
+    SealFrame(block.data());
+    file.append(reinterpret_cast<const char*>(block.data()), block.size());
+  }
+  return file;
+}
+
+class TableJobs : public ::testing::Test {
+ protected:
+  // Starts `scales` simulated scales (faults[k-1] for scale k) and writes
+  // their addresses, followed by `extra` (more INI sections), into a fresh
+  // ScaleAddress.ini.
+  void StartScales(int scales, std::vector<sim::Faults> faults = {},
+                   const std::string& extra = "") {
+    StartScalesWithAddresses(sim_, dir_, scales, std::move(faults), extra);
+    if (::testing::Test::HasFatalFailure()) return;
+    SetApplicationPath(dir_.Path().c_str());
+  }
+  void TearDown() override {
+    sim_.Stop();
+    SetApplicationPath("");
+  }
+
+  // RESULT of [scale] in ScaleAddress.ini.
+  std::string Result(int scale) const {
+    const std::string ini = dir_.Read("ScaleAddress.ini");
+    const size_t at = ini.find("[" + std::to_string(scale) + "]");
+    if (at == std::string::npos) return "<no section>";
+    const size_t key = ini.find("RESULT=", at);
+    if (key == std::string::npos) return "<no key>";
+    const size_t end = ini.find_first_of("\r\n", key);
+    return ini.substr(key + 7, end - key - 7);
+  }
+
+  // The received text file a host should find: the mark FF FE, then every
+  // line in UTF-16LE, each followed by CR LF.
+  static std::string ReceivedFile(const std::vector<std::u16string>& lines) {
+    std::u16string text;
+    for (const std::u16string& line : lines) text += line + u"\r\n";
+    return Utf16LeBytes(text, true);
+  }
+
+  static std::string Gbk(const std::u16string& text) { return platform::Utf16ToAnsi(text); }
+
+  CodePageGuard gbk_{"GBK"};
+  TempDir dir_;
+  sim::ScaleSim sim_;
+};
+
+}  // namespace veltrax::testing
