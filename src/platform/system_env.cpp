@@ -116,8 +116,10 @@ class OperatingSystemEnv final : public Env {
 
 Env& SystemEnv() {
   // Never destroyed: detached workers may still use it while the process
-  // exits.
-  static Env* const env = new OperatingSystemEnv();
+  // exits. Built in storage of the library's own, not on the heap, so a
+  // library loaded and unloaded many times leaves nothing behind.
+  alignas(OperatingSystemEnv) static unsigned char storage[sizeof(OperatingSystemEnv)];
+  static Env* const env = new (storage) OperatingSystemEnv();
   return *env;
 }
 

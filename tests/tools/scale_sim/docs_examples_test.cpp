@@ -89,12 +89,25 @@ std::string WithoutTimes(const std::string& line) {
                             "in N ms");
 }
 
+// The part of a row's progress line before its bar ("1     127.0.0.1  47011   "),
+// or empty when the line shows no bar.
+std::string BeforeProgressBar(const std::string& line) {
+  const size_t bar = line.find(" [");
+  if (bar == std::string::npos || bar + 2 >= line.size()) return {};
+  const char first = line[bar + 2];
+  return first == '#' || first == '-' ? line.substr(0, bar) : std::string();
+}
+
 bool Shows(const std::vector<std::string>& printed_lines, const std::string& expected_line) {
   const std::string ellipsis = "...";
   const std::string expected = WithoutTimes(expected_line);
+  // How far a row had got when the view was drawn depends on the moment the
+  // poll looked: a progress line is shown when the row's progress was drawn.
+  const std::string progress_row = BeforeProgressBar(expected);
   for (const std::string& printed_line : printed_lines) {
     const std::string line = WithoutTimes(printed_line);
     if (line == expected) return true;
+    if (!progress_row.empty() && BeforeProgressBar(line) == progress_row) return true;
     if (expected.size() > ellipsis.size() &&
         expected.compare(expected.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0 &&
         line.compare(0, expected.size() - ellipsis.size(), expected, 0,
