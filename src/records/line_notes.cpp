@@ -17,7 +17,10 @@ void LineNotes::BeginLine(const HostLine& line) {
 }
 
 void LineNotes::EndLine(bool accepted) {
-  if (accepted) ++records_;
+  if (accepted) {
+    ++records_;
+    accepted_lines_.push_back(line_no_);
+  }
   if (!accepted && current_blank_) {
     ++blank_;
     current_ = LineReport();

@@ -52,6 +52,9 @@ class LineNotes {
   int Lines() const { return line_no_; }
   int BlankLines() const { return blank_; }
   int Records() const { return records_; }
+  // The numbers of the lines that gave a record, in order: the k-th record
+  // of the frames came from the k-th of them (blank lines give none).
+  const std::vector<int>& AcceptedLines() const { return accepted_lines_; }
   // The lines that were refused or changed, in order.
   const std::vector<LineReport>& Reports() const { return reports_; }
 
@@ -62,6 +65,7 @@ class LineNotes {
   bool current_blank_ = false;
   LineReport current_;
   std::vector<LineReport> reports_;
+  std::vector<int> accepted_lines_;
 };
 
 // The notes installed on this thread, or nullptr.

@@ -69,18 +69,6 @@ std::string Where(const std::string& file, int line, int field) {
   return at;
 }
 
-std::vector<int> AcceptedLines(const records::LineNotes& notes) {
-  std::vector<bool> refused(static_cast<size_t>(notes.Lines()) + 1, false);
-  for (const records::LineReport& r : notes.Reports()) {
-    if (r.Refused) refused[static_cast<size_t>(r.LineNo)] = true;
-  }
-  std::vector<int> lines;
-  for (int n = 1; n <= notes.Lines(); ++n) {
-    if (!refused[static_cast<size_t>(n)]) lines.push_back(n);
-  }
-  return lines;
-}
-
 void WriteRecordTable(const std::vector<std::string>& fields, int record, int line,
                       std::string* out) {
   *out += "record " + std::to_string(record) + " (line " + std::to_string(line) + ")\n";
@@ -124,7 +112,7 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
   result.unchanged = result.converted >= 0 && refused == 0 && changed == 0 && mark.empty();
   const std::vector<std::vector<std::string>> shown =
       request.show ? RecordsOfFrameFile(frames) : std::vector<std::vector<std::string>>();
-  const std::vector<int> lines = AcceptedLines(notes);
+  const std::vector<int>& lines = notes.AcceptedLines();
 
   if (request.json) {
     JsonWriter w;

@@ -125,14 +125,17 @@ TEST_F(VeltraxCheck, OtherTablesRefusalsAndBytesTheCodePageDoesNotDefine) {
 
 TEST_F(VeltraxCheck, ShowPrintsTheRecordsAsTheyWouldBeSent) {
   dir_.Write("items.txt",
-             Item("1001", "A1", "Apples", "1.505") + "bad\r\n" + Item("1002", "B2", "Pears", "2"));
+             Item("1001", "A1", "Apples", "1.505") + "bad\r\n" + Item("1002", "B2", "Pears", "2") +
+                 "\r\n" + Item("1003", "C3", "Plums", "3"));
   ProgramOutcome run = Check("items.txt", "1207", {"--show"});
   EXPECT_EQ(run.exit_code, 1);
   // The records are what the frames hold: the price rounded, the refused
-  // line skipped, each record named by its line.
+  // line skipped, each record named by its line, also after a blank line.
   EXPECT_NE(run.out.find("record 1 (line 1): 1001,A1,0,0,Apples,1.51,"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("record 2 (line 3): 1002,B2,0,0,Pears,2.00,"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("record 3 (line 5): 1003,C3,0,0,Plums,3.00,"), std::string::npos)
       << run.out;
   ProgramOutcome json = Check("items.txt", "1207", {"--show", "--json"});
   EXPECT_NE(json.out.find("\"shown\":[{\"line\":1,\"fields\":[\"1001\",\"A1\",\"0\",\"0\","
