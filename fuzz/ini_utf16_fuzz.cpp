@@ -44,7 +44,7 @@ void CheckLanguage(const std::string& bytes) {
   platform::MemIniUtf16 file;
   file.LoadFromBytes(bytes);
   const std::u16string folder = fuzz::ScratchPath16("");
-  const int32_t index = settings::ReadLanguageIndex(folder);
+  const int32_t index = settings::ReadLanguageIndex(fuzz::FuzzEnv(), folder);
   FUZZ_CHECK(index >= 0 && index <= 2);
   Language language;
   language.Load(folder);
@@ -69,7 +69,6 @@ void CheckLanguage(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::UseFixedCodePage();
   fuzz::WriteScratchFile("config.ini", data, size);
   fuzz::WriteScratchFile("Language.ini", data, size);
   CheckRoundTrip(std::string(reinterpret_cast<const char*>(data), size));

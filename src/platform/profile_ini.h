@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
+
 namespace veltrax::platform {
 
 namespace profile_text {
@@ -40,8 +42,12 @@ class ProfileIni {
     Once,
   };
 
-  explicit ProfileIni(std::u16string path, Reading reading = Reading::EachCall)
-      : path_(std::move(path)), reading_(reading) {}
+  // POSIX: the file is read and rewritten through env, and its 8-bit text
+  // is in env's code page. Windows: the system's profile API reads and
+  // writes the file itself, in the system's code page. env outlives the
+  // object.
+  ProfileIni(Env& env, std::u16string path, Reading reading = Reading::EachCall)
+      : env_(env), path_(std::move(path)), reading_(reading) {}
 
   const std::u16string& Path() const { return path_; }
 
@@ -65,6 +71,7 @@ class ProfileIni {
   const std::string& LastWriteError() const { return last_write_error_; }
 
  private:
+  Env& env_;
   std::u16string path_;
   Reading reading_;
   mutable std::shared_ptr<const profile_text::Document> parsed_;  // POSIX, Reading::Once
