@@ -47,7 +47,7 @@ void CheckLanguage(const std::string& bytes) {
   const int32_t index = settings::ReadLanguageIndex(fuzz::FuzzEnv(), folder);
   FUZZ_CHECK(index >= 0 && index <= 2);
   Language language;
-  language.Load(folder);
+  language.Load(fuzz::FuzzEnv(), folder);
   FUZZ_CHECK(language.Index() == index);
   for (const char16_t* source : kSources) {
     const std::u16string shown = language.Translate(source);
@@ -60,7 +60,7 @@ void CheckLanguage(const std::string& bytes) {
     FUZZ_CHECK(language.Translate(source) == shown);
   }
   Language reloaded;
-  reloaded.Load(folder);
+  reloaded.Load(fuzz::FuzzEnv(), folder);
   for (const char16_t* source : kSources) {
     FUZZ_CHECK(reloaded.Translate(source) == language.Translate(source));
   }

@@ -2,8 +2,8 @@
 // ScaleAddress_new.ini and config.ini's ThirdSoftSellByDateMode key.
 //
 // Conventions of the Windows profile API, kept on POSIX by our own code:
-// the file is 8-bit text in the system code page or UTF-16LE with a byte-order
-// mark; section and key names match without regard to letter case; blanks
+// the file is 8-bit text in the code page (on POSIX the Env's) or UTF-16LE
+// with a byte-order mark; section and key names match without regard to letter case; blanks
 // around names and values are dropped and one pair of matching quotes around
 // a value is removed; the first section of a name and its first key of a name
 // count. A missing file reads as empty and is created by the first write.
