@@ -202,6 +202,24 @@ TEST(HostField, ConversionsMatchTheCodePageConverter) {
   }
 }
 
+// A line read from a file converts in its reader's code page, every field
+// of it, split either way; a line built without an Env keeps ASCII only.
+TEST(HostField, ConvertsInTheCodePageOfTheReadersEnv) {
+  TempDir dir;
+  dir.Write("gbk.txt", "1,\xB3\xD3,x\r\n");
+  HostDataFile file(GbkEnv());
+  ASSERT_TRUE(file.Open(dir.Path16() + u"gbk.txt"));
+  HostLine line;
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line.Field(2).ToUtf16(), u"秤");
+  EXPECT_EQ(line.RestAfterComma(1).Trimmed().ToUtf16(), u"秤,x");
+  EXPECT_EQ(HostFields(line).Field(2).ToUtf16(), u"秤");
+
+  const HostLine bare = HostLine::FromAnsi("1,\xB3\xD3");
+  EXPECT_EQ(bare.Field(2).ToUtf16(), u"\uFFFD\uFFFD");
+  EXPECT_EQ(HostLine::FromUtf16(u"秤a").Field(1).ToAnsi(), "?a");
+}
+
 // Files are read in blocks of 64 KiB: lines that straddle a block's end,
 // and a UTF-16 unit split across two blocks, come whole.
 TEST(HostDataFile, LinesAcrossReadBlocksComeWhole) {
