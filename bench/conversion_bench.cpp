@@ -5,8 +5,8 @@
 #include <string>
 
 #include "bench_files.h"
-#include "platform/codepage.h"
 #include "platform/system_env.h"
+#include "platform/testing/code_page_env.h"
 #include "records/table_1207.h"
 #include "reference/item_converter.h"
 
@@ -33,12 +33,18 @@ const ItemFiles& FilesFor(int lines, bool utf16) {
   return f;
 }
 
+// The system's side converting in the reference converter's code page.
+platform::Env& FixedCodePage() {
+  static platform::testing::CodePageEnv env(platform::SystemEnv(), kCodeSet);
+  return env;
+}
+
 int32_t LibraryConvert(const ItemFiles& f) {
   records::ConverterInput input;
   input.HostDataPath = Widen(f.host);
   input.FramePath = Widen(f.frames);
   input.DataType = 1207;
-  return records::ConvertTable1207(platform::SystemEnv(), input);
+  return records::ConvertTable1207(FixedCodePage(), input);
 }
 
 // Once per file: the two converters must agree byte for byte, or the
@@ -51,7 +57,6 @@ bool SameOutput(const ItemFiles& f) {
 }
 
 void ConvertItems(benchmark::State& state, bool utf16, bool reference) {
-  platform::SetCodePageForTests(kCodeSet);
   const int lines = static_cast<int>(state.range(0));
   const ItemFiles& f = FilesFor(lines, utf16);
   if (!SameOutput(f)) {

@@ -191,7 +191,10 @@ int BareReceive(uint16_t port, const std::string& out_path) {
                                                                << 8;
     const uint8_t* record = reply.data() + reply_layout::kPayload;
     const std::u16string line =
-        records::WriteItemLine(record, size, false, platform::SystemEnv().LocalNow()) + u"\r\n";
+        records::WriteItemLine(
+            record, size,
+            records::LineContext{false, platform::SystemEnv().LocalNow(), &platform::SystemEnv()}) +
+        u"\r\n";
     bytes.clear();
     for (char16_t c : line) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
     std::fwrite(bytes.data(), 1, bytes.size(), out);

@@ -28,8 +28,8 @@ BENCHMARK(BM_FrameCrc16);
 // Each codec on a typical field, 8-bit and UTF-16.
 template <typename Codec>
 void RunCodec(benchmark::State& state, const std::string& text, Codec codec) {
-  const records::HostLine ansi = records::HostLine::FromAnsi(text);
-  const records::HostLine wide = records::HostLine::FromUtf16(Widen(text));
+  const records::HostLine ansi = records::HostLine::FromAnsi(text, &platform::SystemEnv());
+  const records::HostLine wide = records::HostLine::FromUtf16(Widen(text), &platform::SystemEnv());
   const records::HostField field = state.range(0) == 0 ? ansi.Field(1) : wide.Field(1);
   for (auto _ : state) benchmark::DoNotOptimize(codec(field));
 }
@@ -61,7 +61,8 @@ BENCHMARK(BM_AnsiTextCodec)->Arg(0)->Arg(1);
 
 void BM_ItemLineParser(benchmark::State& state) {
   const std::string file = ItemFile(2, false);
-  const records::HostLine line = records::HostLine::FromAnsi(file.substr(file.find('\n') + 1));
+  const records::HostLine line =
+      records::HostLine::FromAnsi(file.substr(file.find('\n') + 1), &platform::SystemEnv());
   std::array<uint8_t, 1500> record{};
   const records::ItemLineOptions options;
   for (auto _ : state) {
@@ -73,12 +74,14 @@ BENCHMARK(BM_ItemLineParser);
 
 void BM_ItemLineWriter(benchmark::State& state) {
   const std::string file = ItemFile(2, false);
-  const records::HostLine line = records::HostLine::FromAnsi(file.substr(file.find('\n') + 1));
+  const records::HostLine line =
+      records::HostLine::FromAnsi(file.substr(file.find('\n') + 1), &platform::SystemEnv());
   std::array<uint8_t, 480> record{};
   records::ParseItemLine(line, record.data(), records::ItemLineOptions{});
-  const platform::LocalDateTime today = platform::SystemEnv().LocalNow();
+  const records::LineContext context{false, platform::SystemEnv().LocalNow(),
+                                     &platform::SystemEnv()};
   for (auto _ : state)
-    benchmark::DoNotOptimize(records::WriteItemLine(record.data(), 480, false, today));
+    benchmark::DoNotOptimize(records::WriteItemLine(record.data(), 480, context));
 }
 BENCHMARK(BM_ItemLineWriter);
 

@@ -7,6 +7,7 @@
 
 #include "bench_files.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "settings/address_book.h"
 
 namespace veltrax::bench {
@@ -33,7 +34,7 @@ void BM_LoadRows(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const std::u16string path = BookPath(rows, "load");
   for (auto _ : state) {
-    const settings::AddressBook book(path, u"");
+    const settings::AddressBook book(platform::SystemEnv(), path, u"");
     benchmark::DoNotOptimize(book.LoadScaleSettings());
     benchmark::DoNotOptimize(book.ReadFixScaleList());
     for (int n = 1; n <= rows; ++n) {
@@ -58,7 +59,7 @@ void BM_WriteResults(benchmark::State& state) {
   std::vector<settings::ScaleResult> results;
   for (int n = 1; n <= rows; ++n) results.push_back(settings::ScaleResult{n, n % 3 == 0 ? -1 : 0});
   for (auto _ : state) {
-    const settings::AddressBook book(path, u"");
+    const settings::AddressBook book(platform::SystemEnv(), path, u"");
     benchmark::DoNotOptimize(book.WriteResults(results));
   }
   state.SetItemsProcessed(state.iterations() * rows);

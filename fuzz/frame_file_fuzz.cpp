@@ -10,16 +10,14 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "platform/system_env.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "workers/frame_file_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace veltrax;
-  fuzz::UseFixedCodePage();
   fuzz::WriteScratchFile("frames.tmp", data, size);
-  FrameFileReader reader(platform::SystemEnv());
+  FrameFileReader reader(fuzz::FuzzEnv());
   FUZZ_CHECK(reader.Open(fuzz::ScratchFolder() + "frames.tmp"));
   std::array<uint8_t, kFrameBlockSize> block{};
   size_t whole = 0;

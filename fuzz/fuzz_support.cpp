@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/codepage.h"
+#include "platform/system_env.h"
+#include "platform/testing/code_page_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::fuzz {
@@ -16,12 +17,9 @@ void Fail(const char* what, const char* file, int line) {
   std::abort();
 }
 
-void UseFixedCodePage() {
-  static const bool fixed = [] {
-    platform::SetCodePageForTests("GBK");
-    return true;
-  }();
-  (void)fixed;
+platform::Env& FuzzEnv() {
+  static platform::testing::CodePageEnv env(platform::SystemEnv(), "GBK");
+  return env;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // What the fuzz targets share: a check that stops the run with a message
-// (libFuzzer then keeps the input), the code page fixed to GBK, and one
+// (libFuzzer then keeps the input), the system's side with its code page
+// fixed to GBK, and one
 // scratch folder per process for the targets that go through files.
 #pragma once
 
@@ -7,13 +8,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/env.h"
+
 namespace veltrax::fuzz {
 
 // Prints what failed and aborts, so libFuzzer reports the input as a crash.
 [[noreturn]] void Fail(const char* what, const char* file, int line);
 
-// Fixes the 8-bit code page to GBK once; every target calls it first.
-void UseFixedCodePage();
+// The system's side with the 8-bit code page fixed to GBK, whatever the
+// locale: every target runs the library on it.
+platform::Env& FuzzEnv();
 
 // A folder of this process, ending with the separator, removed at exit.
 const std::string& ScratchFolder();

@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "platform/system_env.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "records/converter.h"
@@ -85,7 +84,7 @@ bool Parse(const HostLine& line, uint8_t* record, const JobSettings& job) {
 
 // Every line of the file through the parser; the number accepted.
 int ParseEveryLine(const JobSettings& job, const Table& table) {
-  HostDataFile file(platform::SystemEnv());
+  HostDataFile file(fuzz::FuzzEnv());
   FUZZ_CHECK(file.Open(fuzz::ScratchPath16("host.txt")));
   HostLine line;
   int accepted = 0;
@@ -115,10 +114,10 @@ void CheckConverter(const JobSettings& job, const Table& table, int accepted) {
   input.PluName2Off = job.item.plu_name2_off;
   input.SellByDateMode = job.item.sell_by_date_mode;
   input.EscapeReplace = job.escape;
-  const int32_t frames = convert(platform::SystemEnv(), input);
+  const int32_t frames = convert(fuzz::FuzzEnv(), input);
   FUZZ_CHECK(frames == (accepted + table.per_frame - 1) / table.per_frame);
 
-  FrameFileReader reader(platform::SystemEnv());
+  FrameFileReader reader(fuzz::FuzzEnv());
   FUZZ_CHECK(reader.Open(fuzz::ScratchFolder() + "frames.tmp"));
   std::array<uint8_t, kFrameBlockSize> block{};
   int32_t blocks = 0;
@@ -140,7 +139,6 @@ void CheckConverter(const JobSettings& job, const Table& table, int accepted) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  fuzz::UseFixedCodePage();
   JobSettings job;
   job.item.plu_name2_off = (data[0] & 1) != 0;
   job.item.sell_by_date_mode = (data[0] & 2) != 0;

@@ -54,7 +54,7 @@ const Key kWrites[] = {
 
 std::u16string Lookup(const std::string& file, const Key& key, bool& found) {
   std::u16string value;
-  found = platform::profile_text::FindValue(file, key.first, key.second, value);
+  found = platform::profile_text::FindValue(fuzz::FuzzEnv(), file, key.first, key.second, value);
   return value;
 }
 
@@ -63,7 +63,7 @@ void CheckRewrites(const std::string& file) {
   for (const Key& write : kWrites) {
     const std::u16string value = u"1,2,3 秤";
     const std::string rewritten =
-        platform::profile_text::WithValue(file, write.first, write.second, value);
+        platform::profile_text::WithValue(fuzz::FuzzEnv(), file, write.first, write.second, value);
     bool found = false;
     FUZZ_CHECK(Lookup(rewritten, write, found) == value && found);
     for (const Key& key : keys) {
@@ -78,7 +78,8 @@ void CheckRewrites(const std::string& file) {
 
 void CheckAddressBook() {
   const std::u16string folder = fuzz::ScratchPath16("");
-  settings::AddressBook book(folder + u"ScaleAddress.ini", folder + u"ScaleAddress_new.ini");
+  settings::AddressBook book(fuzz::FuzzEnv(), folder + u"ScaleAddress.ini",
+                             folder + u"ScaleAddress_new.ini");
   (void)book.ReadPluName2Flag();
   (void)book.LoadScaleSettings();
   for (int n : {1, 7, 255}) {
@@ -92,13 +93,12 @@ void CheckAddressBook() {
   for (int scale_no : ParseScaleNoList(fixed.scale_no_list)) {
     FUZZ_CHECK(scale_no >= 1 && scale_no <= 255);
   }
-  (void)settings::ReadSellByDateMode(folder);
+  (void)settings::ReadSellByDateMode(fuzz::FuzzEnv(), folder);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::UseFixedCodePage();
   const std::string file(reinterpret_cast<const char*>(data), size);
   // The same bytes serve as the address book, its second file and config.ini.
   fuzz::WriteScratchFile("ScaleAddress.ini", data, size);

@@ -44,10 +44,10 @@ void CheckLanguage(const std::string& bytes) {
   platform::MemIniUtf16 file;
   file.LoadFromBytes(bytes);
   const std::u16string folder = fuzz::ScratchPath16("");
-  const int32_t index = settings::ReadLanguageIndex(folder);
+  const int32_t index = settings::ReadLanguageIndex(fuzz::FuzzEnv(), folder);
   FUZZ_CHECK(index >= 0 && index <= 2);
   Language language;
-  language.Load(folder);
+  language.Load(fuzz::FuzzEnv(), folder);
   FUZZ_CHECK(language.Index() == index);
   for (const char16_t* source : kSources) {
     const std::u16string shown = language.Translate(source);
@@ -60,7 +60,7 @@ void CheckLanguage(const std::string& bytes) {
     FUZZ_CHECK(language.Translate(source) == shown);
   }
   Language reloaded;
-  reloaded.Load(folder);
+  reloaded.Load(fuzz::FuzzEnv(), folder);
   for (const char16_t* source : kSources) {
     FUZZ_CHECK(reloaded.Translate(source) == language.Translate(source));
   }
@@ -69,7 +69,6 @@ void CheckLanguage(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::UseFixedCodePage();
   fuzz::WriteScratchFile("config.ini", data, size);
   fuzz::WriteScratchFile("Language.ini", data, size);
   CheckRoundTrip(std::string(reinterpret_cast<const char*>(data), size));

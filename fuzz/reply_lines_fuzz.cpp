@@ -12,7 +12,6 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "records/table_catalog.h"
@@ -29,7 +28,6 @@ bool HasLineBreak(const std::u16string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  fuzz::UseFixedCodePage();
   const bool plu_name2_off = (data[0] & 1) != 0;
   const uint8_t* reply = data + 1;
   const size_t received = size - 1;
@@ -42,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* record = reply + reply_layout::kPayload;
   bool every_line_whole = true;
   // Today is any day: an invalid date in a record becomes it.
-  const records::LineContext context{plu_name2_off, platform::SystemEnv().LocalNow()};
+  const records::LineContext context{plu_name2_off, fuzz::FuzzEnv().LocalNow(), &fuzz::FuzzEnv()};
   for (const records::TableInfo& table : records::AllTables()) {
     if (table.WriteLine == nullptr) continue;
     // The writer as the receive worker takes it from the catalog.

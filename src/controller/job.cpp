@@ -24,13 +24,14 @@ Job::~Job() {
 void Job::LoadLanguage() {
   WarnOfUtf8Mark(settings::ConfigPath(settings.application_path), false);
   WarnOfUtf8Mark(settings.application_path + std::u16string(kLanguageFileName), true);
-  language.Load(settings.application_path);
+  language.Load(env, settings.application_path);
 }
 
 void Job::OpenAddressFiles(std::u16string main_path, std::u16string new_path) {
   WarnOfUtf8Mark(main_path, false);
   if (!new_path.empty()) WarnOfUtf8Mark(new_path, false);
-  addresses = std::make_unique<settings::AddressBook>(std::move(main_path), std::move(new_path));
+  addresses =
+      std::make_unique<settings::AddressBook>(env, std::move(main_path), std::move(new_path));
   settings.plu_name2_off = !addresses->ReadPluName2Flag();
 }
 
@@ -39,7 +40,7 @@ void Job::WarnOfUtf8Mark(const std::u16string& path, bool utf16_only) {
 }
 
 void Job::ReadSellByDateMode() {
-  settings.sell_by_date_mode = settings::ReadSellByDateMode(settings.application_path);
+  settings.sell_by_date_mode = settings::ReadSellByDateMode(env, settings.application_path);
 }
 
 void Job::LoadScaleSettings() {

@@ -59,13 +59,15 @@ platform::ViewFont LanguageFont(int32_t index) {
   }
 }
 
-void Language::Load(const std::u16string& app_path) {
+void Language::Load(platform::Env& env, const std::u16string& app_path) {
   const LanguageChoice& choice = Choice();
-  const int32_t index = choice.index >= 0 ? choice.index : settings::ReadLanguageIndex(app_path);
+  const int32_t index =
+      choice.index >= 0 ? choice.index : settings::ReadLanguageIndex(env, app_path);
   std::lock_guard<std::mutex> lock(mutex_);
+  env_ = &env;
   index_ = index;
   path_ = app_path + kLanguageFileName;
-  ini_.LoadFromFile(path_);
+  ini_.LoadFromFile(env, path_);
   fallback_ = platform::MemIniUtf16();
   if (!choice.translations.empty()) fallback_.LoadFromBytes(choice.translations);
 }
@@ -75,6 +77,7 @@ void Language::Release() {
   ini_ = platform::MemIniUtf16();
   fallback_ = platform::MemIniUtf16();
   path_.clear();
+  env_ = nullptr;
 }
 
 std::u16string Language::Translate(std::u16string_view source_view) {
@@ -90,7 +93,7 @@ std::u16string Language::Translate(std::u16string_view source_view) {
   if (!text.empty()) return text;
   // The Chinese setting builds the list of texts to translate by itself.
   ini_.WriteString(section, source, source);
-  if (!path_.empty()) (void)ini_.SaveToFile(path_);
+  if (!path_.empty() && env_ != nullptr) (void)ini_.SaveToFile(*env_, path_);
   return source;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
 #include "platform/mem_ini_utf16.h"
 #include "platform/view.h"
 
@@ -23,8 +24,10 @@ class Language {
  public:
   // Reads config.ini's language from app_path, picks the font, and loads
   // app_path + "Language.ini" (a missing file gives no entries), replacing
-  // what was loaded before. Dialog's thread, before any worker runs.
-  void Load(const std::u16string& app_path);
+  // what was loaded before; the files are read, and learnt texts saved,
+  // through env, which outlives the loaded file. Dialog's thread, before
+  // any worker runs.
+  void Load(platform::Env& env, const std::u16string& app_path);
   // Forgets the loaded file without saving it.
   void Release();
 
@@ -38,6 +41,7 @@ class Language {
 
  private:
   mutable std::mutex mutex_;
+  platform::Env* env_ = nullptr;  // set by Load; null: nothing is saved
   int32_t index_ = kLanguageChinese;
   std::u16string path_;
   platform::MemIniUtf16 ini_;

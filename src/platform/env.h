@@ -2,12 +2,13 @@
 // the local clock, sleeping, threads, TCP sockets, files, the code page, the
 // host's folder, processes, large buffers, message boxes and the debug line.
 //
-// The process's own side is SystemEnv() (system_env.h), taken once by each
-// exported call and by a tool's main() and handed down from there; nothing
-// below reaches the system any other way. Tests hand in an Env of their own:
+// The process's own side is SystemEnv() (system_env.h): PosixEnv or Win32Env,
+// whichever the build is for. It is taken once by each exported call and by
+// a tool's main() and handed down from there; nothing below reaches the
+// system any other way. Tests hand in an Env of their own:
 // the simulated one (virtual time, a simulated network and disk), one that
-// fails a chosen file call, or a small wrapper that fixes the clock or the
-// code page (env_wrapper.h).
+// fails a chosen file call, one whose code page is a chosen one, or a small
+// wrapper that fixes the clock (env_wrapper.h).
 //
 // Every call may come from any thread unless it says otherwise.
 #pragma once

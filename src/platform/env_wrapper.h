@@ -12,6 +12,10 @@ namespace veltrax::platform {
 class EnvWrapper : public Env {
  public:
   explicit EnvWrapper(Env& target) : target_(target) {}
+  // A wrapper handed another wrapper wraps it; it never copies it (a copy
+  // would wrap the other's target and skip what the other changes).
+  EnvWrapper(const EnvWrapper&) = delete;
+  EnvWrapper& operator=(const EnvWrapper&) = delete;
 
   Env& Target() { return target_; }
   uint32_t TickCount() override { return target_.TickCount(); }

@@ -1,7 +1,6 @@
 // The in-memory INI file stored as UTF-16LE.
 #include "platform/mem_ini_utf16.h"
 
-#include "platform/files.h"
 #include "platform/ini_names.h"
 
 namespace veltrax::platform {
@@ -44,9 +43,9 @@ auto FindKey(Keys& keys, const std::u16string& name) -> decltype(&keys[0]) {
 
 }  // namespace
 
-void MemIniUtf16::LoadFromFile(const std::u16string& path) {
+void MemIniUtf16::LoadFromFile(Env& env, const std::u16string& path) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) bytes.clear();
+  if (!env.ReadWholeFile(path, bytes)) bytes.clear();
   LoadFromBytes(bytes);
 }
 
@@ -123,8 +122,8 @@ std::string MemIniUtf16::SaveToBytes() const {
   return out;
 }
 
-bool MemIniUtf16::SaveToFile(const std::u16string& path) const {
-  return ReplaceFileContents(path, SaveToBytes());
+bool MemIniUtf16::SaveToFile(Env& env, const std::u16string& path) const {
+  return env.ReplaceFileContents(path, SaveToBytes());
 }
 
 }  // namespace veltrax::platform

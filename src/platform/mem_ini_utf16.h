@@ -13,12 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/env.h"
+
 namespace veltrax::platform {
 
 class MemIniUtf16 {
  public:
-  // Replaces the contents with the file's; a missing file gives no sections.
-  void LoadFromFile(const std::u16string& path);
+  // Replaces the contents with the file's (read through env); a missing
+  // file gives no sections.
+  void LoadFromFile(Env& env, const std::u16string& path);
   // Replaces the contents by decoding these bytes.
   void LoadFromBytes(const std::string& bytes);
 
@@ -28,8 +31,8 @@ class MemIniUtf16 {
                    const std::u16string& value);
 
   std::string SaveToBytes() const;
-  // False when the file could not be written.
-  bool SaveToFile(const std::u16string& path) const;
+  // Replaces the file through env; false when it could not be written.
+  bool SaveToFile(Env& env, const std::u16string& path) const;
 
  private:
   struct Section {

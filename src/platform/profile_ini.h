@@ -2,8 +2,8 @@
 // ScaleAddress_new.ini and config.ini's ThirdSoftSellByDateMode key.
 //
 // Conventions of the Windows profile API, kept on POSIX by our own code:
-// the file is 8-bit text in the system code page or UTF-16LE with a byte-order
-// mark; section and key names match without regard to letter case; blanks
+// the file is 8-bit text in the code page (on POSIX the Env's) or UTF-16LE
+// with a byte-order mark; section and key names match without regard to letter case; blanks
 // around names and values are dropped and one pair of matching quotes around
 // a value is removed; the first section of a name and its first key of a name
 // count. A missing file reads as empty and is created by the first write.
@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/env.h"
 
 namespace veltrax::platform {
 
@@ -40,8 +42,12 @@ class ProfileIni {
     Once,
   };
 
-  explicit ProfileIni(std::u16string path, Reading reading = Reading::EachCall)
-      : path_(std::move(path)), reading_(reading) {}
+  // POSIX: the file is read and rewritten through env, and its 8-bit text
+  // is in env's code page. Windows: the system's profile API reads and
+  // writes the file itself, in the system's code page. env outlives the
+  // object.
+  ProfileIni(Env& env, std::u16string path, Reading reading = Reading::EachCall)
+      : env_(env), path_(std::move(path)), reading_(reading) {}
 
   const std::u16string& Path() const { return path_; }
 
@@ -65,6 +71,7 @@ class ProfileIni {
   const std::string& LastWriteError() const { return last_write_error_; }
 
  private:
+  Env& env_;
   std::u16string path_;
   Reading reading_;
   mutable std::shared_ptr<const profile_text::Document> parsed_;  // POSIX, Reading::Once

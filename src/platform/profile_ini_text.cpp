@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/env.h"
 #include "platform/ini_names.h"
 
 namespace veltrax::platform::profile_text {
@@ -36,8 +36,11 @@ constexpr size_t kMaxValueUnits = 2047;  // the system's 2048-unit buffer less i
 // behind the byte-order mark.
 class Units {
  public:
-  explicit Units(const std::string& file)
-      : file_(file), wide_(file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
+  // 8-bit text converts in code_page's code page.
+  Units(Env& code_page, const std::string& file)
+      : code_page_(code_page),
+        file_(file),
+        wide_(file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
     begin_ = wide_ ? 2 : 0;
     count_ = wide_ ? (file.size() - 2) / 2 : file.size();
   }
@@ -59,7 +62,7 @@ class Units {
       // alike; the converter is for the rest. (The backslash and the tilde
       // are other characters in a Japanese code page.)
       for (char c : bytes) {
-        if (c < 0x20 || c > 0x7D || c == 0x5C) return AnsiToUtf16(bytes);
+        if (c < 0x20 || c > 0x7D || c == 0x5C) return code_page_.AnsiToUtf16(bytes);
       }
       return std::u16string(bytes.begin(), bytes.end());
     }
@@ -70,7 +73,7 @@ class Units {
   }
 
   std::string Encode(const std::u16string& text) const {
-    if (!wide_) return Utf16ToAnsi(text);
+    if (!wide_) return code_page_.Utf16ToAnsi(text);
     std::string out;
     out.reserve(text.size() * 2);
     for (char16_t c : text) {
@@ -81,6 +84,7 @@ class Units {
   }
 
  private:
+  Env& code_page_;
   const std::string& file_;
   bool wide_;
   size_t begin_;
@@ -186,8 +190,9 @@ std::u16string FirstLineEnd(const Units& units, const std::vector<Line>& lines) 
 
 }  // namespace
 
-Document::Document(std::string file) : file_(std::move(file)) {
-  const Units units(file_);
+Document::Document(Env& code_page, std::string file)
+    : code_page_(code_page), file_(std::move(file)) {
+  const Units units(code_page_, file_);
   lines_ = SplitLines(units);
   size_t open_header = lines_.size();
   for (size_t i = 0; i <= lines_.size(); ++i) {
@@ -213,7 +218,7 @@ bool Document::Find(const std::u16string& section, const std::u16string& key,
   const size_t found = FindKey(lines_, header, end, key);
   if (found == end) return false;
   const Line& line = lines_[found];
-  value = Trimmed(Units(file_).Decode(line.value_begin, line.content_end));
+  value = Trimmed(Units(code_page_, file_).Decode(line.value_begin, line.content_end));
   if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0]) {
     value = value.substr(1, value.size() - 2);
   }
@@ -221,14 +226,14 @@ bool Document::Find(const std::u16string& section, const std::u16string& key,
   return true;
 }
 
-bool FindValue(const std::string& file, const std::u16string& section, const std::u16string& key,
-               std::u16string& value) {
-  return Document(file).Find(section, key, value);
+bool FindValue(Env& code_page, const std::string& file, const std::u16string& section,
+               const std::u16string& key, std::u16string& value) {
+  return Document(code_page, file).Find(section, key, value);
 }
 
-std::string WithValue(const std::string& file, const std::u16string& section,
+std::string WithValue(Env& code_page, const std::string& file, const std::u16string& section,
                       const std::u16string& key, const std::u16string& value) {
-  const Units units(file);
+  const Units units(code_page, file);
   const std::vector<Line> lines = SplitLines(units);
   const std::u16string line_end = FirstLineEnd(units, lines);
   const std::string entry = units.Encode(key + u"=" + value + line_end);
@@ -313,16 +318,18 @@ struct NewSection {
 
 }  // namespace
 
-std::string WithValues(const std::string& file, const std::vector<ProfileEdit>& edits) {
+std::string WithValues(Env& code_page, const std::string& file,
+                       const std::vector<ProfileEdit>& edits) {
   bool plain = true;
   for (const ProfileEdit& edit : edits) plain = plain && IsPlainEdit(edit);
   if (!plain || edits.empty()) {
     std::string out = file;
-    for (const ProfileEdit& edit : edits) out = WithValue(out, edit.Section, edit.Key, edit.Value);
+    for (const ProfileEdit& edit : edits)
+      out = WithValue(code_page, out, edit.Section, edit.Key, edit.Value);
     return out;
   }
 
-  const Units units(file);
+  const Units units(code_page, file);
   const std::vector<Line> lines = SplitLines(units);
   const std::u16string line_end = FirstLineEnd(units, lines);
 

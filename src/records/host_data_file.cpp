@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/codepage.h"
+#include "records/code_page_text.h"
 
 namespace veltrax::records {
 namespace {
@@ -87,26 +87,28 @@ HostField HostField::Trimmed() const {
 std::string HostField::ToAnsi() const {
   if (Mode == TextMode::Ansi) return std::string(Bytes);
   if (AllPlainAscii(Units)) return std::string(Units.begin(), Units.end());
-  return platform::Utf16ToAnsi(Units);
+  return Utf16ToAnsiWith(code_page, Units);
 }
 
 std::u16string HostField::ToUtf16() const {
   if (Mode == TextMode::Utf16) return std::u16string(Units);
   if (AllPlainAscii(Bytes)) return std::u16string(Bytes.begin(), Bytes.end());
-  return platform::AnsiToUtf16(Bytes);
+  return AnsiToUtf16With(code_page, Bytes);
 }
 
-HostLine HostLine::FromAnsi(std::string bytes) {
+HostLine HostLine::FromAnsi(std::string bytes, platform::Env* code_page) {
   HostLine line;
   line.Mode = TextMode::Ansi;
   line.Bytes = std::move(bytes);
+  line.code_page = code_page;
   return line;
 }
 
-HostLine HostLine::FromUtf16(std::u16string units) {
+HostLine HostLine::FromUtf16(std::u16string units, platform::Env* code_page) {
   HostLine line;
   line.Mode = TextMode::Utf16;
   line.Units = std::move(units);
+  line.code_page = code_page;
   return line;
 }
 
@@ -124,6 +126,7 @@ HostField HostLine::Field(int n) const {
   HostField f;
   f.Mode = Mode;
   f.Number = n;
+  f.code_page = code_page;
   if (Mode == TextMode::Ansi) {
     f.Present = FindField<char>(Bytes, n, false, f.Bytes);
   } else {
@@ -136,6 +139,7 @@ HostField HostLine::RestAfterComma(int n) const {
   HostField f;
   f.Mode = Mode;
   f.Number = n + 1;
+  f.code_page = code_page;
   if (n < 1) return f;
   if (Mode == TextMode::Ansi) {
     f.Present = FindField<char>(Bytes, n, true, f.Bytes);
@@ -165,6 +169,7 @@ HostField HostFields::Span(size_t begin, size_t end) const {
   HostField f;
   f.Mode = line_.Mode;
   f.Present = true;
+  f.code_page = line_.code_page;
   if (line_.Mode == TextMode::Ansi) {
     f.Bytes = std::string_view(line_.Bytes).substr(begin, end - begin);
   } else {
@@ -177,6 +182,7 @@ HostField HostFields::Field(int n) const {
   if (n < 1 || n > Count()) {
     HostField absent;
     absent.Mode = line_.Mode;
+    absent.code_page = line_.code_page;
     return absent;
   }
   const size_t index = static_cast<size_t>(n) - 1;
@@ -191,6 +197,7 @@ HostField HostFields::RestAfterComma(int n) const {
   if (n < 1 || static_cast<size_t>(n) > commas_.size()) {
     HostField absent;
     absent.Mode = line_.Mode;
+    absent.code_page = line_.code_page;
     return absent;
   }
   HostField f = Span(commas_[static_cast<size_t>(n) - 1] + 1, line_.Size());
@@ -244,6 +251,7 @@ bool HostDataFile::Fill(size_t want) {
 
 bool HostDataFile::ReadLine(HostLine& line) {
   line.Mode = mode_;
+  line.code_page = &env_;
   line.Bytes.clear();
   line.Units.clear();
   if (file_ == nullptr || at_end_) return false;

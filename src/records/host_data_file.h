@@ -33,11 +33,13 @@ struct HostField {
   int Number = 0;        // its place in the line, from 1 (notes name it)
   std::string_view Bytes;
   std::u16string_view Units;
+  // The line's: the Env whose code page converts the field (see HostLine).
+  platform::Env* code_page = nullptr;
 
   HostField Trimmed() const;
   bool Empty() const { return Mode == TextMode::Ansi ? Bytes.empty() : Units.empty(); }
   // The field's text as it stands (not trimmed), converted where the mode
-  // differs: UTF-16 to the system code page, or 8-bit from it.
+  // differs: UTF-16 to the code page, or 8-bit from it.
   std::string ToAnsi() const;
   std::u16string ToUtf16() const;
 };
@@ -48,9 +50,14 @@ struct HostLine {
   TextMode Mode = TextMode::Ansi;
   std::string Bytes;
   std::u16string Units;
+  // The Env whose code page converts the line's fields: the reader's Env
+  // for a line read from a file. A line built without one converts ASCII
+  // only (each other character becomes U+FFFD, or '?' in 8-bit text), as
+  // an unknown code page does. The Env outlives the line.
+  platform::Env* code_page = nullptr;
 
-  static HostLine FromAnsi(std::string bytes);
-  static HostLine FromUtf16(std::u16string units);
+  static HostLine FromAnsi(std::string bytes, platform::Env* code_page = nullptr);
+  static HostLine FromUtf16(std::u16string units, platform::Env* code_page = nullptr);
 
   size_t Size() const { return Mode == TextMode::Ansi ? Bytes.size() : Units.size(); }
   // Commas + 1: every line, even an empty one, has field 1.

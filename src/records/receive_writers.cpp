@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/codepage.h"
 #include "protocol/byte_order.h"
+#include "records/code_page_text.h"
 #include "records/host_data_file.h"
 
 namespace veltrax::records {
@@ -105,9 +105,9 @@ std::u16string WriteDateTime(const uint8_t* field, const platform::LocalDateTime
   return out;
 }
 
-std::u16string ReadAnsiField(const uint8_t* field, size_t width) {
+std::u16string ReadAnsiField(const uint8_t* field, size_t width, platform::Env* code_page) {
   std::string_view bytes(reinterpret_cast<const char*>(field), width);
-  return platform::AnsiToUtf16(TrimField(bytes));
+  return AnsiToUtf16With(code_page, TrimField(bytes));
 }
 
 std::u16string ReadUtf16Field(const uint8_t* field, size_t width) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/env.h"
 #include "platform/local_date_time.h"
 
 namespace veltrax::records {
@@ -26,8 +27,9 @@ std::u16string WriteDecimal(const uint8_t* field);
 // date at 00:00:00.
 std::u16string WriteDateTime(const uint8_t* field, const platform::LocalDateTime& today);
 // All width bytes trimmed (code 32 or lower at both ends, which drops the
-// zero fill) and converted from the system code page. Inner zeros stay.
-std::u16string ReadAnsiField(const uint8_t* field, size_t width);
+// zero fill) and converted from code_page's code page (ASCII only when
+// null). Inner zeros stay.
+std::u16string ReadAnsiField(const uint8_t* field, size_t width, platform::Env* code_page);
 // width / 2 UTF-16LE units, trimmed the same way. Inner zeros stay.
 std::u16string ReadUtf16Field(const uint8_t* field, size_t width);
 

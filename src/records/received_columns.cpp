@@ -14,8 +14,8 @@ std::u16string EscapedUtf16Column(const uint8_t* field, size_t width) {
   return text;
 }
 
-std::u16string EscapedAnsiColumn(const uint8_t* field, size_t width) {
-  std::u16string text = ReadAnsiField(field, width);
+std::u16string EscapedAnsiColumn(const uint8_t* field, size_t width, platform::Env* code_page) {
+  std::u16string text = ReadAnsiField(field, width, code_page);
   ApplyRules(text, {{kComma, kCommaMark}});
   return text;
 }

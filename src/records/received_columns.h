@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
+
 namespace veltrax::records {
 
 // The trimmed UTF-16 (or 8-bit, converted from the system code page) field
 // with every comma written as "[<2C>]", so the column cannot split the line.
 std::u16string EscapedUtf16Column(const uint8_t* field, size_t width);
-std::u16string EscapedAnsiColumn(const uint8_t* field, size_t width);
+std::u16string EscapedAnsiColumn(const uint8_t* field, size_t width, platform::Env* code_page);
 
 // The columns separated by single commas, none behind the last.
 std::u16string JoinColumns(std::initializer_list<std::u16string> columns);

@@ -10,7 +10,6 @@
 #include <limits>
 #include <optional>
 
-#include "platform/codepage.h"
 #include "platform/utf.h"
 #include "protocol/byte_order.h"
 #include "records/line_notes.h"
@@ -342,16 +341,29 @@ namespace {
 // A text whose code page conversion loses something: UTF-16 characters the
 // code page lacks, or 8-bit sequences it does not define.
 void NoteConversion(const HostField& trimmed) {
+  const std::string code_page =
+      trimmed.code_page != nullptr ? trimmed.code_page->CodePageName() : std::string("ASCII");
+  // The field's text converted there and back, through the field's own
+  // conversions.
+  HostField there = trimmed;
   if (trimmed.Mode == TextMode::Utf16) {
-    if (platform::AnsiToUtf16(platform::Utf16ToAnsi(trimmed.Units)) != trimmed.Units) {
+    const std::string ansi = trimmed.ToAnsi();
+    there.Mode = TextMode::Ansi;
+    there.Bytes = ansi;
+    if (there.ToUtf16() != trimmed.Units) {
       NoteField(trimmed, LineNoteKind::CharactersLacked,
-                Quoted(trimmed) + " has characters the code page " + platform::CodePageName() +
+                Quoted(trimmed) + " has characters the code page " + code_page +
                     " lacks; each becomes \"?\"");
     }
-  } else if (platform::Utf16ToAnsi(platform::AnsiToUtf16(trimmed.Bytes)) != trimmed.Bytes) {
-    NoteField(trimmed, LineNoteKind::InvalidBytes,
-              "the field holds bytes that are not valid " + platform::CodePageName() +
-                  " text; each becomes U+FFFD");
+  } else {
+    const std::u16string units = trimmed.ToUtf16();
+    there.Mode = TextMode::Utf16;
+    there.Units = units;
+    if (there.ToAnsi() != trimmed.Bytes) {
+      NoteField(
+          trimmed, LineNoteKind::InvalidBytes,
+          "the field holds bytes that are not valid " + code_page + " text; each becomes U+FFFD");
+    }
   }
 }
 

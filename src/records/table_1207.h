@@ -10,6 +10,7 @@
 #include "platform/local_date_time.h"
 #include "records/converter.h"
 #include "records/host_data_file.h"
+#include "records/line_context.h"
 #include "records/send_codecs.h"
 
 namespace veltrax::records {
@@ -31,9 +32,10 @@ struct ItemLineOptions {
 bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions& options);
 
 // The received line of 47 columns, UTF-16, without a line end. A record
-// shorter than 480 bytes is read as if zero-filled to 480. Any thread.
-std::u16string WriteItemLine(const uint8_t* record, size_t size, bool plu_name2_off,
-                             const platform::LocalDateTime& today);
+// shorter than 480 bytes is read as if zero-filled to 480; the context
+// gives the layout flag, the day an invalid date becomes and the code page
+// of Text2. Any thread.
+std::u16string WriteItemLine(const uint8_t* record, size_t size, const LineContext& context);
 
 // The send converter: seven records of 180 (standard) or 200 (extended)
 // bytes per frame, OpDelete frames when DeleteFlag is exactly 1. Frames

@@ -69,13 +69,13 @@ std::u16string Escaped(std::u16string text) {
   return text;
 }
 
-std::u16string LineOf(const uint8_t* record) {
+std::u16string LineOf(const uint8_t* record, platform::Env* code_page) {
   std::u16string line;
   for (const KeyField& key : kKeyFields) {
     line += WriteInteger(record + key.offset, 4);
     line += u',';
   }
-  line += Escaped(ReadAnsiField(record + kText5, kText5Size));
+  line += Escaped(ReadAnsiField(record + kText5, kText5Size, code_page));
   line += u',';
   line += Escaped(ReadUtf16Field(record + kText6, kText6Size));
   return line;
@@ -106,8 +106,8 @@ bool ParseTable1216Line(const HostLine& line, uint8_t* record) {
   return true;
 }
 
-std::u16string WriteTable1216Line(const uint8_t* record, size_t size) {
-  return LineOf(FullRecord(record, size, kRecordSize).Data());
+std::u16string WriteTable1216Line(const uint8_t* record, size_t size, const LineContext& context) {
+  return LineOf(FullRecord(record, size, kRecordSize).Data(), context.code_page);
 }
 
 int32_t ConvertTable1216(platform::Env& env, const ConverterInput& input) {

@@ -9,6 +9,7 @@
 
 #include "records/converter.h"
 #include "records/host_data_file.h"
+#include "records/line_context.h"
 
 namespace veltrax::records {
 
@@ -38,7 +39,8 @@ bool ParseTable1216Line(const HostLine& line, uint8_t* record);
 // One received record (size bytes, at least 112 expected; a shorter one is
 // read as if zero-filled) to its six columns, texts with "[<2C>]" for a
 // comma and "[<br>]" for a line feed. No comma after the last column.
-std::u16string WriteTable1216Line(const uint8_t* record, size_t size);
+// Text5 is converted from the context's code page.
+std::u16string WriteTable1216Line(const uint8_t* record, size_t size, const LineContext& context);
 
 // Frames of up to eight records. A host data file that does not open still
 // gives an (empty) frame file and the result 0; -2 when the frame file

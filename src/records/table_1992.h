@@ -53,6 +53,6 @@ static_assert(ColumnsFit(kReceivedLine));
 // zero-filled) to "value,text,key,yyyy-mm-dd hh:nn:ss,d1,d2,byte". Commas in
 // the UTF-16 text are written as "[<2C>]"; the key keeps its commas. An
 // invalid date or time gives today at 00:00:00. Any thread; no state.
-inline constexpr auto WriteTable1992Line = WriteDatedColumns<table1992::kReceivedLine>;
+inline constexpr auto WriteTable1992Line = WriteColumns<table1992::kReceivedLine>;
 
 }  // namespace veltrax::records

@@ -38,12 +38,10 @@ template <std::u16string (*Write)(const uint8_t*, size_t)>
 std::u16string OneLine(const uint8_t* record, size_t size, const LineContext&) {
   return KeepOnOneLine(Write(record, size));
 }
-template <std::u16string (*Write)(const uint8_t*, size_t, const platform::LocalDateTime&)>
-std::u16string DatedLine(const uint8_t* record, size_t size, const LineContext& context) {
-  return KeepOnOneLine(Write(record, size, context.Today));
-}
-std::u16string ItemOneLine(const uint8_t* record, size_t size, const LineContext& context) {
-  return KeepOnOneLine(WriteItemLine(record, size, context.PluName2Off, context.Today));
+// The writers that read the context (the day, the flag, the code page).
+template <std::u16string (*Write)(const uint8_t*, size_t, const LineContext&)>
+std::u16string OneLine(const uint8_t* record, size_t size, const LineContext& context) {
+  return KeepOnOneLine(Write(record, size, context));
 }
 
 constexpr WalkKind kByNumber = WalkKind::RecordNumber;
@@ -63,7 +61,7 @@ constexpr DeleteOrders kNoOrders{};
 constexpr TableInfo kCatalog[] = {
   // code  record size             converter          receive  line writer                   walk                minimum size            delete       delete orders
   {1204, table1204::kRecordSize,       nullptr,          true,  OneLine<WriteTable1204Line>, kByNumber,          table1204::kRecordSize, kRangeOrAll, Numbered(table1204::kRecordSize), UINT32_MAX},
-  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  ItemOneLine,                 kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize)},
+  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  OneLine<WriteItemLine>,      kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize)},
   {1208, table1208::kRecordSize,       ConvertTable1208, true,  OneLine<WriteTable1208Line>, kByNumber,          table1208::kRecordSize, kRangeOrAll, Numbered(table1208::kRecordSize)},
   // The long texts arrive in any size: the text is what lies behind the number.
   {1209, table1209::kRecordSize,       ConvertTable1209, true,  OneLine<WriteTable1209Line>, kByNumber,          0,                      kRangeOrAll, Numbered(table1209::kRecordSize)},
@@ -82,7 +80,7 @@ constexpr TableInfo kCatalog[] = {
   {1818, kTable1818RecordSize,         nullptr,          false, nullptr,                     kByNumber,          0,                      kRangeOrAll, {kTable1818RecordSize, OpClear, 1, false}},
   {1832, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
   {1837, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
-  {1992, table1992::kRecordSize,       nullptr,          true,  DatedLine<WriteTable1992Line>, WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
+  {1992, table1992::kRecordSize,       nullptr,          true,  OneLine<WriteTable1992Line>,   WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
   // Blocks are raw bytes (no line), taken in any size.
   {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                     WalkKind::Blocks,   0,                      kNoDelete,   kNoOrders, kWholeTableLast, SendSource::BinaryFile},
 };

@@ -11,14 +11,9 @@
 
 #include "platform/local_date_time.h"
 #include "records/converter.h"
+#include "records/line_context.h"
 
 namespace veltrax::records {
-
-// What a line writer is told beside the record.
-struct LineContext {
-  bool PluName2Off = false;       // the job's flag; only the item table's writer reads it
-  platform::LocalDateTime Today;  // the receive's day: what an invalid date becomes
-};
 
 // One received record (size bytes, all of which arrived) to one line without
 // its line end. Any thread; no state.

@@ -8,7 +8,7 @@ namespace veltrax::records {
 namespace {
 
 std::u16string WriteColumn(const Column& column, const uint8_t* record,
-                           const platform::LocalDateTime& today) {
+                           const LineContext& context) {
   const uint8_t* field = record + column.offset;
   switch (column.kind) {
     case ColumnKind::kSigned:
@@ -18,7 +18,7 @@ std::u16string WriteColumn(const Column& column, const uint8_t* record,
     case ColumnKind::kDecimal:
       return WriteDecimal(field);
     case ColumnKind::kDateTime:
-      return WriteDateTime(field, today);
+      return WriteDateTime(field, context.Today);
     case ColumnKind::kFlag:
       return WriteFlag(field);
     case ColumnKind::kUtf16:
@@ -26,9 +26,9 @@ std::u16string WriteColumn(const Column& column, const uint8_t* record,
     case ColumnKind::kEscapedUtf16:
       return EscapedUtf16Column(field, column.width);
     case ColumnKind::kAnsi:
-      return ReadAnsiField(field, column.width);
+      return ReadAnsiField(field, column.width, context.code_page);
     case ColumnKind::kEscapedAnsi:
-      return EscapedAnsiColumn(field, column.width);
+      return EscapedAnsiColumn(field, column.width, context.code_page);
   }
   return {};
 }
@@ -36,12 +36,12 @@ std::u16string WriteColumn(const Column& column, const uint8_t* record,
 }  // namespace
 
 std::u16string WriteReceivedLine(const ReceivedLine& line, const uint8_t* record, size_t size,
-                                 const platform::LocalDateTime& today) {
+                                 const LineContext& context) {
   const FullRecord full(record, size, line.record_size);
   std::u16string text;
   for (size_t i = 0; i < line.column_count; ++i) {
     if (i > 0 && line.commas == Commas::kBetween) text += u',';
-    text += WriteColumn(line.columns[i], full.Data(), today);
+    text += WriteColumn(line.columns[i], full.Data(), context);
     if (line.commas == Commas::kAfterEach) text += u',';
   }
   return text;

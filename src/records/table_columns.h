@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/local_date_time.h"
+#include "records/line_context.h"
 
 namespace veltrax::records {
 
@@ -93,31 +93,18 @@ constexpr bool ColumnsFit(const ReceivedLine& line) {
   return true;
 }
 
-// Whether a date-time column is among the line's: its writer then needs the
-// receive's day, which an invalid date becomes.
-constexpr bool HasDateTimeColumn(const ReceivedLine& line) {
-  for (size_t i = 0; i < line.column_count; ++i)
-    if (line.columns[i].kind == ColumnKind::kDateTime) return true;
-  return false;
-}
-
 // One received record (size bytes; a shorter one than the line's record is
-// read as if zero-filled) to its line, without a line end; today is what an
-// invalid date becomes. Any thread; no state.
+// read as if zero-filled) to its line, without a line end; the context's
+// day is what an invalid date becomes, its code page what 8-bit text is
+// converted from. Any thread; no state.
 std::u16string WriteReceivedLine(const ReceivedLine& line, const uint8_t* record, size_t size,
-                                 const platform::LocalDateTime& today);
+                                 const LineContext& context);
 
 // A table's line writer, bound to its column list: a table module names it
 // as its own (WriteTable1217Line = WriteColumns<table1217::kReceivedLine>).
 template <const ReceivedLine& kLine>
-std::u16string WriteColumns(const uint8_t* record, size_t size) {
-  static_assert(!HasDateTimeColumn(kLine), "a dated line is written with WriteDatedColumns");
-  return WriteReceivedLine(kLine, record, size, platform::LocalDateTime{});
-}
-template <const ReceivedLine& kLine>
-std::u16string WriteDatedColumns(const uint8_t* record, size_t size,
-                                 const platform::LocalDateTime& today) {
-  return WriteReceivedLine(kLine, record, size, today);
+std::u16string WriteColumns(const uint8_t* record, size_t size, const LineContext& context) {
+  return WriteReceivedLine(kLine, record, size, context);
 }
 
 }  // namespace veltrax::records

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "platform/codepage.h"
 #include "platform/utf.h"
 #include "settings/ini_values.h"
 
@@ -33,9 +32,9 @@ std::u16string ScaleSection(int n, int leading_zeros) {
 
 constexpr int kScaleSectionForms = 3;
 
-std::string ReadAnsi(const platform::ProfileIni& ini, const std::u16string& section,
-                     const std::u16string& key) {
-  return platform::Utf16ToAnsi(ini.ReadString(section, key, u""));
+std::string ReadAnsi(platform::Env& env, const platform::ProfileIni& ini,
+                     const std::u16string& section, const std::u16string& key) {
+  return env.Utf16ToAnsi(ini.ReadString(section, key, u""));
 }
 
 // Bytes 0..32 at both ends are dropped before a caller's text goes to the log.
@@ -62,9 +61,10 @@ std::u16string BoolText(bool value) { return value ? u"1" : u"0"; }
 
 }  // namespace
 
-AddressBook::AddressBook(std::u16string main_path, std::u16string new_path)
-    : main_(std::move(main_path), platform::ProfileIni::Reading::Once),
-      second_(new_path, platform::ProfileIni::Reading::Once),
+AddressBook::AddressBook(platform::Env& env, std::u16string main_path, std::u16string new_path)
+    : env_(env),
+      main_(env, std::move(main_path), platform::ProfileIni::Reading::Once),
+      second_(env, new_path, platform::ProfileIni::Reading::Once),
       has_second_(!new_path.empty()) {}
 
 bool AddressBook::ReadPluName2Flag() const {
@@ -74,11 +74,11 @@ bool AddressBook::ReadPluName2Flag() const {
 ScaleSettings AddressBook::LoadScaleSettings() const {
   ScaleSettings s;
   s.lan_mode = ReadBool(main_, u"Scale", u"LANMode", true);
-  s.scale_password = ReadAnsi(main_, u"Scale", u"Pwd");
+  s.scale_password = ReadAnsi(env_, main_, u"Scale", u"Pwd");
   s.scale_id = ParseScaleId(main_.ReadString(u"Scale", u"ScaleID", u""));
   // The key overrides the built-in name whenever it is there, even empty.
-  s.relay_host = platform::Utf16ToAnsi(
-      main_.ReadString(u"Scale", u"RelayHost", platform::AnsiToUtf16(VELTRAX_DEFAULT_RELAY_HOST)));
+  s.relay_host = env_.Utf16ToAnsi(
+      main_.ReadString(u"Scale", u"RelayHost", env_.AnsiToUtf16(VELTRAX_DEFAULT_RELAY_HOST)));
   return s;
 }
 
@@ -86,13 +86,13 @@ std::string AddressBook::ReadScaleIp(int n) const {
   std::string ip;
   const auto usable = [&ip] { return !ip.empty() && ip.size() <= kMaxIpChars; };
   for (int z = 0; z < kScaleSectionForms && !usable(); ++z) {
-    ip = ReadAnsi(main_, ScaleSection(n, z), u"IP");
+    ip = ReadAnsi(env_, main_, ScaleSection(n, z), u"IP");
   }
   // The second book is asked only when the first has nothing at all; an
   // unusable address there is still the scale's address.
   if (ip.empty() && has_second_) {
     for (int z = 0; z < kScaleSectionForms && !usable(); ++z) {
-      ip = ReadAnsi(second_, ScaleSection(n, z), u"IP");
+      ip = ReadAnsi(env_, second_, ScaleSection(n, z), u"IP");
     }
   }
   return ip;
@@ -104,9 +104,9 @@ std::vector<WrittenIp> AddressBook::WrittenScaleIps(int n) const {
     if (second && !has_second_) continue;
     for (int z = 0; z < kScaleSectionForms; ++z) {
       const std::u16string section = ScaleSection(n, z);
-      std::string value = ReadAnsi(second ? second_ : main_, section, u"IP");
+      std::string value = ReadAnsi(env_, second ? second_ : main_, section, u"IP");
       if (!value.empty()) {
-        found.push_back(WrittenIp{second, platform::Utf16ToAnsi(section), std::move(value)});
+        found.push_back(WrittenIp{second, env_.Utf16ToAnsi(section), std::move(value)});
       }
     }
   }
@@ -127,7 +127,7 @@ int32_t AddressBook::ReadScalePort(int n) const {
 }
 
 std::u16string AddressBook::ReadJobLogFile() const {
-  return platform::AnsiToUtf16(ReadAnsi(main_, u"Log", u"File"));
+  return env_.AnsiToUtf16(ReadAnsi(env_, main_, u"Log", u"File"));
 }
 
 bool AddressBook::ReadJobLogTrace() const { return ReadBool(main_, u"Log", u"Trace", false); }
@@ -135,7 +135,7 @@ bool AddressBook::ReadJobLogTrace() const { return ReadBool(main_, u"Log", u"Tra
 FixScaleList AddressBook::ReadFixScaleList() const {
   FixScaleList list;
   list.force = ReadBool(main_, u"FixScaleList", u"ForceSendToFixScaleList", false);
-  list.scale_no_list = ReadAnsi(main_, u"FixScaleList", u"ScaleNoList");
+  list.scale_no_list = ReadAnsi(env_, main_, u"FixScaleList", u"ScaleNoList");
   return list;
 }
 
@@ -144,7 +144,7 @@ FixScaleList AddressBook::ReadFixScaleList() const {
 bool AddressBook::WriteFixScaleList(const FixScaleList& list) const {
   return main_.WriteStrings({
       {u"FixScaleList", u"ForceSendToFixScaleList", BoolText(list.force)},
-      {u"FixScaleList", u"ScaleNoList", platform::AnsiToUtf16(list.scale_no_list)},
+      {u"FixScaleList", u"ScaleNoList", env_.AnsiToUtf16(list.scale_no_list)},
   });
 }
 
@@ -152,9 +152,9 @@ bool AddressBook::WriteTransLog(const TransLogEntry& entry) const {
   const std::u16string section = u"TransLog";
   return main_.WriteStrings({
       {section, u"LANMode", entry.lan_mode ? u"LAN" : u"WAN"},
-      {section, u"ScaleNoList", platform::AnsiToUtf16(LogText(entry.scale_no_list))},
+      {section, u"ScaleNoList", env_.AnsiToUtf16(LogText(entry.scale_no_list))},
       {section, u"DataType", platform::DecimalUtf16(entry.data_type)},
-      {section, u"DataFileName", platform::AnsiToUtf16(LogText(entry.data_file_name))},
+      {section, u"DataFileName", env_.AnsiToUtf16(LogText(entry.data_file_name))},
       {section, u"DataFormat", platform::DecimalUtf16(entry.data_format)},
   });
 }

@@ -52,8 +52,10 @@ struct ScaleResult {
 // book lets the next read see the file anew.
 class AddressBook {
  public:
-  // new_path empty: ScaleAddress_new.ini is not in use.
-  AddressBook(std::u16string main_path, std::u16string new_path);
+  // new_path empty: ScaleAddress_new.ini is not in use. The files are read
+  // and written through env, their 8-bit text in env's code page; env
+  // outlives the book.
+  AddressBook(platform::Env& env, std::u16string main_path, std::u16string new_path);
 
   // [System] PluName2Flag, default 1.
   bool ReadPluName2Flag() const;
@@ -89,6 +91,7 @@ class AddressBook {
   const std::string& LastWriteError() const { return main_.LastWriteError(); }
 
  private:
+  platform::Env& env_;
   platform::ProfileIni main_;
   platform::ProfileIni second_;
   bool has_second_;

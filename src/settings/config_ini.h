@@ -1,8 +1,11 @@
-// config.ini: the host's interface language and sell-by-date mode (read only).
+// config.ini: the host's interface language and sell-by-date mode (read only),
+// read through the Env handed in.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/env.h"
 
 namespace veltrax::settings {
 
@@ -11,10 +14,10 @@ std::u16string ConfigPath(const std::u16string& app_path);
 
 // [System] ThirdSoftSellByDateMode read through the profile reader, default 1;
 // 1 when config.ini does not exist in app_path.
-bool ReadSellByDateMode(const std::u16string& app_path);
+bool ReadSellByDateMode(platform::Env& env, const std::u16string& app_path);
 
 // [System] Language read with the file decoded as UTF-16LE, default 0; values
 // outside 0..2 give 0.
-int32_t ReadLanguageIndex(const std::u16string& app_path);
+int32_t ReadLanguageIndex(platform::Env& env, const std::u16string& app_path);
 
 }  // namespace veltrax::settings

@@ -238,7 +238,8 @@ class RecvJob {
     const bool has_line = writer_ != nullptr;
     std::u16string line;
     if (has_line) {
-      line = writer_(record, size, records::LineContext{job_.PluName2Off(), env_.LocalNow()});
+      line =
+          writer_(record, size, records::LineContext{job_.PluName2Off(), env_.LocalNow(), &env_});
     }
     walk_.TakeRecord(record, size);
     if (!has_line) return Answer::Record;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mem_ini_utf16.h"
+#include "platform/system_env.h"
 #include "platform/utf.h"
 #include "support/temp_dir.h"
 #include "support/transfer_fixture.h"
@@ -74,7 +75,7 @@ TEST(Language, TranslateLooksUpTheChosenLanguage) {
     if (c.language >= 0) folder.SetLanguage(c.language);
     folder.WriteLanguageIni(kLanguageIni);
     Language language;
-    language.Load(folder.Path16());
+    language.Load(platform::SystemEnv(), folder.Path16());
     EXPECT_EQ(platform::Utf16ToUtf8(language.Translate(c.source)),
               platform::Utf16ToUtf8(c.expected));
   }
@@ -84,7 +85,7 @@ TEST(Language, An8BitConfigIniGivesChinese) {
   HostFolder folder;
   folder.Dir().Write("config.ini", "[System]\r\nLanguage=1\r\n");
   Language language;
-  language.Load(folder.Path16());
+  language.Load(platform::SystemEnv(), folder.Path16());
   EXPECT_EQ(language.Index(), kLanguageChinese);
 }
 
@@ -101,7 +102,7 @@ TEST(Language, FontFollowsTheLanguage) {
     HostFolder folder;
     folder.SetLanguage(c.language);
     Language language;
-    language.Load(folder.Path16());
+    language.Load(platform::SystemEnv(), folder.Path16());
     const platform::ViewFont font = language.Font();
     EXPECT_EQ(platform::Utf16ToUtf8(font.face), platform::Utf16ToUtf8(c.face));
     EXPECT_EQ(font.charset, c.charset);
@@ -112,7 +113,7 @@ TEST(Language, ChineseLearnsUnknownTextsIntoAUtf16FileWithBom) {
   HostFolder folder;
   folder.WriteLanguageIni(kLanguageIni);
   Language language;
-  language.Load(folder.Path16());
+  language.Load(platform::SystemEnv(), folder.Path16());
 
   EXPECT_EQ(language.Translate(u"下发中,%d%%(已发 %d 条),%ds..."),
             u"下发中,%d%%(已发 %d 条),%ds...");
@@ -134,7 +135,7 @@ TEST(Language, OtherLanguagesNeverWriteTheFile) {
   HostFolder folder;
   folder.SetLanguage(1);
   Language language;
-  language.Load(folder.Path16());
+  language.Load(platform::SystemEnv(), folder.Path16());
   EXPECT_EQ(language.Translate(u"超时"), u"超时");
   EXPECT_FALSE(folder.Dir().Exists("Language.ini"));
 }
@@ -142,7 +143,7 @@ TEST(Language, OtherLanguagesNeverWriteTheFile) {
 TEST(Language, AFailedSaveStillShowsTheText) {
   TempDir dir;
   Language language;
-  language.Load(dir.Path16() + u"missing-folder/");
+  language.Load(platform::SystemEnv(), dir.Path16() + u"missing-folder/");
   EXPECT_EQ(language.Translate(u"超时"), u"超时");
   EXPECT_EQ(language.Translate(u"超时"), u"超时");
 }
@@ -150,7 +151,7 @@ TEST(Language, AFailedSaveStillShowsTheText) {
 TEST(Language, ManyThreadsTranslateAndLearnAtOnce) {
   HostFolder folder;
   Language language;
-  language.Load(folder.Path16());
+  language.Load(platform::SystemEnv(), folder.Path16());
 
   constexpr int kThreads = 8;
   constexpr int kTexts = 40;

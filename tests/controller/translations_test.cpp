@@ -16,6 +16,7 @@
 #include "controller/report_worker_state.h"
 #include "controller/transfer_dialog.h"
 #include "platform/mem_ini_utf16.h"
+#include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "platform/utf.h"
 #include "support/transfer_fixture.h"
@@ -82,7 +83,7 @@ TEST(Translations, TranslateShowsTheShippedEntries) {
     folder.SetLanguage(language.index);
     folder.Dir().Write("Language.ini", ReadBytes(kShippedLanguageIni));
     Language loaded;
-    loaded.Load(folder.Path16());
+    loaded.Load(platform::SystemEnv(), folder.Path16());
     ASSERT_EQ(loaded.Index(), language.index);
     for (const char16_t* source : texts::kAll) {
       SCOPED_TRACE(U8(language.section + u" " + source));

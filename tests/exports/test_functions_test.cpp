@@ -9,10 +9,10 @@
 
 #include "exports/library_state.h"
 #include "exports/test_calls.h"
-#include "platform/codepage.h"
 #include "platform/env_wrapper.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
+#include "support/gbk_env.h"
 #include "veltrax.h"
 
 namespace veltrax {
@@ -23,10 +23,10 @@ struct Box {
   std::u16string text;
 };
 
-// The system's side, with every message box kept instead of shown.
+// The system's side in GBK, with every message box kept instead of shown.
 class BoxRecorderEnv : public platform::EnvWrapper {
  public:
-  BoxRecorderEnv() : EnvWrapper(platform::SystemEnv()) {}
+  BoxRecorderEnv() : EnvWrapper(static_cast<platform::Env&>(testing::GbkEnv())) {}
   void ShowMessageBox(const std::u16string& caption, const std::u16string& text) override {
     boxes.push_back({caption, text});
   }
@@ -35,12 +35,8 @@ class BoxRecorderEnv : public platform::EnvWrapper {
 
 class ExportedTestFunctions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetCodePageForTests("GBK");
-    SetApplicationPath("");
-  }
+  void SetUp() override { SetApplicationPath(""); }
   void TearDown() override {
-    platform::SetCodePageForTests("");
     SetApplicationPath("");
     ShowTransferDialog();
   }

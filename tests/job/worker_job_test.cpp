@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/system_env.h"
 #include "settings/address_book.h"
 #include "support/temp_dir.h"
 
@@ -116,7 +117,8 @@ TEST(WorkerJob, PathsFitUpToTheirBound) {
 // arrive whole.
 TEST(WorkerJob, TheBuiltInRelayHostReachesTheWorkerWhole) {
   const testing::TempDir dir;
-  const settings::AddressBook no_file(dir.Path16() + u"ScaleAddress.ini", u"");
+  const settings::AddressBook no_file(platform::SystemEnv(), dir.Path16() + u"ScaleAddress.ini",
+                                      u"");
   const std::string built_in = no_file.LoadScaleSettings().relay_host;
   ASSERT_FALSE(built_in.empty());
   ScaleJobFields f = ReceiveFields();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_env.h"
 #include "platform/utf.h"
 #include "support/temp_dir.h"
 
@@ -89,19 +90,19 @@ TEST(MemIniUtf16, SaveWritesSectionsKeysAndBlankLines) {
 TEST(MemIniUtf16, FileRoundTripAndMissingFile) {
   TempDir dir;
   MemIniUtf16 ini;
-  ini.LoadFromFile(dir.Path16() + u"Language.ini");
+  ini.LoadFromFile(SystemEnv(), dir.Path16() + u"Language.ini");
   EXPECT_EQ(ini.SaveToBytes(), "\xFF\xFE");
   ini.WriteString(u"CN", u"完成", u"完成");
-  ASSERT_TRUE(ini.SaveToFile(dir.Path16() + u"Language.ini"));
+  ASSERT_TRUE(ini.SaveToFile(SystemEnv(), dir.Path16() + u"Language.ini"));
   EXPECT_EQ(dir.Read("Language.ini"), Utf16LeBytes(u"[CN]\r\n完成=完成\r\n\r\n", true));
 
   MemIniUtf16 loaded;
   loaded.WriteString(u"Old", u"k", u"v");
-  loaded.LoadFromFile(dir.Path16() + u"Language.ini");  // replaces what was there
+  loaded.LoadFromFile(SystemEnv(), dir.Path16() + u"Language.ini");  // replaces what was there
   EXPECT_EQ(loaded.ReadString(u"CN", u"完成", kAbsent), u"完成");
   EXPECT_EQ(loaded.ReadString(u"Old", u"k", kAbsent), kAbsent);
 
-  EXPECT_FALSE(ini.SaveToFile(dir.Path16() + u"missing-folder/Language.ini"));
+  EXPECT_FALSE(ini.SaveToFile(SystemEnv(), dir.Path16() + u"missing-folder/Language.ini"));
 }
 
 }  // namespace

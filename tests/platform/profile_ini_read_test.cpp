@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/profile_ini.h"
+#include "platform/system_env.h"
+#include "platform/testing/code_page_env.h"
 #include "platform/utf.h"
-#include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::platform {
@@ -48,7 +49,7 @@ const char kHostFile[] =
 TEST(ProfileIniRead, EightBitFileTable) {
   TempDir dir;
   dir.Write("host.ini", kHostFile);
-  const ProfileIni ini(dir.Path16() + u"host.ini");
+  const ProfileIni ini(SystemEnv(), dir.Path16() + u"host.ini");
   const ReadCase cases[] = {
       {u"Scale", u"LANMode", u"0"},       // blanks around key and value
       {u"SCALE", u"lanmode", u"0"},       // names without letter case
@@ -75,7 +76,7 @@ TEST(ProfileIniRead, EightBitFileTable) {
 
 TEST(ProfileIniRead, MissingFileGivesTheFallback) {
   TempDir dir;
-  const ProfileIni ini(dir.Path16() + u"none.ini");
+  const ProfileIni ini(SystemEnv(), dir.Path16() + u"none.ini");
   EXPECT_EQ(ini.ReadString(u"Scale", u"LANMode", u"1"), u"1");
   EXPECT_FALSE(dir.Exists("none.ini"));
 }
@@ -84,7 +85,7 @@ TEST(ProfileIniRead, Utf16FileWithByteOrderMark) {
   TempDir dir;
   dir.Write("wide.ini",
             Utf16LeBytes(u"[秤]\r\n名称 = 宋体\r\n[Scale]\nLANMode=0\rPwd='口令'\r\n", true));
-  const ProfileIni ini(dir.Path16() + u"wide.ini");
+  const ProfileIni ini(SystemEnv(), dir.Path16() + u"wide.ini");
   EXPECT_EQ(ini.ReadString(u"秤", u"名称", kAbsent), u"宋体");
   EXPECT_EQ(ini.ReadString(u"scale", u"LANMode", kAbsent), u"0");  // LF and CR line ends
   EXPECT_EQ(ini.ReadString(u"Scale", u"Pwd", kAbsent), u"口令");
@@ -93,14 +94,14 @@ TEST(ProfileIniRead, Utf16FileWithByteOrderMark) {
 }
 
 TEST(ProfileIniRead, GbkFileDecodesNamesAndValues) {
-  testing::CodePageGuard gbk("GBK");
+  platform::testing::CodePageEnv gbk(SystemEnv(), "GBK");
   TempDir dir;
   // "[a\x81\x5D" holds the character 乚, whose second byte is ']': decoded,
   // the line has no ']' and is a key, not a section header.
   dir.Write("gbk.ini",
             "[\xB3\xD3]\r\n\xC3\xFB\xB3\xC6=\xCB\xCE\xCC\xE5\r\n[a\x81\x5D"
             "b=1\r\n");
-  const ProfileIni ini(dir.Path16() + u"gbk.ini");
+  const ProfileIni ini(gbk, dir.Path16() + u"gbk.ini");
   EXPECT_EQ(ini.ReadString(u"秤", u"名称", kAbsent), u"宋体");
   EXPECT_EQ(ini.ReadString(u"秤", u"[a乚b", kAbsent), u"1");
 }
@@ -108,13 +109,13 @@ TEST(ProfileIniRead, GbkFileDecodesNamesAndValues) {
 TEST(ProfileIniRead, ValueIsCutTo2047Units) {
   TempDir dir;
   dir.Write("long.ini", "[S]\r\nK=" + std::string(3000, 'v') + "\r\n");
-  EXPECT_EQ(ProfileIni(dir.Path16() + u"long.ini").ReadString(u"S", u"K", u""),
+  EXPECT_EQ(ProfileIni(SystemEnv(), dir.Path16() + u"long.ini").ReadString(u"S", u"K", u""),
             std::u16string(2047, u'v'));
 }
 
 TEST(ProfileIniRead, FileIsReadAgainOnEveryCall) {
   TempDir dir;
-  const ProfileIni ini(dir.Path16() + u"live.ini");
+  const ProfileIni ini(SystemEnv(), dir.Path16() + u"live.ini");
   dir.Write("live.ini", "[S]\r\nK=1\r\n");
   EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"1");
   dir.Write("live.ini", "[S]\r\nK=2\r\n");
@@ -125,7 +126,7 @@ TEST(ProfileIniRead, FileIsReadAgainOnEveryCall) {
 // object makes the next read see the file as it is then.
 TEST(ProfileIniRead, ReadOnceKeepsItsParseUntilItWrites) {
   TempDir dir;
-  const ProfileIni ini(dir.Path16() + u"once.ini", ProfileIni::Reading::Once);
+  const ProfileIni ini(SystemEnv(), dir.Path16() + u"once.ini", ProfileIni::Reading::Once);
   dir.Write("once.ini", "[S]\r\nK=1\r\n[s]\r\nL=2\r\n");
   EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"1");
   EXPECT_EQ(ini.ReadString(u"S", u"L", kAbsent), kAbsent);  // only the first [S] counts
@@ -135,7 +136,7 @@ TEST(ProfileIniRead, ReadOnceKeepsItsParseUntilItWrites) {
   EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"2");
   EXPECT_EQ(ini.ReadString(u"T", u"M", u""), u"3");
   // A file that is not there reads as empty, and so does it once written.
-  const ProfileIni absent(dir.Path16() + u"absent.ini", ProfileIni::Reading::Once);
+  const ProfileIni absent(SystemEnv(), dir.Path16() + u"absent.ini", ProfileIni::Reading::Once);
   EXPECT_EQ(absent.ReadString(u"S", u"K", kAbsent), kAbsent);
 }
 
@@ -144,8 +145,8 @@ TEST(ProfileIniRead, ReadOnceKeepsItsParseUntilItWrites) {
 TEST(ProfileIniRead, ReadOnceAgreesWithAFreshReadOfEachKey) {
   TempDir dir;
   dir.Write("host.ini", kHostFile);
-  const ProfileIni fresh(dir.Path16() + u"host.ini");
-  const ProfileIni once(dir.Path16() + u"host.ini", ProfileIni::Reading::Once);
+  const ProfileIni fresh(SystemEnv(), dir.Path16() + u"host.ini");
+  const ProfileIni once(SystemEnv(), dir.Path16() + u"host.ini", ProfileIni::Reading::Once);
   for (const char16_t* section : {u"", u"Scale", u"scale", u"Tricky", u"Unclosed", u"none"}) {
     for (const char16_t* key :
          {u"orphan", u"LANMode", u"Pwd", u"Quote", u"Half", u"Mixed", u"Single", u"Empty",

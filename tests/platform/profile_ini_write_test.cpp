@@ -13,8 +13,9 @@
 
 #include "platform/files.h"
 #include "platform/profile_ini.h"
+#include "platform/system_env.h"
+#include "platform/testing/code_page_env.h"
 #include "platform/utf.h"
-#include "support/code_page_guard.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::platform {
@@ -49,7 +50,7 @@ void CheckRewrites(const std::u16string& original, bool utf16, const RewriteCase
       return utf16 ? Utf16LeBytes(text, true) : Utf16ToUtf8(text);
     };
     dir.Write("host.ini", bytes(original));
-    const ProfileIni ini(dir.Path16() + u"host.ini");
+    const ProfileIni ini(SystemEnv(), dir.Path16() + u"host.ini");
     ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
     EXPECT_EQ(dir.Read("host.ini"), bytes(Rewritten(original, c)))
         << "[" << Utf16ToUtf8(c.section) << "] " << Utf16ToUtf8(c.key) << "="
@@ -109,7 +110,7 @@ TEST(ProfileIniWrite, EightBitFileWithLfKeepsEveryOtherByte) {
   for (const Case& c : cases) {
     TempDir dir;
     dir.Write("host.ini", original);
-    const ProfileIni ini(dir.Path16() + u"host.ini");
+    const ProfileIni ini(SystemEnv(), dir.Path16() + u"host.ini");
     ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
     std::string expected = original;
     expected.replace(expected.find(c.before), c.before.size(), c.after);
@@ -118,10 +119,10 @@ TEST(ProfileIniWrite, EightBitFileWithLfKeepsEveryOtherByte) {
 }
 
 TEST(ProfileIniWrite, EightBitValuesAreWrittenInTheSystemCodePage) {
-  testing::CodePageGuard gbk("GBK");
+  platform::testing::CodePageEnv gbk(SystemEnv(), "GBK");
   TempDir dir;
   dir.Write("gbk.ini", "[\xB3\xD3]\r\n");
-  const ProfileIni ini(dir.Path16() + u"gbk.ini");
+  const ProfileIni ini(gbk, dir.Path16() + u"gbk.ini");
   ASSERT_TRUE(ini.WriteString(u"秤", u"字体", u"宋体"));
   EXPECT_EQ(dir.Read("gbk.ini"), "[\xB3\xD3]\r\n\xD7\xD6\xCC\xE5=\xCB\xCE\xCC\xE5\r\n");
 }
@@ -139,7 +140,7 @@ TEST(ProfileIniWrite, FirstLineEndIsUsedForNewLines) {
   for (const auto& c : cases) {
     TempDir dir;
     dir.Write("le.ini", c.original);
-    ASSERT_TRUE(ProfileIni(dir.Path16() + u"le.ini").WriteString(u"S", u"K", u"v"));
+    ASSERT_TRUE(ProfileIni(SystemEnv(), dir.Path16() + u"le.ini").WriteString(u"S", u"K", u"v"));
     EXPECT_EQ(dir.Read("le.ini"), c.expected) << ::testing::PrintToString(c.original);
   }
 }
@@ -147,13 +148,14 @@ TEST(ProfileIniWrite, FirstLineEndIsUsedForNewLines) {
 TEST(ProfileIniWrite, OnlyTheFirstMatchingSectionAndKeyChange) {
   TempDir dir;
   dir.Write("dup.ini", "[1]\r\nRESULT=9\r\nresult=8\r\n[1]\r\nRESULT=7\r\n");
-  ASSERT_TRUE(ProfileIni(dir.Path16() + u"dup.ini").WriteString(u"1", u"Result", u"0"));
+  ASSERT_TRUE(
+      ProfileIni(SystemEnv(), dir.Path16() + u"dup.ini").WriteString(u"1", u"Result", u"0"));
   EXPECT_EQ(dir.Read("dup.ini"), "[1]\r\nRESULT=0\r\nresult=8\r\n[1]\r\nRESULT=7\r\n");
 }
 
 TEST(ProfileIniWrite, MissingFileIsCreatedAsEightBitText) {
   TempDir dir;
-  const ProfileIni ini(dir.Path16() + u"ScaleAddress.ini");
+  const ProfileIni ini(SystemEnv(), dir.Path16() + u"ScaleAddress.ini");
   ASSERT_TRUE(ini.WriteString(u"TransLog", u"LANMode", u"LAN"));
   ASSERT_TRUE(ini.WriteString(u"TransLog", u"DataType", u"1207"));
   ASSERT_TRUE(ini.WriteString(u"1", u"RESULT", u"0"));
@@ -163,7 +165,7 @@ TEST(ProfileIniWrite, MissingFileIsCreatedAsEightBitText) {
 
 TEST(ProfileIniWrite, WritesFromManyThreadsAreNotLost) {
   TempDir dir;
-  const ProfileIni ini(dir.Path16() + u"ScaleAddress.ini");
+  const ProfileIni ini(SystemEnv(), dir.Path16() + u"ScaleAddress.ini");
   std::vector<std::thread> writers;
   for (int t = 0; t < 8; ++t) {
     writers.emplace_back([&ini, t] {
@@ -184,15 +186,15 @@ TEST(ProfileIniWrite, FailedWriteReturnsFalseAndLeavesNoTemporaryFile) {
   TempDir dir;
   // A folder where the file should be: the rename over it must fail.
   dir.Write("taken.ini/keep", "x");
-  const ProfileIni taken(dir.Path16() + u"taken.ini");
+  const ProfileIni taken(SystemEnv(), dir.Path16() + u"taken.ini");
   EXPECT_FALSE(taken.WriteString(u"S", u"K", u"v"));
   EXPECT_EQ(dir.Read("taken.ini/keep"), "x");
   // The caller learns why, in the system's words.
   EXPECT_EQ(taken.LastWriteError(), "Is a directory");
-  const ProfileIni nowhere(dir.Path16() + u"no-such-folder/a.ini");
+  const ProfileIni nowhere(SystemEnv(), dir.Path16() + u"no-such-folder/a.ini");
   EXPECT_FALSE(nowhere.WriteString(u"S", u"K", u"v"));
   EXPECT_EQ(nowhere.LastWriteError(), "No such file or directory");
-  const ProfileIni fine(dir.Path16() + u"fine.ini");
+  const ProfileIni fine(SystemEnv(), dir.Path16() + u"fine.ini");
   EXPECT_TRUE(fine.WriteString(u"S", u"K", u"v"));
   EXPECT_EQ(fine.LastWriteError(), "");
   ASSERT_TRUE(platform::DeleteFileAt(dir.Path16() + u"fine.ini"));
@@ -213,8 +215,9 @@ constexpr uid_t kUnprivileged = 65534;
 // Both writes refused: each bit set in the result is a write that went through.
 int WritesThatWentThrough(const TempDir& dir) {
   int through = 0;
-  if (ProfileIni(dir.Path16() + u"locked/a.ini").WriteString(u"S", u"K", u"2")) through |= 1;
-  if (ProfileIni(dir.Path16() + u"b.ini").WriteString(u"S", u"K", u"2")) through |= 2;
+  if (ProfileIni(SystemEnv(), dir.Path16() + u"locked/a.ini").WriteString(u"S", u"K", u"2"))
+    through |= 1;
+  if (ProfileIni(SystemEnv(), dir.Path16() + u"b.ini").WriteString(u"S", u"K", u"2")) through |= 2;
   return through;
 }
 
@@ -293,9 +296,9 @@ TEST(ProfileIniWrite, ManyKeysAtOnceGiveTheBytesOfOneWriteEach) {
         TempDir dir;
         dir.Write("one.ini", bytes(file));
         dir.Write("many.ini", bytes(file));
-        const ProfileIni one(dir.Path16() + u"one.ini");
+        const ProfileIni one(SystemEnv(), dir.Path16() + u"one.ini");
         for (const ProfileEdit& e : edits) ASSERT_TRUE(one.WriteString(e.Section, e.Key, e.Value));
-        ASSERT_TRUE(ProfileIni(dir.Path16() + u"many.ini").WriteStrings(edits));
+        ASSERT_TRUE(ProfileIni(SystemEnv(), dir.Path16() + u"many.ini").WriteStrings(edits));
         EXPECT_EQ(dir.Read("many.ini"), dir.Read("one.ini"))
             << (utf16 ? "UTF-16 " : "8-bit ") << Utf16ToUtf8(file) << " / "
             << Utf16ToUtf8(edits[0].Section);
@@ -308,14 +311,15 @@ TEST(ProfileIniWrite, ManyKeysAtOnceGiveTheBytesOfOneWriteEach) {
   dir.Write("many.ini", Utf16LeBytes(u"[A]\r\nK=1", true) + "x");
   const std::vector<ProfileEdit> edits = {{u"A", u"L", u"2"}, {u"B", u"K", u"3"}};
   for (const ProfileEdit& e : edits)
-    ASSERT_TRUE(ProfileIni(dir.Path16() + u"one.ini").WriteString(e.Section, e.Key, e.Value));
-  ASSERT_TRUE(ProfileIni(dir.Path16() + u"many.ini").WriteStrings(edits));
+    ASSERT_TRUE(
+        ProfileIni(SystemEnv(), dir.Path16() + u"one.ini").WriteString(e.Section, e.Key, e.Value));
+  ASSERT_TRUE(ProfileIni(SystemEnv(), dir.Path16() + u"many.ini").WriteStrings(edits));
   EXPECT_EQ(dir.Read("many.ini"), dir.Read("one.ini"));
 }
 
 TEST(ProfileIniWrite, ManyKeysThatCannotBeWrittenLeaveTheFileAlone) {
   TempDir dir;
-  const ProfileIni ini(dir.Path16() + u"missing/host.ini");
+  const ProfileIni ini(SystemEnv(), dir.Path16() + u"missing/host.ini");
   EXPECT_FALSE(ini.WriteStrings({{u"1", u"RESULT", u"0"}}));
   EXPECT_TRUE(ini.WriteStrings({}));  // nothing to write is no failure
   EXPECT_FALSE(std::filesystem::exists(dir.Path() + "missing"));

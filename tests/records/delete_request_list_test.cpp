@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/system_env.h"
 #include "support/temp_dir.h"
 
@@ -39,11 +38,12 @@ TEST(DeleteRequestList, OrderCountOfARange) {
 TEST(DeleteRequestList, ARangePastTheLimitWritesNothing) {
   testing::TempDir dir;
   const std::string path = dir.File("list.dat");
-  EXPECT_EQ(WriteDeleteRequestList(platform::SystemEnv(), platform::AnsiToUtf16(path), 1208, 1,
-                                   kMaxDeleteOrders + 1),
+  EXPECT_EQ(WriteDeleteRequestList(platform::SystemEnv(), platform::SystemEnv().AnsiToUtf16(path),
+                                   1208, 1, kMaxDeleteOrders + 1),
             -1);
   EXPECT_FALSE(dir.Exists("list.dat"));
-  EXPECT_EQ(WriteDeleteRequestList(platform::SystemEnv(), platform::AnsiToUtf16(path), 1208, 1, 3),
+  EXPECT_EQ(WriteDeleteRequestList(platform::SystemEnv(), platform::SystemEnv().AnsiToUtf16(path),
+                                   1208, 1, 3),
             3);
   EXPECT_TRUE(dir.Exists("list.dat"));
 }

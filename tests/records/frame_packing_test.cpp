@@ -12,13 +12,14 @@
 #include "platform/testing/file_fault_env.h"
 #include "protocol/transfer_frame.h"
 #include "records/send_codecs.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
 namespace {
 
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 
@@ -70,7 +71,7 @@ struct Converted {
 Converted Convert(const TempDir& dir, const std::string& host_bytes, const PackingPlan& plan,
                   ParserProbe& probe) {
   dir.Write("host.txt", host_bytes);
-  int32_t result = ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"host.txt",
+  int32_t result = ConvertHostFile(testing::GbkEnv(), dir.Path16() + u"host.txt",
                                    dir.Path16() + u"frames.bin", plan, ProbeParser(probe));
   return {result, dir.Read("frames.bin")};
 }
@@ -124,7 +125,6 @@ TEST(FramePacking, RejectedLinesAreSkippedAndAFullLastFrameHasNoEmptyFollower) {
 }
 
 TEST(FramePacking, AnEightBitFileAndItsUtf16TwinGiveTheSameFrameFile) {
-  CodePageGuard gbk("GBK");
   TempDir a, b;
   ParserProbe pa, pb;
   const std::u16string text = u"7,\u79E4\u540D\r\n8, abc \r\n,none\r\n9,\u5B8B\u4F53";

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/system_env.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
 namespace {
 
+using veltrax::testing::GbkEnv;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
 
@@ -36,8 +36,8 @@ TEST(HostLine, SplitsAtEveryCommaTheSameInBothModes) {
       {"[<2C>],q", {"[<2C>]", "q"}},
   };
   for (const SplitCase& c : cases) {
-    HostLine ansi = HostLine::FromAnsi(c.line);
-    HostLine wide = HostLine::FromUtf16(Widen(c.line));
+    HostLine ansi = HostLine::FromAnsi(c.line, &GbkEnv());
+    HostLine wide = HostLine::FromUtf16(Widen(c.line), &GbkEnv());
     ASSERT_EQ(ansi.FieldCount(), static_cast<int>(c.fields.size())) << c.line;
     ASSERT_EQ(wide.FieldCount(), static_cast<int>(c.fields.size())) << c.line;
     for (size_t i = 0; i < c.fields.size(); ++i) {
@@ -61,7 +61,8 @@ TEST(HostLine, SplitsAtEveryCommaTheSameInBothModes) {
 TEST(HostFields, AgreesWithTheLinesOwnLookups) {
   const std::string lines[] = {"", ",", "1,abc,2.5", "a,,b,", " 7 ,x\r\n", ",,,,x,,"};
   for (const std::string& text : lines) {
-    for (const HostLine& line : {HostLine::FromAnsi(text), HostLine::FromUtf16(Widen(text))}) {
+    for (const HostLine& line :
+         {HostLine::FromAnsi(text, &GbkEnv()), HostLine::FromUtf16(Widen(text), &GbkEnv())}) {
       const HostFields fields(line);
       EXPECT_EQ(fields.Count(), line.FieldCount()) << text;
       for (int n = -1; n <= line.FieldCount() + 1; ++n) {
@@ -82,13 +83,13 @@ TEST(HostFields, AgreesWithTheLinesOwnLookups) {
 }
 
 TEST(HostLine, RestOfTheLineKeepsItsCommas) {
-  HostLine ansi = HostLine::FromAnsi("5,title,a,b,,c\r\n");
-  HostLine wide = HostLine::FromUtf16(u"5,title,a,b,,c\r\n");
+  HostLine ansi = HostLine::FromAnsi("5,title,a,b,,c\r\n", &GbkEnv());
+  HostLine wide = HostLine::FromUtf16(u"5,title,a,b,,c\r\n", &GbkEnv());
   EXPECT_EQ(ansi.RestAfterComma(2).Bytes, "a,b,,c\r\n");
   EXPECT_EQ(wide.RestAfterComma(2).Units, u"a,b,,c\r\n");
   EXPECT_EQ(ansi.RestAfterComma(5).Bytes, "c\r\n");
-  EXPECT_TRUE(HostLine::FromAnsi("1,").RestAfterComma(1).Present);
-  EXPECT_TRUE(HostLine::FromAnsi("1,").RestAfterComma(1).Empty());
+  EXPECT_TRUE(HostLine::FromAnsi("1,", &GbkEnv()).RestAfterComma(1).Present);
+  EXPECT_TRUE(HostLine::FromAnsi("1,", &GbkEnv()).RestAfterComma(1).Empty());
   EXPECT_FALSE(ansi.RestAfterComma(6).Present);
   EXPECT_FALSE(ansi.RestAfterComma(0).Present);
 }
@@ -101,7 +102,7 @@ TEST(HostLine, TrimmingDropsCodesUpTo32AtBothEndsOnly) {
   EXPECT_EQ(TrimField(std::string_view(" \r\n")), "");
   // A two-byte character whose bytes lie above 32 is kept whole.
   EXPECT_EQ(TrimField(std::string_view(" \xB3\xD3 ")), "\xB3\xD3");
-  const HostLine line = HostLine::FromUtf16(u"  \u79E4 \r\n");
+  const HostLine line = HostLine::FromUtf16(u"  \u79E4 \r\n", &GbkEnv());
   HostField f = line.Field(1).Trimmed();
   EXPECT_EQ(f.Units, u"\u79E4");
 }
@@ -190,15 +191,33 @@ TEST(HostDataFile, ALongLineComesWholeInEitherMode) {
 TEST(HostField, ConversionsMatchTheCodePageConverter) {
   const std::string texts[] = {"Whole milk 1L", "a\\b", "x~y", "tab\there", "\xB3\xD3"};
   for (const char* page : {"GBK", "SHIFT_JIS"}) {
-    veltrax::testing::CodePageGuard guard(page);
+    platform::testing::CodePageEnv code_page(platform::SystemEnv(), page);
     for (const std::string& text : texts) {
-      const HostLine ansi = HostLine::FromAnsi(text);
-      EXPECT_EQ(ansi.Field(1).ToUtf16(), platform::AnsiToUtf16(text)) << page << " " << text;
-      const std::u16string units = platform::AnsiToUtf16(text);
-      const HostLine wide = HostLine::FromUtf16(units);
-      EXPECT_EQ(wide.Field(1).ToAnsi(), platform::Utf16ToAnsi(units)) << page << " " << text;
+      const HostLine ansi = HostLine::FromAnsi(text, &code_page);
+      EXPECT_EQ(ansi.Field(1).ToUtf16(), code_page.AnsiToUtf16(text)) << page << " " << text;
+      const std::u16string units = code_page.AnsiToUtf16(text);
+      const HostLine wide = HostLine::FromUtf16(units, &code_page);
+      EXPECT_EQ(wide.Field(1).ToAnsi(), code_page.Utf16ToAnsi(units)) << page << " " << text;
     }
   }
+}
+
+// A line read from a file converts in its reader's code page, every field
+// of it, split either way; a line built without an Env keeps ASCII only.
+TEST(HostField, ConvertsInTheCodePageOfTheReadersEnv) {
+  TempDir dir;
+  dir.Write("gbk.txt", "1,\xB3\xD3,x\r\n");
+  HostDataFile file(GbkEnv());
+  ASSERT_TRUE(file.Open(dir.Path16() + u"gbk.txt"));
+  HostLine line;
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line.Field(2).ToUtf16(), u"秤");
+  EXPECT_EQ(line.RestAfterComma(1).Trimmed().ToUtf16(), u"秤,x");
+  EXPECT_EQ(HostFields(line).Field(2).ToUtf16(), u"秤");
+
+  const HostLine bare = HostLine::FromAnsi("1,\xB3\xD3");
+  EXPECT_EQ(bare.Field(2).ToUtf16(), u"\uFFFD\uFFFD");
+  EXPECT_EQ(HostLine::FromUtf16(u"秤a").Field(1).ToAnsi(), "?a");
 }
 
 // Files are read in blocks of 64 KiB: lines that straddle a block's end,

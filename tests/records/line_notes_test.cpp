@@ -7,7 +7,7 @@
 
 #include "platform/system_env.h"
 #include "records/table_catalog.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
@@ -23,7 +23,7 @@ class LineNotesTest : public ::testing::Test {
     input.DataType = table;
     // The item lines' sell-by-date flags go as they are written.
     input.SellByDateMode = false;
-    return FindConverter(table)(platform::SystemEnv(), input);
+    return FindConverter(table)(testing::GbkEnv(), input);
   }
   testing::TempDir dir_;
 };
@@ -33,7 +33,6 @@ const std::u16string kItemTail =
     u"Second\r\n";
 
 TEST_F(LineNotesTest, CharactersTheCodePageLacksAreNotedForAnEightBitField) {
-  testing::CodePageGuard gbk("GBK");
   // Field 2 of an item is 8-bit text: the emoji has no GBK form, the Chinese does.
   const std::string file =
       testing::Utf16LeBytes(u"1001,\U0001F34E" + kItemTail + u"1002,苹果" + kItemTail, true);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/clock_guard.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 
 namespace veltrax::records {
 namespace {
@@ -99,13 +99,12 @@ TEST(ReceiveWriters, DateTimeWritesValidMomentsAndTodayAtMidnightOtherwise) {
 }
 
 TEST(ReceiveWriters, FieldReadersTrimTheFillAndKeepInnerZeros) {
-  testing::CodePageGuard gbk("GBK");
   const uint8_t ansi[] = {' ', 0xB3, 0xD3, 'a', 0, 'b', ' ', 0, 0, 0};
-  EXPECT_EQ(ReadAnsiField(ansi, sizeof ansi), std::u16string(u"\u79E4a\0b", 4));
+  EXPECT_EQ(ReadAnsiField(ansi, sizeof ansi, &testing::GbkEnv()), std::u16string(u"\u79E4a\0b", 4));
   const uint8_t full[] = {'a', 'b', 'c'};  // a full field has no terminator
-  EXPECT_EQ(ReadAnsiField(full, 3), u"abc");
+  EXPECT_EQ(ReadAnsiField(full, 3, &testing::GbkEnv()), u"abc");
   const uint8_t empty[6] = {};
-  EXPECT_EQ(ReadAnsiField(empty, 6), u"");
+  EXPECT_EQ(ReadAnsiField(empty, 6, &testing::GbkEnv()), u"");
   EXPECT_EQ(ReadUtf16Field(empty, 6), u"");
 
   const uint8_t wide[] = {' ', 0, 0xE4, 0x79, 0, 0, 'x', 0, 0, 0, 0, 0, 0x7F};

@@ -12,7 +12,7 @@
 #include "records/table_1208.h"
 #include "records/table_1992.h"
 #include "records/table_catalog.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 
 namespace veltrax::records {
 namespace {
@@ -41,7 +41,6 @@ TEST(KeepOnOneLine, BreaksBecomeMarksAndBrokenSurrogatesReplacement) {
 // The writers the receive worker takes from the catalog: a record whose text holds a line break
 // gives one line.
 TEST(ReceivedLineWriters, TextWithBreaksStaysOnOneLine) {
-  testing::CodePageGuard gbk("GBK");
   {
     uint8_t record[table1208::kRecordSize] = {1};
     const char16_t text[] = u"A\r\nB\xDC00";

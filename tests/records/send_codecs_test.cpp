@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "support/clock_guard.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 
 namespace veltrax::records {
 namespace {
 
+using veltrax::testing::GbkEnv;
 // A line holding one field, in each mode; the codecs must agree on both.
 struct Both {
   explicit Both(const std::string& ascii)
-      : ansi(HostLine::FromAnsi(ascii)),
-        wide(HostLine::FromUtf16(std::u16string(ascii.begin(), ascii.end()))) {}
+      : ansi(HostLine::FromAnsi(ascii, &GbkEnv())),
+        wide(HostLine::FromUtf16(std::u16string(ascii.begin(), ascii.end()), &GbkEnv())) {}
   HostLine ansi, wide;
   HostField A() const { return ansi.Field(1); }
   HostField W() const { return wide.Field(1); }
@@ -165,31 +166,29 @@ TEST(SendCodecs, DateTimeCodecAcceptsTheLeapDay) {
 }
 
 TEST(SendCodecs, TextCodecsConvertBetweenModesAndCutToTheWidth) {
-  testing::CodePageGuard gbk("GBK");
   // A field views its line's text, so the lines outlive the fields.
-  const HostLine wide_line = HostLine::FromUtf16(u" \u79E4\u540Dx ,");  // 秤名x
-  const HostLine ansi_line = HostLine::FromAnsi(" \xB3\xD3\xC3\xFBx ,");
+  const HostLine wide_line = HostLine::FromUtf16(u" \u79E4\u540Dx ,", &GbkEnv());  // 秤名x
+  const HostLine ansi_line = HostLine::FromAnsi(" \xB3\xD3\xC3\xFBx ,", &GbkEnv());
   const HostField wide = wide_line.Field(1);
   const HostField ansi = ansi_line.Field(1);
   // 8-bit codec: UTF-16 converts to the code page; a cut may split a character.
   EXPECT_EQ(AnsiTextCodec(wide, 16), "\xB3\xD3\xC3\xFBx");
   EXPECT_EQ(AnsiTextCodec(ansi, 16), "\xB3\xD3\xC3\xFBx");
   EXPECT_EQ(AnsiTextCodec(wide, 3), "\xB3\xD3\xC3");
-  EXPECT_EQ(AnsiTextCodec(HostLine::FromUtf16(u"\U0001F600").Field(1), 8),
+  EXPECT_EQ(AnsiTextCodec(HostLine::FromUtf16(u"\U0001F600", &GbkEnv()).Field(1), 8),
             "??");  // a mark per unit
   // UTF-16 codec: 8-bit converts from the code page; width counts bytes.
   EXPECT_EQ(Utf16TextCodec(ansi, 16), u"\u79E4\u540Dx");
   EXPECT_EQ(Utf16TextCodec(wide, 4), u"\u79E4\u540D");
   EXPECT_EQ(Utf16TextCodec(wide, 5), u"\u79E4\u540D");
   const std::u16string pair = u"\U0001F600";
-  EXPECT_EQ(Utf16TextCodec(HostLine::FromUtf16(pair).Field(1), 2), pair.substr(0, 1));
+  EXPECT_EQ(Utf16TextCodec(HostLine::FromUtf16(pair, &GbkEnv()).Field(1), 2), pair.substr(0, 1));
 }
 
 TEST(SendCodecs, StoresWriteLittleEndianAtTheOffsetAndNothingElse) {
   const testing::FixedClockEnv clock(2026, 12, 22, 16, 47, 36);
-  testing::CodePageGuard gbk("GBK");
-  HostLine line =
-      HostLine::FromAnsi("305419896,4660,200,1,12.34,2030-01-02 03:04:05,ab\xB3\xD3,xy\n");
+  HostLine line = HostLine::FromAnsi(
+      "305419896,4660,200,1,12.34,2030-01-02 03:04:05,ab\xB3\xD3,xy\n", &GbkEnv());
   std::vector<uint8_t> r(40, 0);
   StoreInteger(r.data(), 1, line.Field(1));
   StoreShort(r.data(), 5, line.Field(2));

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/record_bytes.h"
 
 namespace veltrax::records {
 namespace {
 
 using namespace table1204;
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::RecordBytes;
 
 RecordBytes Record(int32_t number) { return RecordBytes(kRecordSize).I32(kRecordNo, number); }
@@ -24,7 +25,6 @@ struct LineCase {
 };
 
 TEST(Table1204Writer, WritesItsThreeColumns) {
-  CodePageGuard gbk("GBK");
   const std::vector<LineCase> cases = {
       {"number unsigned", Record(-1).Bytes(kEightBitText, "AB").Utf16(kText1, u"xy"),
        u"4294967295,AB,xy"},
@@ -44,14 +44,14 @@ TEST(Table1204Writer, WritesItsThreeColumns) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteTable1204Line(c.record.Data(), c.record.Size()), c.line);
+    EXPECT_EQ(WriteTable1204Line(c.record.Data(), c.record.Size(), GbkLineContext()), c.line);
   }
 }
 
 TEST(Table1204Writer, ReadsAShortRecordAsZeroFilled) {
   const RecordBytes record = Record(7).Bytes(kEightBitText, "AB");
-  EXPECT_EQ(WriteTable1204Line(record.Data(), 6), u"7,AB,");
-  EXPECT_EQ(WriteTable1204Line(record.Data(), 0), u"0,,");
+  EXPECT_EQ(WriteTable1204Line(record.Data(), 6, GbkLineContext()), u"7,AB,");
+  EXPECT_EQ(WriteTable1204Line(record.Data(), 0, GbkLineContext()), u"0,,");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/system_env.h"
 #include "platform/ticks.h"
 #include "protocol/byte_order.h"
@@ -18,7 +17,7 @@
 #include "records/table_1207_layout.h"
 #include "records/table_catalog.h"
 #include "support/clock_guard.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/item_line_fields.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
@@ -27,7 +26,7 @@ namespace veltrax::records {
 namespace {
 
 using namespace table1207;
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
 using veltrax::testing::JoinFields;
 using veltrax::testing::kItemFields13To45;
 using veltrax::testing::TempDir;
@@ -44,10 +43,9 @@ const testing::FixedClockEnv kClock(2026, 12, 22, 10, 11, 12);
 
 class Table1207 : public ::testing::Test {
  protected:
-  // The converters run on a side whose clock stands still.
-  testing::FixedClockEnv clock_{kClock.Now()};
-
-  CodePageGuard gbk_{"GBK"};
+  // The converters run on a side whose clock stands still and whose code
+  // page is GBK.
+  testing::FixedClockEnv clock_{kClock.Now(), GbkEnv()};
 };
 
 // Field texts by field number (index 0 is field 1), fields 1 to 46; every
@@ -69,7 +67,7 @@ std::vector<std::string> LayoutFields(std::vector<std::string> fields, bool exte
 std::string ItemLineText(bool extended) { return JoinFields(LayoutFields(ItemFields(), extended)); }
 
 // The test sources are UTF-8; lines are written in GBK as a host would.
-std::string Gbk(const std::u16string& text) { return platform::Utf16ToAnsi(text); }
+std::string Gbk(const std::u16string& text) { return GbkEnv().Utf16ToAnsi(text); }
 
 // UTF-8 to UTF-16 for the characters these tests use (all in the BMP).
 std::u16string FromUtf8(const std::string& utf8) {
@@ -86,8 +84,15 @@ std::u16string FromUtf8(const std::string& utf8) {
   return out;
 }
 
-HostLine GbkLine(const std::string& utf8) { return HostLine::FromAnsi(Gbk(FromUtf8(utf8))); }
-HostLine Utf16Line(const std::string& utf8) { return HostLine::FromUtf16(FromUtf8(utf8)); }
+HostLine GbkLine(const std::string& utf8) {
+  return HostLine::FromAnsi(Gbk(FromUtf8(utf8)), &GbkEnv());
+}
+HostLine Utf16Line(const std::string& utf8) {
+  return HostLine::FromUtf16(FromUtf8(utf8), &GbkEnv());
+}
+
+// What the item writer is told: the layout, today, and GBK.
+LineContext ItemContext(bool extended) { return LineContext{extended, kClock.Now(), &GbkEnv()}; }
 
 ItemLineOptions Options(bool extended, bool sell_by_date = false) {
   ItemLineOptions o;
@@ -516,10 +521,10 @@ std::u16string WriterLineTail() {
 TEST_F(Table1207, WriterColumnsInBothLayouts) {
   const std::u16string head = u"-5,AB货,-1,7,苹果,12.34,42949672.95,";
   Record standard = WriterRecord(kStandard);
-  EXPECT_EQ(WriteItemLine(standard.data(), standard.size(), kStandard, kClock.Now()),
+  EXPECT_EQ(WriteItemLine(standard.data(), standard.size(), ItemContext(kStandard)),
             head + u"0,0,0,0,0," + WriterLineTail() + u"第二名称 Second");
   Record extended = WriterRecord(kExtended);
-  EXPECT_EQ(WriteItemLine(extended.data(), extended.size(), kExtended, kClock.Now()),
+  EXPECT_EQ(WriteItemLine(extended.data(), extended.size(), ItemContext(kExtended)),
             head + u"1.00,2.00,3.00,4.00,5.00," + WriterLineTail() + u"第二");
 }
 
@@ -528,10 +533,10 @@ TEST_F(Table1207, WriterColumnsInBothLayouts) {
 TEST_F(Table1207, LayoutChoosesWhatBytes180To199Mean) {
   Record r = WriterRecord(kExtended);
   Put(r, kStandardName2, Utf16Bytes(u"前", 2));  // also the low bytes of Decimal8
-  const std::u16string standard = WriteItemLine(r.data(), r.size(), kStandard, kClock.Now());
+  const std::u16string standard = WriteItemLine(r.data(), r.size(), ItemContext(kStandard));
   EXPECT_NE(standard.find(u",0,0,0,0,0,255,"), std::u16string::npos);
   EXPECT_EQ(standard.substr(standard.rfind(u',') + 1).substr(0, 1), u"前");
-  const std::u16string extended = WriteItemLine(r.data(), r.size(), kExtended, kClock.Now());
+  const std::u16string extended = WriteItemLine(r.data(), r.size(), ItemContext(kExtended));
   EXPECT_NE(extended.find(u",210.69,2.00,"), std::u16string::npos);  // 0x524D
   EXPECT_EQ(extended.substr(extended.rfind(u',') + 1), u"第二");
 }
@@ -564,7 +569,7 @@ TEST_F(Table1207, OptionBitsToColumns41To46) {
     Record r{};
     Put(r, kOptionBits, Le16(c.bits));
     std::vector<std::u16string> cols =
-        Columns(WriteItemLine(r.data(), r.size(), kStandard, kClock.Now()));
+        Columns(WriteItemLine(r.data(), r.size(), ItemContext(kStandard)));
     ASSERT_EQ(cols.size(), 47u);
     std::u16string got;
     for (size_t i = 40; i < 46; ++i) got += (i > 40 ? u"," : u"") + cols[i];
@@ -577,7 +582,7 @@ TEST_F(Table1207, CommasInTextsAreMarkedExceptInText2) {
   Put(r, kName, Utf16Bytes(u"a,b,c", kNameSize));
   Put(r, kText23, Utf16Bytes(u"x,y", kText23Size));
   Put(r, kStandardName2, Utf16Bytes(u"n,2", kStandardName2Size));
-  std::u16string line = WriteItemLine(r.data(), r.size(), kStandard, kClock.Now());
+  std::u16string line = WriteItemLine(r.data(), r.size(), ItemContext(kStandard));
   EXPECT_EQ(Commas(line), 46u);
   std::vector<std::u16string> cols = Columns(line);
   EXPECT_EQ(cols[4], u"a[<2C>]b[<2C>]c");
@@ -585,7 +590,7 @@ TEST_F(Table1207, CommasInTextsAreMarkedExceptInText2) {
   EXPECT_EQ(cols[46], u"n[<2C>]2");
 
   Put(r, kText2, AnsiBytes("p,q", kText2Size));
-  line = WriteItemLine(r.data(), r.size(), kStandard, kClock.Now());
+  line = WriteItemLine(r.data(), r.size(), ItemContext(kStandard));
   EXPECT_EQ(Commas(line), 47u) << "Text2's comma adds a column";
   EXPECT_EQ(line.substr(0, 6), u"0,p,q,");
 }
@@ -594,8 +599,8 @@ TEST_F(Table1207, WriterIsRegisteredForReceiving) {
   const TableInfo* table = FindTable(1207);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   Record r = WriterRecord(kExtended);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{true, kClock.Now()}),
-            WriteItemLine(r.data(), r.size(), true, kClock.Now()));
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{true, kClock.Now(), &GbkEnv()}),
+            WriteItemLine(r.data(), r.size(), ItemContext(true)));
 }
 
 // A received line becomes a host line again once the columns a host line
@@ -606,14 +611,14 @@ TEST_F(Table1207, RecordLineRecordRoundTrip) {
     Record first;
     ASSERT_TRUE(Parse(GbkLine(ItemLineText(extended)), first, Options(extended)));
     std::vector<std::u16string> cols =
-        Columns(WriteItemLine(first.data(), first.size(), extended, kClock.Now()));
+        Columns(WriteItemLine(first.data(), first.size(), ItemContext(extended)));
     ASSERT_EQ(cols.size(), 47u);
     cols.erase(cols.begin() + 45);
     if (!extended) cols.erase(cols.begin() + 7, cols.begin() + 12);
     std::u16string line;
     for (size_t i = 0; i < cols.size(); ++i) line += (i ? u"," : u"") + cols[i];
     Record again;
-    ASSERT_TRUE(Parse(HostLine::FromUtf16(line), again, Options(extended)));
+    ASSERT_TRUE(Parse(HostLine::FromUtf16(line, &GbkEnv()), again, Options(extended)));
     for (size_t i = 0; i < first.size(); ++i) {
       ASSERT_EQ(again[i], first[i]) << "offset " << i << ", extended " << extended;
     }

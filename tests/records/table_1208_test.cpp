@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
@@ -15,7 +14,7 @@
 #include "records/converter.h"
 #include "records/frame_packing.h"
 #include "records/table_catalog.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
@@ -23,7 +22,8 @@ namespace veltrax::records {
 namespace {
 
 using namespace table1208;
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::JoinFields;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
@@ -67,8 +67,9 @@ bool Parse(const HostLine& line, Record& r) {
 }
 
 TEST(Table1208Parser, FillsEveryFieldFromItsLineField) {
-  for (const HostLine& line : {HostLine::FromAnsi(JoinFields(DistinctFields()) + "\r\n"),
-                               HostLine::FromUtf16(Widen(JoinFields(DistinctFields())))}) {
+  for (const HostLine& line :
+       {HostLine::FromAnsi(JoinFields(DistinctFields()) + "\r\n", &GbkEnv()),
+        HostLine::FromUtf16(Widen(JoinFields(DistinctFields())), &GbkEnv())}) {
     SCOPED_TRACE(line.Mode == TextMode::Ansi ? "8-bit" : "UTF-16");
     Record r;
     ASSERT_TRUE(Parse(line, r));
@@ -97,23 +98,23 @@ TEST(Table1208Parser, RejectsLinesOfFewerThan46FieldsAndIgnoresFieldsBeyond) {
                                   "\r\n", std::string(44, ',')};
   for (const std::string& line : rejected) {
     Record r;
-    EXPECT_FALSE(Parse(HostLine::FromAnsi(line), r)) << line;
-    EXPECT_FALSE(Parse(HostLine::FromUtf16(Widen(line)), r)) << line << " (UTF-16)";
+    EXPECT_FALSE(Parse(HostLine::FromAnsi(line, &GbkEnv()), r)) << line;
+    EXPECT_FALSE(Parse(HostLine::FromUtf16(Widen(line), &GbkEnv()), r)) << line << " (UTF-16)";
   }
 
   Record plain;
-  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(DistinctFields())), plain));
+  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(DistinctFields()), &GbkEnv()), plain));
   const std::string same[] = {JoinFields(DistinctFields()) + ",",
                               JoinFields(DistinctFields()) + ",extra,99",
                               JoinFields(DistinctFields()) + " \r\n"};
   for (const std::string& line : same) {
     Record r;
-    ASSERT_TRUE(Parse(HostLine::FromAnsi(line), r)) << line;
+    ASSERT_TRUE(Parse(HostLine::FromAnsi(line, &GbkEnv()), r)) << line;
     EXPECT_EQ(r, plain) << line;
   }
   // 45 commas, every field empty: accepted, all zero.
   Record empty;
-  ASSERT_TRUE(Parse(HostLine::FromAnsi(std::string(45, ',')), empty));
+  ASSERT_TRUE(Parse(HostLine::FromAnsi(std::string(45, ','), &GbkEnv()), empty));
   EXPECT_EQ(empty, Record{});
 }
 
@@ -128,7 +129,7 @@ TEST(Table1208Parser, CodecsTrimCutAndDefault) {
   f[44] = "[<2C>]x";  // marks are stored as they stand
   f[45] = "";
   Record r;
-  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(f)), r));
+  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(f), &GbkEnv()), r));
   EXPECT_EQ(GetI32Le(r.data() + kRecordNo), 0);
   EXPECT_EQ(Utf16At(r, kText1, kText1Size), u"abcdefghijklmnopqrstuvwxyz01");
   EXPECT_EQ(GetI32Le(r.data() + kDecimalValue), 1999);
@@ -143,17 +144,17 @@ TEST(Table1208Parser, CodecsTrimCutAndDefault) {
 
 TEST(Table1208Writer, PutsTheShortTextsAheadOfTheEntriesWithACommaAfterEveryColumn) {
   Record r;
-  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(DistinctFields())), r));
+  ASSERT_TRUE(Parse(HostLine::FromAnsi(JoinFields(DistinctFields()), &GbkEnv()), r));
   std::u16string expected = u"42,Name,12.50,44,S1,S2,";
   for (int k = 0; k < 10; ++k) {
     expected += Widen(std::to_string(10 * k + 1) + "," + std::to_string(10 * k + 2) + ",E" +
                       std::to_string(k) + "," + std::to_string(10 * k + 3) + ",");
   }
-  EXPECT_EQ(WriteTable1208Line(r.data(), r.size()), expected);
+  EXPECT_EQ(WriteTable1208Line(r.data(), r.size(), GbkLineContext()), expected);
 
   const TableInfo* table = FindTable(1208);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), expected);
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(false)), expected);
   EXPECT_EQ(FindConverter(1208), ConvertTable1208);
 }
 
@@ -174,7 +175,7 @@ TEST(Table1208Writer, MarksCommasAndKeepsEveryLineAt46Commas) {
   std::u16string expected = u"-7,a[<2C>]b,42949672.95,200," + marks + u",中文,";
   for (int k = 0; k < 9; ++k) expected += u"0,0,,0,";
   expected += u"0,0," + full + u",-2,";
-  const std::u16string line = WriteTable1208Line(r.data(), r.size());
+  const std::u16string line = WriteTable1208Line(r.data(), r.size(), GbkLineContext());
   EXPECT_EQ(line, expected);
   EXPECT_EQ(std::count(line.begin(), line.end(), u','), 46);
 }
@@ -184,7 +185,7 @@ TEST(Table1208Writer, ShortRecordReadsAsZeroFilled) {
   PutI32Le(r.data() + kRecordNo, 5);
   std::u16string expected = u"5,,0.00,0,,,";
   for (int k = 0; k < 10; ++k) expected += u"0,0,,0,";
-  EXPECT_EQ(WriteTable1208Line(r.data(), 4), expected);
+  EXPECT_EQ(WriteTable1208Line(r.data(), 4, GbkLineContext()), expected);
 }
 
 class Table1208Converter : public testing::ConverterFixture {

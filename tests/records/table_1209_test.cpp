@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
@@ -15,7 +14,7 @@
 #include "records/converter.h"
 #include "records/frame_packing.h"
 #include "records/table_catalog.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
@@ -24,7 +23,8 @@ namespace {
 
 using namespace table1209;
 using veltrax::testing::BothModes;
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::ModeName;
 using veltrax::testing::PutUtf16;
 using veltrax::testing::StoredUtf16;
@@ -54,7 +54,6 @@ bool Parse(const HostLine& line, Record& r,
 
 class Table1209Test : public ::testing::Test {
  protected:
-  CodePageGuard gbk_{"GBK"};
 };
 
 TEST_F(Table1209Test, ParserReadsTheNumberAndDecodesMarksInTheRestOfTheLine) {
@@ -81,7 +80,7 @@ TEST_F(Table1209Test, ParserReadsTheNumberAndDecodesMarksInTheRestOfTheLine) {
   };
   for (const Case& c : cases) {
     for (const HostLine& line : BothModes(c.line)) {
-      SCOPED_TRACE(std::string(ModeName(line)) + " " + platform::Utf16ToAnsi(c.line));
+      SCOPED_TRACE(std::string(ModeName(line)) + " " + GbkEnv().Utf16ToAnsi(c.line));
       Record r;
       ASSERT_TRUE(Parse(line, r));
       EXPECT_EQ(GetI32Le(r.data() + kRecordNo), c.number);
@@ -94,7 +93,8 @@ TEST_F(Table1209Test, ParserReadsTheNumberAndDecodesMarksInTheRestOfTheLine) {
 
 TEST_F(Table1209Test, ParserTakesTheControllersReplaceMode) {
   Record r;
-  ASSERT_TRUE(Parse(HostLine::FromAnsi("1,a[<BR>]b[<br>]c"), r, EscapeReplaceMode::ReplaceAll));
+  ASSERT_TRUE(
+      Parse(HostLine::FromAnsi("1,a[<BR>]b[<br>]c", &GbkEnv()), r, EscapeReplaceMode::ReplaceAll));
   EXPECT_EQ(StoredText(r), u"a[<BR>]b\nc");
 }
 
@@ -116,13 +116,13 @@ TEST_F(Table1209Test, ParserRejectsALineWithoutACommaOrWithATooLongNumber) {
   for (const Case& c : cases) {
     const std::string line = c.number + ",x\r\n";
     Record r;
-    EXPECT_EQ(Parse(HostLine::FromAnsi(line), r), c.ansi_accepted) << c.number;
-    EXPECT_EQ(Parse(HostLine::FromUtf16(Widen(line)), r), c.utf16_accepted) << c.number;
+    EXPECT_EQ(Parse(HostLine::FromAnsi(line, &GbkEnv()), r), c.ansi_accepted) << c.number;
+    EXPECT_EQ(Parse(HostLine::FromUtf16(Widen(line), &GbkEnv()), r), c.utf16_accepted) << c.number;
   }
   Record r;
-  ASSERT_TRUE(Parse(HostLine::FromUtf16(u"123456789,x"), r));
+  ASSERT_TRUE(Parse(HostLine::FromUtf16(u"123456789,x", &GbkEnv()), r));
   EXPECT_EQ(GetI32Le(r.data() + kRecordNo), 123456789);
-  ASSERT_TRUE(Parse(HostLine::FromUtf16(u"1234567890123456,x"), r));
+  ASSERT_TRUE(Parse(HostLine::FromUtf16(u"1234567890123456,x", &GbkEnv()), r));
   EXPECT_EQ(GetU32Le(r.data() + kRecordNo), 1015724736u);  // the low 32 bits
 
   for (const std::string line : {"", "\r\n", "12", "12 text\r\n", "[<2C>]"}) {
@@ -147,7 +147,7 @@ TEST_F(Table1209Test, ParserCutsTheTextAt500UnitsAfterDecodingMarks) {
   };
   for (const Case& c : cases) {
     Record r;
-    ASSERT_TRUE(Parse(HostLine::FromUtf16(u"2," + c.text), r));
+    ASSERT_TRUE(Parse(HostLine::FromUtf16(u"2," + c.text, &GbkEnv()), r));
     EXPECT_EQ(StoredText(r), c.stored) << c.text.size();
   }
 }
@@ -173,7 +173,7 @@ TEST_F(Table1209Test, WriterMarksAndTrimsTheText) {
   };
   for (const Case& c : cases) {
     const Record r = MakeRecord(c.number, c.stored);
-    EXPECT_EQ(WriteTable1209Line(r.data(), r.size()), c.line) << platform::Utf16ToAnsi(c.line);
+    EXPECT_EQ(WriteTable1209Line(r.data(), r.size()), c.line) << GbkEnv().Utf16ToAnsi(c.line);
   }
 
   // 500 units fill the field; nothing behind it is read.
@@ -223,7 +223,7 @@ TEST_F(Table1209Test, RoundTripKeepsLinesExceptBreaksAtTheEndsAndCommas) {
       Record r;
       ASSERT_TRUE(Parse(line, r));
       EXPECT_EQ(WriteTable1209Line(r.data(), r.size()), c.received)
-          << ModeName(line) << " " << platform::Utf16ToAnsi(c.sent);
+          << ModeName(line) << " " << GbkEnv().Utf16ToAnsi(c.sent);
     }
   }
 }
@@ -233,7 +233,7 @@ TEST_F(Table1209Test, RegisteredForSendingAndReceiving) {
   const TableInfo* table = FindTable(1209);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   const Record r = MakeRecord(4, u"a,b\nc");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), u"4,a[<2C>]b[<br>]c");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(false)), u"4,a[<2C>]b[<br>]c");
   EXPECT_EQ(
       table->WriteLine(r.data(), 8, records::LineContext{true, platform::SystemEnv().LocalNow()}),
       u"4,a[<2C>]");

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
@@ -15,7 +14,7 @@
 #include "records/converter.h"
 #include "records/frame_packing.h"
 #include "records/table_catalog.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
@@ -24,7 +23,8 @@ namespace {
 
 using namespace table1214;
 using veltrax::testing::BothModes;
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::ModeName;
 using veltrax::testing::PutUtf16;
 using veltrax::testing::StoredUtf16;
@@ -60,7 +60,6 @@ bool Parse(const HostLine& line, Record& r) {
 
 class Table1214Test : public ::testing::Test {
  protected:
-  CodePageGuard gbk_{"GBK"};
 };
 
 TEST_F(Table1214Test, ParserFillsNumberValuesAndTextInBothModes) {
@@ -83,7 +82,7 @@ TEST_F(Table1214Test, ParserFillsNumberValuesAndTextInBothModes) {
   };
   for (const Case& c : cases) {
     for (const HostLine& line : BothModes(c.line)) {
-      SCOPED_TRACE(std::string(ModeName(line)) + " " + platform::Utf16ToAnsi(c.line));
+      SCOPED_TRACE(std::string(ModeName(line)) + " " + GbkEnv().Utf16ToAnsi(c.line));
       Record r;
       ASSERT_TRUE(Parse(line, r));
       EXPECT_EQ(GetI32Le(r.data() + kRecordNo), c.number);
@@ -113,9 +112,9 @@ TEST_F(Table1214Test, ValuesKeepTheLowEightBitsAndPrintSignedExceptTheFirst) {
     SCOPED_TRACE(c.field);
     const std::string f = c.field;
     Record r;
-    ASSERT_TRUE(Parse(HostLine::FromAnsi("1," + f + "," + f + ",0,0,0," + f + ",t"), r));
+    ASSERT_TRUE(Parse(HostLine::FromAnsi("1," + f + "," + f + ",0,0,0," + f + ",t", &GbkEnv()), r));
     EXPECT_EQ(StoredBytes(r), (Bytes{c.stored, c.stored, 0, 0, 0, c.stored}));
-    EXPECT_EQ(WriteTable1214Line(r.data(), r.size()),
+    EXPECT_EQ(WriteTable1214Line(r.data(), r.size(), GbkLineContext()),
               u"1," + c.as_byte1 + u"," + c.as_signed + u",0,0,0," + c.as_signed + u",t");
   }
 }
@@ -133,7 +132,7 @@ TEST_F(Table1214Test, ParserTrimsAndCutsTheTextAt500Units) {
   std::u16string letters;
   for (int i = 0; i < 600; ++i) letters += static_cast<char16_t>(u'a' + i % 26);
   Record r;
-  ASSERT_TRUE(Parse(HostLine::FromUtf16(u"1,0,0,0,0,0,0,  " + letters + u"\r\n"), r));
+  ASSERT_TRUE(Parse(HostLine::FromUtf16(u"1,0,0,0,0,0,0,  " + letters + u"\r\n", &GbkEnv()), r));
   EXPECT_EQ(StoredText(r), letters.substr(0, 500));
   EXPECT_EQ(r[kReserved], 0);
   EXPECT_EQ(r[kReserved + 1], 0);
@@ -156,7 +155,7 @@ TEST_F(Table1214Test, WriterWritesTheTextAsStored) {
       {reserved_set, u"2,0,0,0,0,0,0,r"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WriteTable1214Line(c.record.data(), c.record.size()), c.line);
+    EXPECT_EQ(WriteTable1214Line(c.record.data(), c.record.size(), GbkLineContext()), c.line);
   }
 }
 
@@ -164,8 +163,8 @@ TEST_F(Table1214Test, ShortRecordReadsAsZeroFilled) {
   const Record r = MakeRecord(5, {1, 2, 3, 4, 5, 6}, u"abc");
   std::vector<uint8_t> reply(r.begin(), r.begin() + 14);  // two units of the text
   reply.resize(40, 'z');                                  // spoiled behind the reply
-  EXPECT_EQ(WriteTable1214Line(reply.data(), 14), u"5,1,2,3,4,5,6,ab");
-  EXPECT_EQ(WriteTable1214Line(reply.data(), 0), u"0,0,0,0,0,0,0,");
+  EXPECT_EQ(WriteTable1214Line(reply.data(), 14, GbkLineContext()), u"5,1,2,3,4,5,6,ab");
+  EXPECT_EQ(WriteTable1214Line(reply.data(), 0, GbkLineContext()), u"0,0,0,0,0,0,0,");
 }
 
 TEST_F(Table1214Test, LinesSurviveTheRoundTrip) {
@@ -179,8 +178,8 @@ TEST_F(Table1214Test, LinesSurviveTheRoundTrip) {
     for (const HostLine& line : BothModes(sent + u"\r\n")) {
       Record r;
       ASSERT_TRUE(Parse(line, r));
-      EXPECT_EQ(WriteTable1214Line(r.data(), r.size()), sent)
-          << ModeName(line) << " " << platform::Utf16ToAnsi(sent);
+      EXPECT_EQ(WriteTable1214Line(r.data(), r.size(), GbkLineContext()), sent)
+          << ModeName(line) << " " << GbkEnv().Utf16ToAnsi(sent);
     }
   }
 }
@@ -190,7 +189,7 @@ TEST_F(Table1214Test, RegisteredForSendingAndReceiving) {
   const TableInfo* table = FindTable(1214);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
   const Record r = MakeRecord(4, {200, 200, 0, 0, 0, 0}, u"t,u");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), u"4,200,-56,0,0,0,0,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(false)), u"4,200,-56,0,0,0,0,t,u");
 }
 
 class Table1214Converter : public testing::ConverterFixture {

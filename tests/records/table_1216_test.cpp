@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
@@ -14,7 +13,7 @@
 #include "records/converter.h"
 #include "records/frame_packing.h"
 #include "records/table_catalog.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +21,8 @@ namespace veltrax::records {
 namespace {
 
 using namespace table1216;
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::SplitBlocks;
 using veltrax::testing::TempDir;
 using veltrax::testing::Utf16LeBytes;
@@ -87,7 +87,8 @@ TEST(Table1216Parser, AcceptedLinesFillEveryFieldTheSameInBothModes) {
       {"+1,07,011,4,a,b", 1, 7, 11, 4, "a", "b"},
   };
   for (const AcceptCase& c : cases) {
-    for (const HostLine& line : {HostLine::FromAnsi(c.line), HostLine::FromUtf16(Widen(c.line))}) {
+    for (const HostLine& line :
+         {HostLine::FromAnsi(c.line, &GbkEnv()), HostLine::FromUtf16(Widen(c.line), &GbkEnv())}) {
       SCOPED_TRACE(c.line + (line.Mode == TextMode::Ansi ? " (8-bit)" : " (UTF-16)"));
       Record r;
       ASSERT_TRUE(Parse(line, r));
@@ -120,27 +121,27 @@ TEST(Table1216Parser, RejectsKeysOutOfRangeMalformedOrShortLines) {
   };
   for (const std::string& c : cases) {
     Record r;
-    EXPECT_FALSE(Parse(HostLine::FromAnsi(c), r)) << c;
-    EXPECT_FALSE(Parse(HostLine::FromUtf16(Widen(c)), r)) << c << " (UTF-16)";
+    EXPECT_FALSE(Parse(HostLine::FromAnsi(c, &GbkEnv()), r)) << c;
+    EXPECT_FALSE(Parse(HostLine::FromUtf16(Widen(c), &GbkEnv()), r)) << c << " (UTF-16)";
   }
 }
 
 TEST(Table1216Parser, CutsTextsToTheirFields) {
-  CodePageGuard gbk("GBK");
   Record r;
   const std::string text5(45, 'x');
   const std::u16string text6 = u"abcdefghijklmnopqrstuvwxyz0123";  // 30 units
-  ASSERT_TRUE(Parse(HostLine::FromAnsi("0,1,1,0," + text5 + ",abcdefghijklmnopqrstuvwxyz0123"), r));
+  ASSERT_TRUE(Parse(
+      HostLine::FromAnsi("0,1,1,0," + text5 + ",abcdefghijklmnopqrstuvwxyz0123", &GbkEnv()), r));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + kText5), kText5Size),
             text5.substr(0, 40));
   EXPECT_EQ(Text6Of(r), text6.substr(0, 28));
 
   // In UTF-16 mode Text5 is the field converted to the code page; in 8-bit
   // mode Text6 is converted from it.
-  ASSERT_TRUE(Parse(HostLine::FromUtf16(u"0,1,1,0,中文,称重"), r));
+  ASSERT_TRUE(Parse(HostLine::FromUtf16(u"0,1,1,0,中文,称重", &GbkEnv()), r));
   EXPECT_EQ(Text5Of(r), "\xD6\xD0\xCE\xC4");
   EXPECT_EQ(Text6Of(r), u"称重");
-  ASSERT_TRUE(Parse(HostLine::FromAnsi("0,1,1,0,\xD6\xD0\xCE\xC4,\xD6\xD0\xCE\xC4"), r));
+  ASSERT_TRUE(Parse(HostLine::FromAnsi("0,1,1,0,\xD6\xD0\xCE\xC4,\xD6\xD0\xCE\xC4", &GbkEnv()), r));
   EXPECT_EQ(Text5Of(r), "\xD6\xD0\xCE\xC4");
   EXPECT_EQ(Text6Of(r), u"中文");
 }
@@ -151,7 +152,6 @@ struct WriteCase {
 };
 
 TEST(Table1216Writer, WritesSixColumnsWithMarksForCommasAndLineFeeds) {
-  CodePageGuard gbk("GBK");
   const std::u16string full6 = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01";  // 28 units, no terminator
   const WriteCase cases[] = {
       {MakeRecord(1, 7, 11, 4, "AB", u"Hello, world"), u"1,7,11,4,AB,Hello[<2C>] world"},
@@ -166,7 +166,7 @@ TEST(Table1216Writer, WritesSixColumnsWithMarksForCommasAndLineFeeds) {
        u"0,1,1,0," + std::u16string(40, u'z') + u",q"},
   };
   for (const WriteCase& c : cases) {
-    EXPECT_EQ(WriteTable1216Line(c.record.data(), c.record.size()), c.line);
+    EXPECT_EQ(WriteTable1216Line(c.record.data(), c.record.size(), GbkLineContext()), c.line);
   }
 }
 
@@ -174,22 +174,22 @@ TEST(Table1216Writer, IsTheRegisteredWriterForReceiving) {
   const Record r = MakeRecord(1, 3, 5, 2, "t", u"u");
   const TableInfo* table = FindTable(1216);
   ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{false, {}}), u"1,3,5,2,t,u");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{true, {}}), u"1,3,5,2,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(false)), u"1,3,5,2,t,u");
+  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(true)), u"1,3,5,2,t,u");
   EXPECT_EQ(FindConverter(1216), &ConvertTable1216);
 }
 
 TEST(Table1216RoundTrip, RecordToLineToRecordKeepsEveryByte) {
-  CodePageGuard gbk("GBK");
   const Record records[] = {
       MakeRecord(0, 1, 1, 0, "", u""),
       MakeRecord(1, 7, 11, 4, std::string(40, 'k'), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01"),
       MakeRecord(1, 4, 9, 3, "\xD6\xD0\xCE\xC4 x", u"称重 y"),
   };
   for (const Record& r : records) {
-    const std::u16string line = WriteTable1216Line(r.data(), r.size());
+    const std::u16string line = WriteTable1216Line(r.data(), r.size(), GbkLineContext());
     Record back;
-    ASSERT_TRUE(Parse(HostLine::FromUtf16(line), back)) << std::string(line.begin(), line.end());
+    ASSERT_TRUE(Parse(HostLine::FromUtf16(line, &GbkEnv()), back))
+        << std::string(line.begin(), line.end());
     EXPECT_EQ(back, r);
   }
 }

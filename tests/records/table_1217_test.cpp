@@ -31,7 +31,7 @@ TEST(Table1217Writer, WritesNumberValueAndText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteTable1217Line(c.record.Data(), c.record.Size()), c.line);
+    EXPECT_EQ(WriteTable1217Line(c.record.Data(), c.record.Size(), LineContext{}), c.line);
   }
 }
 

@@ -36,13 +36,13 @@ TEST(Table1218Writer, WritesSevenColumnsInRecordOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteTable1218Line(c.record.Data(), c.record.Size()), c.line);
+    EXPECT_EQ(WriteTable1218Line(c.record.Data(), c.record.Size(), LineContext{}), c.line);
   }
 }
 
 TEST(Table1218Writer, ReadsAShortRecordAsZeroFilled) {
   const RecordBytes record = Record().Utf16(kText1, u"txt");
-  EXPECT_EQ(WriteTable1218Line(record.Data(), kValue5), u"1,-2,3,-4,0,0,");
+  EXPECT_EQ(WriteTable1218Line(record.Data(), kValue5, LineContext{}), u"1,-2,3,-4,0,0,");
 }
 
 }  // namespace

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <string>
 
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/record_bytes.h"
 
 namespace veltrax::records {
 namespace {
 
 using namespace table1230;
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::RecordBytes;
 
 RecordBytes Record() {
@@ -20,7 +21,6 @@ RecordBytes Record() {
 }
 
 TEST(Table1230Writer, WritesFiveColumnsEscapingOnlyTheUtf16Text) {
-  CodePageGuard gbk("GBK");
   const struct {
     const char* name;
     RecordBytes record;
@@ -38,13 +38,13 @@ TEST(Table1230Writer, WritesFiveColumnsEscapingOnlyTheUtf16Text) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteTable1230Line(c.record.Data(), c.record.Size()), c.line);
+    EXPECT_EQ(WriteTable1230Line(c.record.Data(), c.record.Size(), GbkLineContext()), c.line);
   }
 }
 
 TEST(Table1230Writer, ACommaInThe8BitTextGivesMoreThanFiveParts) {
   const RecordBytes record = Record().Utf16(kText1, u"a,b").Bytes(kEightBitText, "x,y,z");
-  const std::u16string line = WriteTable1230Line(record.Data(), record.Size());
+  const std::u16string line = WriteTable1230Line(record.Data(), record.Size(), GbkLineContext());
   EXPECT_EQ(std::count(line.begin(), line.end(), u','), 6);
 }
 

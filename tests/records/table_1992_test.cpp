@@ -6,15 +6,16 @@
 
 #include "platform/system_env.h"
 #include "support/clock_guard.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/record_bytes.h"
 
 namespace veltrax::records {
 namespace {
 
 using namespace table1992;
-using veltrax::testing::CodePageGuard;
 using veltrax::testing::FixedClockEnv;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::RecordBytes;
 
 // Every field set, the unused bytes too, so a column read from the wrong
@@ -33,13 +34,13 @@ RecordBytes Record() {
 }
 
 TEST(Table1992Writer, WritesValueTextKeyDateDecimalsAndByte) {
-  EXPECT_EQ(WriteTable1992Line(Record().Data(), kRecordSize, platform::SystemEnv().LocalNow()),
+  EXPECT_EQ(WriteTable1992Line(Record().Data(), kRecordSize,
+                               LineContext{false, platform::SystemEnv().LocalNow(), &GbkEnv()}),
             u"42,text,KEY,2025-11-05 14:07:09,19.99,0.05,-1");
 }
 
 TEST(Table1992Writer, ColumnsOneByOne) {
   const FixedClockEnv clock(2026, 12, 22, 16, 30, 5);
-  CodePageGuard gbk("GBK");
   const std::u16string tail = u",19.99,0.05,-1";
   const struct {
     const char* name;
@@ -64,7 +65,9 @@ TEST(Table1992Writer, ColumnsOneByOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(WriteTable1992Line(c.record.Data(), c.record.Size(), clock.Now()), c.line);
+    EXPECT_EQ(WriteTable1992Line(c.record.Data(), c.record.Size(),
+                                 LineContext{false, clock.Now(), &GbkEnv()}),
+              c.line);
   }
 }
 

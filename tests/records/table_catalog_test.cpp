@@ -34,13 +34,14 @@
 #include "records/table_1992.h"
 #include "records/table_1999.h"
 #include "support/clock_guard.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::records {
 namespace {
 
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::TempDir;
 
 using PlainWriter = std::u16string (*)(const uint8_t*, size_t);
@@ -75,37 +76,36 @@ constexpr auto kNumber = WalkKind::RecordNumber;
 
 // The day an invalid received date becomes.
 const platform::LocalDateTime kToday = testing::Moment(2026, 12, 22, 0, 0, 0);
-const LineContext kFlagOff{false, kToday};
-const LineContext kFlagOn{true, kToday};
+const LineContext kFlagOff{false, kToday, &GbkEnv()};
+const LineContext kFlagOn{true, kToday, &GbkEnv()};
 
-// The item writer with the flag off; the flag is checked on its own below.
-std::u16string ItemLine(const uint8_t* record, size_t size) {
-  return WriteItemLine(record, size, false, kToday);
-}
-std::u16string Table1992Line(const uint8_t* record, size_t size) {
-  return WriteTable1992Line(record, size, kToday);
+// A writer that reads the context, told the flag is off; the flag is
+// checked on its own below.
+template <std::u16string (*Write)(const uint8_t*, size_t, const LineContext&)>
+std::u16string FlagOff(const uint8_t* record, size_t size) {
+  return Write(record, size, kFlagOff);
 }
 
 const Expected kExpected[] = {
-    {1204, table1204::kRecordSize, nullptr, true, WriteTable1204Line, kNumber,
+    {1204, table1204::kRecordSize, nullptr, true, FlagOff<WriteTable1204Line>, kNumber,
      table1204::kRecordSize, ByNumber(kRange, table1204::kRecordSize)},
-    {1207, table1207::kItemRecordSize, ConvertTable1207, true, ItemLine, kNumber,
+    {1207, table1207::kItemRecordSize, ConvertTable1207, true, FlagOff<WriteItemLine>, kNumber,
      table1207::kItemRecordSize, ByNumber(kRange, table1207::kItemRecordSize)},
-    {1208, table1208::kRecordSize, ConvertTable1208, true, WriteTable1208Line, kNumber,
+    {1208, table1208::kRecordSize, ConvertTable1208, true, FlagOff<WriteTable1208Line>, kNumber,
      table1208::kRecordSize, ByNumber(kRange, table1208::kRecordSize)},
     {1209, table1209::kRecordSize, ConvertTable1209, true, WriteTable1209Line, kNumber, 0,
      ByNumber(kRange, table1209::kRecordSize)},
-    {1214, table1214::kRecordSize, ConvertTable1214, true, WriteTable1214Line, kNumber,
+    {1214, table1214::kRecordSize, ConvertTable1214, true, FlagOff<WriteTable1214Line>, kNumber,
      table1214::kRecordSize, ByNumber(kRange, table1214::kRecordSize)},
     {1215, table1215::kRecordSize, nullptr, true, WriteTable1215Line, kNumber,
      table1215::kRecordSize, ByNumber(kRange, table1215::kRecordSize)},
-    {1216, table1216::kRecordSize, ConvertTable1216, true, WriteTable1216Line, WalkKind::KeyTriple,
-     table1216::kRecordSize, ByNumber(kWhole, table1216::kRecordSize)},
-    {1217, table1217::kRecordSize, nullptr, true, WriteTable1217Line, kNumber,
+    {1216, table1216::kRecordSize, ConvertTable1216, true, FlagOff<WriteTable1216Line>,
+     WalkKind::KeyTriple, table1216::kRecordSize, ByNumber(kWhole, table1216::kRecordSize)},
+    {1217, table1217::kRecordSize, nullptr, true, FlagOff<WriteTable1217Line>, kNumber,
      table1217::kRecordSize, kNoDelete},
-    {1218, table1218::kRecordSize, nullptr, true, WriteTable1218Line, kNumber,
+    {1218, table1218::kRecordSize, nullptr, true, FlagOff<WriteTable1218Line>, kNumber,
      table1218::kRecordSize, kNoDelete},
-    {1230, table1230::kRecordSize, nullptr, true, WriteTable1230Line, kNumber,
+    {1230, table1230::kRecordSize, nullptr, true, FlagOff<WriteTable1230Line>, kNumber,
      table1230::kRecordSize, kNoDelete},
     {1231, table1231::kRecordSize, nullptr, true, WriteTable1231Line, kNumber,
      table1231::kRecordSize, kNoDelete},
@@ -115,7 +115,7 @@ const Expected kExpected[] = {
     {1818, 7, nullptr, false, nullptr, kNumber, 0, {kRange, 7, OpClear, 1, false}},
     {1832, 0, nullptr, false, nullptr, kNumber, 0, {kWhole, 0, OpDeleteAll, 0, true}},
     {1837, 0, nullptr, false, nullptr, kNumber, 0, {kWhole, 0, OpDeleteAll, 0, true}},
-    {1992, table1992::kRecordSize, nullptr, true, Table1992Line, WalkKind::Named,
+    {1992, table1992::kRecordSize, nullptr, true, FlagOff<WriteTable1992Line>, WalkKind::Named,
      table1992::kRecordSize, kNoDelete},
     {1999, table1999::kRecordSize, ConvertTable1999, true, nullptr, WalkKind::Blocks, 0, kNoDelete},
 };
@@ -160,7 +160,6 @@ class TableCatalog : public ::testing::Test {
     return file;
   }
 
-  CodePageGuard gbk_{"GBK"};
   TempDir dir_;
 };
 
@@ -207,7 +206,7 @@ TEST_F(TableCatalog, SizesConvertersAndReceiveFactsMatchTheModules) {
   const TableInfo* items = FindTable(1207);
   ASSERT_NE(items, nullptr);
   EXPECT_EQ(items->WriteLine(record.data(), 480, kFlagOn),
-            WriteItemLine(record.data(), 480, true, kToday));
+            WriteItemLine(record.data(), 480, kFlagOn));
   EXPECT_NE(items->WriteLine(record.data(), 480, kFlagOn),
             items->WriteLine(record.data(), 480, kFlagOff));
 }

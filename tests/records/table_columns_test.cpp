@@ -5,13 +5,14 @@
 #include <string>
 
 #include "records/table_fields.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/record_bytes.h"
 
 namespace veltrax::records {
 namespace {
 
-using veltrax::testing::CodePageGuard;
+using veltrax::testing::GbkEnv;
+using veltrax::testing::GbkLineContext;
 using veltrax::testing::RecordBytes;
 
 // A made-up record that has a field of every kind, so each column writer is
@@ -65,7 +66,6 @@ RecordBytes EveryKind() {
 }
 
 TEST(ReceivedLineColumns, EveryKindOfColumnWithCommasBetweenOrAfterEach) {
-  CodePageGuard gbk("GBK");
   const RecordBytes record = EveryKind();
   const std::u16string columns =
       u"-2,65534,-128,128,12.34,2026-02-03 04:05:06,1,0,a,b,a[<2C>]b,c,d,c[<2C>]d,-7";

@@ -4,8 +4,9 @@
 
 #include <optional>
 
-#include "platform/codepage.h"
 #include "platform/profile_ini.h"
+#include "platform/system_env.h"
+#include "support/gbk_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::settings {
@@ -18,24 +19,28 @@ constexpr char kMainName[] = "ScaleAddress.ini";
 constexpr char kNewName[] = "ScaleAddress_new.ini";
 
 // A folder with the two address books; the second is in use only when given.
+// The books are read on env.
 class Books {
  public:
-  Books(const std::string& main_text, std::optional<std::string> new_text = std::nullopt) {
+  Books(const std::string& main_text, std::optional<std::string> new_text = std::nullopt,
+        platform::Env& env = platform::SystemEnv())
+      : env_(env) {
     if (!main_text.empty()) dir_.Write(kMainName, main_text);
     if (new_text) dir_.Write(kNewName, *new_text);
     has_new_ = new_text.has_value();
   }
   AddressBook Book() const {
-    return AddressBook(dir_.Path16() + u"ScaleAddress.ini",
+    return AddressBook(env_, dir_.Path16() + u"ScaleAddress.ini",
                        has_new_ ? dir_.Path16() + u"ScaleAddress_new.ini" : u"");
   }
   std::u16string Value(const std::u16string& section, const std::u16string& key) const {
-    return platform::ProfileIni(dir_.Path16() + u"ScaleAddress.ini")
+    return platform::ProfileIni(platform::SystemEnv(), dir_.Path16() + u"ScaleAddress.ini")
         .ReadString(section, key, u"<absent>");
   }
   const TempDir& Dir() const { return dir_; }
 
  private:
+  platform::Env& env_;
   TempDir dir_;
   bool has_new_ = false;
 };
@@ -85,7 +90,7 @@ TEST(AddressBook, ReadScaleIpLooksUpEachSectionFormThenTheSecondBook) {
 TEST(AddressBook, SecondBookIsNotReadWhenNotInUse) {
   TempDir dir;
   dir.Write(kNewName, "[7]\nIP=10.9.9.7\nPORT=4000\n");
-  const AddressBook book(dir.Path16() + u"ScaleAddress.ini", u"");
+  const AddressBook book(platform::SystemEnv(), dir.Path16() + u"ScaleAddress.ini", u"");
   EXPECT_EQ(book.ReadScaleIp(7), "");
   EXPECT_EQ(book.ReadScalePort(7), 3001);
 }
@@ -156,10 +161,8 @@ TEST(AddressBook, LoadScaleSettings) {
 }
 
 TEST(AddressBook, PasswordComesInTheSystemCodePage) {
-  platform::SetCodePageForTests("GBK");
-  Books books(Utf16LeBytes(u"[Scale]\r\nPwd=宋体\r\n", true));
+  Books books(Utf16LeBytes(u"[Scale]\r\nPwd=宋体\r\n", true), std::nullopt, testing::GbkEnv());
   const std::string password = books.Book().LoadScaleSettings().scale_password;
-  platform::SetCodePageForTests("");
   EXPECT_EQ(password, "\xCB\xCE\xCC\xE5");
 }
 
@@ -288,7 +291,7 @@ TEST(AddressBook, AllResultsOfAJobLeaveWhatOneWriteEachLeaves) {
 TEST(AddressBook, WritesThatCannotBeDoneReturnFalse) {
   TempDir dir;
   // The folder does not exist, so nothing can be written there.
-  const AddressBook book(dir.Path16() + u"missing/ScaleAddress.ini", u"");
+  const AddressBook book(platform::SystemEnv(), dir.Path16() + u"missing/ScaleAddress.ini", u"");
   EXPECT_FALSE(book.WriteResult(1, 0));
   EXPECT_FALSE(book.WriteResults({ScaleResult{1, 0}}));
   EXPECT_FALSE(book.WriteTransLog(TransLogEntry{}));

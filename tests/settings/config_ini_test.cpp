@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/system_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::settings {
@@ -43,8 +44,9 @@ TEST(ConfigIni, SellByDateModeAndLanguage) {
   for (const ConfigCase& c : cases) {
     TempDir dir;
     if (c.bytes) dir.Write("config.ini", *c.bytes);
-    EXPECT_EQ(ReadSellByDateMode(dir.Path16()), c.sell_by_date_mode) << c.name;
-    EXPECT_EQ(ReadLanguageIndex(dir.Path16()), c.language) << c.name;
+    EXPECT_EQ(ReadSellByDateMode(platform::SystemEnv(), dir.Path16()), c.sell_by_date_mode)
+        << c.name;
+    EXPECT_EQ(ReadLanguageIndex(platform::SystemEnv(), dir.Path16()), c.language) << c.name;
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/profile_ini.h"
 #include "settings/address_book.h"
@@ -179,18 +179,20 @@ inline std::u16string Decimal(uint64_t n) {
 }
 
 // Runs one case in its own folder below dir (which ends with the separator)
-// and gives its answer as text, to compare with want.
-inline std::u16string RunIniCase(const IniCase& c, const std::u16string& dir, size_t index) {
+// and gives its answer as text, to compare with want; the settings are read
+// and the text converted through env.
+inline std::u16string RunIniCase(platform::Env& env, const IniCase& c, const std::u16string& dir,
+                                 size_t index) {
   const std::u16string folder = dir + u"case" + Decimal(index) + platform::kPathSeparator;
   platform::CreateFolder(folder);
   const std::u16string ini =
       folder + (c.read == Read::SellByDateMode ? u"config.ini" : u"ScaleAddress.ini");
   platform::DeleteFileAt(ini);
   if (c.has_file && !platform::ReplaceFileContents(ini, c.file)) return u"<file not written>";
-  const settings::AddressBook book(folder + u"ScaleAddress.ini", u"");
+  const settings::AddressBook book(env, folder + u"ScaleAddress.ini", u"");
   switch (c.read) {
     case Read::String:
-      return platform::ProfileIni(ini).ReadString(c.section, c.key, u"<default>");
+      return platform::ProfileIni(env, ini).ReadString(c.section, c.key, u"<default>");
     case Read::ScalePort:
       return Decimal(static_cast<uint64_t>(book.ReadScalePort(1)));
     case Read::LANMode:
@@ -200,13 +202,13 @@ inline std::u16string RunIniCase(const IniCase& c, const std::u16string& dir, si
     case Read::PluName2Flag:
       return book.ReadPluName2Flag() ? u"1" : u"0";
     case Read::SellByDateMode:
-      return settings::ReadSellByDateMode(folder) ? u"1" : u"0";
+      return settings::ReadSellByDateMode(env, folder) ? u"1" : u"0";
     case Read::AnsiToUtf16:
-      return platform::AnsiToUtf16(c.file);
+      return env.AnsiToUtf16(c.file);
     case Read::Utf16ToAnsi: {
       static const char digits[] = "0123456789abcdef";
       std::u16string hex;
-      for (unsigned char b : platform::Utf16ToAnsi(c.key)) {
+      for (unsigned char b : env.Utf16ToAnsi(c.key)) {
         hex.push_back(static_cast<char16_t>(digits[b >> 4]));
         hex.push_back(static_cast<char16_t>(digits[b & 15]));
       }
@@ -214,7 +216,7 @@ inline std::u16string RunIniCase(const IniCase& c, const std::u16string& dir, si
     }
     case Read::WriteResult: {
       if (!book.WriteResult(3, 4)) return u"<not written>";
-      const platform::ProfileIni file(ini);
+      const platform::ProfileIni file(env, ini);
       std::string bytes;
       platform::ReadWholeFile(ini, bytes);
       const bool wide = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';

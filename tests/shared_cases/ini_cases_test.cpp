@@ -4,18 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include "support/code_page_guard.h"
+#include "platform/system_env.h"
+#include "platform/testing/code_page_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax {
 namespace {
 
 TEST(SharedIniCases, PosixLayerGivesTheWindowsAnswers) {
-  testing::CodePageGuard gbk("GBK");
+  platform::testing::CodePageEnv gbk(platform::SystemEnv(), "GBK");
   testing::TempDir dir;
   const std::vector<shared_cases::IniCase> cases = shared_cases::IniCases();
   for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(shared_cases::RunIniCase(cases[i], dir.Path16(), i), cases[i].want) << cases[i].name;
+    EXPECT_EQ(shared_cases::RunIniCase(gbk, cases[i], dir.Path16(), i), cases[i].want)
+        << cases[i].name;
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include "controller/interface_texts.h"
 #include "job/worker_state.h"
-#include "platform/codepage.h"
 #include "platform/sim/sim_env.h"
 #include "platform/system_env.h"
 #include "records/delete_request_list.h"
@@ -26,7 +25,7 @@ platform::Env& AtTheStart() {
 }
 
 records::LineContext LineContextOf(bool plu_name2_off) {
-  return {plu_name2_off, AtTheStart().LocalNow()};
+  return {plu_name2_off, AtTheStart().LocalNow(), &AtTheStart()};
 }
 
 constexpr size_t kBlock = 1500;
@@ -258,7 +257,7 @@ std::string Text(std::u16string s) {
   for (char16_t& c : s) {
     if (c < 32) c = u'.';
   }
-  return platform::Utf16ToAnsi(s);
+  return AtTheStart().Utf16ToAnsi(s);
 }
 
 bool Final(int32_t state) { return state >= 0 && !IsRunningState(state); }
@@ -297,8 +296,8 @@ void CheckClock(const Expectation& e, bool done, const Contents& after, const st
 
 ConversionSettings ReadConversionSettings(const std::u16string& app_path) {
   ConversionSettings out;
-  out.sell_by_date = settings::ReadSellByDateMode(app_path);
-  settings::AddressBook book(app_path + u"ScaleAddress.ini", u"");
+  out.sell_by_date = settings::ReadSellByDateMode(AtTheStart(), app_path);
+  settings::AddressBook book(AtTheStart(), app_path + u"ScaleAddress.ini", u"");
   out.plu_name2_off = !book.ReadPluName2Flag();
   return out;
 }
@@ -309,8 +308,8 @@ std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::
   const records::Converter convert = records::FindConverter(table);
   if (convert == nullptr) return {};
   records::ConverterInput input;
-  input.HostDataPath = platform::AnsiToUtf16(dir.File(host_file));
-  input.FramePath = platform::AnsiToUtf16(dir.File(host_file + ".frames"));
+  input.HostDataPath = AtTheStart().AnsiToUtf16(dir.File(host_file));
+  input.FramePath = AtTheStart().AnsiToUtf16(dir.File(host_file + ".frames"));
   input.DataType = table;
   input.DeleteFlag = delete_flag;
   input.SellByDateMode = settings.sell_by_date;
@@ -321,7 +320,7 @@ std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::
 
 std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
                                      int32_t to_no) {
-  records::WriteDeleteRequestList(AtTheStart(), platform::AnsiToUtf16(dir.File("delete.frames")),
+  records::WriteDeleteRequestList(AtTheStart(), AtTheStart().AnsiToUtf16(dir.File("delete.frames")),
                                   table, from_no, to_no);
   return FramesOfFile(dir.Read("delete.frames"));
 }

@@ -6,7 +6,6 @@
 #include <regex>
 
 #include "exports/transfer_calls.h"
-#include "platform/codepage.h"
 #include "platform/profile_ini.h"
 #include "platform/sim/sim_env.h"
 #include "platform/sim/sim_network.h"
@@ -78,9 +77,9 @@ std::string ScaleList(const std::vector<int>& scales) {
 
 int32_t ResultOf(const testing::TempDir& dir, int scale) {
   const std::u16string value =
-      platform::ProfileIni(dir.Path16() + u"ScaleAddress.ini")
-          .ReadString(platform::AnsiToUtf16(std::to_string(scale)), u"RESULT", u"-99");
-  return static_cast<int32_t>(std::stol(platform::Utf16ToAnsi(value)));
+      platform::ProfileIni(platform::SystemEnv(), dir.Path16() + u"ScaleAddress.ini")
+          .ReadString(platform::SystemEnv().AnsiToUtf16(std::to_string(scale)), u"RESULT", u"-99");
+  return static_cast<int32_t>(std::stol(platform::SystemEnv().Utf16ToAnsi(value)));
 }
 
 const char* AnswerName(platform::sim::Server::Connect answer) {
@@ -402,7 +401,7 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
                                             Utf16Le(dir.Path()), Utf16Le("<folder>/")));
     digest.AddText("left in the folder", FolderNames(dir));
   } else {
-    platform::ProfileIni book(dir.Path16() + u"ScaleAddress.ini");
+    platform::ProfileIni book(platform::SystemEnv(), dir.Path16() + u"ScaleAddress.ini");
     for (const char16_t* key :
          {u"LANMode", u"ScaleNoList", u"DataType", u"DataFileName", u"DataFormat"}) {
       digest.AddText("TransLog " + platform::Utf16ToUtf8(key),

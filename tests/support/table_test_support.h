@@ -1,6 +1,6 @@
 // What the table module tests share: lines in both modes, host lines from
 // fields, frame files split into blocks, and a converter run in a fresh
-// folder with the code page fixed to GBK.
+// folder on the Env whose code page is GBK.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "records/converter.h"
 #include "records/host_data_file.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/temp_dir.h"
 
 namespace veltrax::testing {
@@ -52,10 +51,11 @@ inline std::string JoinFields(const std::vector<std::string>& fields) {
   return line;
 }
 
-// The line in both modes: as UTF-16 and as 8-bit text in the code page.
+// The line in both modes: as UTF-16 and as 8-bit text in GBK, each
+// converting in GBK.
 inline std::vector<records::HostLine> BothModes(const std::u16string& line) {
-  return {records::HostLine::FromUtf16(line),
-          records::HostLine::FromAnsi(platform::Utf16ToAnsi(line))};
+  return {records::HostLine::FromUtf16(line, &GbkEnv()),
+          records::HostLine::FromAnsi(GbkEnv().Utf16ToAnsi(line), &GbkEnv())};
 }
 
 inline const char* ModeName(const records::HostLine& line) {
@@ -80,41 +80,42 @@ std::array<uint8_t, Size> RecordOfBlock(const std::string& frames, size_t b) {
   return record;
 }
 
-// Runs a table's converter on a host file of a test's folder, writing the
-// frame file of the given name there; what the converter returns.
+// Runs a table's converter on env (the system's unless a test says) on a
+// host file of a test's folder, writing the frame file of the given name
+// there; what the converter returns.
 inline int32_t ConvertInFolder(records::Converter convert, int32_t data_type, const TempDir& dir,
                                const std::string& host_name, const std::string& frame_name,
-                               records::ConverterInput input = {}) {
+                               records::ConverterInput input = {},
+                               platform::Env& env = platform::SystemEnv()) {
   input.HostDataPath = dir.Path16() + Widen(host_name);
   input.FramePath = dir.Path16() + Widen(frame_name);
   input.DataType = data_type;
-  return convert(platform::SystemEnv(), input);
+  return convert(env, input);
 }
 
-// Runs a table's converter on a host file of the test's folder; the frame
-// file is "frames.tmp" there.
+// Runs a table's converter on a host file of the test's folder, on the Env
+// whose code page is GBK; the frame file is "frames.tmp" there.
 class ConverterFixture : public ::testing::Test {
  protected:
   int32_t ConvertWith(records::Converter convert, int32_t data_type, const std::string& host_name,
                       records::ConverterInput input = {}) {
-    return ConvertInFolder(convert, data_type, dir_, host_name, "frames.tmp", input);
+    return ConvertInFolder(convert, data_type, dir_, host_name, "frames.tmp", input, GbkEnv());
   }
   std::string Frames() const { return dir_.Read("frames.tmp"); }
 
   // Converts the lines once as a UTF-16 file and once as their 8-bit twin in
-  // the code page; both must give `frames` frames and the same bytes, which
+  // GBK; both must give `frames` frames and the same bytes, which
   // land in *wide. Call under ASSERT_NO_FATAL_FAILURE.
   void ConvertTwins(records::Converter convert, int32_t data_type, const std::u16string& lines,
                     int32_t frames, std::string* wide) {
     dir_.Write("wide.txt", Utf16LeBytes(lines, true));
-    dir_.Write("ansi.txt", platform::Utf16ToAnsi(lines));
+    dir_.Write("ansi.txt", GbkEnv().Utf16ToAnsi(lines));
     ASSERT_EQ(ConvertWith(convert, data_type, "wide.txt"), frames);
     *wide = Frames();
     ASSERT_EQ(ConvertWith(convert, data_type, "ansi.txt"), frames);
     ASSERT_EQ(Frames(), *wide);
   }
 
-  CodePageGuard gbk_{"GBK"};
   TempDir dir_;
 };
 

@@ -39,7 +39,7 @@ std::unique_ptr<CallJob> HostFolder::MakeCall(platform::Env& env,
 
 std::u16string HostFolder::AddressValue(const std::u16string& section,
                                         const std::u16string& key) const {
-  return platform::ProfileIni(dir_.Path16() + u"ScaleAddress.ini")
+  return platform::ProfileIni(platform::SystemEnv(), dir_.Path16() + u"ScaleAddress.ini")
       .ReadString(section, key, u"<absent>");
 }
 

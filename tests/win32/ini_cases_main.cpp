@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/system_env.h"
 #include "shared_cases/ini_cases.h"
 #include "support/printable_text.h"
 
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   const auto cases = veltrax::shared_cases::IniCases();
   int failed = 0;
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::u16string got = veltrax::shared_cases::RunIniCase(cases[i], dir, i);
+    const std::u16string got =
+        veltrax::shared_cases::RunIniCase(veltrax::platform::SystemEnv(), cases[i], dir, i);
     const bool ok = got == cases[i].want;
     if (!ok) ++failed;
     std::printf("  %s %s", ok ? "ok  " : "FAIL", cases[i].name);

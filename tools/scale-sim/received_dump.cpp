@@ -40,7 +40,7 @@ bool WriteLines(const Tables& tables, uint16_t code, records::LineWriter writer,
   RecvOutput out(env);
   if (!out.Create(AnsiPath(path), true)) return false;
   // A dump is written as a receive of the same moment would write it.
-  const records::LineContext today{false, env.LocalNow()};
+  const records::LineContext today{false, env.LocalNow(), &env};
   for (const Bytes& record : InReadingOrder(tables, code)) {
     if (!out.WriteLine(writer(record.data(), record.size(), today))) return false;
   }

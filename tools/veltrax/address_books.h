@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "settings/address_book.h"
 #include "veltrax/app_folder.h"
 
@@ -15,9 +15,10 @@ namespace veltrax::tool {
 struct AddressBooks {
   explicit AddressBooks(const std::string& app_dir)
       : folder(WithSeparator(app_dir)),
-        has_second(platform::FileExists(platform::AnsiToUtf16(folder) + u"ScaleAddress_new.ini")),
-        book(platform::AnsiToUtf16(folder) + u"ScaleAddress.ini",
-             has_second ? platform::AnsiToUtf16(folder) + u"ScaleAddress_new.ini"
+        has_second(platform::FileExists(platform::SystemEnv().AnsiToUtf16(folder) +
+                                        u"ScaleAddress_new.ini")),
+        book(platform::SystemEnv(), platform::SystemEnv().AnsiToUtf16(folder) + u"ScaleAddress.ini",
+             has_second ? platform::SystemEnv().AnsiToUtf16(folder) + u"ScaleAddress_new.ini"
                         : std::u16string()) {}
 
   // "ScaleAddress.ini [and ScaleAddress_new.ini] in FOLDER".

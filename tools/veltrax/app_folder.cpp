@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 
 namespace veltrax::tool {
 namespace {
@@ -45,13 +45,13 @@ bool PrepareApplicationFolder(Command& command, bool needs_tmp, std::string* err
   const std::string& folder = command.app_dir;
   const std::string named =
       "the application folder \"" + folder + "\" (" + SourceText(command.app_dir_source) + ")";
-  if (!platform::FolderExists(platform::AnsiToUtf16(folder))) {
+  if (!platform::FolderExists(platform::SystemEnv().AnsiToUtf16(folder))) {
     *error = named + " does not exist";
     return false;
   }
   if (needs_tmp) {
     const std::string tmp = WithSeparator(folder) + "tmp";
-    const std::u16string tmp16 = platform::AnsiToUtf16(tmp);
+    const std::u16string tmp16 = platform::SystemEnv().AnsiToUtf16(tmp);
     if (!platform::CreateFolder(tmp16) || !platform::FolderExists(tmp16)) {
       *error = "cannot make the folder \"" + tmp + "\" for the frame files in " + named;
       return false;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "records/line_notes.h"

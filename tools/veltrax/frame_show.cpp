@@ -122,9 +122,9 @@ Block ReadBlock(const std::string& bytes, size_t offset) {
     if (write != nullptr && b.operation == kOperationBase + OpWrite) {
       std::fill(padded.begin(), padded.end(), 0);
       std::copy(record, record + b.record_size, padded.begin());
-      b.records.push_back(
-          SplitFields(write(padded.data(), b.record_size,
-                            records::LineContext{false, platform::SystemEnv().LocalNow()})));
+      b.records.push_back(SplitFields(write(
+          padded.data(), b.record_size,
+          records::LineContext{false, platform::SystemEnv().LocalNow(), &platform::SystemEnv()})));
     } else if (b.record_size >= 4) {
       // Delete orders and tables without a writer: the record number, then bytes.
       b.records.push_back({std::to_string(GetU32Le(record)),

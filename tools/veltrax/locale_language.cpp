@@ -1,8 +1,8 @@
 #include "veltrax/locale_language.h"
 
 #include "controller/language.h"
-#include "platform/codepage.h"
 #include "platform/mem_ini_utf16.h"
+#include "platform/system_env.h"
 #include "veltrax/app_folder.h"
 
 namespace veltrax::tool {
@@ -20,7 +20,8 @@ int LanguageOfLocale(const char* lc_all, const char* lc_messages, const char* la
 
 bool ConfigNamesLanguage(const std::string& app_dir) {
   platform::MemIniUtf16 config;
-  config.LoadFromFile(platform::AnsiToUtf16(WithSeparator(app_dir)) + u"config.ini");
+  config.LoadFromFile(platform::SystemEnv(),
+                      platform::SystemEnv().AnsiToUtf16(WithSeparator(app_dir)) + u"config.ini");
   return !config.ReadString(u"System", u"Language", u"").empty();
 }
 

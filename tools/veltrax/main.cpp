@@ -11,7 +11,6 @@
 
 #include "controller/frame_file_name.h"
 #include "job/wire_trace.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "platform/utf.h"
@@ -75,7 +74,8 @@ std::string VersionText() {
 
 int ShowCommand(const Command& command) {
   std::string bytes;
-  if (!veltrax::platform::ReadWholeFile(veltrax::platform::AnsiToUtf16(command.file), bytes)) {
+  if (!veltrax::platform::ReadWholeFile(veltrax::platform::SystemEnv().AnsiToUtf16(command.file),
+                                        bytes)) {
     Refuse("cannot read the frame file \"" + command.file + "\"", kExitUsage);
   }
   const FrameFileView view = ShowFrameFile(bytes, command.file, command.json);
@@ -110,7 +110,8 @@ std::string DataFileOf(const Command& command) {
 }
 
 void DropStandardInputCopy(const Command& command, const std::string& file) {
-  if (command.file == "-") veltrax::platform::DeleteFileAt(veltrax::platform::AnsiToUtf16(file));
+  if (command.file == "-")
+    veltrax::platform::DeleteFileAt(veltrax::platform::SystemEnv().AnsiToUtf16(file));
 }
 
 int CheckCommand(Command& command) {
@@ -194,7 +195,7 @@ int ConvertCommand(Command& command) {
            ExitCodeFor(VELTRAX_NOTHING_CONVERTED));
   }
   if (!got || !veltrax::platform::ReplaceFileContents(
-                  veltrax::platform::AnsiToUtf16(command.output), bytes)) {
+                  veltrax::platform::SystemEnv().AnsiToUtf16(command.output), bytes)) {
     Refuse("cannot write the frame file \"" + command.output + "\"", kExitUsage);
   }
   if (command.json) {
@@ -238,10 +239,13 @@ std::string TmpFile(const Command& command, const std::string& name) {
 }
 
 bool ExtendedItems(const Command& command) {
-  const std::u16string folder = veltrax::platform::AnsiToUtf16(WithSeparator(command.app_dir));
+  const std::u16string folder =
+      veltrax::platform::SystemEnv().AnsiToUtf16(WithSeparator(command.app_dir));
   std::u16string second = folder + u"ScaleAddress_new.ini";
   if (!veltrax::platform::FileExists(second)) second.clear();
-  return !veltrax::settings::AddressBook(folder + u"ScaleAddress.ini", second).ReadPluName2Flag();
+  return !veltrax::settings::AddressBook(veltrax::platform::SystemEnv(),
+                                         folder + u"ScaleAddress.ini", second)
+              .ReadPluName2Flag();
 }
 
 // A numbered receive range that asks for nothing: the numbers are walked
@@ -263,7 +267,7 @@ int RunJob(Command command, JobReport* handed = nullptr) {
   std::string received_file;
   if (recv) {
     received_file = TmpFile(command, "recv");
-    veltrax::platform::DeleteFileAt(veltrax::platform::AnsiToUtf16(received_file));
+    veltrax::platform::DeleteFileAt(veltrax::platform::SystemEnv().AnsiToUtf16(received_file));
     command.file = received_file;
   }
 
@@ -299,7 +303,7 @@ int RunJob(Command command, JobReport* handed = nullptr) {
   veltrax::platform::SetViewFactory(nullptr);
 
   if (!received_file.empty()) {
-    const std::u16string path = veltrax::platform::AnsiToUtf16(received_file);
+    const std::u16string path = veltrax::platform::SystemEnv().AnsiToUtf16(received_file);
     std::string bytes;
     const bool got = veltrax::platform::ReadWholeFile(path, bytes);
     veltrax::platform::DeleteFileAt(path);
@@ -313,8 +317,8 @@ int RunJob(Command command, JobReport* handed = nullptr) {
     if (got && recv_to_stdout) {
       WriteOut(command.as_host_file && !HasHostForm(command.table) ? bytes : ReceivedAsUtf8(bytes));
     } else if (got && result == VELTRAX_OK &&
-               !veltrax::platform::ReplaceFileContents(veltrax::platform::AnsiToUtf16(destination),
-                                                       bytes)) {
+               !veltrax::platform::ReplaceFileContents(
+                   veltrax::platform::SystemEnv().AnsiToUtf16(destination), bytes)) {
       WriteErr("veltrax: cannot write \"" + destination + "\"\n");
     }
     // Said only when nothing came: the key-walked tables take no range.
@@ -408,13 +412,14 @@ int RoundTrip(const Command& command) {
     } else {
       file = BackupFile(command.dir, table);
       // A table the backup did not hold, or held empty, has nothing to send.
-      if (veltrax::platform::FileSizeOf(veltrax::platform::AnsiToUtf16(file)) <= 2) continue;
+      if (veltrax::platform::FileSizeOf(veltrax::platform::SystemEnv().AnsiToUtf16(file)) <= 2)
+        continue;
     }
     Command send = Step(command, CommandKind::Send, table);
     send.file = file;
     const int sent = RunJob(send);
     if (command.kind == CommandKind::Copy) {
-      veltrax::platform::DeleteFileAt(veltrax::platform::AnsiToUtf16(file));
+      veltrax::platform::DeleteFileAt(veltrax::platform::SystemEnv().AnsiToUtf16(file));
     }
     if (sent != VELTRAX_OK && worst == VELTRAX_OK) worst = sent;
   }
@@ -458,12 +463,12 @@ int main(int argc, char** argv) {
   const Command given = command;
   if (command.kind == CommandKind::Send) command.file = DataFileOf(given);
   if (command.kind == CommandKind::Backup) {
-    const std::u16string dir = veltrax::platform::AnsiToUtf16(command.dir);
+    const std::u16string dir = veltrax::platform::SystemEnv().AnsiToUtf16(command.dir);
     if (!veltrax::platform::CreateFolder(dir) || !veltrax::platform::FolderExists(dir)) {
       Refuse("cannot make the backup folder \"" + command.dir + "\"", kExitUsage);
     }
   }
-  tmp_folder = veltrax::platform::AnsiToUtf16(WithSeparator(command.app_dir) + "tmp");
+  tmp_folder = veltrax::platform::SystemEnv().AnsiToUtf16(WithSeparator(command.app_dir) + "tmp");
   if (TerminalViewAvailable()) StartConsole(RemoveOwnFrameFiles);
   switch (command.kind) {
     case CommandKind::Copy:

@@ -9,8 +9,8 @@
 #include <initializer_list>
 
 #include "controller/scale_list_tokens.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "records/delete_request_list.h"
 #include "records/table_catalog.h"
 #include "veltrax/host_form.h"
@@ -331,7 +331,7 @@ struct Parser {
         if (ParseScaleNoList(c.scales).empty()) {
           return Fail("the scale list \"" + c.scales + "\" names no scale 1..255");
         }
-        if (!platform::FolderExists(platform::AnsiToUtf16(c.dir))) {
+        if (!platform::FolderExists(platform::SystemEnv().AnsiToUtf16(c.dir))) {
           return Fail("the backup folder \"" + c.dir + "\" does not exist");
         }
         return true;

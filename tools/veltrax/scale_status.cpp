@@ -8,7 +8,6 @@
 #include "controller/normalize_ip.h"
 #include "controller/scale_list_tokens.h"
 #include "controller/transfer_dialog.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/socket_types.h"
 #include "platform/system_env.h"

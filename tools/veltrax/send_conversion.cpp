@@ -1,6 +1,5 @@
 #include "veltrax/send_conversion.h"
 
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "settings/address_book.h"
@@ -12,25 +11,28 @@ namespace veltrax::tool {
 records::ConverterInput SendConversion(const std::string& app_dir, const std::string& file,
                                        int table, int delete_flag,
                                        const std::u16string& frame_path) {
-  const std::u16string folder = platform::AnsiToUtf16(WithSeparator(app_dir));
+  const std::u16string folder = platform::SystemEnv().AnsiToUtf16(WithSeparator(app_dir));
   std::u16string second = folder + u"ScaleAddress_new.ini";
   if (!platform::FileExists(second)) second.clear();
-  const settings::AddressBook addresses(folder + u"ScaleAddress.ini", second);
+  const settings::AddressBook addresses(platform::SystemEnv(), folder + u"ScaleAddress.ini",
+                                        second);
 
   records::ConverterInput input;
-  input.HostDataPath = platform::AnsiToUtf16(file);
+  input.HostDataPath = platform::SystemEnv().AnsiToUtf16(file);
   input.FramePath = frame_path;
   input.DataType = table;
   input.DeleteFlag = delete_flag;
-  input.SellByDateMode = settings::ReadSellByDateMode(folder);
+  input.SellByDateMode = settings::ReadSellByDateMode(platform::SystemEnv(), folder);
   input.PluName2Off = !addresses.ReadPluName2Flag();
   return input;
 }
 
 std::u16string TmpFramePath(const std::string& app_dir, const char* purpose) {
-  return platform::AnsiToUtf16(WithSeparator(app_dir)) + u"tmp" + platform::kPathSeparator +
-         platform::AnsiToUtf16(std::string(purpose) + "-" +
-                               std::to_string(platform::SystemEnv().TickCount()) + ".dat");
+  return platform::SystemEnv().AnsiToUtf16(WithSeparator(app_dir)) + u"tmp" +
+         platform::kPathSeparator +
+         platform::SystemEnv().AnsiToUtf16(std::string(purpose) + "-" +
+                                           std::to_string(platform::SystemEnv().TickCount()) +
+                                           ".dat");
 }
 
 }  // namespace veltrax::tool

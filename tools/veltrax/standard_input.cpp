@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "veltrax/app_folder.h"
@@ -27,7 +26,8 @@ std::string StandardInputToTmp(const std::string& app_dir) {
   const std::string path = WithSeparator(app_dir) + "tmp" +
                            static_cast<char>(platform::kPathSeparator) + "stdin-" +
                            std::to_string(platform::SystemEnv().TickCount()) + ".txt";
-  if (std::ferror(stdin) || !platform::ReplaceFileContents(platform::AnsiToUtf16(path), bytes)) {
+  if (std::ferror(stdin) ||
+      !platform::ReplaceFileContents(platform::SystemEnv().AnsiToUtf16(path), bytes)) {
     return {};
   }
   return path;

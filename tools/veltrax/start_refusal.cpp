@@ -1,8 +1,8 @@
 #include "veltrax/start_refusal.h"
 
 #include "controller/scale_list_tokens.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "settings/address_book.h"
 #include "veltrax/address_books.h"
 #include "veltrax/app_folder.h"

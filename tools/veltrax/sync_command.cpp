@@ -6,7 +6,6 @@
 
 #include "controller/scale_list_tokens.h"
 #include "job/worker_state.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "platform/ticks.h"
@@ -150,7 +149,7 @@ ScaleState Received(const Command& command, const Target& target, const SyncIo& 
   } else {
     state.why_unknown = "the receive of --verify ended with " + std::to_string(result);
   }
-  (void)platform::DeleteFileAt(platform::AnsiToUtf16(recv.file));
+  (void)platform::DeleteFileAt(platform::SystemEnv().AnsiToUtf16(recv.file));
   return state;
 }
 
@@ -282,7 +281,7 @@ int RunSync(const Command& command, const SyncIo& io) {
   SyncLock lock;
   if (!command.dry_run) {
     bool busy = false;
-    (void)platform::CreateFolder(platform::AnsiToUtf16(StateFolder(command.app_dir)));
+    (void)platform::CreateFolder(platform::SystemEnv().AnsiToUtf16(StateFolder(command.app_dir)));
     if (!lock.TryAcquire(StateFolder(command.app_dir) + "lock", &busy)) {
       io.err(busy ? "veltrax: another sync is running on the application folder " +
                         WithSeparator(command.app_dir) +
@@ -384,7 +383,7 @@ int RunSync(const Command& command, const SyncIo& io) {
       }
       JobReport report;
       const int result = io.run_job(step, &report);
-      if (!lines.empty()) (void)platform::DeleteFileAt(platform::AnsiToUtf16(lines));
+      if (!lines.empty()) (void)platform::DeleteFileAt(platform::SystemEnv().AnsiToUtf16(lines));
       // The call as it ran: without the scales an earlier call left behind.
       outcome.results.push_back(
           {SyncCall{call.kind, scales, call.keys, call.from, call.to, call.frames}, result});

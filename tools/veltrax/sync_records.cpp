@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
@@ -94,7 +93,7 @@ FileRecords ReadFileRecords(const std::string& app_dir, const std::string& file,
     if (r.Refused) refused.insert(r.LineNo);
   }
   records::HostDataFile reader(platform::SystemEnv());
-  if (!reader.Open(platform::AnsiToUtf16(file))) {
+  if (!reader.Open(platform::SystemEnv().AnsiToUtf16(file))) {
     result.problem = "the data file does not open";
     return result;
   }
@@ -148,7 +147,7 @@ bool WriteHostLines(const std::string& path, const FileRecords& from,
       if (bytes.empty() || bytes.back() != '\n') bytes += "\r\n";
     }
   }
-  return platform::ReplaceFileContents(platform::AnsiToUtf16(path), bytes);
+  return platform::ReplaceFileContents(platform::SystemEnv().AnsiToUtf16(path), bytes);
 }
 
 int FramesFor(const FileRecords& records, size_t count) {

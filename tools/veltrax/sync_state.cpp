@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "veltrax/app_folder.h"
 #include "veltrax/sync_digest.h"
 #include "veltrax/sync_records.h"
@@ -128,7 +128,8 @@ ScaleState LoadScaleState(const std::string& app_dir, int scale, int table,
                           const std::string& address, int port) {
   std::string text;
   ScaleState state;
-  if (!platform::ReadWholeFile(platform::AnsiToUtf16(StatePath(app_dir, scale, table)), text)) {
+  if (!platform::ReadWholeFile(platform::SystemEnv().AnsiToUtf16(StatePath(app_dir, scale, table)),
+                               text)) {
     state.why_unknown = "no sync has recorded what it holds";
   } else {
     state = ParseScaleState(text);
@@ -151,12 +152,14 @@ ScaleState LoadScaleState(const std::string& app_dir, int scale, int table,
 }
 
 bool SaveScaleState(const std::string& app_dir, const ScaleState& state) {
-  const std::u16string path = platform::AnsiToUtf16(StatePath(app_dir, state.scale, state.table));
+  const std::u16string path =
+      platform::SystemEnv().AnsiToUtf16(StatePath(app_dir, state.scale, state.table));
   if (!state.known) {
     (void)platform::DeleteFileAt(path);
     return !platform::FileExists(path);
   }
-  if (!platform::CreateFolder(platform::AnsiToUtf16(StateFolder(app_dir)))) return false;
+  if (!platform::CreateFolder(platform::SystemEnv().AnsiToUtf16(StateFolder(app_dir))))
+    return false;
   return platform::ReplaceFileContents(path, StateText(state));
 }
 

@@ -1,5 +1,7 @@
 // The system code page on POSIX: the code set of the locale the environment
 // names, converted with iconv.
+#include "platform/posix/codepage_posix.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
-
-#include "platform/codepage.h"
 
 namespace veltrax::platform {
 namespace {
@@ -54,13 +54,10 @@ class CodePageState {
   CodePageState& operator=(const CodePageState&) = delete;
   ~CodePageState();
 
-  std::string test_code_page;
-
   const std::string& SystemName() {
     if (!system_read_) system_name_ = SystemCodeSet(), system_read_ = true;
     return system_name_;
   }
-  const std::string& Name() { return test_code_page.empty() ? SystemName() : test_code_page; }
 
   Converters& ConvertersFor(const std::string& name) {
     auto found = converters_.find(name);
@@ -98,21 +95,23 @@ CodePageState* StateLocked() {
   return &state;
 }
 
-Converters& ConvertersLocked() {
+// The converters of the named code page; an empty name is the system's.
+Converters& ConvertersLocked(const std::string& name) {
   static Converters none;
   CodePageState* state = StateLocked();
-  return state != nullptr ? state->ConvertersFor(state->Name()) : none;
+  if (state == nullptr) return none;
+  return state->ConvertersFor(name.empty() ? state->SystemName() : name);
 }
 
 void Reset(iconv_t cd) { iconv(cd, nullptr, nullptr, nullptr, nullptr); }
 
 }  // namespace
 
-std::u16string AnsiToUtf16(std::string_view ansi) {
+std::u16string AnsiToUtf16In(const std::string& code_page, std::string_view ansi) {
   std::u16string out;
   if (ansi.empty()) return out;
   std::lock_guard<std::mutex> hold(lock);
-  iconv_t cd = ConvertersLocked().to_utf16;
+  iconv_t cd = ConvertersLocked(code_page).to_utf16;
   if (cd == kNoConverter) {
     // An unknown code set: keep ASCII, mark the rest.
     for (char c : ansi)
@@ -146,7 +145,7 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
   return out;
 }
 
-std::string Utf16ToAnsi(std::u16string_view text) {
+std::string Utf16ToAnsiIn(const std::string& code_page, std::u16string_view text) {
   std::string out;
   if (text.empty()) return out;
   std::string le;
@@ -156,7 +155,7 @@ std::string Utf16ToAnsi(std::u16string_view text) {
     le.push_back(static_cast<char>(c >> 8));
   }
   std::lock_guard<std::mutex> hold(lock);
-  iconv_t cd = ConvertersLocked().from_utf16;
+  iconv_t cd = ConvertersLocked(code_page).from_utf16;
   if (cd == kNoConverter) {
     for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     return out;
@@ -190,15 +189,20 @@ std::string Utf16ToAnsi(std::u16string_view text) {
   return out;
 }
 
+bool CodePageOpens(const std::string& code_page) {
+  std::lock_guard<std::mutex> hold(lock);
+  const Converters& converters = ConvertersLocked(code_page);
+  return converters.to_utf16 != kNoConverter && converters.from_utf16 != kNoConverter;
+}
+
+std::u16string AnsiToUtf16(std::string_view ansi) { return AnsiToUtf16In(std::string(), ansi); }
+
+std::string Utf16ToAnsi(std::u16string_view text) { return Utf16ToAnsiIn(std::string(), text); }
+
 std::string CodePageName() {
   std::lock_guard<std::mutex> hold(lock);
   CodePageState* state = StateLocked();
-  return state != nullptr ? state->Name() : std::string("ASCII");
-}
-
-void SetCodePageForTests(const std::string& name) {
-  std::lock_guard<std::mutex> hold(lock);
-  if (CodePageState* state = StateLocked()) state->test_code_page = name;
+  return state != nullptr ? state->SystemName() : std::string("ASCII");
 }
 
 }  // namespace veltrax::platform

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/posix/codepage_posix.h"
 
 namespace veltrax::platform {
 namespace {

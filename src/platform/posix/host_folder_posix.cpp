@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/posix/codepage_posix.h"
 #include "platform/system/host_folder.h"
 
 namespace veltrax::platform {

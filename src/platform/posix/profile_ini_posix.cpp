@@ -3,7 +3,6 @@
 // change it between calls, and rewritten whole through a temporary file.
 #include <mutex>
 
-#include "platform/files.h"
 #include "platform/profile_ini.h"
 #include "platform/profile_ini_text.h"
 
@@ -17,8 +16,8 @@ std::mutex write_lock;
 
 // The whole file, or nothing when it is missing; false when it exists but
 // does not read, which leaves it alone.
-bool ReadForRewrite(const std::u16string& path, std::string& bytes) {
-  return ReadWholeFile(path, bytes) || !FileExists(path);
+bool ReadForRewrite(Env& env, const std::u16string& path, std::string& bytes) {
+  return env.ReadWholeFile(path, bytes) || !env.FileExists(path);
 }
 
 }  // namespace
@@ -28,14 +27,14 @@ std::u16string ProfileIni::ReadString(const std::u16string& section, const std::
   std::u16string value;
   if (reading_ == Reading::EachCall) {
     std::string bytes;
-    if (!ReadWholeFile(path_, bytes)) return fallback;
-    return profile_text::FindValue(bytes, section, key, value) ? value : fallback;
+    if (!env_.ReadWholeFile(path_, bytes)) return fallback;
+    return profile_text::FindValue(env_, bytes, section, key, value) ? value : fallback;
   }
   if (parsed_ == nullptr) {
     // A file that does not read gives every key's fallback, as an empty one.
     std::string bytes;
-    if (!ReadWholeFile(path_, bytes)) bytes.clear();
-    parsed_ = std::make_shared<const profile_text::Document>(std::move(bytes));
+    if (!env_.ReadWholeFile(path_, bytes)) bytes.clear();
+    parsed_ = std::make_shared<const profile_text::Document>(env_, std::move(bytes));
   }
   return parsed_->Find(section, key, value) ? value : fallback;
 }
@@ -54,12 +53,12 @@ bool ProfileIni::WriteStrings(const std::vector<ProfileEdit>& edits) const {
   std::lock_guard<std::mutex> hold(write_lock);
   std::string bytes;
   // A missing file starts empty and so is created as 8-bit text.
-  if (!ReadForRewrite(path_, bytes)) {
-    last_write_error_ = LastFileErrorText();
+  if (!ReadForRewrite(env_, path_, bytes)) {
+    last_write_error_ = env_.LastFileErrorText();
     return false;
   }
-  if (!ReplaceFileContents(path_, profile_text::WithValues(bytes, edits))) {
-    last_write_error_ = LastFileErrorText();
+  if (!env_.ReplaceFileContents(path_, profile_text::WithValues(env_, bytes, edits))) {
+    last_write_error_ = env_.LastFileErrorText();
     return false;
   }
   return true;

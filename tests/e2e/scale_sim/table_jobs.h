@@ -1,6 +1,12 @@
 // The fixture of the whole-table jobs: a fresh application folder, simulated
 // scales on 127.0.0.1 with their ports in ScaleAddress.ini, GBK as the code
 // page, and the example host data files of examples/data.
+//
+// The example files are GBK whatever the locale the suite runs in, so the
+// jobs run on the system's side with its code page fixed to GBK: the
+// fixture's SendDataToScale, RecvDataFromScale, DeleteDataFromScale and
+// SendOrDeleteDataToScale stand for the exported functions of those names
+// and make the same calls beneath them on that Env.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "exports/transfer_calls.h"
 #include "platform/utf.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
 #include "scale_sim/support/simulated_scales.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
 
@@ -99,9 +105,34 @@ class TableJobs : public ::testing::Test {
     return Utf16LeBytes(text, true);
   }
 
-  static std::string Gbk(const std::u16string& text) { return platform::Utf16ToAnsi(text); }
+  static std::string Gbk(const std::u16string& text) { return GbkEnv().Utf16ToAnsi(text); }
 
-  CodePageGuard gbk_{"GBK"};
+  // The exported functions' calls on the GBK side; a call that throws
+  // fails the job, as the exported functions make it.
+  template <typename Call>
+  static int Guarded(Call call) {
+    try {
+      return call();
+    } catch (...) {
+      return -1;
+    }
+  }
+  static int SendDataToScale(const char* list, int data_type, const char* file, int format) {
+    return Guarded([&] { return SendCall(GbkEnv(), list, data_type, file, format, 0, false); });
+  }
+  static int SendOrDeleteDataToScale(const char* list, int data_type, const char* file, int format,
+                                     int delete_flag) {
+    return Guarded(
+        [&] { return SendCall(GbkEnv(), list, data_type, file, format, delete_flag, true); });
+  }
+  static int RecvDataFromScale(int scale_no, int data_type, int from_no, int to_no,
+                               const char* dest) {
+    return Guarded([&] { return RecvCall(GbkEnv(), scale_no, data_type, from_no, to_no, dest); });
+  }
+  static int DeleteDataFromScale(const char* list, int data_type, int from_no, int to_no) {
+    return Guarded([&] { return DeleteCall(GbkEnv(), list, data_type, from_no, to_no); });
+  }
+
   TempDir dir_;
   sim::ScaleSim sim_;
 };

@@ -114,7 +114,7 @@ struct SeededTable {
   std::vector<std::u16string> lines;
 };
 
-std::string G(const std::u16string& text) { return platform::Utf16ToAnsi(text); }
+std::string G(const std::u16string& text) { return GbkEnv().Utf16ToAnsi(text); }
 
 const SeededTable kSeededTables[] = {
     {"Table1204",

@@ -8,11 +8,10 @@
 #include <string>
 
 #include "job/worker_state.h"
-#include "platform/codepage.h"
 #include "platform/system_env.h"
 #include "records/converter.h"
 #include "scale-sim/scale_sim.h"
-#include "support/code_page_guard.h"
+#include "support/gbk_env.h"
 #include "support/temp_dir.h"
 #include "workers/receive_worker.h"
 #include "workers/send_worker.h"
@@ -34,7 +33,7 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
   std::string RoundTrip(int32_t table, const std::u16string& host_lines, int32_t frames) {
     const bool wide = GetParam();
     dir_.Write("host.txt",
-               wide ? Utf16LeBytes(host_lines, true) : platform::Utf16ToAnsi(host_lines));
+               wide ? Utf16LeBytes(host_lines, true) : GbkEnv().Utf16ToAnsi(host_lines));
     records::ConverterInput input;
     input.HostDataPath = dir_.Path16() + u"host.txt";
     input.FramePath = dir_.Path16() + u"frames.tmp";
@@ -42,7 +41,7 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
     records::Converter convert = records::FindConverter(table);
     EXPECT_NE(convert, nullptr);
     if (convert == nullptr) return {};
-    EXPECT_EQ(convert(platform::SystemEnv(), input), frames);
+    EXPECT_EQ(convert(GbkEnv(), input), frames);
 
     ScaleJobFields f = LanFields(sim_.ScalePort(1));
     f.DataType = table;
@@ -58,7 +57,6 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
     return dir_.Read("out.txt");
   }
 
-  CodePageGuard gbk_{"GBK"};
   sim::ScaleSim sim_;
   TempDir dir_;
 };

@@ -15,6 +15,7 @@
 
 #include "platform/mem_ini_utf16.h"
 #include "platform/profile_ini_text.h"
+#include "platform/system_env.h"
 #include "scale_sim/support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +47,7 @@ std::string LanguageFile() {
 std::u16string Value(const std::string& file, const std::u16string& section,
                      const std::u16string& key, bool* found) {
   std::u16string value;
-  *found = platform::profile_text::FindValue(file, section, key, value);
+  *found = platform::profile_text::FindValue(platform::SystemEnv(), file, section, key, value);
   return value;
 }
 

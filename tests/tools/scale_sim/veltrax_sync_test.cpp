@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_env.h"
 #include "scale-sim/scale_sim.h"
 #include "scale_sim/support/child_process.h"
 #include "scale_sim/support/item_lines.h"
@@ -350,7 +350,7 @@ TEST_F(VeltraxSync, ASecondSyncOnTheFolderIsRefusedWhileOneRuns) {
   {
     tool::SyncLock held;
     bool busy = false;
-    ASSERT_TRUE(platform::CreateFolder(platform::AnsiToUtf16(dir_.File("sync-state"))));
+    ASSERT_TRUE(platform::CreateFolder(platform::SystemEnv().AnsiToUtf16(dir_.File("sync-state"))));
     ASSERT_TRUE(held.TryAcquire(dir_.File("sync-state/lock"), &busy)) << busy;
     ProgramOutcome second = Sync("items.txt");
     EXPECT_EQ(second.exit_code, 16) << second.out << second.err;

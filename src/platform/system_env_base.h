@@ -1,13 +1,14 @@
-// The system's side: every call goes to the functions of platform/system/
-// (time, threads, sockets, processes, the host folder, the operator) and to
-// those of files.h and codepage.h, which the posix/ or win32/ side
-// implements.
-#include "platform/system_env.h"
+// What the two system sides (posix/posix_env.cpp, win32/win32_env.cpp)
+// share: every call that goes to a function of platform/system/ or files.h
+// of the same name, which the posix/ or win32/ side implements. Each side
+// adds what it does its own way (the code page). Part of the system side;
+// nothing outside platform/ includes it.
+#pragma once
 
 #include <cstring>
 #include <new>
 
-#include "platform/codepage.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/stdio_file.h"
 #include "platform/system/debug_output.h"
@@ -20,9 +21,8 @@
 #include "platform/ticks.h"
 
 namespace veltrax::platform {
-namespace {
 
-class OperatingSystemEnv final : public Env {
+class SystemEnvBase : public Env {
  public:
   uint32_t TickCount() override { return platform::SystemTickCount(); }
   LocalDateTime LocalNow() override { return platform::SystemLocalNow(); }
@@ -96,9 +96,6 @@ class OperatingSystemEnv final : public Env {
   void SetLastFileError(int error) override { platform::SetLastFileError(error); }
   std::string FileErrorText(int error) override { return platform::FileErrorText(error); }
   std::u16string HostExecutableFolder() override { return platform::HostExecutableFolder(); }
-  std::u16string AnsiToUtf16(std::string_view ansi) override { return platform::AnsiToUtf16(ansi); }
-  std::string Utf16ToAnsi(std::u16string_view text) override { return platform::Utf16ToAnsi(text); }
-  std::string CodePageName() override { return platform::CodePageName(); }
   uint32_t CurrentProcessId() override { return platform::CurrentProcessId(); }
   bool ProcessIsRunning(uint32_t id) override { return platform::ProcessIsRunning(id); }
   std::unique_ptr<uint8_t[]> AllocateZeroed(size_t size) override {
@@ -112,14 +109,13 @@ class OperatingSystemEnv final : public Env {
   void WriteDebugLine(const std::string& text) override { platform::WriteDebugLine(text); }
 };
 
-}  // namespace
-
-Env& SystemEnv() {
-  // Never destroyed: detached workers may still use it while the process
-  // exits. Built in storage of the library's own, not on the heap, so a
-  // library loaded and unloaded many times leaves nothing behind.
-  alignas(OperatingSystemEnv) static unsigned char storage[sizeof(OperatingSystemEnv)];
-  static Env* const env = new (storage) OperatingSystemEnv();
+// Builds the side once in storage of the library's own and never destroys
+// it: detached workers may still use it while the process exits, and a
+// library loaded and unloaded many times leaves nothing behind on the heap.
+template <typename Side>
+Env& SystemSideOnce() {
+  alignas(Side) static unsigned char storage[sizeof(Side)];
+  static Env* const env = new (storage) Side();
   return *env;
 }
 
