@@ -8,6 +8,9 @@ namespace veltrax::simulation {
 namespace {
 
 constexpr size_t kShortReply = 14;
+// A streaming scale's answers follow each other this closely: no pause a
+// reader could take for the end of the line.
+constexpr uint64_t kStreamEveryMs = 1;
 
 bool IsChange(uint16_t op) {
   return op == sim::kOpWrite || op == sim::kOpDelete || op == sim::kOpClear ||
@@ -52,10 +55,15 @@ std::string FaultProfile::Describe() const {
   Add(out, "duplicate", duplicate);
   Add(out, "stale", stale);
   if (stale_for_ever) out += out.empty() ? "stale-for-ever" : " stale-for-ever";
+  if (stale_once) out += out.empty() ? "stale-once" : " stale-once";
   Add(out, "repeat", repeat);
   Add(out, "garble", garble);
   Add(out, "reject", reject);
   if (reject != 0) out += "(status " + std::to_string(reject_status) + ")";
+  if (reject != 0 && reject_every_change) out += "(every change)";
+  if (first_record) out += out.empty() ? "first-record" : " first-record";
+  if (stream) out += out.empty() ? "stream" : " stream";
+  Add(out, "close-after", close_after);
   Add(out, "lacking-status", lacking_status);
   Add(out, "bad-mark", bad_mark);
   Add(out, "short", short_reply);
@@ -94,7 +102,7 @@ bool FaultProfile::Sound() const {
   for (uint32_t chance : faults) {
     if (chance != 0) return false;
   }
-  return !stale_for_ever;
+  return !stale_for_ever && !stale_once && !first_record && !stream && close_after == 0;
 }
 
 SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,
@@ -211,6 +219,7 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   if (IsRead(op) && f.command == sim::kKeyedTable && f.PayloadSize() >= 12)
     what += "," + std::to_string(sim::Get32(f.Payload() + 4)) + "," +
             std::to_string(sim::Get32(f.Payload() + 8));
+  if (profile_.close_after != 0 && answered_[connection] >= profile_.close_after) return;
   if (rng.Chance(profile_.drop_frame)) {
     Trace(what + " lost on the way");
     return;
@@ -221,8 +230,11 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     return;
   }
   sim::TableAnswer answer;
-  if (op == sim::kOpWrite && rng.Chance(profile_.reject)) {
+  const bool refusable = op == sim::kOpWrite || (profile_.reject_every_change && IsChange(op));
+  if (refusable && rng.Chance(profile_.reject)) {
     answer.status = profile_.reject_status;
+  } else if (profile_.first_record && IsRead(op)) {
+    answer = tables_.First(f.command);
   } else if (op == sim::kOpDelete && profile_.lacking_status != 0 && f.record_count == 1 &&
              f.PayloadSize() >= 4 &&
              !tables_.Record(f.command, sim::Get32(f.Payload())).has_value()) {
@@ -238,9 +250,13 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
 
   if (IsRead(op) && answer.status == sim::kStatusOk && !answer.record.empty() &&
       f.command != sim::kKeyedTable && f.command != sim::kNamedTable && f.PayloadSize() >= 4 &&
-      (profile_.stale_for_ever || rng.Chance(profile_.stale))) {
+      (profile_.stale_for_ever || rng.Chance(profile_.stale) || profile_.stale_once)) {
     const uint32_t asked = sim::Get32(f.Payload());
-    if (asked > 0) {
+    const std::pair<uint16_t, uint32_t> request{f.command, asked};
+    const bool again = profile_.stale_once && !profile_.stale_for_ever && profile_.stale == 0 &&
+                       request == stale_request_;
+    if (asked > 0 && !again) {
+      stale_request_ = request;
       sim::Bytes old = answer.record;
       sim::Put32(old.data(), asked - 1);
       Trace(what + " answered " + (profile_.stale_for_ever ? "only" : "first") +
@@ -296,18 +312,21 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
           Answer(connection,
                  sim::Bytes(reply.begin() + at, reply.begin() + std::min(reply.size(), at + piece)),
                  ready - now, last ? kind : Sent::Other);
-          ready += rng.Between(1, 600);
+          ready += rng.Between(profile_.split_pause_lo, profile_.split_pause_hi);
         }
       } else {
         Answer(connection, reply, ready - now, kind);
       }
     }
+    if (profile_.stream && IsRead(op)) StreamFrom(connection, reply, ready + kStreamEveryMs);
   }
   // The next answer starts after the last piece of this one.
   busy_until_ = ready;
   if (rng.Chance(profile_.hold_reading))
     network_.HoldReading(connection, rng.Between(profile_.hold_lo, profile_.hold_hi));
-  if (reset || rng.Chance(profile_.close)) {
+  const bool closes_now =
+      profile_.close_after != 0 && ++answered_[connection] >= profile_.close_after;
+  if (reset || rng.Chance(profile_.close) || closes_now) {
     const uint64_t generation = generation_;
     scheduler_.At(ready + 1, [this, connection, reset, generation] {
       if (generation != generation_) return;
@@ -344,6 +363,17 @@ void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64
                   }
                   network_.SendToClient(connection, reply, 0);
                 });
+}
+
+void SimScale::StreamFrom(platform::sim::ConnId connection, sim::Bytes reply, uint64_t at) {
+  const uint64_t generation = generation_;
+  scheduler_.At(at, [this, connection, generation, reply = std::move(reply)]() mutable {
+    if (generation != generation_ || sessions_.count(connection) == 0 ||
+        !network_.ServerSideOpen(connection))
+      return;
+    network_.SendToClient(connection, reply, 0);
+    StreamFrom(connection, std::move(reply), scheduler_.Now() + kStreamEveryMs);
+  });
 }
 
 void SimScale::Restart() {
