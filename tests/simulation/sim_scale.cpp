@@ -64,6 +64,7 @@ std::string FaultProfile::Describe() const {
   if (first_record) out += out.empty() ? "first-record" : " first-record";
   if (stream) out += out.empty() ? "stream" : " stream";
   Add(out, "close-after", close_after);
+  Add(out, "reset-after", reset_after);
   Add(out, "lacking-status", lacking_status);
   Add(out, "bad-mark", bad_mark);
   Add(out, "short", short_reply);
@@ -102,7 +103,8 @@ bool FaultProfile::Sound() const {
   for (uint32_t chance : faults) {
     if (chance != 0) return false;
   }
-  return !stale_for_ever && !stale_once && !first_record && !stream && close_after == 0;
+  return !stale_for_ever && !stale_once && !first_record && !stream && close_after == 0 &&
+         reset_after == 0;
 }
 
 SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,
@@ -219,7 +221,9 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   if (IsRead(op) && f.command == sim::kKeyedTable && f.PayloadSize() >= 12)
     what += "," + std::to_string(sim::Get32(f.Payload() + 4)) + "," +
             std::to_string(sim::Get32(f.Payload() + 8));
-  if (profile_.close_after != 0 && answered_[connection] >= profile_.close_after) return;
+  const uint32_t ends_after =
+      profile_.close_after != 0 ? profile_.close_after : profile_.reset_after;
+  if (ends_after != 0 && answered_[connection] >= ends_after) return;
   if (rng.Chance(profile_.drop_frame)) {
     Trace(what + " lost on the way");
     return;
@@ -324,11 +328,11 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   busy_until_ = ready;
   if (rng.Chance(profile_.hold_reading))
     network_.HoldReading(connection, rng.Between(profile_.hold_lo, profile_.hold_hi));
-  const bool closes_now =
-      profile_.close_after != 0 && ++answered_[connection] >= profile_.close_after;
-  if (reset || rng.Chance(profile_.close) || closes_now) {
+  const bool ends_now = ends_after != 0 && ++answered_[connection] >= ends_after;
+  if (reset || rng.Chance(profile_.close) || ends_now) {
     const uint64_t generation = generation_;
-    scheduler_.At(ready + 1, [this, connection, reset, generation] {
+    const bool resets = reset || (ends_now && profile_.close_after == 0);
+    scheduler_.At(ready + 1, [this, connection, reset = resets, generation] {
       if (generation != generation_) return;
       sessions_.erase(connection);
       if (network_.ServerSideOpen(connection)) LogEnd(connection, reset ? "reset" : "closed");

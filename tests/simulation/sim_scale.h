@@ -51,6 +51,7 @@ struct FaultProfile {
                                // the connection ends: the line never goes quiet
   uint32_t close_after = 0;    // the scale closes each connection once it answered this
                                // many frames, and reads no more of it (0: never)
+  uint32_t reset_after = 0;    // the same with a reset (when close_after is 0)
   uint8_t lacking_status = 0;  // the status of a delete of a record the scale lacks
   uint32_t bad_mark = 0;       // the answer opens with 2 instead of 102
   uint32_t short_reply = 0;    // only the first 14 bytes of the answer come
