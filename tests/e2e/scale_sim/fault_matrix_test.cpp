@@ -1,9 +1,11 @@
 // The fault matrix's cases that keep real sockets and real time: each worker
-// kind against scale-sim on 127.0.0.1, with no fault. Every other case runs
-// in virtual time (tests/e2e/fault_matrix_test.cpp).
+// kind against scale-sim on 127.0.0.1 with no fault, directly and through
+// the relay. Every case runs in virtual time too
+// (tests/e2e/fault_matrix_test.cpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "e2e/scale_sim/table_jobs.h"
 #include "exports/transfer_calls.h"
 #include "platform/system_env.h"
+#include "scale_sim/support/simulated_scales.h"
 #include "support/recorder_view.h"
 
 namespace veltrax::testing {
@@ -44,11 +47,13 @@ class FaultMatrix : public TableJobs, public ::testing::WithParamInterface<Matri
     EXPECT_EQ(RecvDataFromScale(kReferenceScale, TableOf(c.ask), 0, 0, path.c_str()), 0);
     return dir_.Read("reference.txt");
   }
+
+  // Runs the case's call and checks its end; faulty holds the tables the
+  // call changes or reads, [result_section] the row's RESULT.
+  void RunCase(const MatrixCase& c, const sim::Tables& faulty, int result_section);
 };
 
-TEST_P(FaultMatrix, EndsTruthfully) {
-  const MatrixCase& c = GetParam();
-  Start(c);
+void FaultMatrix::RunCase(const MatrixCase& c, const sim::Tables& faulty, int result_section) {
   Seen seen;
   if (c.kind == Kind::Receive) {
     seen.reference = Reference(c);
@@ -64,12 +69,48 @@ TEST_P(FaultMatrix, EndsTruthfully) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(90))
       << "every case ends in bounded time";
 
-  seen.result = Result(kFaultyScale);
+  seen.result = Result(result_section);
   seen.text = recorder->Cell(3, 1);
   seen.reason = recorder->ReasonOf(1);
   seen.received = dir_.Read("received.txt");
-  seen.held = sim_.ScaleTables(kFaultyScale).Records(TableHeld(c));
+  seen.held = faulty.Records(TableHeld(c));
   CheckEnd(c, seen);
+}
+
+TEST_P(FaultMatrix, EndsTruthfully) {
+  const MatrixCase& c = GetParam();
+  Start(c);
+  if (HasFatalFailure()) return;
+  RunCase(c, sim_.ScaleTables(kFaultyScale), kFaultyScale);
+}
+
+// WAN mode: the one job goes to the relay, which serves the logged-in
+// scale's tables; its one row is scale 1's, whatever the list.
+class FaultMatrixOverARelay : public FaultMatrix {
+ protected:
+  static constexpr uint32_t kScaleId = 4321;
+
+  void StartRelay(const MatrixCase& c) {
+    StartWanRelay(&relay_, {{kScaleId, "secret"}});
+    if (HasFatalFailure()) return;
+    Seed(*relay_->AccountTables(kScaleId), c);
+    dir_.Write("ScaleAddress.ini", "[Scale]\r\nLANMode=0\r\nScaleID=" + std::to_string(kScaleId) +
+                                       "\r\nPwd=secret\r\nRelayHost=127.0.0.1\r\n");
+    SetApplicationPath(dir_.Path().c_str());
+  }
+  void TearDown() override {
+    if (relay_) relay_->Stop();
+    TableJobs::TearDown();
+  }
+
+  std::unique_ptr<sim::ScaleSim> relay_;
+};
+
+TEST_P(FaultMatrixOverARelay, EndsTruthfully) {
+  const MatrixCase& c = GetParam();
+  StartRelay(c);
+  if (HasFatalFailure()) return;
+  RunCase(c, *relay_->AccountTables(kScaleId), 1);
 }
 
 // One case per worker kind.
@@ -82,10 +123,11 @@ std::vector<MatrixCase> OverRealSockets() {
   return kept;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sim, FaultMatrix, ::testing::ValuesIn(OverRealSockets()),
-                         [](const ::testing::TestParamInfo<MatrixCase>& info) {
-                           return std::string(info.param.name);
-                         });
+std::string NameOf(const ::testing::TestParamInfo<MatrixCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Sim, FaultMatrix, ::testing::ValuesIn(OverRealSockets()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Sim, FaultMatrixOverARelay, ::testing::ValuesIn(OverRealSockets()),
+                         NameOf);
 
 }  // namespace
 }  // namespace veltrax::testing
