@@ -27,51 +27,6 @@ using simulation::FaultProfile;
 
 // The bound on every case, in virtual time.
 constexpr uint64_t kCaseBoundMs = 30 * 60 * 1000;
-constexpr uint32_t kAlways = 1000;  // per mille
-// scale-sim's pause between the pieces of a split reply.
-constexpr uint32_t kSplitPauseMs = 30;
-
-// The simulated scale's faults that make scale-sim's fault of that text
-// (a name, or name=value).
-bool ApplyFault(const std::string& text, FaultProfile* p) {
-  const size_t equals = text.find('=');
-  const std::string name = text.substr(0, equals);
-  const uint32_t value =
-      equals == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(text.substr(equals + 1)));
-  if (name == "silent") {
-    p->drop_frame = kAlways;
-  } else if (name == "late") {
-    p->late = kAlways;
-    p->late_lo = p->late_hi = value;
-  } else if (name == "close-after") {
-    p->close_after = value;
-  } else if (name == "split") {
-    p->split = kAlways;
-    p->split_pause_lo = p->split_pause_hi = kSplitPauseMs;
-  } else if (name == "reject") {
-    p->reject = kAlways;
-    p->reject_status = static_cast<uint8_t>(value);
-    p->reject_every_change = true;
-  } else if (name == "stale") {
-    p->stale_once = true;
-  } else if (name == "stale-ever") {
-    p->stale_for_ever = true;
-  } else if (name == "repeat") {
-    p->first_record = true;
-  } else if (name == "stream") {
-    p->stream = true;
-  } else if (name == "bad-mark") {
-    p->bad_mark = kAlways;
-  } else if (name == "short") {
-    p->short_reply = kAlways;
-  } else if (name == "refuse") {
-    p->refuse = kAlways;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 // The dialog's view in virtual time, which also keeps each row's reason.
 class MatrixView : public simulation::SimView {
  public:
@@ -102,7 +57,7 @@ class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find(',', at);
       if (end == std::string::npos) end = text.size();
-      ASSERT_TRUE(ApplyFault(text.substr(at, end - at), &faults)) << text;
+      ASSERT_TRUE(simulation::AddScaleSimFault(text.substr(at, end - at), &faults)) << text;
       at = end + 1;
     }
     std::string ini;

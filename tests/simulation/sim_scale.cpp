@@ -11,6 +11,9 @@ constexpr size_t kShortReply = 14;
 // A streaming scale's answers follow each other this closely: no pause a
 // reader could take for the end of the line.
 constexpr uint64_t kStreamEveryMs = 1;
+constexpr uint32_t kAlways = 1000;  // per mille
+// scale-sim's pause between the pieces of a split reply.
+constexpr uint32_t kSplitPauseMs = 30;
 
 bool IsChange(uint16_t op) {
   return op == sim::kOpWrite || op == sim::kOpDelete || op == sim::kOpClear ||
@@ -105,6 +108,47 @@ bool FaultProfile::Sound() const {
   }
   return !stale_for_ever && !stale_once && !first_record && !stream && close_after == 0 &&
          reset_after == 0;
+}
+
+bool AddScaleSimFault(const std::string& text, FaultProfile* p) {
+  const size_t equals = text.find('=');
+  const std::string name = text.substr(0, equals);
+  const uint32_t value =
+      equals == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(text.substr(equals + 1)));
+  if (name == "silent") {
+    p->drop_frame = kAlways;
+  } else if (name == "late") {
+    p->late = kAlways;
+    p->late_lo = p->late_hi = value;
+  } else if (name == "close-after") {
+    p->close_after = value;
+  } else if (name == "reset-after") {
+    p->reset_after = value;
+  } else if (name == "split") {
+    p->split = kAlways;
+    p->split_pause_lo = p->split_pause_hi = kSplitPauseMs;
+  } else if (name == "reject") {
+    p->reject = kAlways;
+    p->reject_status = static_cast<uint8_t>(value);
+    p->reject_every_change = true;
+  } else if (name == "stale") {
+    p->stale_once = true;
+  } else if (name == "stale-ever") {
+    p->stale_for_ever = true;
+  } else if (name == "repeat") {
+    p->first_record = true;
+  } else if (name == "stream") {
+    p->stream = true;
+  } else if (name == "bad-mark") {
+    p->bad_mark = kAlways;
+  } else if (name == "short") {
+    p->short_reply = kAlways;
+  } else if (name == "refuse") {
+    p->refuse = kAlways;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,

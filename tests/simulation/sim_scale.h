@@ -75,6 +75,12 @@ struct FaultProfile {
   bool Sound() const;
 };
 
+// Adds to profile what makes this scale misbehave as scale-sim's fault of
+// that text does ("silent", "late=MS", "close-after=N", "reset-after=N",
+// "split", "reject=S", "stale", "stale-ever", "repeat", "stream",
+// "bad-mark", "short", "refuse"); false for any other text.
+bool AddScaleSimFault(const std::string& text, FaultProfile* profile);
+
 class SimScale : public platform::sim::Server {
  public:
   SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,

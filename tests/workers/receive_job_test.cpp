@@ -1,68 +1,21 @@
 // Whole receive jobs of one row in virtual time, against the simulated
-// scale's own reading of the walks: the worker in the thread entry as the
-// controller starts it, the dialog running modally on the scheduler until
-// it ends itself.
+// scale's own reading of the walks: the table 1999 block store filled beyond
+// its 4096 blocks, and the keyed and named walks.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "controller/job_start.h"
-#include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
-#include "job/worker_thread.h"
 #include "protocol/byte_order.h"
 #include "simulation/sim_scale.h"
-#include "simulation/sim_view.h"
 #include "support/temp_dir.h"
-#include "support/transfer_fixture.h"
 #include "support/virtual_world.h"
+#include "workers/one_row_job.h"
 #include "workers/worker_scale.h"
 
 namespace veltrax::testing {
 namespace {
-
-struct JobOutcome {
-  int32_t row_state = -1;
-  std::u16string status;  // the row's status cell when the dialog ended
-};
-
-// A one-row job as a transfer call runs it, on world's Env.
-class OneRowJob {
- public:
-  explicit OneRowJob(VirtualWorld& world)
-      : world_(world),
-        view_(std::make_shared<simulation::SimView>(world.Scheduler(), 0, platform::sim::kNever)),
-        host_("[System]\r\n"),
-        call_(host_.MakeCall(world.Env(), view_)) {
-    call_->job.scale_count = 1;
-    ScaleEntry& entry = call_->job.rows[1];
-    entry.scale_no = 1;
-    entry.row_state.store(1);
-    view_->SetRowCount(2);
-    call_->dialog->SetRowStatus(1, 1, u"线程初始化...");
-  }
-
-  // Runs a worker of the kind in the thread entry while the dialog runs
-  // modally until it closes itself.
-  JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
-    const WorkerStart start = WorkerStartOf(kind, call_->job);
-    const WorkerJob job(fields);
-    world_.Run([&] {
-      EXPECT_TRUE(world_.Env().StartDetachedThread([&] { RunWorkerThread(job, start); }));
-      call_->dialog->ShowModal();
-    });
-    call_->dialog->ProcessPendingEvents();
-    return {call_->job.rows[1].row_state.load(), view_->Cell(kColumnStatus, 1)};
-  }
-
- private:
-  VirtualWorld& world_;
-  std::shared_ptr<simulation::SimView> view_;
-  HostFolder host_;
-  std::unique_ptr<CallJob> call_;
-};
 
 // text cut to the length of like, to compare with like.
 std::u16string Head(const std::u16string& text, const std::u16string& like) {

@@ -46,9 +46,9 @@ class AcrossAReset : public ::testing::Test {
   Outcome Run(Kind kind, const std::string& fault) {
     VirtualWorld world;
     simulation::FaultProfile faults;
-    if (fault == "reset-after=2") faults.reset_after = 2;
-    if (fault == "close-after=2") faults.close_after = 2;
-    EXPECT_TRUE(fault.empty() || !faults.Sound()) << fault;
+    if (!fault.empty()) {
+      EXPECT_TRUE(simulation::AddScaleSimFault(fault, &faults)) << fault;
+    }
     simulation::SimScale scale(world.Scheduler(), world.Network(), 1, faults);
     const uint16_t port = world.NewPort();
     world.Network().Listen(port, &scale);
