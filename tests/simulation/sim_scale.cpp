@@ -8,6 +8,12 @@ namespace veltrax::simulation {
 namespace {
 
 constexpr size_t kShortReply = 14;
+// A streaming scale's answers follow each other this closely: no pause a
+// reader could take for the end of the line.
+constexpr uint64_t kStreamEveryMs = 1;
+constexpr uint32_t kAlways = 1000;  // per mille
+// scale-sim's pause between the pieces of a split reply.
+constexpr uint32_t kSplitPauseMs = 30;
 
 bool IsChange(uint16_t op) {
   return op == sim::kOpWrite || op == sim::kOpDelete || op == sim::kOpClear ||
@@ -52,10 +58,16 @@ std::string FaultProfile::Describe() const {
   Add(out, "duplicate", duplicate);
   Add(out, "stale", stale);
   if (stale_for_ever) out += out.empty() ? "stale-for-ever" : " stale-for-ever";
+  if (stale_once) out += out.empty() ? "stale-once" : " stale-once";
   Add(out, "repeat", repeat);
   Add(out, "garble", garble);
   Add(out, "reject", reject);
   if (reject != 0) out += "(status " + std::to_string(reject_status) + ")";
+  if (reject != 0 && reject_every_change) out += "(every change)";
+  if (first_record) out += out.empty() ? "first-record" : " first-record";
+  if (stream) out += out.empty() ? "stream" : " stream";
+  Add(out, "close-after", close_after);
+  Add(out, "reset-after", reset_after);
   Add(out, "lacking-status", lacking_status);
   Add(out, "bad-mark", bad_mark);
   Add(out, "short", short_reply);
@@ -94,7 +106,49 @@ bool FaultProfile::Sound() const {
   for (uint32_t chance : faults) {
     if (chance != 0) return false;
   }
-  return !stale_for_ever;
+  return !stale_for_ever && !stale_once && !first_record && !stream && close_after == 0 &&
+         reset_after == 0;
+}
+
+bool AddScaleSimFault(const std::string& text, FaultProfile* p) {
+  const size_t equals = text.find('=');
+  const std::string name = text.substr(0, equals);
+  const uint32_t value =
+      equals == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(text.substr(equals + 1)));
+  if (name == "silent") {
+    p->drop_frame = kAlways;
+  } else if (name == "late") {
+    p->late = kAlways;
+    p->late_lo = p->late_hi = value;
+  } else if (name == "close-after") {
+    p->close_after = value;
+  } else if (name == "reset-after") {
+    p->reset_after = value;
+  } else if (name == "split") {
+    p->split = kAlways;
+    p->split_pause_lo = p->split_pause_hi = kSplitPauseMs;
+  } else if (name == "reject") {
+    p->reject = kAlways;
+    p->reject_status = static_cast<uint8_t>(value);
+    p->reject_every_change = true;
+  } else if (name == "stale") {
+    p->stale_once = true;
+  } else if (name == "stale-ever") {
+    p->stale_for_ever = true;
+  } else if (name == "repeat") {
+    p->first_record = true;
+  } else if (name == "stream") {
+    p->stream = true;
+  } else if (name == "bad-mark") {
+    p->bad_mark = kAlways;
+  } else if (name == "short") {
+    p->short_reply = kAlways;
+  } else if (name == "refuse") {
+    p->refuse = kAlways;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& network, int number,
@@ -211,6 +265,9 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   if (IsRead(op) && f.command == sim::kKeyedTable && f.PayloadSize() >= 12)
     what += "," + std::to_string(sim::Get32(f.Payload() + 4)) + "," +
             std::to_string(sim::Get32(f.Payload() + 8));
+  const uint32_t ends_after =
+      profile_.close_after != 0 ? profile_.close_after : profile_.reset_after;
+  if (ends_after != 0 && answered_[connection] >= ends_after) return;
   if (rng.Chance(profile_.drop_frame)) {
     Trace(what + " lost on the way");
     return;
@@ -221,8 +278,11 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     return;
   }
   sim::TableAnswer answer;
-  if (op == sim::kOpWrite && rng.Chance(profile_.reject)) {
+  const bool refusable = op == sim::kOpWrite || (profile_.reject_every_change && IsChange(op));
+  if (refusable && rng.Chance(profile_.reject)) {
     answer.status = profile_.reject_status;
+  } else if (profile_.first_record && IsRead(op)) {
+    answer = tables_.First(f.command);
   } else if (op == sim::kOpDelete && profile_.lacking_status != 0 && f.record_count == 1 &&
              f.PayloadSize() >= 4 &&
              !tables_.Record(f.command, sim::Get32(f.Payload())).has_value()) {
@@ -238,9 +298,13 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
 
   if (IsRead(op) && answer.status == sim::kStatusOk && !answer.record.empty() &&
       f.command != sim::kKeyedTable && f.command != sim::kNamedTable && f.PayloadSize() >= 4 &&
-      (profile_.stale_for_ever || rng.Chance(profile_.stale))) {
+      (profile_.stale_for_ever || rng.Chance(profile_.stale) || profile_.stale_once)) {
     const uint32_t asked = sim::Get32(f.Payload());
-    if (asked > 0) {
+    const std::pair<uint16_t, uint32_t> request{f.command, asked};
+    const bool again = profile_.stale_once && !profile_.stale_for_ever && profile_.stale == 0 &&
+                       request == stale_request_;
+    if (asked > 0 && !again) {
+      stale_request_ = request;
       sim::Bytes old = answer.record;
       sim::Put32(old.data(), asked - 1);
       Trace(what + " answered " + (profile_.stale_for_ever ? "only" : "first") +
@@ -296,20 +360,23 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
           Answer(connection,
                  sim::Bytes(reply.begin() + at, reply.begin() + std::min(reply.size(), at + piece)),
                  ready - now, last ? kind : Sent::Other);
-          ready += rng.Between(1, 600);
+          ready += rng.Between(profile_.split_pause_lo, profile_.split_pause_hi);
         }
       } else {
         Answer(connection, reply, ready - now, kind);
       }
     }
+    if (profile_.stream && IsRead(op)) StreamFrom(connection, reply, ready + kStreamEveryMs);
   }
   // The next answer starts after the last piece of this one.
   busy_until_ = ready;
   if (rng.Chance(profile_.hold_reading))
     network_.HoldReading(connection, rng.Between(profile_.hold_lo, profile_.hold_hi));
-  if (reset || rng.Chance(profile_.close)) {
+  const bool ends_now = ends_after != 0 && ++answered_[connection] >= ends_after;
+  if (reset || rng.Chance(profile_.close) || ends_now) {
     const uint64_t generation = generation_;
-    scheduler_.At(ready + 1, [this, connection, reset, generation] {
+    const bool resets = reset || (ends_now && profile_.close_after == 0);
+    scheduler_.At(ready + 1, [this, connection, reset = resets, generation] {
       if (generation != generation_) return;
       sessions_.erase(connection);
       if (network_.ServerSideOpen(connection)) LogEnd(connection, reset ? "reset" : "closed");
@@ -344,6 +411,17 @@ void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64
                   }
                   network_.SendToClient(connection, reply, 0);
                 });
+}
+
+void SimScale::StreamFrom(platform::sim::ConnId connection, sim::Bytes reply, uint64_t at) {
+  const uint64_t generation = generation_;
+  scheduler_.At(at, [this, connection, generation, reply = std::move(reply)]() mutable {
+    if (generation != generation_ || sessions_.count(connection) == 0 ||
+        !network_.ServerSideOpen(connection))
+      return;
+    network_.SendToClient(connection, reply, 0);
+    StreamFrom(connection, std::move(reply), scheduler_.Now() + kStreamEveryMs);
+  });
 }
 
 void SimScale::Restart() {

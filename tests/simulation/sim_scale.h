@@ -26,11 +26,14 @@ struct FaultProfile {
   uint32_t lose_reply = 0;  // the scale stores the frame, then its answer is lost
   uint32_t late = 0;        // the answer comes late_lo..late_hi ms late
   uint32_t late_lo = 0, late_hi = 0;
-  uint32_t split = 0;           // the answer comes in 2 to 4 pieces with pauses
-  uint32_t duplicate = 0;       // an answer with a record comes twice
+  uint32_t split = 0;  // the answer comes in 2 to 4 pieces with pauses
+  uint32_t split_pause_lo = 1, split_pause_hi = 600;  // of split_pause_lo..hi ms each
+  uint32_t duplicate = 0;                             // an answer with a record comes twice
   uint32_t stale = 0;           // a read is first answered with the record before it
   bool stale_for_ever = false;  // every read of a numbered table that finds a record
                                 // is answered only with the record before it
+  bool stale_once = false;      // such a read is first answered with the record before
+                                // it, once per request: asked again, it gets its own
   uint32_t repeat = 0;          // a read of table 1992 is answered with the record it
                                 // was asked after, one the scale sent already
   uint32_t garble = 0;          // a byte of the answer's record changes on the way
@@ -42,6 +45,13 @@ struct FaultProfile {
   // (its checksum then fails)
   uint32_t reject = 0;  // a write is refused with reject_status (1 or 2)
   uint8_t reject_status = 1;
+  bool reject_every_change = false;  // deletes and clear orders are refused too
+  bool first_record = false;         // every read is answered with its table's first record
+  bool stream = false;         // after answering a read, sends that answer again every ms until
+                               // the connection ends: the line never goes quiet
+  uint32_t close_after = 0;    // the scale closes each connection once it answered this
+                               // many frames, and reads no more of it (0: never)
+  uint32_t reset_after = 0;    // the same with a reset (when close_after is 0)
   uint8_t lacking_status = 0;  // the status of a delete of a record the scale lacks
   uint32_t bad_mark = 0;       // the answer opens with 2 instead of 102
   uint32_t short_reply = 0;    // only the first 14 bytes of the answer come
@@ -64,6 +74,12 @@ struct FaultProfile {
   // delete of a record it lacks are its ways, not faults.)
   bool Sound() const;
 };
+
+// Adds to profile what makes this scale misbehave as scale-sim's fault of
+// that text does ("silent", "late=MS", "close-after=N", "reset-after=N",
+// "split", "reject=S", "stale", "stale-ever", "repeat", "stream",
+// "bad-mark", "short", "refuse"); false for any other text.
+bool AddScaleSimFault(const std::string& text, FaultProfile* profile);
 
 class SimScale : public platform::sim::Server {
  public:
@@ -128,7 +144,13 @@ class SimScale : public platform::sim::Server {
   const int number_;
   const FaultProfile profile_;
   sim::Tables tables_;
+  // Sends reply again every kStreamEveryMs while the connection lasts.
+  void StreamFrom(platform::sim::ConnId connection, sim::Bytes reply, uint64_t at);
+
   std::map<platform::sim::ConnId, sim::FrameGatherer> sessions_;
+  std::map<platform::sim::ConnId, uint32_t> answered_;  // frames handled, per connection
+  // The request a stale_once scale last answered stale: (table, number).
+  std::pair<uint16_t, uint32_t> stale_request_{0, 0};
   uint64_t generation_ = 0;  // moves on at every restart
   uint64_t booting_until_ = 0;
   uint64_t busy_until_ = 0;  // the scale answers its frames one after another

@@ -1,6 +1,4 @@
-// The delete worker against a scripted scale on 127.0.0.1.
-#ifndef _WIN32
-
+// The delete worker against a scripted scale, in virtual time.
 #include "workers/delete_worker.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +7,6 @@
 #include <vector>
 
 #include "job/worker_state.h"
-#include "platform/system_env.h"
 #include "support/temp_dir.h"
 #include "workers/worker_scale.h"
 
@@ -30,6 +27,12 @@ class DeleteWorker : public ::testing::Test {
     fields.FilePath = dir.File("delete.tmp");
     return fields;
   }
+  int32_t Delete(const ScaleJobFields& fields, ReportLog& reports) {
+    return world.Run(
+        [&] { return RunDeleteWorker(world.Env(), WorkerJob(fields), reports.Reporter()); });
+  }
+  int32_t Delete(const ScaleJobFields& fields) { return Delete(fields, log); }
+  VirtualWorld world;
   TempDir dir;
   ReportLog log;
 };
@@ -38,13 +41,12 @@ class DeleteWorker : public ::testing::Test {
 // that comes after order 2 went out belongs to order 1 and must not
 // acknowledge order 2, so each order goes out twice.
 TEST_F(DeleteWorker, LateAnswerNeverAcknowledgesTheNextOrder) {
-  ScriptedScale scale([](const Bytes& frame, size_t index) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     if (index == 0) return std::vector<Bytes>{};
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
 
-  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 3, 3)), log.Reporter()),
-            Done);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 3, 3)), Done);
 
   EXPECT_EQ(scale.Frames().size(), 6u);
   EXPECT_EQ(log.All().back(), (Report{Done, 0, 3}));
@@ -52,12 +54,11 @@ TEST_F(DeleteWorker, LateAnswerNeverAcknowledgesTheNextOrder) {
 
 // Every valid reply acknowledges, a refusing status included.
 TEST_F(DeleteWorker, CountsEveryAnsweredFrame) {
-  ScriptedScale scale([](const Bytes& frame, size_t index) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     return std::vector<Bytes>{Reply(CommandOf(frame), index == 2 || index == 7 ? 2 : 1)};
   });
 
-  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 12, 12)), log.Reporter()),
-            Done);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 12, 12)), Done);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
                                             {Transferring, 0, 0},
@@ -70,21 +71,20 @@ TEST_F(DeleteWorker, CountsEveryAnsweredFrame) {
 }
 
 TEST_F(DeleteWorker, OtherNumberOfFramesThanCountedFails) {
-  ScriptedScale scale(
-      [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; });
+  ScriptedScale scale(world, [](const Bytes& frame, size_t) {
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
+  });
 
-  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 3, 2)), log.Reporter()),
-            TransferFailed);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 3, 2)), TransferFailed);
 
   EXPECT_EQ(scale.Frames().size(), 3u);
   EXPECT_EQ(log.All().back(), (Report{TransferFailed, 0, 3}));
 }
 
 TEST_F(DeleteWorker, SilentScaleFailsAfterThreeAttempts) {
-  ScriptedScale scale([](const Bytes&, size_t) { return std::vector<Bytes>{}; });
+  ScriptedScale scale(world, [](const Bytes&, size_t) { return std::vector<Bytes>{}; });
 
-  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 4, 4)), log.Reporter()),
-            TransferFailed);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 4, 4)), TransferFailed);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{
                            {Connecting, 0, 0}, {Transferring, 0, 0}, {TransferFailed, 0, 0}}));
@@ -93,12 +93,12 @@ TEST_F(DeleteWorker, SilentScaleFailsAfterThreeAttempts) {
 }
 
 TEST_F(DeleteWorker, StopSeenAtTheFifthFrameReport) {
-  ScriptedScale scale(
-      [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; });
+  ScriptedScale scale(world, [](const Bytes& frame, size_t) {
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
+  });
   log.answer = [](const Report& r) { return r.count >= 7 ? 0 : 1; };
 
-  EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(Fields(scale.Port(), 12, 12)), log.Reporter()),
-            UserStopped);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 12, 12)), UserStopped);
 
   EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 10}));
   EXPECT_EQ(scale.Frames().size(), 10u);
@@ -110,13 +110,14 @@ TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
     int32_t final_state;
   };
   for (Case c : {Case{4, NotRegistered}, Case{5, WrongPassword}}) {
-    ScriptedScale relay(
-        [c](const Bytes&, size_t) { return std::vector<Bytes>{LoginAnswer(c.login_result)}; });
+    ScriptedScale relay(world, [c](const Bytes&, size_t) {
+      return std::vector<Bytes>{LoginAnswer(c.login_result)};
+    });
     ScaleJobFields fields = Fields(relay.Port(), 2, 2);
     fields.LANMode = 0;
     ReportLog one;
 
-    EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(fields), one.Reporter()), c.final_state);
+    EXPECT_EQ(Delete(fields, one), c.final_state);
 
     EXPECT_EQ(one.All(), (std::vector<Report>{{Connecting, 0, 0}, {c.final_state, 0, 0}}));
     std::vector<ScriptedScale::Received> got = relay.Frames();
@@ -128,8 +129,8 @@ TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
 // Failures before the transfer end the worker with their own state; the
 // frame file has no say.
 TEST_F(DeleteWorker, ConnectionFailuresAreTheFinalState) {
-  RefusingPort refusing;
-  ScaleJobFields lan = Fields(refusing.Port(), 1, 1);
+  // No scale listens on the port: every connect is refused.
+  ScaleJobFields lan = Fields(world.NewPort(), 1, 1);
   ScaleJobFields wan = lan;
   wan.LANMode = 0;
   wan.Host = "no-such-relay.invalid";
@@ -139,12 +140,10 @@ TEST_F(DeleteWorker, ConnectionFailuresAreTheFinalState) {
   };
   for (const Case& c : {Case{lan, ConnectError}, Case{wan, HostLookupFailed}}) {
     ReportLog one;
-    EXPECT_EQ(RunDeleteWorker(TestEnv(), WorkerJob(c.fields), one.Reporter()), c.final_state);
+    EXPECT_EQ(Delete(c.fields, one), c.final_state);
     EXPECT_EQ(one.All(), (std::vector<Report>{{Connecting, 0, 0}, {c.final_state, 0, 0}}));
   }
 }
 
 }  // namespace
 }  // namespace veltrax::testing
-
-#endif  // _WIN32

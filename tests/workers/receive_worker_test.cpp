@@ -1,22 +1,16 @@
-// The receive worker against a scripted scale on 127.0.0.1: record walks and
-// bounds, short and stale records, table 1216's key groups, table 1992's
+// The receive worker against a scripted scale, in virtual time: record walks
+// and bounds, short and stale records, table 1216's key groups, table 1992's
 // names, table 1999's blocks, stop and reconnection.
-#ifndef _WIN32
-
 #include "workers/receive_worker.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "job/worker_state.h"
-#include "platform/system_env.h"
 #include "records/table_catalog.h"
-#include "support/fast_ticks.h"
 #include "support/temp_dir.h"
 #include "workers/worker_scale.h"
 
@@ -64,9 +58,13 @@ class RecvWorker : public ::testing::Test {
     return fields;
   }
   // The job with the test's line writer in place of the table's own.
-  int32_t Run(const ScaleJobFields& fields, platform::Env& env = TestEnv()) {
-    return RunReceiveWorker(env, WorkerJob(fields), log.Reporter(), writer);
+  int32_t Run(const ScaleJobFields& fields, ReportLog& reports) {
+    return world.Run([&] {
+      return RunReceiveWorker(world.Env(), WorkerJob(fields), reports.Reporter(), writer);
+    });
   }
+  int32_t Run(const ScaleJobFields& fields) { return Run(fields, log); }
+  VirtualWorld world;
   TempDir dir;
   ReportLog log;
   records::LineWriter writer = NumberLine;
@@ -85,7 +83,7 @@ class RecvRanges : public RecvWorker, public ::testing::WithParamInterface<Range
 
 TEST_P(RecvRanges, AsksForTheNextNumberAfterEachRecord) {
   const RangeCase& c = GetParam();
-  ScriptedScale scale(NumberedTable({{3, 480}, {8, 480}, {20, 480}}));
+  ScriptedScale scale(world, NumberedTable({{3, 480}, {8, 480}, {20, 480}}));
 
   EXPECT_EQ(Run(Fields(scale.Port(), kItems, c.from, c.to)), Done);
 
@@ -102,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecvWorker, RequestsAreReadRecordFramesOfTheTable) {
-  ScriptedScale scale(NumberedTable({}));
+  ScriptedScale scale(world, NumberedTable({}));
   ScaleJobFields fields = Fields(scale.Port(), kItems);
   fields.PluName2Off = 1;
   Run(fields);
@@ -153,7 +151,7 @@ class RecvChangedReply : public RecvWorker,
 TEST_P(RecvChangedReply, IsAskedAgainOnlyFromAScaleThatFillsItsChecksums) {
   const ChangedReplyCase& c = GetParam();
   std::map<uint32_t, int> asked;
-  ScriptedScale scale([&c, asked](const Bytes& frame, size_t) mutable {
+  ScriptedScale scale(world, [&c, asked](const Bytes& frame, size_t) mutable {
     const uint32_t n = RequestNumber(frame);
     if (n > 20) return std::vector<Bytes>{Reply(kItems, 1)};
     Bytes reply = Reply(kItems, 0, NumberedRecord(n, 480));
@@ -184,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 // fills with the next reply's mark and header.
 TEST_F(RecvWorker, ReplyCompletedBehindACutOneIsAskedAgainOnANewConnection) {
   std::map<uint32_t, int> asked;
-  ScriptedScale scale([asked](const Bytes& frame, size_t) mutable {
+  ScriptedScale scale(world, [asked](const Bytes& frame, size_t) mutable {
     const uint32_t n = RequestNumber(frame);
     if (n > 3) return std::vector<Bytes>{Reply(kItems, 1)};
     Bytes reply = Reply(kItems, 0, NumberedRecord(n, 480));
@@ -206,7 +204,7 @@ TEST_F(RecvWorker, ReplyCompletedBehindACutOneIsAskedAgainOnANewConnection) {
 }
 
 TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
-  ScriptedScale scale(NumberedTable({{3, 480}, {8, 200}, {20, 480}}));
+  ScriptedScale scale(world, NumberedTable({{3, 480}, {8, 200}, {20, 480}}));
   ScaleJobFields fields = Fields(scale.Port(), kItems);
   fields.PluName2Off = 1;
 
@@ -219,7 +217,7 @@ TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
 // A reply that names 480-byte records but holds none brings no record to
 // write: the worker fails rather than write a line of bytes that never came.
 TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
-  ScriptedScale scale([](const Bytes&, size_t) {
+  ScriptedScale scale(world, [](const Bytes&, size_t) {
     Bytes empty = Reply(kItems, 0);
     PutU16Le(empty.data() + 6, 480);  // RecordSize; RecordCount stays 0
     return std::vector<Bytes>{empty};
@@ -235,18 +233,18 @@ TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
 // pays for it, and the end-of-table status that follows is not certainly
 // 21's: it is asked for again on a new connection.
 TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
-  ScriptedScale scale([](const Bytes& frame, size_t index) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     uint32_t asked = RequestNumber(frame);
     if (asked == 9 && index == 1)
       return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(7, 480))};
     if (asked > 20) return std::vector<Bytes>{Reply(kItems, 1)};
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(asked < 9 ? 8 : 20, 480))};
   });
-  auto start = std::chrono::steady_clock::now();
+  const uint64_t start = world.Now();
 
   EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
 
-  EXPECT_GE(SecondsSince(start), 0.9) << "a second of quiet before asking again";
+  EXPECT_GE(world.Now() - start, 900u) << "a second of quiet before asking again";
   EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 9, 9, 21, 21, 21}));
   EXPECT_EQ(scale.Connections(), 2);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8", "n20"}));
@@ -256,12 +254,11 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
 // they no longer restore the reconnect budget, so the row fails after the
 // budget's rounds instead of asking for ever.
 TEST_F(RecvWorker, StaleForEverRunsTheBudgetOut) {
-  FastTicksEnv fast(20);
-  ScriptedScale scale([](const Bytes&, size_t index) {
+  ScriptedScale scale(world, [](const Bytes&, size_t index) {
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(index == 0 ? 8 : 7, 480))};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems), fast), TransferFailed);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), TransferFailed);
 
   EXPECT_EQ(scale.Connections(), 11) << "the first connection and ten reconnections";
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8"}));
@@ -270,27 +267,23 @@ TEST_F(RecvWorker, StaleForEverRunsTheBudgetOut) {
 // Stop is seen while the worker drains a stale answer, not only every fifth
 // record.
 TEST_F(RecvWorker, StopIsSeenWithinAboutASecondWhileWaiting) {
-  ScriptedScale scale([](const Bytes&, size_t index) {
+  ScriptedScale scale(world, [](const Bytes&, size_t index) {
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(index == 0 ? 8 : 7, 480))};
   });
-  std::atomic<bool> pressed{false};
-  log.answer = [&pressed](const Report&) { return pressed.load() ? 0 : 1; };
-  std::thread operator_([&pressed] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    pressed = true;
-  });
-  const auto start = std::chrono::steady_clock::now();
+  bool pressed = false;
+  log.answer = [&pressed](const Report&) { return pressed ? 0 : 1; };
+  world.After(500, [&pressed] { pressed = true; });
+  const uint64_t start = world.Now();
 
   EXPECT_EQ(Run(Fields(scale.Port(), kItems)), UserStopped);
 
-  EXPECT_LT(SecondsSince(start), 2.5);
-  operator_.join();
+  EXPECT_LT(world.Now() - start, 2500u);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8"}));
 }
 
 TEST_F(RecvWorker, TableWithoutWriterWalksOnWritingNothing) {
   writer = nullptr;
-  ScriptedScale scale(NumberedTable({{1, 72}, {2, 72}}));
+  ScriptedScale scale(world, NumberedTable({{1, 72}, {2, 72}}));
 
   EXPECT_EQ(Run(Fields(scale.Port(), 1218)), Done);
 
@@ -306,7 +299,7 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
                     std::to_string(GetU32Le(r + 8));
     return std::u16string(t.begin(), t.end());
   };
-  ScriptedScale scale([](const Bytes& frame, size_t) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t) {
     uint32_t second = RequestNumber(frame, 4);
     if (second <= 2) {
       Bytes record(112, 0);
@@ -351,7 +344,7 @@ TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
     std::copy(name.begin(), name.end(), record.begin());
     return record;
   };
-  ScriptedScale scale([&named](const Bytes& frame, size_t index) {
+  ScriptedScale scale(world, [&named](const Bytes& frame, size_t index) {
     const std::string asked(frame.begin() + 15, frame.begin() + 20);
     if (index == 0) return std::vector<Bytes>{};
     if (index <= 2) return std::vector<Bytes>{Reply(1992, 0, named("alpha"))};
@@ -372,7 +365,7 @@ TEST_F(RecvWorker, Table1992AsksByTheLastName) {
     return std::u16string(r, r + 5);
   };
   const std::vector<std::string> stored = {"  alpha  ", std::string(40, 'b')};
-  ScriptedScale scale([stored](const Bytes& frame, size_t index) {
+  ScriptedScale scale(world, [stored](const Bytes& frame, size_t index) {
     if (index >= stored.size()) return std::vector<Bytes>{Reply(1992, 1)};
     Bytes record(140, 0);
     std::copy(stored[index].begin(), stored[index].end(), record.begin());
@@ -418,7 +411,7 @@ class RecvBlocks : public RecvWorker, public ::testing::WithParamInterface<Block
 // the walk ends on the end-of-table reply or on the upper bound.
 TEST_P(RecvBlocks, WritesTheBlocksReceived) {
   const BlockCase& c = GetParam();
-  ScriptedScale scale([](const Bytes& frame, size_t) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t) {
     uint32_t asked = RequestNumber(frame);
     if (asked > 2) return std::vector<Bytes>{Reply(1999, 1)};
     return std::vector<Bytes>{Reply(1999, 0, Block(asked))};
@@ -442,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, RecvBlocks,
 // above block 0, or a table with a gap, keeps every block received, the
 // blocks never received zero, rather than losing the last ones.
 TEST_F(RecvWorker, BlocksOfARangeOrBehindAGapKeepTheirPlaces) {
-  ScriptedScale scale([](const Bytes& frame, size_t) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t) {
     const uint32_t asked = RequestNumber(frame);
     if (asked > 4) return std::vector<Bytes>{Reply(1999, 1)};
     return std::vector<Bytes>{Reply(1999, 0, Block(asked == 1 ? 2 : asked))};  // no block 1
@@ -460,7 +453,7 @@ TEST_F(RecvWorker, BlocksOfARangeOrBehindAGapKeepTheirPlaces) {
 }
 
 TEST_F(RecvWorker, StopIsSeenAtTheNextFifthRecord) {
-  ScriptedScale scale([](const Bytes& frame, size_t) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t) {
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(RequestNumber(frame), 480))};
   });
   log.answer = [](const Report& r) { return r.count >= 12 ? 0 : 1; };
@@ -483,7 +476,7 @@ TEST_F(RecvWorker, StopIsSeenAtTheNextFifthRecord) {
 // reconnects with the same request. No valid reply ever leaves the starting
 // budget of 5 reconnections.
 TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
-  ScriptedScale scale([](const Bytes& frame, size_t index) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     Bytes answer =
         RequestNumber(frame) == 0 ? Reply(kItems, 0, NumberedRecord(0, 480)) : Reply(kItems, 1);
     if (index < 5) answer.erase(answer.begin());
@@ -497,22 +490,20 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
   EXPECT_EQ(RequestNumber(got[5].frame), 0u);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n0"}));
 
-  ScriptedScale broken([](const Bytes& frame, size_t) {
+  ScriptedScale broken(world, [](const Bytes& frame, size_t) {
     Bytes answer = Reply(CommandOf(frame), 0, NumberedRecord(0, 480));
     answer.erase(answer.begin());
     return std::vector<Bytes>{answer};
   });
   ReportLog failed;
-  EXPECT_EQ(RunReceiveWorker(TestEnv(), WorkerJob(Fields(broken.Port(), kItems)), failed.Reporter(),
-                             writer),
-            TransferFailed);
+  EXPECT_EQ(Run(Fields(broken.Port(), kItems), failed), TransferFailed);
   EXPECT_EQ(broken.Connections(), 6);
   EXPECT_EQ(broken.Frames().size(), 30u);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
 }
 
 TEST_F(RecvWorker, UncreatableFileFailsBeforeAnyConnection) {
-  ScriptedScale scale(NumberedTable({}));
+  ScriptedScale scale(world, NumberedTable({}));
   ScaleJobFields fields = Fields(scale.Port(), kItems);
   fields.DestFileName = dir.File("no-such-folder/out.txt");
 
@@ -524,5 +515,3 @@ TEST_F(RecvWorker, UncreatableFileFailsBeforeAnyConnection) {
 
 }  // namespace
 }  // namespace veltrax::testing
-
-#endif  // _WIN32

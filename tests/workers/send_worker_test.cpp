@@ -1,19 +1,14 @@
-// The send worker against a scripted scale on 127.0.0.1: report sequences,
-// passed-over and partial blocks, rejections, stop, reconnection and login.
-#ifndef _WIN32
-
+// The send worker against a scripted scale, in virtual time: report
+// sequences, passed-over and partial blocks, rejections, stop, reconnection
+// and login.
 #include "workers/send_worker.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "job/worker_state.h"
-#include "platform/system_env.h"
-#include "support/fast_ticks.h"
 #include "support/temp_dir.h"
 #include "workers/worker_scale.h"
 
@@ -53,13 +48,14 @@ TEST_P(SendFileCases, ReportsAndSendsTheValidFrames) {
   const FileCase& c = GetParam();
   TempDir dir;
   dir.Write("frames.tmp", c.file);
-  ScriptedScale scale(AckAll());
+  VirtualWorld world;
+  ScriptedScale scale(world, AckAll());
   ScaleJobFields fields = LanFields(scale.Port());
   fields.FrameCount = c.frame_count;
   fields.FilePath = dir.File("frames.tmp");
   ReportLog log;
 
-  RunSendWorker(TestEnv(), WorkerJob(fields), log.Reporter());
+  world.Run([&] { return RunSendWorker(world.Env(), WorkerJob(fields), log.Reporter()); });
 
   EXPECT_EQ(log.All(), c.reports);
   std::vector<ScriptedScale::Received> got = scale.Frames();
@@ -124,28 +120,33 @@ class SendWorker : public ::testing::Test {
     fields.FilePath = dir.File("frames.tmp");
     return fields;
   }
+  int32_t Send(const ScaleJobFields& fields, ReportLog& reports) {
+    return world.Run(
+        [&] { return RunSendWorker(world.Env(), WorkerJob(fields), reports.Reporter()); });
+  }
+  int32_t Send(const ScaleJobFields& fields) { return Send(fields, log); }
+  VirtualWorld world;
   TempDir dir;
   ReportLog log;
 };
 
 TEST_F(SendWorker, RejectedFrameFailsAtOnce) {
   for (uint8_t status : {1, 2}) {
-    ScriptedScale scale([status](const Bytes& frame, size_t index) {
+    ScriptedScale scale(world, [status](const Bytes& frame, size_t index) {
       return std::vector<Bytes>{Reply(CommandOf(frame), index == 1 ? status : 4)};
     });
     ReportLog one;
-    EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), one.Reporter()),
-              TransferFailed);
+    EXPECT_EQ(Send(Fields(scale.Port()), one), TransferFailed);
     EXPECT_EQ(one.All().back(), (Report{TransferFailed, 333, 7})) << int(status);
     EXPECT_EQ(scale.Frames().size(), 2u) << "no frame after the rejected one";
   }
 }
 
 TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
-  ScriptedScale scale(AckAll());
+  ScriptedScale scale(world, AckAll());
   log.answer = [](const Report& r) { return r.progress == 333 ? 0 : 1; };
 
-  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), log.Reporter()), UserStopped);
+  EXPECT_EQ(Send(Fields(scale.Port())), UserStopped);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
                                             {Transferring, 0, 0},
@@ -160,13 +161,12 @@ TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
 // acknowledge frame 2. Each frame goes out twice, and each is acknowledged by
 // the answer to one of its own copies.
 TEST_F(SendWorker, LateAnswerNeverAcknowledgesTheNextFrame) {
-  FastTicksEnv fast(10);
-  ScriptedScale scale([](const Bytes& frame, size_t index) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     if (index == 0) return std::vector<Bytes>{};
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
 
-  EXPECT_EQ(RunSendWorker(fast, WorkerJob(Fields(scale.Port())), log.Reporter()), Done);
+  EXPECT_EQ(Send(Fields(scale.Port())), Done);
 
   const std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 6u);
@@ -180,28 +180,24 @@ TEST_F(SendWorker, LateAnswerNeverAcknowledgesTheNextFrame) {
 // Stop is seen while the worker waits for a scale that does not answer, not
 // only at its next progress report.
 TEST_F(SendWorker, StopIsSeenWithinAboutASecondWhileWaiting) {
-  ScriptedScale scale([](const Bytes&, size_t) { return std::vector<Bytes>{}; });
-  std::atomic<bool> pressed{false};
-  log.answer = [&pressed](const Report&) { return pressed.load() ? 0 : 1; };
-  std::thread operator_([&pressed] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    pressed = true;
-  });
-  const auto start = std::chrono::steady_clock::now();
+  ScriptedScale scale(world, [](const Bytes&, size_t) { return std::vector<Bytes>{}; });
+  bool pressed = false;
+  log.answer = [&pressed](const Report&) { return pressed ? 0 : 1; };
+  world.After(500, [&pressed] { pressed = true; });
+  const uint64_t start = world.Now();
 
-  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), log.Reporter()), UserStopped);
+  EXPECT_EQ(Send(Fields(scale.Port())), UserStopped);
 
-  EXPECT_LT(SecondsSince(start), 2.5);
-  operator_.join();
+  EXPECT_LT(world.Now() - start, 2500u);
   EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 0}));
 }
 
 TEST_F(SendWorker, UnopenableFileFailsBeforeAnyConnection) {
-  ScriptedScale scale(AckAll());
+  ScriptedScale scale(world, AckAll());
   ScaleJobFields fields = Fields(scale.Port());
   fields.FilePath = dir.File("missing.tmp");
 
-  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(fields), log.Reporter()), FileOpenError);
+  EXPECT_EQ(Send(fields), FileOpenError);
 
   EXPECT_EQ(log.All(), (std::vector<Report>{{FileOpenError, 0, 0}}));
   EXPECT_EQ(scale.Connections(), 0);
@@ -210,13 +206,13 @@ TEST_F(SendWorker, UnopenableFileFailsBeforeAnyConnection) {
 // A reply without ReplyMark is no reply. In LAN mode five of them make the
 // worker reconnect and start the same frame again.
 TEST_F(SendWorker, LanReconnectsAfterFiveAttemptsAndResendsTheFrame) {
-  ScriptedScale scale([](const Bytes& frame, size_t index) {
+  ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     Bytes ack = Reply(CommandOf(frame), 0);
     if (index >= 1 && index <= 5) ack.erase(ack.begin());  // plain frame, first byte 2
     return std::vector<Bytes>{ack};
   });
 
-  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), log.Reporter()), Done);
+  EXPECT_EQ(Send(Fields(scale.Port())), Done);
 
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 8u);
@@ -233,21 +229,20 @@ TEST_F(SendWorker, ReconnectBudgetRunsOut) {
     int connections;
   };
   for (Case c : {Case{0, 6}, Case{1, 11}}) {
-    ScriptedScale scale([c](const Bytes& frame, size_t index) {
+    ScriptedScale scale(world, [c](const Bytes& frame, size_t index) {
       Bytes ack = Reply(CommandOf(frame), 0);
       if (index >= c.acknowledged_first) ack.erase(ack.begin());
       return std::vector<Bytes>{ack};
     });
     ReportLog one;
-    EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(Fields(scale.Port())), one.Reporter()),
-              TransferFailed);
+    EXPECT_EQ(Send(Fields(scale.Port()), one), TransferFailed);
     EXPECT_EQ(scale.Connections(), c.connections);
     EXPECT_EQ(scale.Frames().size(), c.acknowledged_first + 5u * c.connections);
   }
 }
 
 TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
-  ScriptedScale relay([](const Bytes& frame, size_t) {
+  ScriptedScale relay(world, [](const Bytes& frame, size_t) {
     if (CommandOf(frame) == kLoginCommand) return std::vector<Bytes>{LoginAnswer(3)};
     Bytes plain = Reply(CommandOf(frame), 0);
     plain.erase(plain.begin());
@@ -258,7 +253,7 @@ TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
   fields.ScaleId = 4711;
   fields.Password = "  secret ";
 
-  EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(fields), log.Reporter()), TransferFailed);
+  EXPECT_EQ(Send(fields), TransferFailed);
 
   std::vector<ScriptedScale::Received> got = relay.Frames();
   ASSERT_EQ(got.size(), 6u);
@@ -275,5 +270,3 @@ TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
 
 }  // namespace
 }  // namespace veltrax::testing
-
-#endif  // _WIN32

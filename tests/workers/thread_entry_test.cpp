@@ -1,8 +1,6 @@
-// The worker thread entry with the controller's start of each kind: the final status text
-// of each kind reaches the row of a dialog, and a worker whose call is over
-// stops before its first frame.
-#ifndef _WIN32
-
+// The worker thread entry with the controller's start of each kind, in
+// virtual time: the final status text of each kind reaches the row of a
+// dialog, and a worker whose call is over stops before its first frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +11,6 @@
 #include "controller/transfer_dialog.h"
 #include "job/worker_state.h"
 #include "job/worker_thread.h"
-#include "platform/system_env.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "workers/worker_scale.h"
@@ -38,7 +35,8 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   const EntryCase& c = GetParam();
   TempDir dir;
   dir.Write("frames.tmp", FrameBlock(kItems, 200, 7) + FrameBlock(kItems, 200, 3));
-  ScriptedScale scale([](const Bytes& frame, size_t) {
+  VirtualWorld world;
+  ScriptedScale scale(world, [](const Bytes& frame, size_t) {
     if (CommandOf(frame) == kItems && OperationOf(frame) == kOperationBase + OpReadRecord) {
       uint32_t asked = RequestNumber(frame);
       return std::vector<Bytes>{asked < 2 ? Reply(kItems, 0, NumberedRecord(asked, 480))
@@ -47,7 +45,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
   ScopedRecorder view;
-  Job job(platform::SystemEnv());
+  Job job(world.Env());
   TransferDialog dialog(view.Ptr(), job);
   job.scale_count = 1;
   view->SetRowCount(2);
@@ -58,7 +56,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   fields.DataType = c.data_type;
   fields.DestFileName = c.data_type == 0 ? "" : dir.File("out.txt");
 
-  RunWorkerThread(WorkerJob(fields), WorkerStartOf(c.kind, job));
+  world.Run([&] { RunWorkerThread(WorkerJob(fields), WorkerStartOf(c.kind, job)); });
   dialog.ProcessPendingEvents();
 
   EXPECT_EQ(job.rows[1].row_state.load(), Done);
@@ -77,26 +75,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ThreadEntry, AfterItsCallTheWorkerStopsBeforeItsFirstFrame) {
   TempDir dir;
   dir.Write("frames.tmp", FrameBlock(kItems, 200, 7));
-  ScriptedScale scale(
-      [](const Bytes& frame, size_t) { return std::vector<Bytes>{Reply(CommandOf(frame), 0)}; });
+  VirtualWorld world;
+  ScriptedScale scale(world, [](const Bytes& frame, size_t) {
+    return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
+  });
   ScaleJobFields fields = LanFields(scale.Port());
   fields.FrameCount = 1;
   fields.FilePath = dir.File("frames.tmp");
 
   WorkerStart start;
   {
-    Job ended(platform::SystemEnv());
+    Job ended(world.Env());
     ended.scale_count = 1;
     start = WorkerStartOf(ReportKind::Send, ended);
   }  // the call has returned; the start still holds its job's reporter
-  RunWorkerThread(WorkerJob(fields), start);
+  world.Run([&] {
+    RunWorkerThread(WorkerJob(fields), start);
+    // The worker has closed again by now; the scale may accept it a little later.
+    world.Env().SleepMs(1000);
+  });
 
-  // The worker has closed again by now; the scale may accept it a little later.
-  EXPECT_TRUE(WaitUntil([&] { return scale.Connections() == 1; }));
+  EXPECT_EQ(scale.Connections(), 1);
   EXPECT_TRUE(scale.Frames().empty());
 }
 
 }  // namespace
 }  // namespace veltrax::testing
-
-#endif  // _WIN32

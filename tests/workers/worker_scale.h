@@ -1,9 +1,7 @@
-// Test fixtures of the worker tests: a scripted scale on 127.0.0.1 that reads
-// whole frames and answers each through a handler, reply and frame-file
-// builders, slots, and a recorder of the (state, progress, count) reports.
+// Test fixtures of the worker tests, which run in virtual time: reply and
+// frame-file builders, slots, and a recorder of the (state, progress, count)
+// reports. The scripted scale they talk to is support/sim_scripted_scale.h.
 #pragma once
-
-#ifndef _WIN32
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +17,8 @@
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
-#include "support/loopback_peer.h"
+#include "support/sim_scripted_scale.h"
+#include "support/virtual_world.h"
 
 namespace veltrax::testing {
 
@@ -97,7 +96,8 @@ inline std::string FrameBlock(uint16_t command, uint16_t size, uint16_t count,
   return block;
 }
 
-// The Env the workers of these tests run on: the process's own side.
+// The Env of the tests that run a worker against scale-sim on 127.0.0.1, in
+// real time: the process's own side.
 inline platform::Env& TestEnv() { return platform::SystemEnv(); }
 
 inline ScaleJobFields LanFields(int port) {
@@ -118,53 +118,6 @@ inline Bytes LoginAnswer(int32_t result) {
   return frame;
 }
 
-// A scale that reads whole frames and answers each with what the handler
-// returns (nothing: no answer). Every frame it got is kept, with the number
-// of the connection it came on (from 1).
-class ScriptedScale {
- public:
-  struct Received {
-    int connection;
-    Bytes frame;
-  };
-  using Handler = std::function<std::vector<Bytes>(const Bytes& frame, size_t index)>;
-
-  explicit ScriptedScale(Handler handler)
-      : handler_(std::move(handler)), peer_([this](PeerLink& link) { Serve(link); }) {}
-
-  int Port() const { return peer_.Port(); }
-  int Connections() const { return peer_.Accepted(); }
-  std::vector<Received> Frames() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return frames_;
-  }
-
- private:
-  void Serve(PeerLink& link) {
-    const int connection = peer_.Accepted();
-    for (;;) {
-      Bytes frame = link.Receive(3, 30000);
-      if (frame.size() < 3) return;
-      const size_t rest = GetU16Le(frame.data() + 1) + 6u;
-      Bytes tail = link.Receive(rest, 5000);
-      if (tail.size() < rest) return;
-      frame.insert(frame.end(), tail.begin(), tail.end());
-      size_t index;
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        index = frames_.size();
-        frames_.push_back({connection, frame});
-      }
-      for (const Bytes& answer : handler_(frame, index)) link.Send(answer);
-    }
-  }
-
-  Handler handler_;
-  std::mutex lock_;
-  std::vector<Received> frames_;
-  LoopbackPeer peer_;  // last: its thread must stop before the rest goes
-};
-
 // Fields of a request frame.
 inline uint16_t CommandOf(const Bytes& frame) {
   return GetU16Le(frame.data() + frame_layout::kCommand);
@@ -181,5 +134,3 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace veltrax::testing
-
-#endif  // _WIN32

@@ -1,7 +1,7 @@
 // Jobs on the simulated scale that the per-state table does not cover: Stop
-// pressed in the dialog while a slow scale is being served, the table 1999
-// block store filled beyond its 4096 blocks, and the scale-sim program run as
-// a process of its own.
+// pressed in the dialog while a slow scale is being served, and the
+// scale-sim program run as a process of its own. (The receive walks of a
+// whole job run in virtual time: tests/workers/receive_job_test.cpp.)
 #ifndef _WIN32
 
 #include "workers/scale_sim/worker_job.h"
@@ -190,84 +190,6 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   EXPECT_EQ(late_reports.load(), 2) << "the first acknowledgement's progress, then UserStopped";
   EXPECT_EQ(late_reports_applied.load(), 0);
   EXPECT_EQ(sim.Scale(1).GetCounters().frames, 1u) << "no block after the stop was seen";
-}
-
-// 4100 blocks on the scale: all are counted, the first 4096 are written.
-TEST(BlockStore, BlocksBeyondTheStoreAreCountedButNotWritten) {
-  sim::SimConfig config;
-  config.scale_ports = {0};
-  sim::ScaleSim sim;
-  ASSERT_EQ(sim.Start(config), 0);
-  constexpr uint32_t kBlocks = 4100;
-  std::string expected;
-  for (uint32_t n = 0; n < kBlocks; ++n) {
-    sim::Bytes block(4 + 1024, uint8_t(n * 7 + n / 256));
-    PutU32Le(block.data(), n);
-    sim.ScaleTables(1).Put(1999, block);
-    if (n < 4096) expected.append(block.begin() + 4, block.end());
-  }
-  TempDir dir;
-  ScaleJobFields fields = LanJob(sim.ScalePort(1));
-  fields.DataType = 1999;
-  fields.DestFileName = dir.File("blocks.bin");
-  OneRowJob job;
-
-  const JobOutcome out = job.Run(fields, ReportKind::Receive);
-
-  EXPECT_EQ(out.row_state, Done);
-  EXPECT_EQ(Head(out.status, u"回收成功!(4100kb,"), u"回收成功!(4100kb,");
-  const std::string written = dir.Read("blocks.bin");
-  EXPECT_EQ(written.size(), size_t{4096} * 1024);
-  EXPECT_TRUE(written == expected) << "the blocks in number order, no byte-order mark";
-}
-
-// The keyed and the named walks against the scale's own reading: table 1216
-// skips the rest of a second-key group at its first missing key, table 1992
-// asks by the last name received.
-TEST(KeyedWalks, EveryStoredRecordIsReceivedOnce) {
-  sim::SimConfig config;
-  config.scale_ports = {0};
-  sim::ScaleSim sim;
-  ASSERT_EQ(sim.Start(config), 0);
-  struct Key {
-    uint32_t first, second, third;
-  };
-  // (0,1,4) and (0,7,11) sit behind the gaps at (0,1,3) and (0,7,1), so they
-  // are never asked for.
-  for (Key k :
-       {Key{0, 1, 1}, Key{0, 1, 2}, Key{0, 1, 4}, Key{0, 3, 1}, Key{0, 7, 11}, Key{1, 1, 1}}) {
-    sim::Bytes record(112, 0);
-    PutU32Le(record.data(), k.first);
-    PutU32Le(record.data() + 4, k.second);
-    PutU32Le(record.data() + 8, k.third);
-    sim.ScaleTables(1).Put(1216, record);
-  }
-  for (const char* name : {"pear", "apple", "fig"}) {
-    sim::Bytes record(140, 0);
-    std::copy(name, name + std::strlen(name), record.begin());
-    sim.ScaleTables(1).Put(1992, record);
-  }
-  struct Walk {
-    int32_t table;
-    std::u16string status;
-  };
-  for (const Walk& w : {Walk{1216, u"回收成功!(4 条,"}, Walk{1992, u"回收成功!(3 条,"}}) {
-    SCOPED_TRACE(w.table);
-    TempDir dir;
-    ScaleJobFields fields = LanJob(sim.ScalePort(1));
-    fields.DataType = w.table;
-    fields.DestFileName = dir.File("out.txt");
-    OneRowJob job;
-
-    const JobOutcome out = job.Run(fields, ReportKind::Receive);
-
-    EXPECT_EQ(out.row_state, Done);
-    EXPECT_EQ(Head(out.status, w.status), w.status);
-    const std::string text = dir.Read("out.txt");
-    size_t lines = 0;
-    for (size_t i = 2; i + 3 < text.size(); i += 2) lines += text.compare(i, 4, "\r\0\n\0", 4) == 0;
-    EXPECT_EQ(lines, size_t(w.table == 1216 ? 4 : 3));
-  }
 }
 
 // The port of the line "scale 1 listening on 127.0.0.1:PORT...", or 0.

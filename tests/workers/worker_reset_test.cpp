@@ -1,17 +1,14 @@
 // Workers against a scale that closes or resets the connection after
 // answering: each attempt on the dead connection fails at once, and then the
 // reconnect rules apply as they stand (send and receive reconnect and go on;
-// delete has no reconnection, so its row fails).
-#ifndef _WIN32
-
+// delete has no reconnection, so its row fails). In virtual time, against
+// the simulated scale.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "job/worker_state.h"
-#include "platform/system_env.h"
-#include "scale-sim/scale_sim.h"
+#include "simulation/sim_scale.h"
 #include "support/temp_dir.h"
 #include "workers/delete_worker.h"
 #include "workers/receive_worker.h"
@@ -38,7 +35,7 @@ std::string NumberedBlock(uint32_t number, uint16_t size, uint16_t operation) {
 
 struct Outcome {
   Report last;
-  double seconds;
+  uint64_t ms;  // virtual time the job took
   uint64_t connections;
 };
 
@@ -47,44 +44,42 @@ class AcrossAReset : public ::testing::Test {
   // One job of kind against a fresh scale whose faults are fault ("" for a
   // sound scale); its records 1..3 are there for a receive and a delete.
   Outcome Run(Kind kind, const std::string& fault) {
-    sim::ScaleSim sim;
-    sim::SimConfig config;
-    config.scale_ports = {0};
-    EXPECT_EQ(sim.Start(config), 0);
+    VirtualWorld world;
+    simulation::FaultProfile faults;
     if (!fault.empty()) {
-      sim::Faults faults;
-      EXPECT_TRUE(sim::ApplyFault(fault, &faults)) << fault;
-      sim.Scale(1).SetFaults(faults);
+      EXPECT_TRUE(simulation::AddScaleSimFault(fault, &faults)) << fault;
     }
+    simulation::SimScale scale(world.Scheduler(), world.Network(), 1, faults);
+    const uint16_t port = world.NewPort();
+    world.Network().Listen(port, &scale);
     std::string file;
     for (uint32_t n = 1; n <= kRecords; ++n) {
-      if (kind != Kind::Send) sim.ScaleTables(1).Put(kTable, NumberedRecord(n, kRecordSize));
+      if (kind != Kind::Send) scale.Tables().Put(kTable, NumberedRecord(n, kRecordSize));
       file += kind == Kind::Send ? NumberedBlock(n, kRecordSize, OpWrite)
                                  : NumberedBlock(n, 4, OpDelete);
     }
-    ScaleJobFields f = LanFields(sim.ScalePort(1));
+    ScaleJobFields f = LanFields(port);
     f.FrameCount = kRecords;
     f.DataType = kTable;
     f.FilePath = dir_.File("frames.tmp");
     f.DestFileName = dir_.File("out.txt");
     dir_.Write("frames.tmp", file);
     ReportLog log;
-    const auto start = std::chrono::steady_clock::now();
-    switch (kind) {
-      case Kind::Send:
-        RunSendWorker(TestEnv(), WorkerJob(f), log.Reporter());
-        break;
-      case Kind::Receive:
-        RunReceiveWorker(TestEnv(), WorkerJob(f), log.Reporter());
-        break;
-      case Kind::Delete:
-        RunDeleteWorker(TestEnv(), WorkerJob(f), log.Reporter());
-        break;
-    }
-    Outcome outcome{log.All().back(), SecondsSince(start), sim.Scale(1).GetCounters().connections};
+    world.Run([&] {
+      switch (kind) {
+        case Kind::Send:
+          return RunSendWorker(world.Env(), WorkerJob(f), log.Reporter());
+        case Kind::Receive:
+          return RunReceiveWorker(world.Env(), WorkerJob(f), log.Reporter());
+        case Kind::Delete:
+          return RunDeleteWorker(world.Env(), WorkerJob(f), log.Reporter());
+      }
+      return -1;
+    });
+    Outcome outcome{log.All().back(), world.Now(), scale.Connections().size()};
     if (kind == Kind::Send && outcome.last.state == Done) {
       for (uint32_t n = 1; n <= kRecords; ++n) {
-        EXPECT_TRUE(sim.ScaleTables(1).Record(kTable, n).has_value()) << "record " << n;
+        EXPECT_TRUE(scale.Tables().Record(kTable, n).has_value()) << "record " << n;
       }
     }
     return outcome;
@@ -112,13 +107,11 @@ TEST_F(AcrossAReset, EachAttemptFailsAtOnceAndTheReconnectRulesApply) {
       const Outcome faulted = Run(c.kind, fault);
       EXPECT_EQ(faulted.last, c.last);
       EXPECT_EQ(faulted.connections, c.connections);
-      EXPECT_LT(faulted.seconds, sound.seconds + 1.0)
-          << "the dead connection cost no time-outs (sound: " << sound.seconds << " s)";
+      EXPECT_LT(faulted.ms, sound.ms + 1000)
+          << "the dead connection cost no time-outs (sound: " << sound.ms << " ms)";
     }
   }
 }
 
 }  // namespace
 }  // namespace veltrax::testing
-
-#endif  // _WIN32

@@ -1,17 +1,15 @@
-// The workers against the simulated scale, which reads frames its own way:
-// a table sent is received back line for line, a deleted record is gone, and
-// table 1999 blocks come back byte for byte.
-#ifndef _WIN32
-
+// The workers against the simulated scale, which reads frames its own way
+// (scale-sim's tables, on the simulated network, in virtual time): a table
+// sent is received back line for line, a deleted record is gone, and table
+// 1999 blocks come back byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "job/worker_state.h"
-#include "platform/system_env.h"
 #include "records/table_catalog.h"
-#include "scale-sim/scale_sim.h"
+#include "simulation/sim_scale.h"
 #include "support/temp_dir.h"
 #include "workers/delete_worker.h"
 #include "workers/receive_worker.h"
@@ -39,13 +37,9 @@ std::string OneRecordBlock(uint16_t table, uint16_t size, uint32_t number, uint1
 
 class WorkersOnSim : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sim::SimConfig config;
-    config.scale_ports = {0};
-    ASSERT_EQ(sim_.Start(config), 0);
-  }
+  void SetUp() override { world_.Network().Listen(port_, &scale_); }
 
-  ScaleJobFields Fields() { return LanFields(sim_.ScalePort(1)); }
+  ScaleJobFields Fields() { return LanFields(port_); }
 
   int32_t Send(const std::string& file, int32_t frames) {
     dir_.Write("frames.tmp", file);
@@ -53,7 +47,7 @@ class WorkersOnSim : public ::testing::Test {
     f.FilePath = dir_.File("frames.tmp");
     f.FrameCount = frames;
     ReportLog log;
-    return RunSendWorker(TestEnv(), WorkerJob(f), log.Reporter());
+    return world_.Run([&] { return RunSendWorker(world_.Env(), WorkerJob(f), log.Reporter()); });
   }
 
   int32_t Delete(const std::string& file, int32_t frames) {
@@ -62,7 +56,7 @@ class WorkersOnSim : public ::testing::Test {
     f.FilePath = dir_.File("delete.tmp");
     f.FrameCount = frames;
     ReportLog log;
-    return RunDeleteWorker(TestEnv(), WorkerJob(f), log.Reporter());
+    return world_.Run([&] { return RunDeleteWorker(world_.Env(), WorkerJob(f), log.Reporter()); });
   }
 
   // The received file and the final report; lines by the given writer, or
@@ -72,16 +66,18 @@ class WorkersOnSim : public ::testing::Test {
     f.DataType = table;
     f.DestFileName = dir_.File("out.txt");
     ReportLog log;
-    if (writer != nullptr) {
-      RunReceiveWorker(TestEnv(), WorkerJob(f), log.Reporter(), writer);
-    } else {
-      RunReceiveWorker(TestEnv(), WorkerJob(f), log.Reporter());
-    }
+    world_.Run([&] {
+      if (writer != nullptr)
+        return RunReceiveWorker(world_.Env(), WorkerJob(f), log.Reporter(), writer);
+      return RunReceiveWorker(world_.Env(), WorkerJob(f), log.Reporter());
+    });
     *last = log.All().back();
     return dir_.Read("out.txt");
   }
 
-  sim::ScaleSim sim_;
+  VirtualWorld world_;
+  simulation::SimScale scale_{world_.Scheduler(), world_.Network(), 1, simulation::FaultProfile{}};
+  const uint16_t port_ = world_.NewPort();
   TempDir dir_;
 };
 
@@ -126,5 +122,3 @@ TEST_F(WorkersOnSim, BlocksComeBackByteForByte) {
 
 }  // namespace
 }  // namespace veltrax::testing
-
-#endif  // _WIN32
