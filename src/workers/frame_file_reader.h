@@ -2,14 +2,11 @@
 // 1500-byte block holds one frame, zero-filled behind it.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/env.h"
-#include "protocol/frame_codes.h"
 
 namespace veltrax {
 
@@ -34,20 +31,8 @@ class FrameFileReader {
   BlockRead Next(uint8_t* block);
 
  private:
-  // Blocks are read from the file a few at a time: a worker sends one every
-  // 30 ms, and each file read is a call into the system.
-  static constexpr size_t kBlocksPerRead = 4;
-
-  // Fills buffer_ with what the file still holds, up to its size; false
-  // after a failed read.
-  bool Fill();
-
   platform::Env& env_;
   std::unique_ptr<platform::File> file_;
-  std::array<uint8_t, kBlocksPerRead * kFrameBlockSize> buffer_{};
-  size_t buffered_ = 0;  // bytes in buffer_
-  size_t taken_ = 0;     // of them, handed out
-  bool failed_ = false;  // a read failed behind the buffered bytes
 };
 
 }  // namespace veltrax
