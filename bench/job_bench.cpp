@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -236,9 +238,9 @@ void Row(const std::string& name, double library, double reference, const char* 
 }
 
 // Frames of items (seven records each) to n scales: the library's transfer
-// time (its fixed end wait taken off) and CPU per frame, beside the bare
-// loop's: one thread a scale that sends, reads the reply and sleeps 30 ms.
-void SendRows(int scales, int frames_per_scale, bool cpu_row) {
+// time (its fixed end wait taken off) beside the bare loop's: one thread a
+// scale that sends, reads the reply and sleeps 30 ms.
+void SendRows(int scales, int frames_per_scale) {
   SimProcess sim(scales, {});
   const std::string folder = AppFolder(sim.Ports(), "send" + std::to_string(scales));
   const std::string host = folder + "items.txt";
@@ -250,27 +252,61 @@ void SendRows(int scales, int frames_per_scale, bool cpu_row) {
   records::ConvertTable1207(platform::SystemEnv(), input);
   const auto frames = FrameBlocks(folder + "frames.dat");
 
-  double cpu = SelfCpuSeconds();
   auto start = Clock::now();
   const int result = SendDataToScale(ScaleList(sim.Ports().size()).c_str(), 1207, host.c_str(), 0);
   const double library = Seconds(start) - kEndWaitSeconds;
-  const double library_cpu = SelfCpuSeconds() - cpu;
   if (result != 0) std::fprintf(stderr, "send to %d scales answered %d\n", scales, result);
 
-  cpu = SelfCpuSeconds();
   const double reference = BareSend(sim.Ports(), frames, kPauseAfterFrameMs);
-  const double reference_cpu = SelfCpuSeconds() - cpu;
+  Row("send " + std::to_string(frames.size()) + " frames, " + std::to_string(scales) + " scales",
+      library, reference, "s");
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The library's CPU per frame beside the bare loop's, in rounds that take
+// turns (library, bare, library, bare, ...) against one scale-sim, so that
+// what else runs on the machine weighs on both alike; the medians of the
+// rounds (BENCH_ROUNDS, 3 by default), each round on stderr.
+void CpuPerFrameRow(int scales, int frames_per_scale) {
+  SimProcess sim(scales, {});
+  const std::string folder = AppFolder(sim.Ports(), "cpu" + std::to_string(scales));
+  const std::string host = folder + "items.txt";
+  WriteFile(host, ItemFile(frames_per_scale * 7, false));
+  records::ConverterInput input;
+  input.HostDataPath = Widen(host);
+  input.FramePath = Widen(folder + "frames.dat");
+  input.DataType = 1207;
+  records::ConvertTable1207(platform::SystemEnv(), input);
+  const auto frames = FrameBlocks(folder + "frames.dat");
+  const double sent = static_cast<double>(frames.size()) * scales;
+  const char* rounds_text = std::getenv("BENCH_ROUNDS");
+  const int rounds =
+      rounds_text != nullptr && std::atoi(rounds_text) > 0 ? std::atoi(rounds_text) : 3;
+  std::vector<double> library, reference;
+  for (int round = 0; round < rounds; ++round) {
+    double cpu = SelfCpuSeconds();
+    const int result =
+        SendDataToScale(ScaleList(sim.Ports().size()).c_str(), 1207, host.c_str(), 0);
+    library.push_back((SelfCpuSeconds() - cpu) / sent * 1e6);
+    if (result != 0) std::fprintf(stderr, "send to %d scales answered %d\n", scales, result);
+    cpu = SelfCpuSeconds();
+    BareSend(sim.Ports(), frames, kPauseAfterFrameMs);
+    reference.push_back((SelfCpuSeconds() - cpu) / sent * 1e6);
+    std::fprintf(stderr, "  round %d: %.1f us against %.1f us, %.3f\n", round + 1, library.back(),
+                 reference.back(), library.back() / reference.back());
+  }
   const std::string what =
       std::to_string(frames.size()) + " frames, " + std::to_string(scales) + " scales";
-  if (!cpu_row) Row("send " + what, library, reference, "s");
-  if (cpu_row) {
-    const double sent = static_cast<double>(frames.size()) * scales;
-    Row("CPU per frame sent, " + what, library_cpu / sent * 1e6, reference_cpu / sent * 1e6, "us");
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    // The whole bench process at its peak, the bare client's threads included.
-    Row("peak memory, " + std::to_string(scales) + " scales", r.ru_maxrss / 1024.0, 0, "MB");
-  }
+  Row("CPU per frame sent, " + what, Median(library), Median(reference), "us");
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  // The whole bench process at its peak, the bare client's threads included.
+  Row("peak memory, " + std::to_string(scales) + " scales", r.ru_maxrss / 1024.0, 0, "MB");
 }
 
 // Fills every scale of sim with the same items, as fast as they answer: a
@@ -407,9 +443,36 @@ void SilentRows() {
   const auto start = Clock::now();
   SendDataToScale(ScaleList(scales).c_str(), 1207, host.c_str(), 0);
   const double wall = Seconds(start);
-  Row("CPU of a send, 128 silent scales", (SelfCpuSeconds() - cpu) / wall * 100, 0, "% of a core");
-  Row("CPU of scale-sim, 128 silent scales", (sim.CpuSeconds() - sim_cpu) / wall * 100, 0,
-      "% of a core");
+  const double library = (SelfCpuSeconds() - cpu) / wall * 100;
+  const double sim_share = (sim.CpuSeconds() - sim_cpu) / wall * 100;
+  // The bare client beside it: one thread a scale that connects, sends the
+  // first frame and waits for the reply for as long as the library's job
+  // took, asleep in poll.
+  const std::string frame_file = folder + "silent_frames.dat";
+  records::ConverterInput input;
+  input.HostDataPath = Widen(host);
+  input.FramePath = Widen(frame_file);
+  input.DataType = 1207;
+  records::ConvertTable1207(platform::SystemEnv(), input);
+  const std::vector<uint8_t> frame = FrameBlocks(frame_file).at(0);
+  const double bare_cpu = SelfCpuSeconds();
+  const auto bare_start = Clock::now();
+  std::vector<std::thread> threads;
+  for (uint16_t port : sim.Ports()) {
+    threads.emplace_back([port, &frame, wall] {
+      const int fd = Connect(port);
+      if (send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) > 0) {
+        pollfd entry{fd, POLLIN, 0};
+        poll(&entry, 1, static_cast<int>(wall * 1000));
+      }
+      close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWorkerStartGapMs));
+  }
+  for (std::thread& t : threads) t.join();
+  const double bare = (SelfCpuSeconds() - bare_cpu) / Seconds(bare_start) * 100;
+  Row("CPU of a send, 128 silent scales", library, bare, "% of a core");
+  Row("CPU of scale-sim, 128 silent scales", sim_share, 0, "% of a core");
 }
 
 }  // namespace
@@ -421,9 +484,10 @@ int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   const auto want = [&only](const char* name) { return only.empty() || only == name; };
   if (want("send")) {
-    for (int scales : {1, 32, 128, 255}) SendRows(scales, 200, false);
-    SendRows(255, 100, true);
+    for (int scales : {1, 32, 128, 255}) SendRows(scales, 200);
   }
+  // "cpu" alone: the CPU-per-frame row, for profiling and repeated runs.
+  if (want("send") || only == "cpu") CpuPerFrameRow(255, 100);
   if (want("receive")) ReceiveRow(100000);
   if (want("receive")) ReceiveWithoutChecksumsRow(100000);
   if (want("delete")) DeleteRow(100000);

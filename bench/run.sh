@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release configuration of the benchmarks, runs them and prints
 # one table: each figure beside its reference, measured in the same run.
-#   bash bench/run.sh            the table (about 9 minutes on an idle 2-core machine)
+#   bash bench/run.sh            the table (about 11 minutes on an idle 2-core machine)
 #   JOBS=4 bash bench/run.sh     build with 4 jobs
 #   BENCH_FILTER=. bash bench/run.sh   also the 1M-line conversions
 set -euo pipefail

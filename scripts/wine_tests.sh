@@ -55,8 +55,9 @@ summary() {
   echo "$passed passed, $failed failed"
 }
 
-for f in "$win32/Veltrax.dll" "$win32/wine_host.exe" "$win32/ini_cases.exe" "$native/scale-sim" \
-  "$win64/Veltrax.dll" "$win64/wine_host.exe" "$win64/ini_cases.exe"; do
+for f in "$win32/Veltrax.dll" "$win32/wine_host.exe" "$win32/ini_cases.exe" \
+  "$win32/stop_wait_check.exe" "$native/scale-sim" "$win64/Veltrax.dll" "$win64/wine_host.exe" \
+  "$win64/ini_cases.exe" "$win64/stop_wait_check.exe"; do
   if [[ ! -f $f ]]; then
     fail "missing $f (build the win32, win64 and native presets first)"
     summary
@@ -119,6 +120,8 @@ for build in "$win32" "$win64"; do
   run "${prefix}ini-cases" ini_cases.exe "$(windows_path "$work/${prefix}ini")\\"
   # The native dialog driven directly by scripted handlers.
   run "${prefix}win32-view" win32_view_check.exe
+  # The socket waits that end on a job's Stop.
+  run "${prefix}stop-waits" stop_wait_check.exe
   run "${prefix}exports" wine_host.exe exports
   apps=$(windows_path "$work/${prefix}apps")
   for name in send receive delete clock start-codes hidden stop testcallfun send-test unload \

@@ -15,6 +15,9 @@ Job::Job(platform::Env& env) : env(env), reporter(std::make_shared<JobReporter>(
 }
 
 Job::~Job() {
+  // A worker still running learns that its job is over now, not when its
+  // wait for a scale ends.
+  if (stop_signal) stop_signal->Raise();
   reporter->Detach();
   addresses.reset();
   if (!frame_file.empty()) (void)env.DeleteFileAt(frame_file);

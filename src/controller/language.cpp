@@ -68,6 +68,7 @@ void Language::Load(platform::Env& env, const std::u16string& app_path) {
   index_ = index;
   path_ = app_path + kLanguageFileName;
   ini_.LoadFromFile(env, path_);
+  translated_.clear();
   fallback_ = platform::MemIniUtf16();
   if (!choice.translations.empty()) fallback_.LoadFromBytes(choice.translations);
 }
@@ -76,22 +77,32 @@ void Language::Release() {
   std::lock_guard<std::mutex> lock(mutex_);
   ini_ = platform::MemIniUtf16();
   fallback_ = platform::MemIniUtf16();
+  translated_.clear();
   path_.clear();
   env_ = nullptr;
 }
 
 std::u16string Language::Translate(std::u16string_view source_view) {
   if (source_view.empty()) return {};
-  const std::u16string source(source_view);
   std::lock_guard<std::mutex> lock(mutex_);
+  const auto known = translated_.find(source_view);
+  if (known != translated_.end()) return known->second;
+  const std::u16string source(source_view);
   const std::u16string section = SectionOf(index_);
   if (index_ != kLanguageChinese) {
-    return ini_.ReadString(section, source, fallback_.ReadString(section, source, source));
+    std::u16string text =
+        ini_.ReadString(section, source, fallback_.ReadString(section, source, source));
+    translated_.emplace(source, text);
+    return text;
   }
 
   std::u16string text = Trim(ini_.ReadString(section, source, u""));
-  if (!text.empty()) return text;
-  // The Chinese setting builds the list of texts to translate by itself.
+  if (!text.empty()) {
+    translated_.emplace(source, text);
+    return text;
+  }
+  // The Chinese setting builds the list of texts to translate by itself
+  // (the next call reads what was learnt, and keeps that).
   ini_.WriteString(section, source, source);
   if (!path_.empty() && env_ != nullptr) (void)ini_.SaveToFile(*env_, path_);
   return source;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -46,6 +48,9 @@ class Language {
   std::u16string path_;
   platform::MemIniUtf16 ini_;
   platform::MemIniUtf16 fallback_;  // the chosen translations, if any
+  // What each source text gave since the last Load: a worker's status is
+  // translated at every report, and the files do not change in between.
+  std::map<std::u16string, std::u16string, std::less<>> translated_;
 };
 
 // The font of a language index (0 Chinese, 1 English, 2 Russian).

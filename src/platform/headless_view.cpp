@@ -40,19 +40,19 @@ void HeadlessView::PostCell(int column, int row, std::u16string text) {
     // A cell still waiting to be shown just takes the newer text: only a
     // row's latest status matters, and a worker reports every frame. An
     // action posted since keeps its place between the two.
-    for (auto waiting = posted_.rbegin(); waiting != posted_.rend() && waiting->is_cell;
-         ++waiting) {
-      if (waiting->column == column && waiting->row == row) {
-        waiting->text = std::move(text);
-        return;
-      }
+    if (Posted* waiting = WaitingCell(column, row)) {
+      waiting->text = std::move(text);
+      return;
     }
     Posted post;
     post.is_cell = true;
     post.column = column;
     post.row = row;
     post.text = std::move(text);
-    posted_.push_back(std::move(post));
+    Append(std::move(post));
+    const size_t cell = static_cast<size_t>(row) * kGridColumns + static_cast<size_t>(column);
+    if (waiting_cells_.size() <= cell) waiting_cells_.resize(cells_.size() * kGridColumns, 0);
+    waiting_cells_[cell] = last_number_;
     // The view's thread shows posted cells before it runs a due timer, so
     // while one is due within a poll period it need not be woken for them:
     // it wakes at most once a period however often the workers report.
@@ -69,9 +69,30 @@ void HeadlessView::PostAction(std::function<void()> action) {
     std::lock_guard<std::mutex> lock(mutex_);
     Posted post;
     post.action = std::move(action);
-    posted_.push_back(std::move(post));
+    Append(std::move(post));
+    last_action_number_ = last_number_;
   }
   wake_.notify_all();
+}
+
+void HeadlessView::Append(Posted post) {
+  if (posted_.empty()) front_number_ = last_number_ + 1;
+  post.number = ++last_number_;
+  posted_.push_back(std::move(post));
+}
+
+HeadlessView::Posted* HeadlessView::WaitingCell(int column, int row) {
+  const size_t cell = static_cast<size_t>(row) * kGridColumns + static_cast<size_t>(column);
+  if (cell >= waiting_cells_.size()) return nullptr;
+  const uint64_t number = waiting_cells_[cell];
+  if (number == 0 || number <= last_action_number_ || number < front_number_) return nullptr;
+  const uint64_t at = number - front_number_;
+  if (at >= posted_.size()) return nullptr;
+  Posted& post = posted_[static_cast<size_t>(at)];
+  // Whatever moved the queue since, only that very post is taken.
+  if (post.number != number || !post.is_cell || post.column != column || post.row != row)
+    return nullptr;
+  return &post;
 }
 
 void HeadlessView::SetTitle(const std::u16string& text) {
@@ -185,6 +206,7 @@ void HeadlessView::RunDueEvents() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(posted_);
+    front_number_ = last_number_ + 1;
   }
   while (!batch.empty()) {
     Posted post = std::move(batch.front());
@@ -200,6 +222,7 @@ void HeadlessView::RunDueEvents() {
     // The run ended: keep what is left, in order, for a later pass.
     std::lock_guard<std::mutex> lock(mutex_);
     while (!batch.empty()) {
+      front_number_ = batch.back().number;
       posted_.push_front(std::move(batch.back()));
       batch.pop_back();
     }
@@ -215,6 +238,7 @@ void HeadlessView::RunDueEvents() {
     while (!posted_.empty() && posted_.front().is_cell) {
       late_cells.push_back(std::move(posted_.front()));
       posted_.pop_front();
+      ++front_number_;
     }
   }
   for (const Posted& post : late_cells) SetCell(post.column, post.row, post.text);

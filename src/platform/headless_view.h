@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -85,7 +86,14 @@ class HeadlessView : public View {
     int row = 0;
     std::u16string text;
     std::function<void()> action;
+    uint64_t number = 0;  // in the order of posting, from 1
   };
+
+  // Appends a post, numbered; under mutex_.
+  void Append(Posted post);
+  // The cell post of column and row still waiting behind the last action,
+  // or null; under mutex_.
+  Posted* WaitingCell(int column, int row);
 
   // One pass over what is due: posted items, then due timers. Returns early
   // once the modal run was ended by a handler.
@@ -110,6 +118,13 @@ class HeadlessView : public View {
   ModalResult result_ = ModalResult::Cancel;
   std::array<Timer, kTimerCount> timers_{};
   std::deque<Posted> posted_;
+  // posted_ holds the posts numbered front_number_ onwards, in order; a
+  // cell's waiting post is found by its number (0: none) instead of a walk
+  // over every row's, which all the workers would queue for.
+  uint64_t last_number_ = 0;
+  uint64_t front_number_ = 1;
+  uint64_t last_action_number_ = 0;
+  std::vector<uint64_t> waiting_cells_;
 };
 
 }  // namespace veltrax::platform

@@ -106,17 +106,16 @@ int TcpClient::WaitReadable(uint32_t timeout_ms) {
 
 // Waits for readability (or room to send) for the rest of the time-out:
 // positive when ready, 0 when the wait passed (or Stop was raised), negative
-// on an error. With a stop signal the system can wait on, the wait is the
-// rest, at most kSignalledWaitMaxMs; otherwise at most one abort slice, the
-// signal's flag and the abort check asked between slices.
+// on an error. With a stop signal the system can wait on, that is one wait
+// for the whole rest; otherwise at most one abort slice, the signal's flag
+// and the abort check asked between slices.
 int TcpClient::WaitSlice(uint32_t start, uint32_t timeout_ms, bool for_writing) {
   const uint32_t elapsed = Since(start);
   const uint32_t left = elapsed >= timeout_ms ? 0 : timeout_ms - elapsed;
   if (socket_ == platform::kNoSocket) return -1;
   if (stop_ && stop_->WaitHandle() >= 0) {
-    const uint32_t span = left < kSignalledWaitMaxMs ? left : kSignalledWaitMaxMs;
-    return for_writing ? env_.WaitWritableOrStop(socket_, stop_.get(), span)
-                       : env_.WaitReadableOrStop(socket_, stop_.get(), span);
+    return for_writing ? env_.WaitWritableOrStop(socket_, stop_.get(), left)
+                       : env_.WaitReadableOrStop(socket_, stop_.get(), left);
   }
   const uint32_t slice = left < kAbortPollMs ? left : kAbortPollMs;
   return for_writing ? env_.WaitWritable(socket_, slice) : env_.WaitReadable(socket_, slice);

@@ -33,16 +33,12 @@ class TcpClient {
   static constexpr uint32_t kConnectRetryPauseMs = 300;
   static constexpr uint32_t kReplyPollPauseMs = 5;
   static constexpr uint32_t kDrainPollPauseMs = 1;
-  // Without a stop signal, waits are cut into slices of at most this length
-  // so that the abort check is asked ten times a second: a tenth of a
-  // second is nothing beside a reply's time-out.
+  // Without a stop signal the system can wait on, waits are cut into slices
+  // of at most this length so that the abort check is asked ten times a
+  // second: a tenth of a second is nothing beside a reply's time-out. With
+  // one, a wait ends only when its socket is ready, its deadline passes or
+  // Stop is raised.
   static constexpr uint32_t kAbortPollMs = 100;
-  // With a stop signal, a wait ends when its socket is ready, its deadline
-  // passes or Stop is raised, and besides those at most once a second. That
-  // once a second is only for a tick counter that runs faster than the
-  // system's clock (a test's); on the system's own clock it costs a wake-up
-  // a second of a worker that waits.
-  static constexpr uint32_t kSignalledWaitMaxMs = 1000;
 
   // SendAndReceive and ReceiveReply results besides a reply's size (and 0).
   static constexpr int kTimedOut = -1;

@@ -12,8 +12,11 @@ namespace veltrax {
 
 class WatchedReport {
  public:
-  // A second between repeats: Stop is seen within about a second in every
-  // wait, and one report a second costs the dialog nothing.
+  // A second between repeats: where a wait is cut into slices (a side whose
+  // stop signal has no handle, or a worker without one), Stop is seen within
+  // about a second, and one report a second costs the dialog nothing. A
+  // wait that selects on the signal ends when it is raised and asks nothing
+  // in between.
   static constexpr uint32_t kStopProbeMs = 1000;
 
   // stop, when not null, is the job's Stop: once raised, StopSeen is true

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "support/recorder_view.h"
 
@@ -138,6 +139,7 @@ class CountingView : public HeadlessView {
     ++shown;
     HeadlessView::SetCell(column, row, text);
   }
+  using HeadlessView::PostAction;
   std::atomic<int> shown{0};
 };
 
@@ -154,6 +156,30 @@ TEST(HeadlessView, AWaitingCellTakesTheNewerText) {
   EXPECT_EQ(view.shown.load(), 2);
   EXPECT_EQ(view.Cell(3, 1), u"a9");
   EXPECT_EQ(view.Cell(3, 2), u"b9");
+}
+
+// An action posted between two texts of a cell sees the first: the second
+// queues behind the action instead of replacing the first. Once a pass has
+// shown the queue, texts of a cell merge again.
+TEST(HeadlessView, AnActionKeepsItsPlaceBetweenTwoTextsOfACell) {
+  CountingView view;
+  view.SetRowCount(3);
+  std::vector<std::u16string> seen;
+  view.PostCell(3, 1, u"a1");
+  view.PostCell(3, 2, u"b1");
+  view.PostAction([&] { seen.push_back(view.Cell(3, 1)); });
+  view.PostCell(3, 1, u"a2");
+  view.PostCell(3, 1, u"a3");
+  view.ProcessPendingEvents();
+  EXPECT_EQ(seen, std::vector<std::u16string>{u"a1"});
+  EXPECT_EQ(view.Cell(3, 1), u"a3");
+  EXPECT_EQ(view.shown.load(), 3) << "a1, b1, then a3 in place of a2";
+
+  view.shown = 0;
+  for (const char16_t* text : {u"a4", u"a5", u"a6"}) view.PostCell(3, 1, text);
+  view.ProcessPendingEvents();
+  EXPECT_EQ(view.shown.load(), 1);
+  EXPECT_EQ(view.Cell(3, 1), u"a6");
 }
 
 // While the poll timer runs, posts do not wake the view's thread: cells are

@@ -151,10 +151,11 @@ class CountingEnv : public platform::EnvWrapper {
 };
 
 // With the job's Stop to select on, a client waiting for a silent scale
-// wakes for its socket, its deadline and Stop, and hardly else: no wake-ups
-// ten times a second to look for Stop.
+// wakes for its socket, its deadline and Stop, and for nothing else: one
+// wait for the whole time-out (and at most one more, of no length, should
+// the system end it on the deadline's last millisecond).
 TEST(TcpClient, AWaitWithAStopSignalWakesOnlyForItsSocketDeadlineOrStop) {
-  LoopbackPeer peer([&](PeerLink& link) { link.ReceiveUntilQuiet(4000); });
+  LoopbackPeer peer([&](PeerLink& link) { link.ReceiveUntilQuiet(5000); });
   CountingEnv env;
   TcpClient socket(env, ReplyFraming());
   socket.SetStopSignal(env.CreateStopSignal());
@@ -162,10 +163,10 @@ TEST(TcpClient, AWaitWithAStopSignalWakesOnlyForItsSocketDeadlineOrStop) {
   uint8_t reply[kFrameBlockSize];
   env.waits = 0;
   Stopwatch watch;
-  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2500),
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 3500),
             TcpClient::kTimedOut);
-  EXPECT_GE(watch.Ms(), 2500);
-  EXPECT_LE(env.waits.load(), 5) << "a wait of 2.5 s in slices of 100 ms makes 25";
+  EXPECT_GE(watch.Ms(), 3500);
+  EXPECT_LE(env.waits.load(), 2) << "one wake-up a second makes 4, one every 100 ms 35";
   socket.Close();
 }
 

@@ -43,9 +43,12 @@ int WaitWritable(SocketHandle socket, uint32_t milliseconds);
 int WaitReadable(SocketHandle socket, uint32_t milliseconds);
 
 // A stop signal the two waits below select on beside the socket (POSIX: a
-// pipe that turns readable once raised; elsewhere a flag looked at every
-// 100 ms), and those waits: as WaitWritable and WaitReadable, also ending
-// with 0 as soon as stop (when not null) is raised.
+// pipe that turns readable once raised; Windows: an event that is set once
+// raised, waited on together with the socket's network events), and those
+// waits: as WaitWritable and WaitReadable, also ending with 0 as soon as
+// stop (when not null) is raised, and waking for nothing else. A signal
+// without a wait handle (another side's) has its flag looked at every
+// 100 ms. On Windows the socket keeps the mode SetNonBlocking last gave it.
 std::shared_ptr<StopSignal> CreateStopSignal();
 int WaitWritableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds);
 int WaitReadableOrStop(SocketHandle socket, const StopSignal* stop, uint32_t milliseconds);
