@@ -86,9 +86,9 @@ class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {
   }
 
   // RESULT of [scale] in ScaleAddress.ini.
-  std::string Result(int scale) const {
+  std::string Result(int scale) {
     return platform::Utf16ToUtf8(
-        platform::ProfileIni(dir_.Path16() + u"ScaleAddress.ini")
+        platform::ProfileIni(world_.Env(), dir_.Path16() + u"ScaleAddress.ini")
             .ReadString(platform::Utf8ToUtf16(std::to_string(scale)), u"RESULT", u"<no key>"));
   }
 

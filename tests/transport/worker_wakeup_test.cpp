@@ -13,6 +13,7 @@
 #include "job/worker_state.h"
 #include "platform/env_wrapper.h"
 #include "platform/system_env.h"
+#include "support/loopback_peer.h"
 #include "support/temp_dir.h"
 #include "workers/send_worker.h"
 #include "workers/worker_scale.h"
@@ -51,7 +52,9 @@ int64_t MsBetween(Clock::time_point from, Clock::time_point to) {
 
 // The send's reply time-out is 3 s; Stop comes 2 s into the first wait.
 TEST(WorkerWakeUp, AWorkerWaitingOnASilentScaleWakesOnceForStopAtOnce) {
-  ScriptedScale scale([](const Bytes&, size_t) { return std::vector<Bytes>{}; });
+  // The scale reads what comes and never answers, until the worker closes.
+  std::atomic<size_t> bytes_read{0};
+  LoopbackPeer scale([&](PeerLink& link) { bytes_read += link.Receive(1 << 16, 10000).size(); });
   TempDir dir;
   dir.Write("frames.tmp", FrameBlock(1207, 200, 7));
   ScaleJobFields fields = LanFields(scale.Port());
@@ -75,7 +78,11 @@ TEST(WorkerWakeUp, AWorkerWaitingOnASilentScaleWakesOnceForStopAtOnce) {
   EXPECT_LT(MsBetween(raised, ended), 500) << "Stop is seen when it is raised";
   EXPECT_EQ(env.waits.load(), 1)
       << "one wait for the reply; waking once a second makes 3, ten times a second 20";
-  EXPECT_EQ(scale.Frames().size(), 1u);
+  ASSERT_TRUE(scale.WaitFinished(1));
+  EXPECT_EQ(scale.Accepted(), 1);
+  // One frame of seven 200-byte records, not sent again.
+  EXPECT_GT(bytes_read.load(), 7u * 200u);
+  EXPECT_LT(bytes_read.load(), 2u * 7u * 200u);
   EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 0}));
 }
 
