@@ -124,9 +124,9 @@ TEST_F(VeltraxCheck, OtherTablesRefusalsAndBytesTheCodePageDoesNotDefine) {
 }
 
 TEST_F(VeltraxCheck, ShowPrintsTheRecordsAsTheyWouldBeSent) {
-  dir_.Write("items.txt",
-             Item("1001", "A1", "Apples", "1.505") + "bad\r\n" + Item("1002", "B2", "Pears", "2") +
-                 "\r\n" + Item("1003", "C3", "Plums", "3"));
+  dir_.Write("items.txt", Item("1001", "A1", "Apples", "1.505") + "bad\r\n" +
+                              Item("1002", "B2", "Pears", "2") + "\r\n" +
+                              Item("1003", "C3", "Plums", "3"));
   ProgramOutcome run = Check("items.txt", "1207", {"--show"});
   EXPECT_EQ(run.exit_code, 1);
   // The records are what the frames hold: the price rounded, the refused
