@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "controller/normalize_ip.h"
-#include "controller/scale_entry.h"
 #include "controller/scale_list_tokens.h"
 #include "fuzz_support.h"
 

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "job/worker_job.h"
-
 namespace veltrax {
 
 inline constexpr int kIpTextSize = 16;  // 15 characters and the terminator

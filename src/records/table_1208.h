@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "records/converter.h"
 #include "records/host_data_file.h"
 #include "records/table_columns.h"
 #include "records/table_fields.h"

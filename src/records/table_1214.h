@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include "records/converter.h"
 #include "records/host_data_file.h"
 #include "records/table_columns.h"
 #include "records/table_fields.h"

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/local_date_time.h"
 #include "records/table_columns.h"
 
 namespace veltrax::records {

@@ -8,7 +8,6 @@
 
 #include "controller/job.h"
 #include "job/worker_state.h"
-#include "platform/utf.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
 

@@ -17,7 +17,6 @@
 #include "controller/transfer_dialog.h"
 #include "platform/mem_ini_utf16.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "platform/utf.h"
 #include "support/transfer_fixture.h"
 

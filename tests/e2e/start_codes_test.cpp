@@ -9,7 +9,6 @@
 
 #include "e2e/quick_recorder.h"
 #include "platform/system_env.h"
-#include "platform/utf.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
 

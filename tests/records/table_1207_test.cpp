@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "protocol/byte_order.h"
 #include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"

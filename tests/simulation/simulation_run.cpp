@@ -14,7 +14,6 @@
 #include "platform/view.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
-#include "settings/config_ini.h"
 #include "simulation/invariants.h"
 #include "simulation/run_digest.h"
 #include "simulation/sim_view.h"

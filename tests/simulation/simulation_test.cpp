@@ -5,7 +5,6 @@
 #include "platform/sim/sim_env.h"
 #include "platform/sim/sim_scheduler.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "simulation/digest_file.h"
 #include "simulation/run_digest.h"
 #include "simulation/simulation_run.h"

@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/socket_types.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "protocol/connection.h"
 #include "protocol/reply.h"
 #include "settings/address_book.h"

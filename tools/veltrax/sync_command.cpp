@@ -8,7 +8,6 @@
 #include "job/worker_state.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
-#include "platform/ticks.h"
 #include "veltrax.h"
 #include "veltrax/address_books.h"
 #include "veltrax/json_text.h"

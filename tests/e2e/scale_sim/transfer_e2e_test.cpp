@@ -10,7 +10,6 @@
 #include "e2e/scale_sim/table_jobs.h"
 #include "exports/transfer_calls.h"
 #include "protocol/byte_order.h"
-#include "protocol/frame_codes.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
 #include "scale_sim/support/simulated_scales.h"
