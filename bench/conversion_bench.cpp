@@ -41,9 +41,9 @@ platform::Env& FixedCodePage() {
 
 int32_t LibraryConvert(const ItemFiles& f) {
   records::ConverterInput input;
-  input.HostDataPath = Widen(f.host);
-  input.FramePath = Widen(f.frames);
-  input.DataType = 1207;
+  input.host_data_path = Widen(f.host);
+  input.frame_path = Widen(f.frames);
+  input.data_type = 1207;
   return records::ConvertTable1207(FixedCodePage(), input);
 }
 

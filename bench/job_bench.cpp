@@ -246,9 +246,9 @@ void SendRows(int scales, int frames_per_scale) {
   const std::string host = folder + "items.txt";
   WriteFile(host, ItemFile(frames_per_scale * 7, false));
   records::ConverterInput input;
-  input.HostDataPath = Widen(host);
-  input.FramePath = Widen(folder + "frames.dat");
-  input.DataType = 1207;
+  input.host_data_path = Widen(host);
+  input.frame_path = Widen(folder + "frames.dat");
+  input.data_type = 1207;
   records::ConvertTable1207(platform::SystemEnv(), input);
   const auto frames = FrameBlocks(folder + "frames.dat");
 
@@ -278,9 +278,9 @@ void CpuPerFrameRow(int scales, int frames_per_scale) {
   const std::string host = folder + "items.txt";
   WriteFile(host, ItemFile(frames_per_scale * 7, false));
   records::ConverterInput input;
-  input.HostDataPath = Widen(host);
-  input.FramePath = Widen(folder + "frames.dat");
-  input.DataType = 1207;
+  input.host_data_path = Widen(host);
+  input.frame_path = Widen(folder + "frames.dat");
+  input.data_type = 1207;
   records::ConvertTable1207(platform::SystemEnv(), input);
   const auto frames = FrameBlocks(folder + "frames.dat");
   const double sent = static_cast<double>(frames.size()) * scales;
@@ -315,9 +315,9 @@ void FillWithItems(const SimProcess& sim, const std::string& folder, int records
   const std::string host = folder + "items.txt";
   WriteFile(host, ItemFile(records, false));
   records::ConverterInput input;
-  input.HostDataPath = Widen(host);
-  input.FramePath = Widen(folder + "frames.dat");
-  input.DataType = 1207;
+  input.host_data_path = Widen(host);
+  input.frame_path = Widen(folder + "frames.dat");
+  input.data_type = 1207;
   records::ConvertTable1207(platform::SystemEnv(), input);
   BareSend(sim.Ports(), FrameBlocks(folder + "frames.dat"), 0);
 }
@@ -450,9 +450,9 @@ void SilentRows() {
   // took, asleep in poll.
   const std::string frame_file = folder + "silent_frames.dat";
   records::ConverterInput input;
-  input.HostDataPath = Widen(host);
-  input.FramePath = Widen(frame_file);
-  input.DataType = 1207;
+  input.host_data_path = Widen(host);
+  input.frame_path = Widen(frame_file);
+  input.data_type = 1207;
   records::ConvertTable1207(platform::SystemEnv(), input);
   const std::vector<uint8_t> frame = FrameBlocks(frame_file).at(0);
   const double bare_cpu = SelfCpuSeconds();

@@ -108,12 +108,12 @@ void CheckConverter(const JobSettings& job, const Table& table, int accepted) {
   Converter convert = FindConverter(VELTRAX_FUZZ_TABLE);
   FUZZ_CHECK(convert != nullptr);
   ConverterInput input;
-  input.HostDataPath = fuzz::ScratchPath16("host.txt");
-  input.FramePath = fuzz::ScratchPath16("frames.tmp");
-  input.DataType = VELTRAX_FUZZ_TABLE;
-  input.PluName2Off = job.item.plu_name2_off;
-  input.SellByDateMode = job.item.sell_by_date_mode;
-  input.EscapeReplace = job.escape;
+  input.host_data_path = fuzz::ScratchPath16("host.txt");
+  input.frame_path = fuzz::ScratchPath16("frames.tmp");
+  input.data_type = VELTRAX_FUZZ_TABLE;
+  input.plu_name2_off = job.item.plu_name2_off;
+  input.sell_by_date_mode = job.item.sell_by_date_mode;
+  input.escape_replace = job.escape;
   const int32_t frames = convert(fuzz::FuzzEnv(), input);
   FUZZ_CHECK(frames == (accepted + table.per_frame - 1) / table.per_frame);
 

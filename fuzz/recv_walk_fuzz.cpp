@@ -32,7 +32,7 @@ using namespace veltrax;
 std::vector<const records::TableInfo*> ReceivableTables() {
   std::vector<const records::TableInfo*> tables;
   for (const records::TableInfo& table : records::AllTables()) {
-    if (table.Receivable) tables.push_back(&table);
+    if (table.receivable) tables.push_back(&table);
   }
   return tables;
 }
@@ -101,18 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const records::TableInfo& table = *tables[data[0] % tables.size()];
   const int32_t from_no = static_cast<int32_t>(GetU32Le(data + 1));
   const int32_t to_no = static_cast<int32_t>(GetU32Le(data + 5));
-  ReceiveWalk walk(table.DataType, from_no, to_no);
+  ReceiveWalk walk(table.data_type, from_no, to_no);
   Replies replies(data + 9, size - 9);
 
   // The bound the walk must keep, by the rule the host is told: the numbers
   // asked for, or with both 0 the whole table, as the catalog gives it.
   uint32_t upper = static_cast<uint32_t>(to_no);
-  if (from_no == 0 && to_no == 0) upper = table.WholeTableLast;
+  if (from_no == 0 && to_no == 0) upper = table.whole_table_last;
   const uint64_t span = upper >= walk.Current() ? uint64_t{upper} - walk.Current() + 1 : 0;
   uint64_t steps = 0;
   uint32_t last = walk.Current();
   while (!walk.PassedBound()) {
-    if (Request(walk, table.MinimumReceiveSize, replies) == Outcome::Ended) break;
+    if (Request(walk, table.minimum_receive_size, replies) == Outcome::Ended) break;
     walk.Step();
     ++steps;
     // Each step leaves the walk further on than the one before.

@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Today is any day: an invalid date in a record becomes it.
   const records::LineContext context{plu_name2_off, fuzz::FuzzEnv().LocalNow(), &fuzz::FuzzEnv()};
   for (const records::TableInfo& table : records::AllTables()) {
-    if (table.WriteLine == nullptr) continue;
+    if (table.write_line == nullptr) continue;
     // The writer as the receive worker takes it from the catalog.
-    const std::u16string line = table.WriteLine(record, record_size, context);
+    const std::u16string line = table.write_line(record, record_size, context);
     if (!fuzz::IsWellFormedUtf16(line) || HasLineBreak(line)) {
-      std::fprintf(stderr, "table %d, record of %zu bytes: %s\n", table.DataType, record_size,
+      std::fprintf(stderr, "table %d, record of %zu bytes: %s\n", table.data_type, record_size,
                    fuzz::IsWellFormedUtf16(line) ? "line break" : "ill-formed UTF-16");
       every_line_whole = false;
     }

@@ -169,14 +169,14 @@ void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
     if (!host.empty() && scale.port > 0 && scale.port < 65535) {
       dialog.SetRowStatus(row, Connecting, texts::kRowStarted);
       ScaleJobFields fields;
-      fields.Row = row;
-      fields.Host = host;
-      fields.Port = scale.port;
-      fields.FrameCount = job.frame_count;
-      fields.LANMode = job.settings.lan_mode ? 1 : 0;
-      fields.ScaleId = job.settings.scale_id;
-      fields.Password = job.settings.scale_password;
-      fields.FilePath = job.env.Utf16ToAnsi(job.frame_file);
+      fields.row = row;
+      fields.host = host;
+      fields.port = scale.port;
+      fields.frame_count = job.frame_count;
+      fields.lan_mode = job.settings.lan_mode ? 1 : 0;
+      fields.scale_id = job.settings.scale_id;
+      fields.password = job.settings.scale_password;
+      fields.file_path = job.env.Utf16ToAnsi(job.frame_file);
       if (add_job_fields) add_job_fields(fields);
       if (PathsFitWorkerJob(fields)) {
         const WorkerJob worker_job(fields, job.stop_signal);
@@ -208,8 +208,8 @@ int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
   const records::TableInfo* table = records::FindTable(data_type);
   // Only a table sent from text lines has a prebuilt form: the clock's and
   // the binary file's frames are always made here.
-  const bool converts = data_format == 0 || (table != nullptr && table->Convert != nullptr &&
-                                             table->Source != records::SendSource::TextFile);
+  const bool converts = data_format == 0 || (table != nullptr && table->convert != nullptr &&
+                                             table->source != records::SendSource::TextFile);
   if (!converts) {
     // A prebuilt frame file is sent as it stands: whole 1500-byte blocks.
     const int64_t size = env.FileSizeOf(data_file);
@@ -230,21 +230,21 @@ int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
     }
     return frames;
   }
-  const records::Converter convert = table != nullptr ? table->Convert : nullptr;
+  const records::Converter convert = table != nullptr ? table->convert : nullptr;
   if (convert == nullptr) {
     return Refuse(dialog, kNoConverterOrRange,
                   "there is no converter for table " + std::to_string(data_type) +
                       " (a prebuilt frame file is sent with DataFormat 1)");
   }
   records::ConverterInput input;
-  input.HostDataPath = data_file;
-  input.FramePath = job.frame_file;
-  input.DataType = data_type;
-  input.DeleteFlag = delete_flag;
-  input.PriceDecimals = job.settings.price_decimals;
-  input.SellByDateMode = job.settings.sell_by_date_mode;
-  input.PluName2Off = job.settings.plu_name2_off;
-  input.EscapeReplace = job.settings.escape_replace;
+  input.host_data_path = data_file;
+  input.frame_path = job.frame_file;
+  input.data_type = data_type;
+  input.delete_flag = delete_flag;
+  input.price_decimals = job.settings.price_decimals;
+  input.sell_by_date_mode = job.settings.sell_by_date_mode;
+  input.plu_name2_off = job.settings.plu_name2_off;
+  input.escape_replace = job.settings.escape_replace;
   env.SetLastFileError(0);
   const int32_t frames = convert(env, input);
   const int error = env.LastFileError();
@@ -266,19 +266,19 @@ int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
 
 WorkerStart WorkerStartOf(ReportKind kind, Job& job) {
   WorkerStart start;
-  start.Kind = kind;
-  start.Reports = job.reporter;
-  start.Env = &job.env;
+  start.kind = kind;
+  start.reports = job.reporter;
+  start.env = &job.env;
   switch (kind) {
     case ReportKind::Send:
     case ReportKind::SendOrDelete:
-      start.Run = &RunSendWorker;
+      start.run = &RunSendWorker;
       break;
     case ReportKind::Receive:
-      start.Run = &RunReceiveWorker;
+      start.run = &RunReceiveWorker;
       break;
     case ReportKind::Delete:
-      start.Run = &RunDeleteWorker;
+      start.run = &RunDeleteWorker;
       break;
   }
   return start;
@@ -311,7 +311,7 @@ int32_t StartSend(Job& job, TransferDialog& dialog, const std::string& scale_no_
   const std::u16string data_file = job.env.AnsiToUtf16(data_file_name);
   const records::TableInfo* table = records::FindTable(data_type);
   // The clock's frames are made from the time: there is no data file.
-  const bool from_clock = table != nullptr && table->Source == records::SendSource::Clock;
+  const bool from_clock = table != nullptr && table->source == records::SendSource::Clock;
   if (!from_clock && !job.env.FileExists(data_file)) {
     return Refuse(dialog, kNoDataFileOrTable,
                   "the data file " + Quoted(data_file_name) + " does not exist");
@@ -342,11 +342,11 @@ int32_t StartReceive(Job& job, TransferDialog& dialog, int32_t scale_no, int32_t
   StartRows(
       job, dialog, ReportKind::Receive,
       [&](ScaleJobFields& fields) {
-        fields.DestFileName = dest_file_name;
-        fields.FromNo = from_no;
-        fields.ToNo = to_no;
-        fields.DataType = data_type;
-        fields.PluName2Off = plu_name2_off ? 1 : 0;
+        fields.dest_file_name = dest_file_name;
+        fields.from_no = from_no;
+        fields.to_no = to_no;
+        fields.data_type = data_type;
+        fields.plu_name2_off = plu_name2_off ? 1 : 0;
       },
       false);
   return 0;

@@ -9,7 +9,7 @@ LibraryState& Library() {
 
 void ResolveApplicationPath(platform::Env& env) {
   LibraryState& lib = Library();
-  if (lib.ApplicationPath.empty()) lib.ApplicationPath = env.HostExecutableFolder();
+  if (lib.application_path.empty()) lib.application_path = env.HostExecutableFolder();
 }
 
 }  // namespace veltrax

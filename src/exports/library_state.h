@@ -9,8 +9,8 @@
 namespace veltrax {
 
 struct LibraryState {
-  std::u16string ApplicationPath;  // empty, or ends with the path separator
-  bool ShowDialog = true;
+  std::u16string application_path;  // empty, or ends with the path separator
+  bool show_dialog = true;
 };
 
 LibraryState& Library();

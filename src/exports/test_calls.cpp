@@ -18,7 +18,7 @@ void ShowCurrentPath(platform::Env& env, const char16_t* caption, size_t limit) 
   {
     std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
     ResolveApplicationPath(env);
-    path = Library().ApplicationPath;
+    path = Library().application_path;
   }
   env.ShowMessageBox(caption, CurrentPathText(path, limit));
 }

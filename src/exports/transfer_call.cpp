@@ -80,15 +80,15 @@ int32_t RunTransferCall(platform::Env& env, const std::string& call, bool reads_
   std::lock_guard<std::recursive_mutex> serialised(LibraryCallLock());
   LibraryState& lib = Library();
   ResolveApplicationPath(env);
-  std::u16string main_path = lib.ApplicationPath + u"ScaleAddress.ini";
-  std::u16string new_path = lib.ApplicationPath + u"ScaleAddress_new.ini";
+  std::u16string main_path = lib.application_path + u"ScaleAddress.ini";
+  std::u16string new_path = lib.application_path + u"ScaleAddress_new.ini";
   // The second address book is used only when it exists as the call starts.
   if (!env.FileExists(new_path)) new_path.clear();
 
   // The job outlives its dialog: the dialog draws it until the call returns.
   Job job(env);
-  job.settings.show_dialog = lib.ShowDialog;
-  job.settings.application_path = lib.ApplicationPath;
+  job.settings.show_dialog = lib.show_dialog;
+  job.settings.application_path = lib.application_path;
   job.LoadLanguage();
   job.OpenAddressFiles(main_path, new_path);
   if (reads_sell_by_date) job.ReadSellByDateMode();
@@ -113,7 +113,7 @@ void RunEmptyDialog(platform::Env& env) {
   Job job(env);
   // Always visible, whatever ShowDialog says; an empty folder stays empty, so
   // config.ini and Language.ini are then looked for in the current folder.
-  job.settings.application_path = Library().ApplicationPath;
+  job.settings.application_path = Library().application_path;
   job.LoadLanguage();
   TransferDialog dialog(platform::CreateView(), job);
   dialog.ShowModal();

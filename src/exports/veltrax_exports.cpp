@@ -50,57 +50,60 @@ void VELTRAX_CALL TestShowForm(void) {
   GuardedVoid([] { RunEmptyDialog(platform::SystemEnv()); });
 }
 
-int VELTRAX_CALL RecvDataFromScale(int ScaleNo, int DataType, int FromNo, int ToNo,
-                                   const char* DestFileName) {
+int VELTRAX_CALL RecvDataFromScale(int scale_no, int data_type, int from_no, int to_no,
+                                   const char* dest_file_name) {
   return Guarded([&] {
-    return RecvCall(platform::SystemEnv(), ScaleNo, DataType, FromNo, ToNo, DestFileName);
+    return RecvCall(platform::SystemEnv(), scale_no, data_type, from_no, to_no, dest_file_name);
   });
 }
 
-int VELTRAX_CALL SendDataToScale(const char* ScaleNoList, int DataType, const char* DataFileName,
-                                 int DataFormat) {
+int VELTRAX_CALL SendDataToScale(const char* scale_no_list, int data_type,
+                                 const char* data_file_name, int data_format) {
   return Guarded([&] {
-    return SendCall(platform::SystemEnv(), ScaleNoList, DataType, DataFileName, DataFormat, 0,
+    return SendCall(platform::SystemEnv(), scale_no_list, data_type, data_file_name, data_format, 0,
                     false);
   });
 }
 
-int VELTRAX_CALL DeleteDataFromScale(const char* ScaleNoList, int DataType, int FromNo, int ToNo) {
+int VELTRAX_CALL DeleteDataFromScale(const char* scale_no_list, int data_type, int from_no,
+                                     int to_no) {
   return Guarded(
-      [&] { return DeleteCall(platform::SystemEnv(), ScaleNoList, DataType, FromNo, ToNo); });
+      [&] { return DeleteCall(platform::SystemEnv(), scale_no_list, data_type, from_no, to_no); });
 }
 
-int VELTRAX_CALL RecvDataFromScale_Test(int ScaleNo, int DataType, int FromNo, int ToNo,
-                                        const char* DestFileName) {
+int VELTRAX_CALL RecvDataFromScale_Test(int scale_no, int data_type, int from_no, int to_no,
+                                        const char* dest_file_name) {
   return Guarded([&] {
-    return RecvTestCall(platform::SystemEnv(), ScaleNo, DataType, FromNo, ToNo, DestFileName);
+    return RecvTestCall(platform::SystemEnv(), scale_no, data_type, from_no, to_no, dest_file_name);
   });
 }
 
-int VELTRAX_CALL SendDataToScale_Test(const char* ScaleNoList, int DataType,
-                                      const char* DataFileName, int DataFormat) {
+int VELTRAX_CALL SendDataToScale_Test(const char* scale_no_list, int data_type,
+                                      const char* data_file_name, int data_format) {
   return Guarded([&] {
-    return SendTestCall(platform::SystemEnv(), ScaleNoList, DataType, DataFileName, DataFormat);
+    return SendTestCall(platform::SystemEnv(), scale_no_list, data_type, data_file_name,
+                        data_format);
   });
 }
 
-int VELTRAX_CALL DeleteDataFromScale_Test(const char* ScaleNoList, int DataType, int FromNo,
-                                          int ToNo) {
-  return Guarded(
-      [&] { return DeleteTestCall(platform::SystemEnv(), ScaleNoList, DataType, FromNo, ToNo); });
+int VELTRAX_CALL DeleteDataFromScale_Test(const char* scale_no_list, int data_type, int from_no,
+                                          int to_no) {
+  return Guarded([&] {
+    return DeleteTestCall(platform::SystemEnv(), scale_no_list, data_type, from_no, to_no);
+  });
 }
 
 void VELTRAX_CALL DoNotShowTransferDialog(void) {
   GuardedVoid([] {
     Serialised serialised(LibraryCallLock());
-    Library().ShowDialog = false;
+    Library().show_dialog = false;
   });
 }
 
 void VELTRAX_CALL ShowTransferDialog(void) {
   GuardedVoid([] {
     Serialised serialised(LibraryCallLock());
-    Library().ShowDialog = true;
+    Library().show_dialog = true;
   });
 }
 
@@ -112,15 +115,16 @@ void VELTRAX_CALL SetApplicationPath(const char* path) {
     // A folder given without its separator gets one; the folder itself is not checked.
     if (!folder.empty() && folder.back() != platform::kPathSeparator)
       folder.push_back(platform::kPathSeparator);
-    Library().ApplicationPath = folder;
+    Library().application_path = folder;
   });
 }
 
-int VELTRAX_CALL SendOrDeleteDataToScale(const char* ScaleNoList, int DataType,
-                                         const char* DataFileName, int DataFormat, int DeleteFlag) {
+int VELTRAX_CALL SendOrDeleteDataToScale(const char* scale_no_list, int data_type,
+                                         const char* data_file_name, int data_format,
+                                         int delete_flag) {
   return Guarded([&] {
-    return SendCall(platform::SystemEnv(), ScaleNoList, DataType, DataFileName, DataFormat,
-                    DeleteFlag, true);
+    return SendCall(platform::SystemEnv(), scale_no_list, data_type, data_file_name, data_format,
+                    delete_flag, true);
   });
 }
 

@@ -26,27 +26,27 @@ std::string Trimmed(const std::string& text, size_t bound) {
 
 }  // namespace
 
-ScaleJobFields::~ScaleJobFields() { platform::WipeText(Password); }
+ScaleJobFields::~ScaleJobFields() { platform::WipeText(password); }
 
 bool PathsFitWorkerJob(const ScaleJobFields& fields) {
-  return fields.FilePath.size() <= kMaxPathBytes && fields.DestFileName.size() <= kMaxPathBytes;
+  return fields.file_path.size() <= kMaxPathBytes && fields.dest_file_name.size() <= kMaxPathBytes;
 }
 
 WorkerJob::WorkerJob(const ScaleJobFields& fields, std::shared_ptr<const platform::StopSignal> stop)
-    : row_(fields.Row),
-      host_(BoundedHost(fields.Host)),
-      port_(fields.Port),
-      frame_count_(fields.FrameCount),
-      lan_mode_(fields.LANMode == 1),
-      scale_id_(fields.ScaleId),
-      password_(Trimmed(fields.Password, kMaxPasswordBytes)),
-      frame_path_(Trimmed(fields.FilePath, kMaxPathBytes)),
-      destination_path_(Trimmed(fields.DestFileName, kMaxPathBytes)),
-      from_no_(fields.FromNo),
-      to_no_(fields.ToNo),
-      data_type_(fields.DataType),
-      table_(records::FindTable(fields.DataType)),
-      plu_name2_off_(fields.PluName2Off != 0),
+    : row_(fields.row),
+      host_(BoundedHost(fields.host)),
+      port_(fields.port),
+      frame_count_(fields.frame_count),
+      lan_mode_(fields.lan_mode == 1),
+      scale_id_(fields.scale_id),
+      password_(Trimmed(fields.password, kMaxPasswordBytes)),
+      frame_path_(Trimmed(fields.file_path, kMaxPathBytes)),
+      destination_path_(Trimmed(fields.dest_file_name, kMaxPathBytes)),
+      from_no_(fields.from_no),
+      to_no_(fields.to_no),
+      data_type_(fields.data_type),
+      table_(records::FindTable(fields.data_type)),
+      plu_name2_off_(fields.plu_name2_off != 0),
       stop_(std::move(stop)) {}
 
 WorkerJob::~WorkerJob() { platform::WipeText(password_); }

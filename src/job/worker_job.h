@@ -31,33 +31,33 @@ inline constexpr size_t kMaxPathBytes = 256;
 
 // The fields the job start chooses for a row.
 struct ScaleJobFields {
-  int32_t Row = 0;
-  std::string Host;
-  int32_t Port = 0;
-  int32_t FrameCount = 0;
-  int32_t LANMode = 0;
-  uint32_t ScaleId = 0;
-  std::string Password;
-  std::string FilePath;
-  std::string DestFileName;
-  int32_t FromNo = 0;
-  int32_t ToNo = 0;
-  int32_t DataType = 0;
-  uint8_t PluName2Off = 0;
+  int32_t row = 0;
+  std::string host;
+  int32_t port = 0;
+  int32_t frame_count = 0;
+  int32_t lan_mode = 0;
+  uint32_t scale_id = 0;
+  std::string password;
+  std::string file_path;
+  std::string dest_file_name;
+  int32_t from_no = 0;
+  int32_t to_no = 0;
+  int32_t data_type = 0;
+  uint8_t plu_name2_off = 0;
 
   // Every copy wipes its password when it ends.
   ~ScaleJobFields();
 };
 
-// True when FilePath and DestFileName fit kMaxPathBytes whole. A cut path
+// True when file_path and dest_file_name fit kMaxPathBytes whole. A cut path
 // names another file, so the job start gives no worker a path that does not
-// fit. (Host is checked where it is chosen; Password may be cut.)
+// fit. (host is checked where it is chosen; password may be cut.)
 bool PathsFitWorkerJob(const ScaleJobFields& fields);
 
 class WorkerJob {
  public:
-  // Applies the bounds: Host up to its first NUL and kMaxHostBytes; Password
-  // cut to kMaxPasswordBytes; Password and the paths without the bytes
+  // Applies the bounds: host up to its first NUL and kMaxHostBytes; password
+  // cut to kMaxPasswordBytes; password and the paths without the bytes
   // 0..32 at both ends. Looks the table's catalog entry up, once. stop is
   // the job's Stop signal (none: the worker learns of Stop from its
   // reports alone).

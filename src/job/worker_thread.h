@@ -19,17 +19,17 @@ using WorkerRun = int32_t (*)(platform::Env& env, const WorkerJob& job, const Wo
 
 // What the controller hands every worker of a job.
 struct WorkerStart {
-  ReportKind Kind = ReportKind::Send;
+  ReportKind kind = ReportKind::Send;
   // The job's reporter; the worker keeps it alive while it runs. Null: every
   // report tells the worker to stop.
-  std::shared_ptr<JobReports> Reports;
-  WorkerRun Run = nullptr;       // the worker
-  platform::Env* Env = nullptr;  // the call's Env; it outlives every worker
+  std::shared_ptr<JobReports> reports;
+  WorkerRun run = nullptr;       // the worker
+  platform::Env* env = nullptr;  // the call's Env; it outlives every worker
 };
 
-// Thread body: takes the start tick from start.Env, binds start.Reports to
-// the job's row and table code (its notes too) and runs start.Run on
-// *start.Env. A start the controller did not fill runs nothing. Nothing is
+// Thread body: takes the start tick from start.env, binds start.reports to
+// the job's row and table code (its notes too) and runs start.run on
+// *start.env. A start the controller did not fill runs nothing. Nothing is
 // thrown out of it.
 void RunWorkerThread(const WorkerJob& job, const WorkerStart& start);
 

@@ -26,9 +26,9 @@ class Document;
 
 // One key to set, for writing many keys at once.
 struct ProfileEdit {
-  std::u16string Section;
-  std::u16string Key;
-  std::u16string Value;
+  std::u16string section;
+  std::u16string key;
+  std::u16string value;
 };
 
 class ProfileIni {

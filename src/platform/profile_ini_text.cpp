@@ -287,33 +287,33 @@ bool IsPlainName(const std::u16string& name) {
 }
 
 bool IsPlainEdit(const ProfileEdit& edit) {
-  if (!IsPlainName(edit.Section) || !IsPlainName(edit.Key)) return false;
-  for (char16_t c : edit.Value) {
+  if (!IsPlainName(edit.section) || !IsPlainName(edit.key)) return false;
+  for (char16_t c : edit.value) {
     if (c == u'\r' || c == u'\n') return false;
   }
   return true;
 }
 
 struct NewKey {
-  std::u16string Key;  // as the first edit spelled it
-  std::u16string Folded;
-  std::u16string Value;
+  std::u16string key;  // as the first edit spelled it
+  std::u16string folded;
+  std::u16string value;
 };
 
 void SetNewKey(std::vector<NewKey>& keys, const ProfileEdit& edit) {
-  const std::u16string folded = Folded(edit.Key);
+  const std::u16string folded = Folded(edit.key);
   for (NewKey& k : keys) {
-    if (k.Folded == folded) {
-      k.Value = edit.Value;
+    if (k.folded == folded) {
+      k.value = edit.value;
       return;
     }
   }
-  keys.push_back(NewKey{edit.Key, folded, edit.Value});
+  keys.push_back(NewKey{edit.key, folded, edit.value});
 }
 
 struct NewSection {
-  std::u16string Name;
-  std::vector<NewKey> Keys;
+  std::u16string name;
+  std::vector<NewKey> keys;
 };
 
 }  // namespace
@@ -325,7 +325,7 @@ std::string WithValues(Env& code_page, const std::string& file,
   if (!plain || edits.empty()) {
     std::string out = file;
     for (const ProfileEdit& edit : edits)
-      out = WithValue(code_page, out, edit.Section, edit.Key, edit.Value);
+      out = WithValue(code_page, out, edit.section, edit.key, edit.value);
     return out;
   }
 
@@ -350,13 +350,13 @@ std::string WithValues(Env& code_page, const std::string& file,
   std::vector<NewSection> appended;
   std::unordered_map<std::u16string, size_t> appended_index;
   for (const ProfileEdit& edit : edits) {
-    const std::u16string folded = Folded(edit.Section);
+    const std::u16string folded = Folded(edit.section);
     const auto named = sections.find(folded);
     if (named != sections.end()) {
       const auto [header, end] = named->second;
-      const size_t found = FindKey(lines, header, end, edit.Key);
+      const size_t found = FindKey(lines, header, end, edit.key);
       if (found < end) {
-        replaced[found] = edit.Value;
+        replaced[found] = edit.value;
         continue;
       }
       size_t last = header;
@@ -369,13 +369,13 @@ std::string WithValues(Env& code_page, const std::string& file,
     auto at = appended_index.find(folded);
     if (at == appended_index.end()) {
       at = appended_index.emplace(folded, appended.size()).first;
-      appended.push_back(NewSection{edit.Section, {}});
+      appended.push_back(NewSection{edit.section, {}});
     }
-    SetNewKey(appended[at->second].Keys, edit);
+    SetNewKey(appended[at->second].keys, edit);
   }
 
   const auto entry = [&](const NewKey& k) {
-    return units.Encode(k.Key + u"=" + k.Value + line_end);
+    return units.Encode(k.key + u"=" + k.value + line_end);
   };
   std::string out;
   out.reserve(file.size() + 64 * edits.size());
@@ -406,8 +406,8 @@ std::string WithValues(Env& code_page, const std::string& file,
   }
   if (!appended.empty() && !ends_with_line_end) out += units.Encode(line_end);
   for (const NewSection& section : appended) {
-    out += units.Encode(u"[" + section.Name + u"]" + line_end);
-    for (const NewKey& k : section.Keys) out += entry(k);
+    out += units.Encode(u"[" + section.name + u"]" + line_end);
+    for (const NewKey& k : section.keys) out += entry(k);
   }
   // In a UTF-16 file an odd last byte stays last.
   out += file.substr(units.ByteOffset(units.Count()));

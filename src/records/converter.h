@@ -12,14 +12,14 @@ namespace veltrax::records {
 
 // What a converter is given: the paths, the job and the controller settings.
 struct ConverterInput {
-  std::u16string HostDataPath;  // the host's data file
-  std::u16string FramePath;     // TempFilePath, created or emptied
-  int32_t DataType = 0;
-  int32_t DeleteFlag = 0;  // table 1207: 1 makes the frames delete orders
-  int32_t PriceDecimals = 2;
-  bool SellByDateMode = true;
-  bool PluName2Off = false;
-  EscapeReplaceMode EscapeReplace = EscapeReplaceMode::ReplaceAllIgnoreCase;
+  std::u16string host_data_path;  // the host's data file
+  std::u16string frame_path;      // TempFilePath, created or emptied
+  int32_t data_type = 0;
+  int32_t delete_flag = 0;  // table 1207: 1 makes the frames delete orders
+  int32_t price_decimals = 2;
+  bool sell_by_date_mode = true;
+  bool plu_name2_off = false;
+  EscapeReplaceMode escape_replace = EscapeReplaceMode::ReplaceAllIgnoreCase;
 };
 
 // Frames written (0 or more), kHostFileNotOpened (-1) or kFrameFileFailed

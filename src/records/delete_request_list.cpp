@@ -30,29 +30,29 @@ uint64_t DeleteOrderCount(int32_t from_no, int32_t to_no) {
 int32_t WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_path,
                                int32_t data_type, int32_t from_no, int32_t to_no) {
   const TableInfo* table = FindTable(data_type);
-  if (table == nullptr || table->Delete == DeleteAdmission::No) return kListFailed;
+  if (table == nullptr || table->delete_admission == DeleteAdmission::No) return kListFailed;
   if (DeleteOrderCount(from_no, to_no) > kMaxDeleteOrders) return kListFailed;
-  const DeleteOrders& orders = table->Orders;
+  const DeleteOrders& orders = table->orders;
   FrameFileWriter writer(env);
   if (!writer.Create(frame_path)) return kListFailed;
   std::array<uint8_t, kRecordBufferSize> record{};
   const uint16_t command = static_cast<uint16_t>(data_type);
 
   if (from_no == 0 && to_no == 0) {
-    writer.WriteRecords(command, orders.RecordSize, orders.ClearOperation, record.data(),
-                        orders.ClearRecords);
+    writer.WriteRecords(command, orders.record_size, orders.clear_operation, record.data(),
+                        orders.clear_records);
   } else {
     // The range is walked as unsigned numbers, so -1 stands for 4294967295;
     // the walk stops after to_no without wrapping past it.
     const uint32_t last = static_cast<uint32_t>(to_no);
     for (uint32_t n = static_cast<uint32_t>(from_no); n <= last; ++n) {
       if (n != 0) {
-        if (orders.NumberInRecord) {
+        if (orders.number_in_record) {
           PutU32Le(record.data(), n);
         } else {
           record[kNumberMark] = 1;
         }
-        if (!writer.WriteRecords(command, orders.RecordSize, OpDelete, record.data(), 1)) break;
+        if (!writer.WriteRecords(command, orders.record_size, OpDelete, record.data(), 1)) break;
       }
       if (n == last) break;
     }

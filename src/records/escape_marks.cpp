@@ -70,12 +70,12 @@ void ReplaceText(std::string& text, std::u16string_view from, std::u16string_vie
 
 void ApplyRules(std::u16string& text, std::initializer_list<EscapeRule> rules,
                 EscapeReplaceMode mode) {
-  for (const EscapeRule& rule : rules) Replace(text, rule.From, rule.To, mode);
+  for (const EscapeRule& rule : rules) Replace(text, rule.from, rule.to, mode);
 }
 
 void ApplyRules(std::string& text, std::initializer_list<EscapeRule> rules,
                 EscapeReplaceMode mode) {
-  for (const EscapeRule& rule : rules) Replace(text, rule.From, rule.To, mode);
+  for (const EscapeRule& rule : rules) Replace(text, rule.from, rule.to, mode);
 }
 
 }  // namespace veltrax::records

@@ -28,8 +28,8 @@ inline constexpr std::u16string_view kLineFeed = u"\n";
 inline constexpr std::u16string_view kSubstitute = u"\x1a";
 
 struct EscapeRule {
-  std::u16string_view From;
-  std::u16string_view To;
+  std::u16string_view from;
+  std::u16string_view to;
 };
 
 // Replaces from by to in text (ASCII letters match in either case unless the

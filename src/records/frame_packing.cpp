@@ -85,8 +85,8 @@ int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
     host.Close();
     return writer.Finish();
   }
-  const size_t record_size = plan.RecordSize;
-  const size_t per_frame = plan.RecordsPerFrame;
+  const size_t record_size = plan.record_size;
+  const size_t per_frame = plan.records_per_frame;
   // A plan whose frame cannot fit a block writes nothing useful; refuse it
   // as a frame file that cannot be written.
   if (per_frame == 0 || record_size * per_frame > frame_layout::kMaxPayload ||
@@ -110,13 +110,13 @@ int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
     std::memcpy(records.data() + k * record_size, record.data(), record_size);
     ++k;
     if (k == per_frame) {
-      ok = writer.WriteRecords(plan.Command, plan.RecordSize, plan.Operation, records.data(), k);
+      ok = writer.WriteRecords(plan.command, plan.record_size, plan.operation, records.data(), k);
       records.fill(0);
       k = 0;
     }
   }
   if (ok && k > 0)
-    ok = writer.WriteRecords(plan.Command, plan.RecordSize, plan.Operation, records.data(), k);
+    ok = writer.WriteRecords(plan.command, plan.record_size, plan.operation, records.data(), k);
   host.Close();
   int32_t blocks = writer.Finish();
   return ok ? blocks : kFrameFileFailed;

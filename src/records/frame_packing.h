@@ -31,10 +31,10 @@ inline constexpr size_t kRecordBufferSize = kFrameBlockSize;
 using LineParser = std::function<bool(const HostLine& line, uint8_t* record)>;
 
 struct PackingPlan {
-  uint16_t Command = 0;          // the job's DataType
-  uint16_t RecordSize = 0;       // bytes of each record copied into the frame
-  uint16_t RecordsPerFrame = 1;  // RecordSize x RecordsPerFrame <= 1483
-  uint16_t Operation = OpWrite;  // operation code (kOperationBase is added)
+  uint16_t command = 0;            // the job's DataType
+  uint16_t record_size = 0;        // bytes of each record copied into the frame
+  uint16_t records_per_frame = 1;  // record_size x records_per_frame <= 1483
+  uint16_t operation = OpWrite;    // operation code (kOperationBase is added)
 };
 
 // Writes whole blocks to a new frame file. A failed write (disk full) or

@@ -77,88 +77,88 @@ std::u16string_view TrimField(std::u16string_view text) { return Trim(text); }
 
 HostField HostField::Trimmed() const {
   HostField f = *this;
-  f.Bytes = Trim(Bytes);
-  f.Units = Trim(Units);
+  f.bytes = Trim(bytes);
+  f.units = Trim(units);
   return f;
 }
 
 // Plain ASCII text converts the same in every code page, so it skips the
 // code page converter, which dominates a conversion of ASCII lines.
 std::string HostField::ToAnsi() const {
-  if (Mode == TextMode::Ansi) return std::string(Bytes);
-  if (AllPlainAscii(Units)) return std::string(Units.begin(), Units.end());
-  return Utf16ToAnsiWith(code_page, Units);
+  if (mode == TextMode::Ansi) return std::string(bytes);
+  if (AllPlainAscii(units)) return std::string(units.begin(), units.end());
+  return Utf16ToAnsiWith(code_page, units);
 }
 
 std::u16string HostField::ToUtf16() const {
-  if (Mode == TextMode::Utf16) return std::u16string(Units);
-  if (AllPlainAscii(Bytes)) return std::u16string(Bytes.begin(), Bytes.end());
-  return AnsiToUtf16With(code_page, Bytes);
+  if (mode == TextMode::Utf16) return std::u16string(units);
+  if (AllPlainAscii(bytes)) return std::u16string(bytes.begin(), bytes.end());
+  return AnsiToUtf16With(code_page, bytes);
 }
 
 HostLine HostLine::FromAnsi(std::string bytes, platform::Env* code_page) {
   HostLine line;
-  line.Mode = TextMode::Ansi;
-  line.Bytes = std::move(bytes);
+  line.mode = TextMode::Ansi;
+  line.bytes = std::move(bytes);
   line.code_page = code_page;
   return line;
 }
 
 HostLine HostLine::FromUtf16(std::u16string units, platform::Env* code_page) {
   HostLine line;
-  line.Mode = TextMode::Utf16;
-  line.Units = std::move(units);
+  line.mode = TextMode::Utf16;
+  line.units = std::move(units);
   line.code_page = code_page;
   return line;
 }
 
 int HostLine::FieldCount() const {
   size_t commas = 0;
-  if (Mode == TextMode::Ansi) {
-    for (char c : Bytes) commas += c == ',';
+  if (mode == TextMode::Ansi) {
+    for (char c : bytes) commas += c == ',';
   } else {
-    for (char16_t c : Units) commas += c == kCommaUnit;
+    for (char16_t c : units) commas += c == kCommaUnit;
   }
   return static_cast<int>(commas) + 1;
 }
 
 HostField HostLine::Field(int n) const {
   HostField f;
-  f.Mode = Mode;
-  f.Number = n;
+  f.mode = mode;
+  f.number = n;
   f.code_page = code_page;
-  if (Mode == TextMode::Ansi) {
-    f.Present = FindField<char>(Bytes, n, false, f.Bytes);
+  if (mode == TextMode::Ansi) {
+    f.present = FindField<char>(bytes, n, false, f.bytes);
   } else {
-    f.Present = FindField<char16_t>(Units, n, false, f.Units);
+    f.present = FindField<char16_t>(units, n, false, f.units);
   }
   return f;
 }
 
 HostField HostLine::RestAfterComma(int n) const {
   HostField f;
-  f.Mode = Mode;
-  f.Number = n + 1;
+  f.mode = mode;
+  f.number = n + 1;
   f.code_page = code_page;
   if (n < 1) return f;
-  if (Mode == TextMode::Ansi) {
-    f.Present = FindField<char>(Bytes, n, true, f.Bytes);
+  if (mode == TextMode::Ansi) {
+    f.present = FindField<char>(bytes, n, true, f.bytes);
   } else {
-    f.Present = FindField<char16_t>(Units, n, true, f.Units);
+    f.present = FindField<char16_t>(units, n, true, f.units);
   }
   return f;
 }
 
 HostFields::HostFields(const HostLine& line) : line_(line) {
   commas_.reserve(64);
-  if (line.Mode == TextMode::Ansi) {
+  if (line.mode == TextMode::Ansi) {
     // Fields are short: a plain loop beats a library search per comma.
-    const std::string& bytes = line.Bytes;
+    const std::string& bytes = line.bytes;
     for (size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i] == ',') commas_.push_back(static_cast<uint32_t>(i));
     }
   } else {
-    const std::u16string& units = line.Units;
+    const std::u16string& units = line.units;
     for (size_t i = 0; i < units.size(); ++i) {
       if (units[i] == kCommaUnit) commas_.push_back(static_cast<uint32_t>(i));
     }
@@ -167,13 +167,13 @@ HostFields::HostFields(const HostLine& line) : line_(line) {
 
 HostField HostFields::Span(size_t begin, size_t end) const {
   HostField f;
-  f.Mode = line_.Mode;
-  f.Present = true;
+  f.mode = line_.mode;
+  f.present = true;
   f.code_page = line_.code_page;
-  if (line_.Mode == TextMode::Ansi) {
-    f.Bytes = std::string_view(line_.Bytes).substr(begin, end - begin);
+  if (line_.mode == TextMode::Ansi) {
+    f.bytes = std::string_view(line_.bytes).substr(begin, end - begin);
   } else {
-    f.Units = std::u16string_view(line_.Units).substr(begin, end - begin);
+    f.units = std::u16string_view(line_.units).substr(begin, end - begin);
   }
   return f;
 }
@@ -181,7 +181,7 @@ HostField HostFields::Span(size_t begin, size_t end) const {
 HostField HostFields::Field(int n) const {
   if (n < 1 || n > Count()) {
     HostField absent;
-    absent.Mode = line_.Mode;
+    absent.mode = line_.mode;
     absent.code_page = line_.code_page;
     return absent;
   }
@@ -189,19 +189,19 @@ HostField HostFields::Field(int n) const {
   const size_t begin = index == 0 ? 0 : commas_[index - 1] + 1;
   const size_t end = index < commas_.size() ? commas_[index] : line_.Size();
   HostField f = Span(begin, end);
-  f.Number = n;
+  f.number = n;
   return f;
 }
 
 HostField HostFields::RestAfterComma(int n) const {
   if (n < 1 || static_cast<size_t>(n) > commas_.size()) {
     HostField absent;
-    absent.Mode = line_.Mode;
+    absent.mode = line_.mode;
     absent.code_page = line_.code_page;
     return absent;
   }
   HostField f = Span(commas_[static_cast<size_t>(n) - 1] + 1, line_.Size());
-  f.Number = n + 1;
+  f.number = n + 1;
   return f;
 }
 
@@ -250,10 +250,10 @@ bool HostDataFile::Fill(size_t want) {
 }
 
 bool HostDataFile::ReadLine(HostLine& line) {
-  line.Mode = mode_;
+  line.mode = mode_;
   line.code_page = &env_;
-  line.Bytes.clear();
-  line.Units.clear();
+  line.bytes.clear();
+  line.units.clear();
   if (file_ == nullptr || at_end_) return false;
   if (mode_ == TextMode::Ansi) {
     for (;;) {
@@ -267,11 +267,11 @@ bool HostDataFile::ReadLine(HostLine& line) {
       const size_t take = feed == nullptr
                               ? available
                               : static_cast<size_t>(static_cast<const char*>(feed) - begin) + 1;
-      line.Bytes.append(begin, take);
+      line.bytes.append(begin, take);
       pos_ += take;
       if (feed != nullptr) break;
     }
-    return !line.Bytes.empty();
+    return !line.bytes.empty();
   }
   for (;;) {
     // A lone last byte is no unit; the file ends there.
@@ -284,7 +284,7 @@ bool HostDataFile::ReadLine(HostLine& line) {
     while (end_ - pos_ >= 2) {
       const char16_t unit = static_cast<char16_t>(bytes[pos_] | (bytes[pos_ + 1] << 8));
       pos_ += 2;
-      line.Units.push_back(unit);
+      line.units.push_back(unit);
       if (unit == kLineFeedUnit) {
         ended = true;
         break;
@@ -292,7 +292,7 @@ bool HostDataFile::ReadLine(HostLine& line) {
     }
     if (ended) break;
   }
-  return !line.Units.empty();
+  return !line.units.empty();
 }
 
 }  // namespace veltrax::records

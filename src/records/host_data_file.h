@@ -26,18 +26,18 @@ std::string_view TrimField(std::string_view text);
 std::u16string_view TrimField(std::u16string_view text);
 
 // One field of a line, viewing the line's text (valid while the line lives).
-// Exactly one of Bytes and Units is used, by Mode.
+// Exactly one of bytes and units is used, by mode.
 struct HostField {
-  TextMode Mode = TextMode::Ansi;
-  bool Present = false;  // false: the line does not reach this field
-  int Number = 0;        // its place in the line, from 1 (notes name it)
-  std::string_view Bytes;
-  std::u16string_view Units;
+  TextMode mode = TextMode::Ansi;
+  bool present = false;  // false: the line does not reach this field
+  int number = 0;        // its place in the line, from 1 (notes name it)
+  std::string_view bytes;
+  std::u16string_view units;
   // The line's: the Env whose code page converts the field (see HostLine).
   platform::Env* code_page = nullptr;
 
   HostField Trimmed() const;
-  bool Empty() const { return Mode == TextMode::Ansi ? Bytes.empty() : Units.empty(); }
+  bool Empty() const { return mode == TextMode::Ansi ? bytes.empty() : units.empty(); }
   // The field's text as it stands (not trimmed), converted where the mode
   // differs: UTF-16 to the code page, or 8-bit from it.
   std::string ToAnsi() const;
@@ -45,11 +45,11 @@ struct HostField {
 };
 
 // One line as read, line feed and carriage return included. Exactly one of
-// Bytes and Units is used, by Mode.
+// bytes and units is used, by mode.
 struct HostLine {
-  TextMode Mode = TextMode::Ansi;
-  std::string Bytes;
-  std::u16string Units;
+  TextMode mode = TextMode::Ansi;
+  std::string bytes;
+  std::u16string units;
   // The Env whose code page converts the line's fields: the reader's Env
   // for a line read from a file. A line built without one converts ASCII
   // only (each other character becomes U+FFFD, or '?' in 8-bit text), as
@@ -59,15 +59,15 @@ struct HostLine {
   static HostLine FromAnsi(std::string bytes, platform::Env* code_page = nullptr);
   static HostLine FromUtf16(std::u16string units, platform::Env* code_page = nullptr);
 
-  size_t Size() const { return Mode == TextMode::Ansi ? Bytes.size() : Units.size(); }
+  size_t Size() const { return mode == TextMode::Ansi ? bytes.size() : units.size(); }
   // Commas + 1: every line, even an empty one, has field 1.
   int FieldCount() const;
   // Field n, counted from 1: from behind the (n-1)-th comma up to the n-th
   // comma or the end of the line. A field the line does not reach (or n < 1)
-  // comes back empty with Present false.
+  // comes back empty with present false.
   HostField Field(int n) const;
   // Everything behind the n-th comma up to the end of the line, commas
-  // included (n >= 1); not Present when the line has fewer commas.
+  // included (n >= 1); not present when the line has fewer commas.
   HostField RestAfterComma(int n) const;
 };
 
@@ -79,7 +79,7 @@ class HostFields {
  public:
   explicit HostFields(const HostLine& line);
 
-  TextMode Mode() const { return line_.Mode; }
+  TextMode Mode() const { return line_.mode; }
   int Count() const { return static_cast<int>(commas_.size()) + 1; }
   HostField Field(int n) const;
   HostField RestAfterComma(int n) const;

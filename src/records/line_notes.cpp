@@ -13,7 +13,7 @@ void LineNotes::BeginLine(const HostLine& line) {
   ++line_no_;
   current_blank_ = line.FieldCount() == 1 && line.Field(1).Trimmed().Empty();
   current_ = LineReport();
-  current_.LineNo = line_no_;
+  current_.line_no = line_no_;
 }
 
 void LineNotes::EndLine(bool accepted) {
@@ -26,17 +26,17 @@ void LineNotes::EndLine(bool accepted) {
     current_ = LineReport();
     return;
   }
-  current_.Refused = !accepted;
-  if (!accepted && current_.Notes.empty()) {
+  current_.refused = !accepted;
+  if (!accepted && current_.notes.empty()) {
     // A parser that refuses a line says why; this is the fallback.
-    current_.Notes.push_back({0, LineNoteKind::Refused, "the table's parser refused the line"});
+    current_.notes.push_back({0, LineNoteKind::Refused, "the table's parser refused the line"});
   }
-  if (current_.Refused || !current_.Notes.empty()) reports_.push_back(std::move(current_));
+  if (current_.refused || !current_.notes.empty()) reports_.push_back(std::move(current_));
   current_ = LineReport();
 }
 
 void LineNotes::Add(int field, LineNoteKind kind, std::string detail) {
-  current_.Notes.push_back({field, kind, std::move(detail)});
+  current_.notes.push_back({field, kind, std::move(detail)});
 }
 
 LineNotes* CurrentLineNotes() { return t_notes; }
@@ -46,7 +46,7 @@ ScopedLineNotes::ScopedLineNotes(LineNotes* notes) : previous_(t_notes) { t_note
 ScopedLineNotes::~ScopedLineNotes() { t_notes = previous_; }
 
 void NoteField(const HostField& field, LineNoteKind kind, const std::string& detail) {
-  if (t_notes != nullptr) t_notes->Add(field.Number, kind, detail);
+  if (t_notes != nullptr) t_notes->Add(field.number, kind, detail);
 }
 
 void NoteRefused(const std::string& why) {

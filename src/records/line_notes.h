@@ -28,15 +28,15 @@ enum class LineNoteKind {
 };
 
 struct LineNote {
-  int Field = 0;  // the field's place in the line, from 1; 0: the whole line
-  LineNoteKind Kind = LineNoteKind::Refused;
-  std::string Detail;  // a short English sentence with the facts
+  int field = 0;  // the field's place in the line, from 1; 0: the whole line
+  LineNoteKind kind = LineNoteKind::Refused;
+  std::string detail;  // a short English sentence with the facts
 };
 
 struct LineReport {
-  int LineNo = 0;  // from 1
-  bool Refused = false;
-  std::vector<LineNote> Notes;
+  int line_no = 0;  // from 1
+  bool refused = false;
+  std::vector<LineNote> notes;
 };
 
 class LineNotes {

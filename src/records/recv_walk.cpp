@@ -43,11 +43,11 @@ std::string TrimmedName(const uint8_t* record, size_t size) {
 // A table the catalog does not know is walked by record number, to the
 // default bound.
 WalkKind WalkOf(const records::TableInfo* table) {
-  return table == nullptr ? WalkKind::RecordNumber : table->Walk;
+  return table == nullptr ? WalkKind::RecordNumber : table->walk;
 }
 
 uint32_t LastOfWholeTable(const records::TableInfo* table) {
-  return table == nullptr ? records::kWholeTableLast : table->WholeTableLast;
+  return table == nullptr ? records::kWholeTableLast : table->whole_table_last;
 }
 
 }  // namespace

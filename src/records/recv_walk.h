@@ -26,7 +26,7 @@ using records::WalkKind;
 class ReceiveWalk {
  public:
   // The walk starts at from_no; with from_no and to_no both 0 it runs to
-  // the table's WholeTableLast in the catalog. table is data_type's catalog
+  // the table's whole_table_last in the catalog. table is data_type's catalog
   // entry, or nullptr for a table the catalog does not know (walked by
   // record number).
   ReceiveWalk(int32_t data_type, const records::TableInfo* table, int32_t from_no, int32_t to_no);

@@ -25,20 +25,20 @@ class AsciiText {
  public:
   explicit AsciiText(const HostField& field) {
     const HostField t = field.Trimmed();
-    if (t.Mode == TextMode::Ansi) {
-      text_ = t.Bytes;
+    if (t.mode == TextMode::Ansi) {
+      text_ = t.bytes;
       return;
     }
     char* out = inline_;
-    if (t.Units.size() > sizeof inline_) {
-      heap_.resize(t.Units.size());
+    if (t.units.size() > sizeof inline_) {
+      heap_.resize(t.units.size());
       out = &heap_[0];
     }
-    for (size_t i = 0; i < t.Units.size(); ++i) {
-      const char16_t u = t.Units[i];
+    for (size_t i = 0; i < t.units.size(); ++i) {
+      const char16_t u = t.units[i];
       out[i] = u < 0x80 ? static_cast<char>(u) : '\x80';
     }
-    text_ = std::string_view(out, t.Units.size());
+    text_ = std::string_view(out, t.units.size());
   }
   AsciiText(const AsciiText&) = delete;
   AsciiText& operator=(const AsciiText&) = delete;
@@ -346,20 +346,20 @@ void NoteConversion(const HostField& trimmed) {
   // The field's text converted there and back, through the field's own
   // conversions.
   HostField there = trimmed;
-  if (trimmed.Mode == TextMode::Utf16) {
+  if (trimmed.mode == TextMode::Utf16) {
     const std::string ansi = trimmed.ToAnsi();
-    there.Mode = TextMode::Ansi;
-    there.Bytes = ansi;
-    if (there.ToUtf16() != trimmed.Units) {
+    there.mode = TextMode::Ansi;
+    there.bytes = ansi;
+    if (there.ToUtf16() != trimmed.units) {
       NoteField(trimmed, LineNoteKind::CharactersLacked,
                 Quoted(trimmed) + " has characters the code page " + code_page +
                     " lacks; each becomes \"?\"");
     }
   } else {
     const std::u16string units = trimmed.ToUtf16();
-    there.Mode = TextMode::Utf16;
-    there.Units = units;
-    if (there.ToAnsi() != trimmed.Bytes) {
+    there.mode = TextMode::Utf16;
+    there.units = units;
+    if (there.ToAnsi() != trimmed.bytes) {
       NoteField(
           trimmed, LineNoteKind::InvalidBytes,
           "the field holds bytes that are not valid " + code_page + " text; each becomes U+FFFD");
@@ -400,7 +400,7 @@ std::u16string Utf16TextCodec(const HostField& field, size_t width) {
   const HostField trimmed = field.Trimmed();
   std::u16string text = trimmed.ToUtf16();
   if (Noting()) {
-    if (trimmed.Mode == TextMode::Ansi) NoteConversion(trimmed);
+    if (trimmed.mode == TextMode::Ansi) NoteConversion(trimmed);
     if (text.size() > width / 2) NoteCut(field, text.size(), width / 2, "characters");
   }
   if (text.size() > width / 2) text.resize(width / 2);
@@ -454,7 +454,7 @@ void StoreUtf16Units(uint8_t* record, size_t offset, size_t width, std::u16strin
 void StorePreparedUtf16(uint8_t* record, size_t offset, size_t width, const HostField& field,
                         std::u16string_view text) {
   if (Noting()) {
-    if (field.Mode == TextMode::Ansi) NoteConversion(field);
+    if (field.mode == TextMode::Ansi) NoteConversion(field);
     if (text.size() > width / 2) NoteCut(field, text.size(), width / 2, "characters");
   }
   StoreUtf16Units(record, offset, width, text);

@@ -8,19 +8,19 @@ namespace veltrax::records {
 
 int32_t ConvertTable1207(platform::Env& env, const ConverterInput& input) {
   ItemLineOptions options;
-  options.plu_name2_off = input.PluName2Off;
-  options.sell_by_date_mode = input.SellByDateMode;
-  options.price_decimals = input.PriceDecimals;
+  options.plu_name2_off = input.plu_name2_off;
+  options.sell_by_date_mode = input.sell_by_date_mode;
+  options.price_decimals = input.price_decimals;
   options.now = env.LocalNow();
 
   PackingPlan plan;
-  plan.Command = table1207::kDataType;
-  plan.RecordSize =
+  plan.command = table1207::kDataType;
+  plan.record_size =
       options.plu_name2_off ? table1207::kExtendedSentSize : table1207::kStandardSentSize;
-  plan.RecordsPerFrame = table1207::kRecordsPerFrame;
+  plan.records_per_frame = table1207::kRecordsPerFrame;
   // Only a delete flag of exactly 1 turns a send-or-delete job into deletes.
-  plan.Operation = input.DeleteFlag == 1 ? OpDelete : OpWrite;
-  return ConvertHostFile(env, input.HostDataPath, input.FramePath, plan,
+  plan.operation = input.delete_flag == 1 ? OpDelete : OpWrite;
+  return ConvertHostFile(env, input.host_data_path, input.frame_path, plan,
                          [&options](const HostLine& line, uint8_t* record) {
                            return ParseItemLine(line, record, options);
                          });

@@ -83,18 +83,18 @@ class ItemLine {
 
   int Count() const { return fields_.Count(); }
 
-  // Field n, cut to the working limit; not Present when the line lacks it.
+  // Field n, cut to the working limit; not present when the line lacks it.
   HostField Field(int number) const {
     const int at = LinePosition(number, extended_);
     HostField f;
-    f.Mode = fields_.Mode();
+    f.mode = fields_.Mode();
     if (at != 0) f = fields_.Field(at);
     // Notes name the field by the table's numbering, not by its place.
-    f.Number = number;
-    if (f.Mode == TextMode::Ansi) {
-      f.Bytes = f.Bytes.substr(0, kFieldLimitBytes);
+    f.number = number;
+    if (f.mode == TextMode::Ansi) {
+      f.bytes = f.bytes.substr(0, kFieldLimitBytes);
     } else {
-      f.Units = f.Units.substr(0, kFieldLimitUnits);
+      f.units = f.units.substr(0, kFieldLimitUnits);
     }
     return f;
   }
@@ -140,8 +140,8 @@ void Store(uint8_t* record, const FieldRule& rule, const HostField& field, int d
 uint16_t ChoiceOf(const HostField& field) {
   HostField t = field.Trimmed();
   char16_t c = 0;
-  if (t.Mode == TextMode::Ansi && t.Bytes.size() == 1) c = static_cast<unsigned char>(t.Bytes[0]);
-  if (t.Mode == TextMode::Utf16 && t.Units.size() == 1) c = t.Units[0];
+  if (t.mode == TextMode::Ansi && t.bytes.size() == 1) c = static_cast<unsigned char>(t.bytes[0]);
+  if (t.mode == TextMode::Utf16 && t.units.size() == 1) c = t.units[0];
   return c >= u'1' && c <= u'3' ? static_cast<uint16_t>(c - u'0') : 0;
 }
 

@@ -49,7 +49,7 @@ std::u16string Choice(uint16_t bits, unsigned shift, uint16_t mask, uint16_t max
 }  // namespace
 
 std::u16string WriteItemLine(const uint8_t* data, size_t size, const LineContext& context) {
-  const bool plu_name2_off = context.PluName2Off;
+  const bool plu_name2_off = context.plu_name2_off;
   // The receive worker passes only records of 480 bytes or more; a shorter
   // one is read as zero-filled so no field is read past its end.
   std::array<uint8_t, kItemRecordSize> copy{};
@@ -78,12 +78,12 @@ std::u16string WriteItemLine(const uint8_t* data, size_t size, const LineContext
     out.Add(WriteFlag(group + kGroupFlagOn));
     out.Add(WriteFlag(group + kGroupFlagOff));
     out.Add(WriteInteger(group + kGroupShort, 2, true));
-    out.Add(WriteDateTime(group + kGroupDate, context.Today));
+    out.Add(WriteDateTime(group + kGroupDate, context.today));
   }
   out.Add(Signed32(record, kInt36));
   out.Add(Signed32(record, kInt37));
-  out.Add(WriteDateTime(record + kDate38, context.Today));
-  out.Add(WriteDateTime(record + kDate39, context.Today));
+  out.Add(WriteDateTime(record + kDate38, context.today));
+  out.Add(WriteDateTime(record + kDate39, context.today));
   out.Add(WriteDecimal(record + kDecimal40));
   const uint16_t bits = GetU16Le(record + kOptionBits);
   for (unsigned i = 0; i < kOptionFlagCount; ++i) {

@@ -19,13 +19,13 @@ using namespace table1209;
 
 bool ParseTable1209Line(const HostLine& line, uint8_t* record, EscapeReplaceMode mode) {
   const HostField text = line.RestAfterComma(1);
-  if (!text.Present) {
+  if (!text.present) {
     NoteRefused("no comma: the line has a number and no text");
     return false;
   }
   const HostField number = line.Field(1);
-  const size_t length = number.Mode == TextMode::Ansi ? number.Bytes.size() : number.Units.size();
-  const size_t limit = number.Mode == TextMode::Ansi ? kMaxNumberBytes : kMaxNumberUnits;
+  const size_t length = number.mode == TextMode::Ansi ? number.bytes.size() : number.units.size();
+  const size_t limit = number.mode == TextMode::Ansi ? kMaxNumberBytes : kMaxNumberUnits;
   if (length > limit) {
     NoteRefused("field 1 has " + std::to_string(length) + " characters, more than a number's " +
                 std::to_string(limit));
@@ -65,7 +65,7 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size) {
 }
 
 int32_t ConvertTable1209(platform::Env& env, const ConverterInput& input) {
-  const EscapeReplaceMode mode = input.EscapeReplace;
+  const EscapeReplaceMode mode = input.escape_replace;
   return ConvertTableRecords(env, input, kRecordSize, 1,
                              [mode](const HostLine& line, uint8_t* record) {
                                return ParseTable1209Line(line, record, mode);

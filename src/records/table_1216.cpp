@@ -58,8 +58,8 @@ bool ReadKeyNumber(std::basic_string_view<Char> text, int32_t min, int32_t max, 
 }
 
 bool ReadKeyField(const HostField& field, const KeyField& key, int32_t& value) {
-  return field.Mode == TextMode::Ansi ? ReadKeyNumber(field.Bytes, key.min, key.max, value)
-                                      : ReadKeyNumber(field.Units, key.min, key.max, value);
+  return field.mode == TextMode::Ansi ? ReadKeyNumber(field.bytes, key.min, key.max, value)
+                                      : ReadKeyNumber(field.units, key.min, key.max, value);
 }
 
 // A received text gets marks for the characters that would split its column
@@ -117,7 +117,7 @@ int32_t ConvertTable1216(platform::Env& env, const ConverterInput& input) {
   // A host data file that does not open is an empty table here, not a
   // failure of its own: the frame file is still made, with no frames in it.
   FrameFileWriter writer(env);
-  if (!writer.Create(input.FramePath)) return kFrameFileFailed;
+  if (!writer.Create(input.frame_path)) return kFrameFileFailed;
   return writer.Finish();
 }
 

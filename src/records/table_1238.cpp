@@ -9,7 +9,7 @@ namespace veltrax::records {
 int32_t ConvertTable1238(platform::Env& env, const ConverterInput& input) {
   using namespace table1238;
   FrameFileWriter writer(env);
-  if (!writer.Create(input.FramePath)) return kFrameFileFailed;
+  if (!writer.Create(input.frame_path)) return kFrameFileFailed;
   // Every scale of the job gets the same moment, however long each takes.
   const platform::LocalDateTime now = env.LocalNow();
   std::array<uint8_t, kRecordSize> record{};
@@ -19,7 +19,7 @@ int32_t ConvertTable1238(platform::Env& env, const ConverterInput& input) {
   record[kHour] = static_cast<uint8_t>(now.hour);
   record[kMinute] = static_cast<uint8_t>(now.minute);
   record[kSecond] = static_cast<uint8_t>(now.second);
-  writer.WriteRecords(static_cast<uint16_t>(input.DataType), kRecordSize, OpWrite, record.data(),
+  writer.WriteRecords(static_cast<uint16_t>(input.data_type), kRecordSize, OpWrite, record.data(),
                       1);
   return writer.Finish();
 }

@@ -25,15 +25,15 @@ bool ReadBlock(platform::File& file, uint8_t* block) {
 int32_t ConvertTable1999(platform::Env& env, const ConverterInput& input) {
   using namespace table1999;
   const std::unique_ptr<platform::File> host =
-      env.OpenFile(input.HostDataPath, platform::FileMode::Read);
+      env.OpenFile(input.host_data_path, platform::FileMode::Read);
   if (host == nullptr) return kHostFileNotOpened;
   FrameFileWriter writer(env);
-  if (!writer.Create(input.FramePath)) return kFrameFileFailed;
+  if (!writer.Create(input.frame_path)) return kFrameFileFailed;
   std::array<uint8_t, kRecordSize> record{};
   uint32_t index = 0;
   while (ReadBlock(*host, record.data() + kBlockData)) {
     PutU32Le(record.data() + kBlockIndex, index++);
-    if (!writer.WriteRecords(static_cast<uint16_t>(input.DataType), kRecordSize, OpWrite,
+    if (!writer.WriteRecords(static_cast<uint16_t>(input.data_type), kRecordSize, OpWrite,
                              record.data(), 1)) {
       break;
     }

@@ -88,7 +88,7 @@ constexpr TableInfo kCatalog[] = {
 
 constexpr bool InCodeOrder() {
   for (size_t i = 1; i < std::size(kCatalog); ++i) {
-    if (kCatalog[i - 1].DataType >= kCatalog[i].DataType) return false;
+    if (kCatalog[i - 1].data_type >= kCatalog[i].data_type) return false;
   }
   return true;
 }
@@ -100,40 +100,40 @@ const TableInfo* FindTable(int32_t data_type) {
   const TableInfo* end = std::end(kCatalog);
   const TableInfo* it =
       std::lower_bound(std::begin(kCatalog), end, data_type,
-                       [](const TableInfo& t, int32_t code) { return t.DataType < code; });
-  return it != end && it->DataType == data_type ? it : nullptr;
+                       [](const TableInfo& t, int32_t code) { return t.data_type < code; });
+  return it != end && it->data_type == data_type ? it : nullptr;
 }
 
 TableList AllTables() { return {std::begin(kCatalog), std::end(kCatalog)}; }
 
 Converter FindConverter(int32_t data_type) {
   const TableInfo* table = FindTable(data_type);
-  return table == nullptr ? nullptr : table->Convert;
+  return table == nullptr ? nullptr : table->convert;
 }
 
 bool IsReceivable(int32_t data_type) {
   const TableInfo* table = FindTable(data_type);
-  return table != nullptr && table->Receivable;
+  return table != nullptr && table->receivable;
 }
 
 uint32_t WholeTableLastOf(int32_t data_type) {
   const TableInfo* table = FindTable(data_type);
-  return table == nullptr ? kWholeTableLast : table->WholeTableLast;
+  return table == nullptr ? kWholeTableLast : table->whole_table_last;
 }
 
 DeleteAdmission DeleteAdmissionOf(int32_t data_type) {
   const TableInfo* table = FindTable(data_type);
-  return table == nullptr ? DeleteAdmission::No : table->Delete;
+  return table == nullptr ? DeleteAdmission::No : table->delete_admission;
 }
 
 bool CountsBlocks(int32_t data_type) {
   const TableInfo* table = FindTable(data_type);
-  return table != nullptr && table->Walk == WalkKind::Blocks;
+  return table != nullptr && table->walk == WalkKind::Blocks;
 }
 
 int32_t ClockTable() {
   for (const TableInfo& t : kCatalog) {
-    if (t.Convert != nullptr && t.Source == SendSource::Clock) return t.DataType;
+    if (t.convert != nullptr && t.source == SendSource::Clock) return t.data_type;
   }
   return 0;
 }

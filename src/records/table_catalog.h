@@ -33,11 +33,11 @@ enum class DeleteAdmission {
 
 // The frames of a delete list.
 struct DeleteOrders {
-  uint16_t RecordSize = 0;      // of each range order and of the clear order
-  uint16_t ClearOperation = 0;  // the operation that clears the whole table
-  uint16_t ClearRecords = 0;    // records in the clear order: 1, or 0 for none
-  bool NumberInRecord = true;   // range orders carry the number in bytes 0..3;
-                                // otherwise a 1 in their first byte
+  uint16_t record_size = 0;      // of each range order and of the clear order
+  uint16_t clear_operation = 0;  // the operation that clears the whole table
+  uint16_t clear_records = 0;    // records in the clear order: 1, or 0 for none
+  bool number_in_record = true;  // range orders carry the number in bytes 0..3;
+                                 // otherwise a 1 in their first byte
 };
 
 // The last number a receive of the whole table (FromNo and ToNo both 0)
@@ -54,17 +54,17 @@ enum class SendSource {
 };
 
 struct TableInfo {
-  int32_t DataType = 0;
-  uint16_t RecordSize = 0;         // the record on the scale; 0: none fixed
-  Converter Convert = nullptr;     // nullptr: not sent from a host text file
-  bool Receivable = false;         // a receive job may ask for it
-  LineWriter WriteLine = nullptr;  // nullptr: its records give no line
-  WalkKind Walk = WalkKind::RecordNumber;
-  uint16_t MinimumReceiveSize = 0;  // smallest record a reply may carry; 0: any
-  DeleteAdmission Delete = DeleteAdmission::No;
-  DeleteOrders Orders{};
-  uint32_t WholeTableLast = kWholeTableLast;
-  SendSource Source = SendSource::TextFile;  // read only for a table with Convert
+  int32_t data_type = 0;
+  uint16_t record_size = 0;         // the record on the scale; 0: none fixed
+  Converter convert = nullptr;      // nullptr: not sent from a host text file
+  bool receivable = false;          // a receive job may ask for it
+  LineWriter write_line = nullptr;  // nullptr: its records give no line
+  WalkKind walk = WalkKind::RecordNumber;
+  uint16_t minimum_receive_size = 0;  // smallest record a reply may carry; 0: any
+  DeleteAdmission delete_admission = DeleteAdmission::No;
+  DeleteOrders orders{};
+  uint32_t whole_table_last = kWholeTableLast;
+  SendSource source = SendSource::TextFile;  // read only for a table with convert
 };
 
 // The entry of a table code, or nullptr for a table the system does not
@@ -73,10 +73,10 @@ const TableInfo* FindTable(int32_t data_type);
 
 // Every entry, in table code order.
 struct TableList {
-  const TableInfo* Begin;
-  const TableInfo* End;
-  const TableInfo* begin() const { return Begin; }
-  const TableInfo* end() const { return End; }
+  const TableInfo* first;
+  const TableInfo* past_last;
+  const TableInfo* begin() const { return first; }
+  const TableInfo* end() const { return past_last; }
 };
 TableList AllTables();
 

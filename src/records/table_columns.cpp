@@ -18,7 +18,7 @@ std::u16string WriteColumn(const Column& column, const uint8_t* record,
     case ColumnKind::kDecimal:
       return WriteDecimal(field);
     case ColumnKind::kDateTime:
-      return WriteDateTime(field, context.Today);
+      return WriteDateTime(field, context.today);
     case ColumnKind::kFlag:
       return WriteFlag(field);
     case ColumnKind::kUtf16:

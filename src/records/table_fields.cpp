@@ -33,7 +33,7 @@ void StoreField(const Field& field, const HostFields& line, uint8_t* record) {
       // A line that ends with the field before has no text; the record
       // still goes.
       const HostField rest = line.RestAfterComma(field.number - 1);
-      if (rest.Present) StoreUtf16Text(record, field.offset, field.width, rest);
+      if (rest.present) StoreUtf16Text(record, field.offset, field.width, rest);
       return;
     }
   }
@@ -55,11 +55,11 @@ bool ParseHostLineFields(const HostLineFields& fields, const HostLine& host_line
 int32_t ConvertTableRecords(platform::Env& env, const ConverterInput& input, uint16_t record_size,
                             uint16_t records_per_frame, const LineParser& parse) {
   PackingPlan plan;
-  plan.Command = static_cast<uint16_t>(input.DataType);
-  plan.RecordSize = record_size;
-  plan.RecordsPerFrame = records_per_frame;
-  plan.Operation = OpWrite;
-  return ConvertHostFile(env, input.HostDataPath, input.FramePath, plan, parse);
+  plan.command = static_cast<uint16_t>(input.data_type);
+  plan.record_size = record_size;
+  plan.records_per_frame = records_per_frame;
+  plan.operation = OpWrite;
+  return ConvertHostFile(env, input.host_data_path, input.frame_path, plan, parse);
 }
 
 }  // namespace veltrax::records

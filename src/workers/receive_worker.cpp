@@ -46,7 +46,7 @@ ExchangePolicy ReceivePolicy() {
 }
 
 uint16_t MinimumSizeOf(const records::TableInfo* table) {
-  return table == nullptr ? 0 : table->MinimumReceiveSize;
+  return table == nullptr ? 0 : table->minimum_receive_size;
 }
 
 // How the walk ended, and what one request brought.
@@ -269,7 +269,7 @@ class RecvJob {
 
 int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report) {
   const records::TableInfo* table = job.Table();
-  return RunReceiveWorker(env, job, report, table == nullptr ? nullptr : table->WriteLine);
+  return RunReceiveWorker(env, job, report, table == nullptr ? nullptr : table->write_line);
 }
 
 int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report,

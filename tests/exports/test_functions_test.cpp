@@ -104,11 +104,11 @@ TEST_F(ExportedTestFunctions, SetApplicationPathEndsInOneSeparator) {
   std::u16string sep(1, platform::kPathSeparator);
   std::string sep8(1, static_cast<char>(platform::kPathSeparator));
   SetApplicationPath("/data/shop");
-  EXPECT_EQ(Library().ApplicationPath, u"/data/shop" + sep);
+  EXPECT_EQ(Library().application_path, u"/data/shop" + sep);
   SetApplicationPath(("/data/shop" + sep8).c_str());
-  EXPECT_EQ(Library().ApplicationPath, u"/data/shop" + sep);
+  EXPECT_EQ(Library().application_path, u"/data/shop" + sep);
   SetApplicationPath(nullptr);
-  EXPECT_EQ(Library().ApplicationPath, u"");
+  EXPECT_EQ(Library().application_path, u"");
 }
 
 TEST_F(ExportedTestFunctions, EmptyPathFallsBackToTheHostFolderBeforeTheSecondBox) {
@@ -123,9 +123,9 @@ TEST_F(ExportedTestFunctions, EmptyPathFallsBackToTheHostFolderBeforeTheSecondBo
 
 TEST_F(ExportedTestFunctions, ShowFlagPersistsUntilChanged) {
   DoNotShowTransferDialog();
-  EXPECT_FALSE(Library().ShowDialog);
+  EXPECT_FALSE(Library().show_dialog);
   ShowTransferDialog();
-  EXPECT_TRUE(Library().ShowDialog);
+  EXPECT_TRUE(Library().show_dialog);
 }
 
 }  // namespace

@@ -15,19 +15,19 @@ namespace {
 
 ScaleJobFields ReceiveFields() {
   ScaleJobFields f;
-  f.Row = 1;
-  f.Host = "192.168.1.10";
-  f.Port = 0x0102;
-  f.FrameCount = 0x01020304;
-  f.LANMode = 1;
-  f.ScaleId = 0xFFFFFFFEu;
-  f.Password = "pw";
-  f.FilePath = "/app/tmp/123.dat";
-  f.DestFileName = "/app/out.txt";
-  f.FromNo = -1;
-  f.ToNo = 70000;
-  f.DataType = 1207;
-  f.PluName2Off = 1;
+  f.row = 1;
+  f.host = "192.168.1.10";
+  f.port = 0x0102;
+  f.frame_count = 0x01020304;
+  f.lan_mode = 1;
+  f.scale_id = 0xFFFFFFFEu;
+  f.password = "pw";
+  f.file_path = "/app/tmp/123.dat";
+  f.dest_file_name = "/app/out.txt";
+  f.from_no = -1;
+  f.to_no = 70000;
+  f.data_type = 1207;
+  f.plu_name2_off = 1;
   return f;
 }
 
@@ -51,9 +51,9 @@ TEST(WorkerJob, HoldsEveryFieldAndTheTablesCatalogEntry) {
 
   // A send's job names no table; only LANMode 1 is LAN.
   ScaleJobFields send = ReceiveFields();
-  send.DataType = 0;
-  send.LANMode = 2;
-  send.PluName2Off = 0;
+  send.data_type = 0;
+  send.lan_mode = 2;
+  send.plu_name2_off = 0;
   const WorkerJob wan(send);
   EXPECT_EQ(wan.Table(), nullptr);
   EXPECT_FALSE(wan.LanMode());
@@ -62,10 +62,10 @@ TEST(WorkerJob, HoldsEveryFieldAndTheTablesCatalogEntry) {
 
 TEST(WorkerJob, LongTextsAreKeptToTheirBounds) {
   ScaleJobFields f;
-  f.Host = std::string(25, 'h');
-  f.Password = std::string(40, 'p');
-  f.FilePath = std::string(300, 'f');
-  f.DestFileName = std::string(300, 'd');
+  f.host = std::string(25, 'h');
+  f.password = std::string(40, 'p');
+  f.file_path = std::string(300, 'f');
+  f.dest_file_name = std::string(300, 'd');
   const WorkerJob job(f);
   EXPECT_EQ(job.Host(), std::string(20, 'h'));
   EXPECT_EQ(job.Password(), std::string(32, 'p'));
@@ -74,16 +74,16 @@ TEST(WorkerJob, LongTextsAreKeptToTheirBounds) {
 
   // The password is cut before it is trimmed: 32 blanks and then text leave
   // nothing, as a 32-byte field would.
-  f.Password = std::string(32, ' ') + "late";
+  f.password = std::string(32, ' ') + "late";
   EXPECT_EQ(WorkerJob(f).Password(), "");
 }
 
 TEST(WorkerJob, TextsAreTrimmedAndTheHostEndsAtItsTerminator) {
   ScaleJobFields f;
-  f.Host = std::string("10.0.0.1\0junk", 13);
-  f.Password = std::string(" \t se cret\r\n\0\x01 ", 15);
-  f.FilePath = std::string("\0\0 /tmp/a b.dat \x1f", 18);
-  f.DestFileName = std::string(256, ' ');
+  f.host = std::string("10.0.0.1\0junk", 13);
+  f.password = std::string(" \t se cret\r\n\0\x01 ", 15);
+  f.file_path = std::string("\0\0 /tmp/a b.dat \x1f", 18);
+  f.dest_file_name = std::string(256, ' ');
   const WorkerJob job(f);
   EXPECT_EQ(job.Host(), "10.0.0.1");
   EXPECT_EQ(job.Password(), "se cret");
@@ -104,11 +104,11 @@ TEST(WorkerJob, PathsFitUpToTheirBound) {
   };
   for (const Case& c : cases) {
     ScaleJobFields f = ReceiveFields();
-    f.FilePath.assign(c.file_path, 'p');
-    f.DestFileName.assign(c.dest, 'd');
+    f.file_path.assign(c.file_path, 'p');
+    f.dest_file_name.assign(c.dest, 'd');
     EXPECT_EQ(PathsFitWorkerJob(f), c.fits) << c.file_path << " " << c.dest;
     // A cut password changes nothing the relay sees (its login takes 12 bytes).
-    f.Password.assign(40, 'w');
+    f.password.assign(40, 'w');
     EXPECT_EQ(PathsFitWorkerJob(f), c.fits);
   }
 }
@@ -122,7 +122,7 @@ TEST(WorkerJob, TheBuiltInRelayHostReachesTheWorkerWhole) {
   const std::string built_in = no_file.LoadScaleSettings().relay_host;
   ASSERT_FALSE(built_in.empty());
   ScaleJobFields f = ReceiveFields();
-  f.Host = built_in;
+  f.host = built_in;
   EXPECT_EQ(WorkerJob(f).Host(), built_in);
 }
 
@@ -144,7 +144,7 @@ bool LeavesPasswordBehind(const std::string& secret, Put put) {
 TEST(WorkerJob, NeitherTheFieldsNorTheJobLeaveThePasswordInTheirStorage) {
   const std::string secret = "Pw-7Q2z";
   ScaleJobFields with_secret = ReceiveFields();
-  with_secret.Password = secret;
+  with_secret.password = secret;
   EXPECT_FALSE(LeavesPasswordBehind<ScaleJobFields>(
       secret, [&](void* at) { return new (at) ScaleJobFields(with_secret); }));
   EXPECT_FALSE(LeavesPasswordBehind<WorkerJob>(

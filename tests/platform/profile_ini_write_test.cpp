@@ -297,11 +297,11 @@ TEST(ProfileIniWrite, ManyKeysAtOnceGiveTheBytesOfOneWriteEach) {
         dir.Write("one.ini", bytes(file));
         dir.Write("many.ini", bytes(file));
         const ProfileIni one(SystemEnv(), dir.Path16() + u"one.ini");
-        for (const ProfileEdit& e : edits) ASSERT_TRUE(one.WriteString(e.Section, e.Key, e.Value));
+        for (const ProfileEdit& e : edits) ASSERT_TRUE(one.WriteString(e.section, e.key, e.value));
         ASSERT_TRUE(ProfileIni(SystemEnv(), dir.Path16() + u"many.ini").WriteStrings(edits));
         EXPECT_EQ(dir.Read("many.ini"), dir.Read("one.ini"))
             << (utf16 ? "UTF-16 " : "8-bit ") << Utf16ToUtf8(file) << " / "
-            << Utf16ToUtf8(edits[0].Section);
+            << Utf16ToUtf8(edits[0].section);
       }
     }
   }
@@ -312,7 +312,7 @@ TEST(ProfileIniWrite, ManyKeysAtOnceGiveTheBytesOfOneWriteEach) {
   const std::vector<ProfileEdit> edits = {{u"A", u"L", u"2"}, {u"B", u"K", u"3"}};
   for (const ProfileEdit& e : edits)
     ASSERT_TRUE(
-        ProfileIni(SystemEnv(), dir.Path16() + u"one.ini").WriteString(e.Section, e.Key, e.Value));
+        ProfileIni(SystemEnv(), dir.Path16() + u"one.ini").WriteString(e.section, e.key, e.value));
   ASSERT_TRUE(ProfileIni(SystemEnv(), dir.Path16() + u"many.ini").WriteStrings(edits));
   EXPECT_EQ(dir.Read("many.ini"), dir.Read("one.ini"));
 }

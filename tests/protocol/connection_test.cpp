@@ -155,8 +155,8 @@ TEST(RelayLogin, OutcomesOfScriptedRelays) {
     std::vector<Bytes> answers;
     int attempts;
     LoginOutcome outcome;
-    size_t loginsSent;
-    int64_t atLeastMs;
+    size_t logins_sent;
+    int64_t at_least_ms;
   } cases[] = {
       {"accepted at once", {Answer(3)}, 5, LoginOutcome::Accepted, 1, 0},
       {"two 14-byte replies, then accepted",
@@ -195,14 +195,14 @@ TEST(RelayLogin, OutcomesOfScriptedRelays) {
     const int64_t start = NowMs();
     EXPECT_EQ(RelayLogin(platform::SystemEnv(), socket, 0x00ABCDEF, "  pw-of-scale7 ", c.attempts),
               c.outcome);
-    EXPECT_GE(NowMs() - start, c.atLeastMs);
+    EXPECT_GE(NowMs() - start, c.at_least_ms);
     socket.Close();
 
     uint8_t expected[41];
     BuildLoginFrame(0x00ABCDEF, "pw-of-scale7", expected);
     const Bytes received = relay.Received();
-    ASSERT_EQ(received.size(), 41 * c.loginsSent) << "one login frame per attempt, nothing else";
-    for (size_t i = 0; i < c.loginsSent; ++i) {
+    ASSERT_EQ(received.size(), 41 * c.logins_sent) << "one login frame per attempt, nothing else";
+    for (size_t i = 0; i < c.logins_sent; ++i) {
       EXPECT_EQ(Bytes(received.begin() + 41 * i, received.begin() + 41 * (i + 1)),
                 Bytes(expected, expected + 41));
     }
@@ -212,11 +212,11 @@ TEST(RelayLogin, OutcomesOfScriptedRelays) {
 TEST(RelayLogin, TransferGoesOnOverTheLoggedInConnection) {
   const Bytes request = {2, 8, 0, 0, 0, 0, 0, 0, 0xB7, 0x04, 0xE3, 0x0D, 0, 0, 0, 0x12, 0x34};
   const Bytes ack = {kReplyMark, 2, 8, 0, 0, 0, 0, 0, 0, 0xB7, 0x04, 0xE0, 0x4D, 0, 0, 0, 0, 0};
-  Bytes afterLogin;
+  Bytes after_login;
   LoopbackPeer peer([&](PeerLink& link) {
     link.Receive(41);
     link.Send(Answer(kLoginAccepted));
-    afterLogin = link.Receive(request.size());
+    after_login = link.Receive(request.size());
     link.Send(ack);
     link.ReceiveUntilQuiet(2000);
   });
@@ -229,7 +229,7 @@ TEST(RelayLogin, TransferGoesOnOverTheLoggedInConnection) {
   EXPECT_TRUE(IsValidReply(reply, 18));
   socket.Close();
   ASSERT_TRUE(peer.WaitFinished(1));
-  EXPECT_EQ(afterLogin, request);
+  EXPECT_EQ(after_login, request);
 }
 
 TEST(RelayLogin, NoAttemptStartsOnceTheOverallLimitHasPassed) {

@@ -54,10 +54,10 @@ TEST(TransferFrame, EmptyFrameMatchesItsExactBytes) {
 }
 
 struct ShapeCase {
-  uint16_t recordCount;
-  uint16_t recordSize;
+  uint16_t record_count;
+  uint16_t record_size;
   uint16_t length;
-  size_t wireSize;
+  size_t wire_size;
 };
 
 // Header fields, CRC position and coverage for frames of several shapes; the
@@ -70,31 +70,31 @@ TEST(TransferFrame, ShapesLengthsAndCrcPositions) {
       {1, 1483, 1491, 1500},
   };
   for (const ShapeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.recordCount << " x " << c.recordSize);
+    SCOPED_TRACE(testing::Message() << c.record_count << " x " << c.record_size);
     Bytes frame(kFrameBlockSize + 4, 0xEE);
-    const size_t payload = static_cast<size_t>(c.recordCount) * c.recordSize;
+    const size_t payload = static_cast<size_t>(c.record_count) * c.record_size;
     for (size_t i = 0; i < payload; ++i) frame[15 + i] = static_cast<uint8_t>(i * 7 + 1);
-    BuildFrameHeader(frame.data(), 1214, c.recordSize, OpDelete, c.recordCount);
+    BuildFrameHeader(frame.data(), 1214, c.record_size, OpDelete, c.record_count);
     ASSERT_TRUE(SealFrame(frame.data()));
 
     EXPECT_EQ(frame[0], 2);
     EXPECT_EQ(FrameLength(frame.data()), c.length);
-    EXPECT_EQ(FrameRecordCount(frame.data()), c.recordCount);
-    EXPECT_EQ(FrameRecordSize(frame.data()), c.recordSize);
+    EXPECT_EQ(FrameRecordCount(frame.data()), c.record_count);
+    EXPECT_EQ(FrameRecordSize(frame.data()), c.record_size);
     EXPECT_EQ(FrameCommand(frame.data()), 1214);
     EXPECT_EQ(FrameOperation(frame.data()), 3553);
     EXPECT_EQ(frame[7] | frame[12] | frame[13] | frame[14], 0);
     for (size_t i = 0; i < payload; ++i) ASSERT_EQ(frame[15 + i], static_cast<uint8_t>(i * 7 + 1));
 
-    EXPECT_EQ(FrameWireSize(frame.data()), c.wireSize);
-    const size_t crcAt = c.wireSize - 2;
-    const uint16_t crc = FrameCrc16(frame.data() + 1, static_cast<uint16_t>(crcAt - 1));
-    EXPECT_EQ(frame[crcAt], crc >> 8);
-    EXPECT_EQ(frame[crcAt + 1], crc & 0xFF);
-    EXPECT_EQ(frame[c.wireSize], 0xEE);
+    EXPECT_EQ(FrameWireSize(frame.data()), c.wire_size);
+    const size_t crc_at = c.wire_size - 2;
+    const uint16_t crc = FrameCrc16(frame.data() + 1, static_cast<uint16_t>(crc_at - 1));
+    EXPECT_EQ(frame[crc_at], crc >> 8);
+    EXPECT_EQ(frame[crc_at + 1], crc & 0xFF);
+    EXPECT_EQ(frame[c.wire_size], 0xEE);
 
-    EXPECT_TRUE(IsValidFrame(frame.data(), c.wireSize));
-    EXPECT_FALSE(IsValidFrame(frame.data(), c.wireSize - 1)) << "announced frame must fit";
+    EXPECT_TRUE(IsValidFrame(frame.data(), c.wire_size));
+    EXPECT_FALSE(IsValidFrame(frame.data(), c.wire_size - 1)) << "announced frame must fit";
   }
 }
 
@@ -175,13 +175,13 @@ TEST(TransferFrame, ReplyValidity) {
   EXPECT_FALSE(IsValidReply(plain.data(), plain.size()));
   EXPECT_FALSE(IsValidFrame(good.data(), good.size())) << "a reply is no plain frame";
 
-  Bytes badStart = good;
-  badStart[1] = 3;
-  EXPECT_FALSE(IsValidReply(badStart.data(), badStart.size()));
+  Bytes bad_start = good;
+  bad_start[1] = 3;
+  EXPECT_FALSE(IsValidReply(bad_start.data(), bad_start.size()));
 
-  Bytes badLength = good;
-  PutU16Le(&badLength[2], 29);
-  EXPECT_FALSE(IsValidReply(badLength.data(), badLength.size()));
+  Bytes bad_length = good;
+  PutU16Le(&bad_length[2], 29);
+  EXPECT_FALSE(IsValidReply(bad_length.data(), bad_length.size()));
 
   // RecordSize claims more than arrived: 1 x 100 announced, 38 bytes received.
   Bytes claims = good;

@@ -50,10 +50,10 @@ LineParser ProbeParser(ParserProbe& probe) {
 
 PackingPlan Plan(uint16_t per_frame, uint16_t operation = OpWrite) {
   PackingPlan plan;
-  plan.Command = kTable;
-  plan.RecordSize = kSize;
-  plan.RecordsPerFrame = per_frame;
-  plan.Operation = operation;
+  plan.command = kTable;
+  plan.record_size = kSize;
+  plan.records_per_frame = per_frame;
+  plan.operation = operation;
   return plan;
 }
 

@@ -44,15 +44,15 @@ TEST(HostLine, SplitsAtEveryCommaTheSameInBothModes) {
       const int n = static_cast<int>(i) + 1;
       HostField a = ansi.Field(n);
       HostField w = wide.Field(n);
-      EXPECT_TRUE(a.Present && w.Present) << c.line << " field " << n;
-      EXPECT_EQ(std::string(a.Bytes), c.fields[i]) << c.line << " field " << n;
-      EXPECT_EQ(std::u16string(w.Units), Widen(c.fields[i])) << c.line << " field " << n;
+      EXPECT_TRUE(a.present && w.present) << c.line << " field " << n;
+      EXPECT_EQ(std::string(a.bytes), c.fields[i]) << c.line << " field " << n;
+      EXPECT_EQ(std::u16string(w.units), Widen(c.fields[i])) << c.line << " field " << n;
     }
     // Beyond the last field, and before the first, nothing is there.
     const int beyond = static_cast<int>(c.fields.size()) + 1;
-    EXPECT_FALSE(ansi.Field(beyond).Present);
-    EXPECT_FALSE(wide.Field(beyond).Present);
-    EXPECT_FALSE(ansi.Field(0).Present);
+    EXPECT_FALSE(ansi.Field(beyond).present);
+    EXPECT_FALSE(wide.Field(beyond).present);
+    EXPECT_FALSE(ansi.Field(0).present);
   }
 }
 
@@ -68,15 +68,15 @@ TEST(HostFields, AgreesWithTheLinesOwnLookups) {
       for (int n = -1; n <= line.FieldCount() + 1; ++n) {
         const HostField want = line.Field(n);
         const HostField got = fields.Field(n);
-        EXPECT_EQ(got.Present, want.Present) << text << " field " << n;
-        EXPECT_EQ(got.Mode, line.Mode);
-        EXPECT_EQ(got.Bytes, want.Bytes) << text << " field " << n;
-        EXPECT_EQ(got.Units, want.Units) << text << " field " << n;
+        EXPECT_EQ(got.present, want.present) << text << " field " << n;
+        EXPECT_EQ(got.mode, line.mode);
+        EXPECT_EQ(got.bytes, want.bytes) << text << " field " << n;
+        EXPECT_EQ(got.units, want.units) << text << " field " << n;
         const HostField want_rest = line.RestAfterComma(n);
         const HostField got_rest = fields.RestAfterComma(n);
-        EXPECT_EQ(got_rest.Present, want_rest.Present) << text << " rest " << n;
-        EXPECT_EQ(got_rest.Bytes, want_rest.Bytes) << text << " rest " << n;
-        EXPECT_EQ(got_rest.Units, want_rest.Units) << text << " rest " << n;
+        EXPECT_EQ(got_rest.present, want_rest.present) << text << " rest " << n;
+        EXPECT_EQ(got_rest.bytes, want_rest.bytes) << text << " rest " << n;
+        EXPECT_EQ(got_rest.units, want_rest.units) << text << " rest " << n;
       }
     }
   }
@@ -85,13 +85,13 @@ TEST(HostFields, AgreesWithTheLinesOwnLookups) {
 TEST(HostLine, RestOfTheLineKeepsItsCommas) {
   HostLine ansi = HostLine::FromAnsi("5,title,a,b,,c\r\n", &GbkEnv());
   HostLine wide = HostLine::FromUtf16(u"5,title,a,b,,c\r\n", &GbkEnv());
-  EXPECT_EQ(ansi.RestAfterComma(2).Bytes, "a,b,,c\r\n");
-  EXPECT_EQ(wide.RestAfterComma(2).Units, u"a,b,,c\r\n");
-  EXPECT_EQ(ansi.RestAfterComma(5).Bytes, "c\r\n");
-  EXPECT_TRUE(HostLine::FromAnsi("1,", &GbkEnv()).RestAfterComma(1).Present);
+  EXPECT_EQ(ansi.RestAfterComma(2).bytes, "a,b,,c\r\n");
+  EXPECT_EQ(wide.RestAfterComma(2).units, u"a,b,,c\r\n");
+  EXPECT_EQ(ansi.RestAfterComma(5).bytes, "c\r\n");
+  EXPECT_TRUE(HostLine::FromAnsi("1,", &GbkEnv()).RestAfterComma(1).present);
   EXPECT_TRUE(HostLine::FromAnsi("1,", &GbkEnv()).RestAfterComma(1).Empty());
-  EXPECT_FALSE(ansi.RestAfterComma(6).Present);
-  EXPECT_FALSE(ansi.RestAfterComma(0).Present);
+  EXPECT_FALSE(ansi.RestAfterComma(6).present);
+  EXPECT_FALSE(ansi.RestAfterComma(0).present);
 }
 
 TEST(HostLine, TrimmingDropsCodesUpTo32AtBothEndsOnly) {
@@ -104,7 +104,7 @@ TEST(HostLine, TrimmingDropsCodesUpTo32AtBothEndsOnly) {
   EXPECT_EQ(TrimField(std::string_view(" \xB3\xD3 ")), "\xB3\xD3");
   const HostLine line = HostLine::FromUtf16(u"  \u79E4 \r\n", &GbkEnv());
   HostField f = line.Field(1).Trimmed();
-  EXPECT_EQ(f.Units, u"\u79E4");
+  EXPECT_EQ(f.units, u"\u79E4");
 }
 
 // The lines a file gives, each as 8-bit bytes (UTF-16 lines narrowed for
@@ -118,10 +118,10 @@ std::vector<std::string> ReadAll(const TempDir& dir, const std::string& name,
   std::vector<std::string> lines;
   HostLine line;
   while (file.ReadLine(line)) {
-    EXPECT_EQ(line.Mode, file.Mode());
-    lines.push_back(line.Mode == TextMode::Ansi
-                        ? line.Bytes
-                        : std::string(line.Units.begin(), line.Units.end()));
+    EXPECT_EQ(line.mode, file.Mode());
+    lines.push_back(line.mode == TextMode::Ansi
+                        ? line.bytes
+                        : std::string(line.units.begin(), line.units.end()));
   }
   EXPECT_FALSE(file.ReadLine(line));  // the end stays the end
   return lines;

@@ -18,11 +18,11 @@ class LineNotesTest : public ::testing::Test {
   int32_t Convert(const std::string& bytes, int32_t table) {
     dir_.Write("host.txt", bytes);
     ConverterInput input;
-    input.HostDataPath = dir_.Path16() + u"host.txt";
-    input.FramePath = dir_.Path16() + u"frames.dat";
-    input.DataType = table;
+    input.host_data_path = dir_.Path16() + u"host.txt";
+    input.frame_path = dir_.Path16() + u"frames.dat";
+    input.data_type = table;
     // The item lines' sell-by-date flags go as they are written.
-    input.SellByDateMode = false;
+    input.sell_by_date_mode = false;
     return FindConverter(table)(testing::GbkEnv(), input);
   }
   testing::TempDir dir_;
@@ -45,12 +45,12 @@ TEST_F(LineNotesTest, CharactersTheCodePageLacksAreNotedForAnEightBitField) {
   EXPECT_EQ(notes.Records(), 2);
   ASSERT_EQ(notes.Reports().size(), 1u);
   const LineReport& report = notes.Reports()[0];
-  EXPECT_EQ(report.LineNo, 1);
-  EXPECT_FALSE(report.Refused);
-  ASSERT_EQ(report.Notes.size(), 1u);
-  EXPECT_EQ(report.Notes[0].Field, 2);
-  EXPECT_EQ(report.Notes[0].Kind, LineNoteKind::CharactersLacked);
-  EXPECT_EQ(report.Notes[0].Detail,
+  EXPECT_EQ(report.line_no, 1);
+  EXPECT_FALSE(report.refused);
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_EQ(report.notes[0].field, 2);
+  EXPECT_EQ(report.notes[0].kind, LineNoteKind::CharactersLacked);
+  EXPECT_EQ(report.notes[0].detail,
             "\"\xF0\x9F\x8D\x8E\" has characters the code page GBK lacks; each becomes \"?\"");
 }
 
@@ -64,8 +64,8 @@ TEST_F(LineNotesTest, BlankLinesAreCountedNotReportedAndASendNotesNothing) {
   EXPECT_EQ(notes.Lines(), 4);
   EXPECT_EQ(notes.BlankLines(), 2);
   ASSERT_EQ(notes.Reports().size(), 1u);
-  EXPECT_EQ(notes.Reports()[0].LineNo, 4);
-  EXPECT_TRUE(notes.Reports()[0].Refused);
+  EXPECT_EQ(notes.Reports()[0].line_no, 4);
+  EXPECT_TRUE(notes.Reports()[0].refused);
 
   // No notes installed: the same conversion, nothing noted anywhere.
   EXPECT_EQ(CurrentLineNotes(), nullptr);

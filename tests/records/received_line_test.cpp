@@ -45,7 +45,7 @@ TEST(ReceivedLineWriters, TextWithBreaksStaysOnOneLine) {
     uint8_t record[table1208::kRecordSize] = {1};
     const char16_t text[] = u"A\r\nB\xDC00";
     std::memcpy(record + table1208::kText1, text, sizeof text - sizeof(char16_t));
-    const std::u16string line = FindTable(1208)->WriteLine(
+    const std::u16string line = FindTable(1208)->write_line(
         record, sizeof record, records::LineContext{false, platform::SystemEnv().LocalNow()});
     EXPECT_EQ(line.find_first_of(u"\r\n"), std::u16string::npos);
     EXPECT_NE(line.find(u"A[<br>]B\xFFFD"), std::u16string::npos) << "table 1208";
@@ -53,7 +53,7 @@ TEST(ReceivedLineWriters, TextWithBreaksStaysOnOneLine) {
   {
     uint8_t record[table1992::kRecordSize] = {};
     std::memcpy(record + table1992::kKeyText, "key\nnext", 8);
-    const std::u16string line = FindTable(1992)->WriteLine(
+    const std::u16string line = FindTable(1992)->write_line(
         record, sizeof record, records::LineContext{false, platform::SystemEnv().LocalNow()});
     EXPECT_EQ(line.find_first_of(u"\r\n"), std::u16string::npos);
     EXPECT_NE(line.find(u"key[<br>]next"), std::u16string::npos) << "table 1992";

@@ -344,12 +344,12 @@ class Table1207Converter : public Table1207 {
  protected:
   ConverterInput Input(bool extended, int delete_flag = 0) {
     ConverterInput in;
-    in.HostDataPath = dir_.Path16() + u"plu.txt";
-    in.FramePath = dir_.Path16() + u"frames.tmp";
-    in.DataType = 1207;
-    in.DeleteFlag = delete_flag;
-    in.PluName2Off = extended;
-    in.SellByDateMode = false;
+    in.host_data_path = dir_.Path16() + u"plu.txt";
+    in.frame_path = dir_.Path16() + u"frames.tmp";
+    in.data_type = 1207;
+    in.delete_flag = delete_flag;
+    in.plu_name2_off = extended;
+    in.sell_by_date_mode = false;
     return in;
   }
   // Lines numbered 1..n (PluNo), GBK, each ended with CR LF.
@@ -458,7 +458,7 @@ TEST_F(Table1207Converter, FileFailures) {
   EXPECT_EQ(ConvertTable1207(clock_, Input(kStandard)), -1) << "no host data file";
   WriteAnsi(Lines(1, kStandard));
   ConverterInput in = Input(kStandard);
-  in.FramePath = dir_.Path16() + u"missing/frames.tmp";
+  in.frame_path = dir_.Path16() + u"missing/frames.tmp";
   EXPECT_EQ(ConvertTable1207(clock_, in), -2);
 }
 
@@ -596,9 +596,9 @@ TEST_F(Table1207, CommasInTextsAreMarkedExceptInText2) {
 
 TEST_F(Table1207, WriterIsRegisteredForReceiving) {
   const TableInfo* table = FindTable(1207);
-  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
+  ASSERT_TRUE(table != nullptr && table->write_line != nullptr);
   Record r = WriterRecord(kExtended);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), LineContext{true, kClock.Now(), &GbkEnv()}),
+  EXPECT_EQ(table->write_line(r.data(), r.size(), LineContext{true, kClock.Now(), &GbkEnv()}),
             WriteItemLine(r.data(), r.size(), ItemContext(true)));
 }
 

@@ -70,7 +70,7 @@ TEST(Table1208Parser, FillsEveryFieldFromItsLineField) {
   for (const HostLine& line :
        {HostLine::FromAnsi(JoinFields(DistinctFields()) + "\r\n", &GbkEnv()),
         HostLine::FromUtf16(Widen(JoinFields(DistinctFields())), &GbkEnv())}) {
-    SCOPED_TRACE(line.Mode == TextMode::Ansi ? "8-bit" : "UTF-16");
+    SCOPED_TRACE(line.mode == TextMode::Ansi ? "8-bit" : "UTF-16");
     Record r;
     ASSERT_TRUE(Parse(line, r));
     EXPECT_EQ(GetI32Le(r.data() + kRecordNo), 42);
@@ -153,8 +153,8 @@ TEST(Table1208Writer, PutsTheShortTextsAheadOfTheEntriesWithACommaAfterEveryColu
   EXPECT_EQ(WriteTable1208Line(r.data(), r.size(), GbkLineContext()), expected);
 
   const TableInfo* table = FindTable(1208);
-  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(false)), expected);
+  ASSERT_TRUE(table != nullptr && table->write_line != nullptr);
+  EXPECT_EQ(table->write_line(r.data(), r.size(), GbkLineContext(false)), expected);
   EXPECT_EQ(FindConverter(1208), ConvertTable1208);
 }
 

@@ -231,11 +231,11 @@ TEST_F(Table1209Test, RoundTripKeepsLinesExceptBreaksAtTheEndsAndCommas) {
 TEST_F(Table1209Test, RegisteredForSendingAndReceiving) {
   EXPECT_EQ(FindConverter(1209), &ConvertTable1209);
   const TableInfo* table = FindTable(1209);
-  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
+  ASSERT_TRUE(table != nullptr && table->write_line != nullptr);
   const Record r = MakeRecord(4, u"a,b\nc");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(false)), u"4,a[<2C>]b[<br>]c");
+  EXPECT_EQ(table->write_line(r.data(), r.size(), GbkLineContext(false)), u"4,a[<2C>]b[<br>]c");
   EXPECT_EQ(
-      table->WriteLine(r.data(), 8, records::LineContext{true, platform::SystemEnv().LocalNow()}),
+      table->write_line(r.data(), 8, records::LineContext{true, platform::SystemEnv().LocalNow()}),
       u"4,a[<2C>]");
 }
 
@@ -244,7 +244,7 @@ class Table1209Converter : public testing::ConverterFixture {
   int32_t Convert(const std::string& host_name,
                   EscapeReplaceMode mode = EscapeReplaceMode::ReplaceAllIgnoreCase) {
     ConverterInput input;
-    input.EscapeReplace = mode;
+    input.escape_replace = mode;
     return ConvertWith(ConvertTable1209, 1209, host_name, input);
   }
 

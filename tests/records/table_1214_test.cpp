@@ -187,9 +187,9 @@ TEST_F(Table1214Test, LinesSurviveTheRoundTrip) {
 TEST_F(Table1214Test, RegisteredForSendingAndReceiving) {
   EXPECT_EQ(FindConverter(1214), ConvertTable1214);
   const TableInfo* table = FindTable(1214);
-  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
+  ASSERT_TRUE(table != nullptr && table->write_line != nullptr);
   const Record r = MakeRecord(4, {200, 200, 0, 0, 0, 0}, u"t,u");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(false)), u"4,200,-56,0,0,0,0,t,u");
+  EXPECT_EQ(table->write_line(r.data(), r.size(), GbkLineContext(false)), u"4,200,-56,0,0,0,0,t,u");
 }
 
 class Table1214Converter : public testing::ConverterFixture {

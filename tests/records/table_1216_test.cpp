@@ -89,7 +89,7 @@ TEST(Table1216Parser, AcceptedLinesFillEveryFieldTheSameInBothModes) {
   for (const AcceptCase& c : cases) {
     for (const HostLine& line :
          {HostLine::FromAnsi(c.line, &GbkEnv()), HostLine::FromUtf16(Widen(c.line), &GbkEnv())}) {
-      SCOPED_TRACE(c.line + (line.Mode == TextMode::Ansi ? " (8-bit)" : " (UTF-16)"));
+      SCOPED_TRACE(c.line + (line.mode == TextMode::Ansi ? " (8-bit)" : " (UTF-16)"));
       Record r;
       ASSERT_TRUE(Parse(line, r));
       EXPECT_EQ(GetI32Le(r.data() + kKey1), c.key1);
@@ -173,9 +173,9 @@ TEST(Table1216Writer, WritesSixColumnsWithMarksForCommasAndLineFeeds) {
 TEST(Table1216Writer, IsTheRegisteredWriterForReceiving) {
   const Record r = MakeRecord(1, 3, 5, 2, "t", u"u");
   const TableInfo* table = FindTable(1216);
-  ASSERT_TRUE(table != nullptr && table->WriteLine != nullptr);
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(false)), u"1,3,5,2,t,u");
-  EXPECT_EQ(table->WriteLine(r.data(), r.size(), GbkLineContext(true)), u"1,3,5,2,t,u");
+  ASSERT_TRUE(table != nullptr && table->write_line != nullptr);
+  EXPECT_EQ(table->write_line(r.data(), r.size(), GbkLineContext(false)), u"1,3,5,2,t,u");
+  EXPECT_EQ(table->write_line(r.data(), r.size(), GbkLineContext(true)), u"1,3,5,2,t,u");
   EXPECT_EQ(FindConverter(1216), &ConvertTable1216);
 }
 
@@ -254,9 +254,9 @@ TEST_F(Table1216Converter, FrameFileThatCannotBeCreatedGivesMinusTwo) {
   dir_.Write("host.txt", "0,1,1,0,a,b\r\n");
   for (const std::string host : {"host.txt", "no-such-file.txt"}) {
     ConverterInput input;
-    input.HostDataPath = dir_.Path16() + Widen(host);
-    input.FramePath = dir_.Path16() + u"missing-folder/frames.tmp";
-    input.DataType = 1216;
+    input.host_data_path = dir_.Path16() + Widen(host);
+    input.frame_path = dir_.Path16() + u"missing-folder/frames.tmp";
+    input.data_type = 1216;
     EXPECT_EQ(ConvertTable1216(platform::SystemEnv(), input), kFrameFileFailed) << host;
   }
 }

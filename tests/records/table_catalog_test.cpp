@@ -165,7 +165,7 @@ class TableCatalog : public ::testing::Test {
 
 TEST_F(TableCatalog, EveryEntryHasItsExpectationAndNoOtherTableIsKnown) {
   std::set<int32_t> listed;
-  for (const TableInfo& t : AllTables()) listed.insert(t.DataType);
+  for (const TableInfo& t : AllTables()) listed.insert(t.data_type);
   std::set<int32_t> expected;
   for (const Expected& t : kExpected) expected.insert(t.table);
   EXPECT_EQ(listed, expected);
@@ -186,18 +186,18 @@ TEST_F(TableCatalog, SizesConvertersAndReceiveFactsMatchTheModules) {
     SCOPED_TRACE(e.table);
     const TableInfo* t = FindTable(e.table);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->RecordSize, e.record_size);
-    EXPECT_EQ(t->Convert, e.convert);
+    EXPECT_EQ(t->record_size, e.record_size);
+    EXPECT_EQ(t->convert, e.convert);
     EXPECT_EQ(FindConverter(e.table), e.convert);
-    EXPECT_EQ(t->Receivable, e.receivable);
+    EXPECT_EQ(t->receivable, e.receivable);
     EXPECT_EQ(IsReceivable(e.table), e.receivable);
-    EXPECT_EQ(t->Walk, e.walk);
-    EXPECT_EQ(t->MinimumReceiveSize, e.minimum_size);
-    ASSERT_EQ(t->WriteLine != nullptr, e.write != nullptr);
+    EXPECT_EQ(t->walk, e.walk);
+    EXPECT_EQ(t->minimum_receive_size, e.minimum_size);
+    ASSERT_EQ(t->write_line != nullptr, e.write != nullptr);
     if (e.write != nullptr) {
       // Full records, and one cut short, which the writer reads zero-filled.
       for (size_t size : {size_t{e.record_size}, size_t{8}}) {
-        EXPECT_EQ(t->WriteLine(record.data(), size, kFlagOff), e.write(record.data(), size))
+        EXPECT_EQ(t->write_line(record.data(), size, kFlagOff), e.write(record.data(), size))
             << size;
       }
     }
@@ -205,10 +205,10 @@ TEST_F(TableCatalog, SizesConvertersAndReceiveFactsMatchTheModules) {
   // Only the item writer reads the flag.
   const TableInfo* items = FindTable(1207);
   ASSERT_NE(items, nullptr);
-  EXPECT_EQ(items->WriteLine(record.data(), 480, kFlagOn),
+  EXPECT_EQ(items->write_line(record.data(), 480, kFlagOn),
             WriteItemLine(record.data(), 480, kFlagOn));
-  EXPECT_NE(items->WriteLine(record.data(), 480, kFlagOn),
-            items->WriteLine(record.data(), 480, kFlagOff));
+  EXPECT_NE(items->write_line(record.data(), 480, kFlagOn),
+            items->write_line(record.data(), 480, kFlagOff));
 }
 
 TEST_F(TableCatalog, DeleteListsMatchByteForByte) {
@@ -234,12 +234,12 @@ TEST_F(TableCatalog, DeleteListsMatchByteForByte) {
 // file, and the table sent from a binary file is received in blocks.
 TEST(TableCatalogSources, TheClockAndTheBinaryFileAreTheOnlySendsNotFromText) {
   for (const TableInfo& t : AllTables()) {
-    if (t.Convert == nullptr) continue;
-    SCOPED_TRACE(t.DataType);
-    const SendSource expected = t.DataType == 1238   ? SendSource::Clock
-                                : t.DataType == 1999 ? SendSource::BinaryFile
-                                                     : SendSource::TextFile;
-    EXPECT_EQ(t.Source, expected);
+    if (t.convert == nullptr) continue;
+    SCOPED_TRACE(t.data_type);
+    const SendSource expected = t.data_type == 1238   ? SendSource::Clock
+                                : t.data_type == 1999 ? SendSource::BinaryFile
+                                                      : SendSource::TextFile;
+    EXPECT_EQ(t.source, expected);
   }
   EXPECT_EQ(ClockTable(), 1238);
   EXPECT_TRUE(CountsBlocks(1999));

@@ -20,8 +20,8 @@ namespace veltrax::shared_cases {
 enum class Read {
   String,        // ProfileIni::ReadString of section/key in ScaleAddress.ini, fallback u"<default>"
   ScalePort,     // AddressBook::ReadScalePort(1)
-  LANMode,       // AddressBook::LoadScaleSettings().LANMode
-  ScaleId,       // AddressBook::LoadScaleSettings().ScaleId
+  LANMode,       // AddressBook::LoadScaleSettings().lan_mode
+  ScaleId,       // AddressBook::LoadScaleSettings().scale_id
   PluName2Flag,  // AddressBook::ReadPluName2Flag()
   SellByDateMode,  // ReadSellByDateMode, the file being config.ini
   AnsiToUtf16,     // the file's bytes converted from the code page

@@ -127,7 +127,7 @@ std::vector<std::u16string> ExpectedLines(const Expectation& e,
                                           const std::map<uint32_t, sim::Bytes>& held) {
   std::vector<std::u16string> lines;
   const records::TableInfo* table = records::FindTable(e.table);
-  const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
+  const records::LineWriter write = table != nullptr ? table->write_line : nullptr;
   uint64_t current = static_cast<uint32_t>(e.from_no);
   const uint64_t upper = UpperOf(e);
   while (current <= upper) {
@@ -148,7 +148,7 @@ std::vector<std::u16string> ExpectedLines(const Expectation& e,
 std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e, const Contents& keyed) {
   std::vector<std::u16string> lines;
   const records::TableInfo* table = records::FindTable(e.table);
-  const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
+  const records::LineWriter write = table != nullptr ? table->write_line : nullptr;
   uint64_t current = static_cast<uint32_t>(e.from_no);
   const uint64_t upper = UpperOf(e);
   uint32_t k[3] = {0, 1, 1};
@@ -193,8 +193,9 @@ std::vector<std::u16string> ExpectedNamedLines(const Expectation& e, const Conte
   uint64_t current = static_cast<uint32_t>(e.from_no);
   const uint64_t upper = UpperOf(e);
   for (auto it = named.begin(); it != named.end() && current <= upper; ++it, ++current) {
-    if (table != nullptr && table->WriteLine != nullptr)
-      lines.push_back(table->WriteLine(it->second.data(), it->second.size(), LineContextOf(false)));
+    if (table != nullptr && table->write_line != nullptr)
+      lines.push_back(
+          table->write_line(it->second.data(), it->second.size(), LineContextOf(false)));
   }
   return lines;
 }
@@ -308,12 +309,12 @@ std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::
   const records::Converter convert = records::FindConverter(table);
   if (convert == nullptr) return {};
   records::ConverterInput input;
-  input.HostDataPath = AtTheStart().AnsiToUtf16(dir.File(host_file));
-  input.FramePath = AtTheStart().AnsiToUtf16(dir.File(host_file + ".frames"));
-  input.DataType = table;
-  input.DeleteFlag = delete_flag;
-  input.SellByDateMode = settings.sell_by_date;
-  input.PluName2Off = settings.plu_name2_off;
+  input.host_data_path = AtTheStart().AnsiToUtf16(dir.File(host_file));
+  input.frame_path = AtTheStart().AnsiToUtf16(dir.File(host_file + ".frames"));
+  input.data_type = table;
+  input.delete_flag = delete_flag;
+  input.sell_by_date_mode = settings.sell_by_date;
+  input.plu_name2_off = settings.plu_name2_off;
   convert(AtTheStart(), input);
   return FramesOfFile(dir.Read(host_file + ".frames"));
 }

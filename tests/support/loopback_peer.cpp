@@ -44,9 +44,9 @@ int64_t NowMs() {
 
 }  // namespace
 
-Bytes PeerLink::Receive(size_t count, int timeoutMs) {
+Bytes PeerLink::Receive(size_t count, int timeout_ms) {
   Bytes bytes;
-  const int64_t end = NowMs() + timeoutMs;
+  const int64_t end = NowMs() + timeout_ms;
   while (bytes.size() < count && NowMs() < end && !stopping_) {
     if (!Readable(fd_, kSliceMs)) continue;
     uint8_t buffer[4096];
@@ -59,16 +59,16 @@ Bytes PeerLink::Receive(size_t count, int timeoutMs) {
   return bytes;
 }
 
-Bytes PeerLink::ReceiveUntilQuiet(int quietMs) {
+Bytes PeerLink::ReceiveUntilQuiet(int quiet_ms) {
   Bytes bytes;
-  int64_t lastArrival = NowMs();
-  while (NowMs() - lastArrival < quietMs && !stopping_) {
+  int64_t last_arrival = NowMs();
+  while (NowMs() - last_arrival < quiet_ms && !stopping_) {
     if (!Readable(fd_, kSliceMs)) continue;
     uint8_t buffer[4096];
     const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
     if (got <= 0) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
-    lastArrival = NowMs();
+    last_arrival = NowMs();
   }
   return bytes;
 }
@@ -127,8 +127,8 @@ void LoopbackPeer::Run() {
   }
 }
 
-bool LoopbackPeer::WaitFinished(int count, int timeoutMs) const {
-  const int64_t end = NowMs() + timeoutMs;
+bool LoopbackPeer::WaitFinished(int count, int timeout_ms) const {
+  const int64_t end = NowMs() + timeout_ms;
   while (finished_.load() < count) {
     if (NowMs() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

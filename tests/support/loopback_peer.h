@@ -21,10 +21,10 @@ class PeerLink {
   PeerLink(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
 
   // Up to count bytes: returns once count arrived, the client closed, or
-  // timeoutMs passed.
-  Bytes Receive(size_t count, int timeoutMs = 5000);
-  // Everything that arrives until nothing came for quietMs.
-  Bytes ReceiveUntilQuiet(int quietMs);
+  // timeout_ms passed.
+  Bytes Receive(size_t count, int timeout_ms = 5000);
+  // Everything that arrives until nothing came for quiet_ms.
+  Bytes ReceiveUntilQuiet(int quiet_ms);
   void Send(const Bytes& bytes);
   void Pause(int milliseconds);
   void Close();
@@ -49,8 +49,8 @@ class LoopbackPeer {
 
   int Port() const { return port_; }
   int Accepted() const { return accepted_.load(); }
-  // Waits until count scripts have returned; false when timeoutMs passed first.
-  bool WaitFinished(int count, int timeoutMs = 5000) const;
+  // Waits until count scripts have returned; false when timeout_ms passed first.
+  bool WaitFinished(int count, int timeout_ms = 5000) const;
 
  private:
   void Run();

@@ -59,7 +59,7 @@ inline std::vector<records::HostLine> BothModes(const std::u16string& line) {
 }
 
 inline const char* ModeName(const records::HostLine& line) {
-  return line.Mode == records::TextMode::Ansi ? "8-bit" : "UTF-16";
+  return line.mode == records::TextMode::Ansi ? "8-bit" : "UTF-16";
 }
 
 // A frame file, block by block.
@@ -87,9 +87,9 @@ inline int32_t ConvertInFolder(records::Converter convert, int32_t data_type, co
                                const std::string& host_name, const std::string& frame_name,
                                records::ConverterInput input = {},
                                platform::Env& env = platform::SystemEnv()) {
-  input.HostDataPath = dir.Path16() + Widen(host_name);
-  input.FramePath = dir.Path16() + Widen(frame_name);
-  input.DataType = data_type;
+  input.host_data_path = dir.Path16() + Widen(host_name);
+  input.frame_path = dir.Path16() + Widen(frame_name);
+  input.data_type = data_type;
   return convert(env, input);
 }
 

@@ -70,9 +70,9 @@ class Inbox {
 
 TEST(TcpClient, ConnectTakesDottedAddressesOnly) {
   LoopbackPeer peer([](PeerLink&) {});
-  const std::string withPort = "127.0.0.1:" + std::to_string(peer.Port());
+  const std::string with_port = "127.0.0.1:" + std::to_string(peer.Port());
   for (const char* host :
-       {"localhost", "scale-one", "1.2.3", "256.1.1.1", "127.0.0.1 ", "", withPort.c_str()}) {
+       {"localhost", "scale-one", "1.2.3", "256.1.1.1", "127.0.0.1 ", "", with_port.c_str()}) {
     TcpClient socket(platform::SystemEnv(), ReplyFraming());
     Stopwatch watch;
     EXPECT_EQ(socket.Connect(host, peer.Port(), 1000), TcpClient::kNotDottedAddress) << host;
@@ -203,7 +203,7 @@ TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
   const Bytes answer = ScaleReply(0, 0, 0);
   const struct {
     const char* what;
-    bool answerFirst;  // answer one request, then go
+    bool answer_first;  // answer one request, then go
     bool reset;
   } cases[] = {
       {"closed after reading the request", false, false},
@@ -215,13 +215,13 @@ TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
     SCOPED_TRACE(c.what);
     LoopbackPeer peer([&](PeerLink& link) {
       link.Receive(17, 3000);
-      if (c.answerFirst) link.Send(answer);
+      if (c.answer_first) link.Send(answer);
       if (c.reset) link.Reset();
     });
     TcpClient socket(platform::SystemEnv(), ReplyFraming());
     ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
     uint8_t reply[kFrameBlockSize];
-    if (c.answerFirst) {
+    if (c.answer_first) {
       ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2000),
                 static_cast<int>(answer.size()));
       ASSERT_TRUE(peer.WaitFinished(1));
@@ -247,10 +247,10 @@ TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
 // whole frames in order, and at most the start of one more at its end, after
 // which the connection is closed.
 TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
-  std::atomic<bool> readAgain{false};
+  std::atomic<bool> read_again{false};
   Inbox inbox;
   LoopbackPeer peer([&](PeerLink& link) {
-    while (!readAgain) link.Pause(10);
+    while (!read_again) link.Pause(10);
     inbox.Add(link.ReceiveUntilQuiet(1000));
   });
   TcpClient socket(platform::SystemEnv(), ReplyFraming());
@@ -274,7 +274,7 @@ TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
   } else {
     EXPECT_EQ(pushed.result, TcpClient::kTimedOut);
   }
-  readAgain = true;
+  read_again = true;
   socket.Close();  // the peer reads until it sees the close
   ASSERT_TRUE(peer.WaitFinished(1, 20000));
   EXPECT_TRUE(testing::HoldsWholeFramesThenAtMostACut(inbox.Get(), pushed.whole, lost))
@@ -284,7 +284,7 @@ TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
 
 struct Piece {
   Bytes bytes;
-  int pauseAfterMs;
+  int pause_after_ms;
 };
 
 struct GatherCase {
@@ -310,7 +310,7 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
   Bytes huge = Slice(reply, 0, 20);
   huge[2] = 0xFF;
   huge[3] = 0xFF;
-  const uint32_t timeoutMs = 700;
+  const uint32_t timeout_ms = 700;
 
   const GatherCase cases[] = {
       {"whole at once", {{reply, 0}}, 1500, 38, true},
@@ -343,7 +343,7 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
       link.Receive(17, 3000);
       for (const Piece& piece : c.pieces) {
         link.Send(piece.bytes);
-        link.Pause(piece.pauseAfterMs);
+        link.Pause(piece.pause_after_ms);
       }
       link.ReceiveUntilQuiet(1500);
     });
@@ -352,16 +352,16 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
     Bytes buffer(kFrameBlockSize + 1, 0xEE);
     Stopwatch watch;
     const int result =
-        socket.SendAndReceive(kRequest.data(), 17, buffer.data(), c.capacity, timeoutMs);
+        socket.SendAndReceive(kRequest.data(), 17, buffer.data(), c.capacity, timeout_ms);
     EXPECT_EQ(result, c.expected);
     if (result > 0) {
       const size_t size = static_cast<size_t>(result);
       EXPECT_EQ(Slice(buffer, 0, size), Slice(sent, 0, size));
     }
     if (c.prompt) {
-      EXPECT_LT(watch.Ms(), timeoutMs);
+      EXPECT_LT(watch.Ms(), timeout_ms);
     } else {
-      EXPECT_GE(watch.Ms(), timeoutMs);
+      EXPECT_GE(watch.Ms(), timeout_ms);
     }
     EXPECT_EQ(buffer[c.capacity], 0xEE) << "nothing written beyond the capacity";
     socket.Close();
@@ -369,14 +369,14 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
 }
 
 TEST(TcpClient, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
-  const Bytes staleA = ScaleReply(1, 4, 0xA1);
-  const Bytes staleB = ScaleReply(1, 4, 0xB2);
+  const Bytes stale_a = ScaleReply(1, 4, 0xA1);
+  const Bytes stale_b = ScaleReply(1, 4, 0xB2);
   const Bytes fresh = ScaleReply(1, 8, 0xC3);
   LoopbackPeer peer([&](PeerLink& link) {
     link.Receive(17, 3000);
-    link.Send(staleA);
+    link.Send(stale_a);
     link.Pause(150);
-    link.Send(staleB);
+    link.Send(stale_b);
     link.Receive(17, 5000);
     link.Send(fresh);
     link.ReceiveUntilQuiet(1000);

@@ -58,8 +58,8 @@ TEST(WorkerWakeUp, AWorkerWaitingOnASilentScaleWakesOnceForStopAtOnce) {
   TempDir dir;
   dir.Write("frames.tmp", FrameBlock(1207, 200, 7));
   ScaleJobFields fields = LanFields(scale.Port());
-  fields.FrameCount = 1;
-  fields.FilePath = dir.File("frames.tmp");
+  fields.frame_count = 1;
+  fields.file_path = dir.File("frames.tmp");
   ReplyWaitCountingEnv env;
   const std::shared_ptr<platform::StopSignal> stop = env.CreateStopSignal();
   ReportLog log;

@@ -23,8 +23,8 @@ class DeleteWorker : public ::testing::Test {
     for (int i = 0; i < frames; ++i) file += FrameBlock(kItems, 4, 1, OpDelete);
     dir.Write("delete.tmp", file);
     ScaleJobFields fields = LanFields(port);
-    fields.FrameCount = frame_count;
-    fields.FilePath = dir.File("delete.tmp");
+    fields.frame_count = frame_count;
+    fields.file_path = dir.File("delete.tmp");
     return fields;
   }
   int32_t Delete(const ScaleJobFields& fields, ReportLog& reports) {
@@ -114,7 +114,7 @@ TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
       return std::vector<Bytes>{LoginAnswer(c.login_result)};
     });
     ScaleJobFields fields = Fields(relay.Port(), 2, 2);
-    fields.LANMode = 0;
+    fields.lan_mode = 0;
     ReportLog one;
 
     EXPECT_EQ(Delete(fields, one), c.final_state);
@@ -132,8 +132,8 @@ TEST_F(DeleteWorker, ConnectionFailuresAreTheFinalState) {
   // No scale listens on the port: every connect is refused.
   ScaleJobFields lan = Fields(world.NewPort(), 1, 1);
   ScaleJobFields wan = lan;
-  wan.LANMode = 0;
-  wan.Host = "no-such-relay.invalid";
+  wan.lan_mode = 0;
+  wan.host = "no-such-relay.invalid";
   struct Case {
     ScaleJobFields fields;
     int32_t final_state;

@@ -24,10 +24,10 @@ class LanStates : public ::testing::TestWithParam<StateCase> {
  protected:
   ScaleJobFields Fields(const StateCase& c, uint16_t port) {
     ScaleJobFields f;
-    f.Row = 1;
-    f.Host = "127.0.0.1";
-    f.Port = port;
-    f.LANMode = 1;
+    f.row = 1;
+    f.host = "127.0.0.1";
+    f.port = port;
+    f.lan_mode = 1;
     SetUpFiles(c, dir_, f);
     return f;
   }

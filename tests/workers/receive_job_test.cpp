@@ -45,8 +45,8 @@ TEST_F(BlockStore, BlocksBeyondTheStoreAreCountedButNotWritten) {
   }
   TempDir dir;
   ScaleJobFields fields = LanFields(port_);
-  fields.DataType = 1999;
-  fields.DestFileName = dir.File("blocks.bin");
+  fields.data_type = 1999;
+  fields.dest_file_name = dir.File("blocks.bin");
   OneRowJob job(world_);
 
   const JobOutcome out = job.Run(fields, ReportKind::Receive);
@@ -88,8 +88,8 @@ TEST_F(KeyedWalks, EveryStoredRecordIsReceivedOnce) {
     SCOPED_TRACE(w.table);
     TempDir dir;
     ScaleJobFields fields = LanFields(port_);
-    fields.DataType = w.table;
-    fields.DestFileName = dir.File("out.txt");
+    fields.data_type = w.table;
+    fields.dest_file_name = dir.File("out.txt");
     OneRowJob job(world_);
 
     const JobOutcome out = job.Run(fields, ReportKind::Receive);

@@ -21,7 +21,7 @@ constexpr uint16_t kItems = 1207;
 
 // "n<number>", or "n<number>+" when plu_name2_off is set.
 std::u16string NumberLine(const uint8_t* record, size_t, const records::LineContext& context) {
-  std::string text = "n" + std::to_string(GetU32Le(record)) + (context.PluName2Off ? "+" : "");
+  std::string text = "n" + std::to_string(GetU32Le(record)) + (context.plu_name2_off ? "+" : "");
   return std::u16string(text.begin(), text.end());
 }
 
@@ -51,10 +51,10 @@ class RecvWorker : public ::testing::Test {
  protected:
   ScaleJobFields Fields(int port, int32_t table, int32_t from = 0, int32_t to = 0) {
     ScaleJobFields fields = LanFields(port);
-    fields.DataType = table;
-    fields.FromNo = from;
-    fields.ToNo = to;
-    fields.DestFileName = dir.File("out.txt");
+    fields.data_type = table;
+    fields.from_no = from;
+    fields.to_no = to;
+    fields.dest_file_name = dir.File("out.txt");
     return fields;
   }
   // The job with the test's line writer in place of the table's own.
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecvWorker, RequestsAreReadRecordFramesOfTheTable) {
   ScriptedScale scale(world, NumberedTable({}));
   ScaleJobFields fields = Fields(scale.Port(), kItems);
-  fields.PluName2Off = 1;
+  fields.plu_name2_off = 1;
   Run(fields);
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 1u);
@@ -206,7 +206,7 @@ TEST_F(RecvWorker, ReplyCompletedBehindACutOneIsAskedAgainOnANewConnection) {
 TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
   ScriptedScale scale(world, NumberedTable({{3, 480}, {8, 200}, {20, 480}}));
   ScaleJobFields fields = Fields(scale.Port(), kItems);
-  fields.PluName2Off = 1;
+  fields.plu_name2_off = 1;
 
   EXPECT_EQ(Run(fields), TransferFailed);
 
@@ -505,7 +505,7 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
 TEST_F(RecvWorker, UncreatableFileFailsBeforeAnyConnection) {
   ScriptedScale scale(world, NumberedTable({}));
   ScaleJobFields fields = Fields(scale.Port(), kItems);
-  fields.DestFileName = dir.File("no-such-folder/out.txt");
+  fields.dest_file_name = dir.File("no-such-folder/out.txt");
 
   EXPECT_EQ(Run(fields), FileOpenError);
 

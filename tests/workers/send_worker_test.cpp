@@ -51,8 +51,8 @@ TEST_P(SendFileCases, ReportsAndSendsTheValidFrames) {
   VirtualWorld world;
   ScriptedScale scale(world, AckAll());
   ScaleJobFields fields = LanFields(scale.Port());
-  fields.FrameCount = c.frame_count;
-  fields.FilePath = dir.File("frames.tmp");
+  fields.frame_count = c.frame_count;
+  fields.file_path = dir.File("frames.tmp");
   ReportLog log;
 
   world.Run([&] { return RunSendWorker(world.Env(), WorkerJob(fields), log.Reporter()); });
@@ -116,8 +116,8 @@ class SendWorker : public ::testing::Test {
   ScaleJobFields Fields(int port) {
     dir.Write("frames.tmp", SevenSevenThree());
     ScaleJobFields fields = LanFields(port);
-    fields.FrameCount = 3;
-    fields.FilePath = dir.File("frames.tmp");
+    fields.frame_count = 3;
+    fields.file_path = dir.File("frames.tmp");
     return fields;
   }
   int32_t Send(const ScaleJobFields& fields, ReportLog& reports) {
@@ -195,7 +195,7 @@ TEST_F(SendWorker, StopIsSeenWithinAboutASecondWhileWaiting) {
 TEST_F(SendWorker, UnopenableFileFailsBeforeAnyConnection) {
   ScriptedScale scale(world, AckAll());
   ScaleJobFields fields = Fields(scale.Port());
-  fields.FilePath = dir.File("missing.tmp");
+  fields.file_path = dir.File("missing.tmp");
 
   EXPECT_EQ(Send(fields), FileOpenError);
 
@@ -249,9 +249,9 @@ TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
     return std::vector<Bytes>{plain};
   });
   ScaleJobFields fields = Fields(relay.Port());
-  fields.LANMode = 0;
-  fields.ScaleId = 4711;
-  fields.Password = "  secret ";
+  fields.lan_mode = 0;
+  fields.scale_id = 4711;
+  fields.password = "  secret ";
 
   EXPECT_EQ(Send(fields), TransferFailed);
 

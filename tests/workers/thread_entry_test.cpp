@@ -51,10 +51,10 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   view->SetRowCount(2);
   job.rows[1].row_state.store(Connecting);
   ScaleJobFields fields = LanFields(scale.Port());
-  fields.FrameCount = c.data_type == 0 ? 2 : 0;
-  fields.FilePath = dir.File("frames.tmp");
-  fields.DataType = c.data_type;
-  fields.DestFileName = c.data_type == 0 ? "" : dir.File("out.txt");
+  fields.frame_count = c.data_type == 0 ? 2 : 0;
+  fields.file_path = dir.File("frames.tmp");
+  fields.data_type = c.data_type;
+  fields.dest_file_name = c.data_type == 0 ? "" : dir.File("out.txt");
 
   world.Run([&] { RunWorkerThread(WorkerJob(fields), WorkerStartOf(c.kind, job)); });
   dialog.ProcessPendingEvents();
@@ -80,8 +80,8 @@ TEST(ThreadEntry, AfterItsCallTheWorkerStopsBeforeItsFirstFrame) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
   ScaleJobFields fields = LanFields(scale.Port());
-  fields.FrameCount = 1;
-  fields.FilePath = dir.File("frames.tmp");
+  fields.frame_count = 1;
+  fields.file_path = dir.File("frames.tmp");
 
   WorkerStart start;
   {

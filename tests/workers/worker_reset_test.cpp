@@ -59,10 +59,10 @@ class AcrossAReset : public ::testing::Test {
                                  : NumberedBlock(n, 4, OpDelete);
     }
     ScaleJobFields f = LanFields(port);
-    f.FrameCount = kRecords;
-    f.DataType = kTable;
-    f.FilePath = dir_.File("frames.tmp");
-    f.DestFileName = dir_.File("out.txt");
+    f.frame_count = kRecords;
+    f.data_type = kTable;
+    f.file_path = dir_.File("frames.tmp");
+    f.dest_file_name = dir_.File("out.txt");
     dir_.Write("frames.tmp", file);
     ReportLog log;
     world.Run([&] {

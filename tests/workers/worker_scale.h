@@ -102,10 +102,10 @@ inline platform::Env& TestEnv() { return platform::SystemEnv(); }
 
 inline ScaleJobFields LanFields(int port) {
   ScaleJobFields f;
-  f.Row = 1;
-  f.Host = "127.0.0.1";
-  f.Port = port;
-  f.LANMode = 1;
+  f.row = 1;
+  f.host = "127.0.0.1";
+  f.port = port;
+  f.lan_mode = 1;
   return f;
 }
 

@@ -118,35 +118,35 @@ inline void SeedItems(sim::Tables& tables) {
 inline void SetUpFiles(const StateCase& c, const TempDir& dir, ScaleJobFields& f) {
   switch (c.file) {
     case File::Items773:
-      dir.Write("frames.tmp", SevenSevenThree()), f.FrameCount = 3;
+      dir.Write("frames.tmp", SevenSevenThree()), f.frame_count = 3;
       break;
     case File::Missing:
-      f.FrameCount = 3;
+      f.frame_count = 3;
       break;
     case File::Partial:
       dir.Write("frames.tmp", ItemBlock(1, 7) + ItemBlock(8, 7) + std::string(100, '\2'));
-      f.FrameCount = 3;
+      f.frame_count = 3;
       break;
     case File::OneFrameShort:
-      dir.Write("frames.tmp", SevenSevenThree()), f.FrameCount = 4;
+      dir.Write("frames.tmp", SevenSevenThree()), f.frame_count = 4;
       break;
     case File::DeleteTwelve:
-      dir.Write("frames.tmp", DeleteList(12)), f.FrameCount = 12;
+      dir.Write("frames.tmp", DeleteList(12)), f.frame_count = 12;
       break;
     case File::DeletePartial:
       dir.Write("frames.tmp", DeleteList(2) + std::string(700, '\2'));
-      f.FrameCount = 2;
+      f.frame_count = 2;
       break;
     case File::DeleteOneShort:
-      dir.Write("frames.tmp", DeleteList(12)), f.FrameCount = 13;
+      dir.Write("frames.tmp", DeleteList(12)), f.frame_count = 13;
       break;
     case File::None:
       break;
   }
-  f.FilePath = dir.File("frames.tmp");
+  f.file_path = dir.File("frames.tmp");
   if (c.kind == Kind::Receive) {
-    f.DataType = kItems;
-    f.DestFileName = dir.File(c.receive_into_missing_folder ? "no/such/out.txt" : "out.txt");
+    f.data_type = kItems;
+    f.dest_file_name = dir.File(c.receive_into_missing_folder ? "no/such/out.txt" : "out.txt");
   }
 }
 

@@ -44,8 +44,8 @@ class WorkersOnSim : public ::testing::Test {
   int32_t Send(const std::string& file, int32_t frames) {
     dir_.Write("frames.tmp", file);
     ScaleJobFields f = Fields();
-    f.FilePath = dir_.File("frames.tmp");
-    f.FrameCount = frames;
+    f.file_path = dir_.File("frames.tmp");
+    f.frame_count = frames;
     ReportLog log;
     return world_.Run([&] { return RunSendWorker(world_.Env(), WorkerJob(f), log.Reporter()); });
   }
@@ -53,8 +53,8 @@ class WorkersOnSim : public ::testing::Test {
   int32_t Delete(const std::string& file, int32_t frames) {
     dir_.Write("delete.tmp", file);
     ScaleJobFields f = Fields();
-    f.FilePath = dir_.File("delete.tmp");
-    f.FrameCount = frames;
+    f.file_path = dir_.File("delete.tmp");
+    f.frame_count = frames;
     ReportLog log;
     return world_.Run([&] { return RunDeleteWorker(world_.Env(), WorkerJob(f), log.Reporter()); });
   }
@@ -63,8 +63,8 @@ class WorkersOnSim : public ::testing::Test {
   // by the table's own.
   std::string Receive(int32_t table, Report* last, records::LineWriter writer = nullptr) {
     ScaleJobFields f = Fields();
-    f.DataType = table;
-    f.DestFileName = dir_.File("out.txt");
+    f.data_type = table;
+    f.dest_file_name = dir_.File("out.txt");
     ReportLog log;
     world_.Run([&] {
       if (writer != nullptr)

@@ -76,8 +76,8 @@ int DumpReceivedForm(const Tables& tables, const std::string& dir, const std::st
       continue;
     }
     const records::TableInfo* info = records::FindTable(code);
-    if (info == nullptr || info->WriteLine == nullptr) continue;
-    if (!WriteLines(tables, code, info->WriteLine, base / (stem + ".received.txt"))) return -1;
+    if (info == nullptr || info->write_line == nullptr) continue;
+    if (!WriteLines(tables, code, info->write_line, base / (stem + ".received.txt"))) return -1;
     ++files;
   }
   return files;

@@ -98,15 +98,15 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
     result.converted = records::FindConverter(request.table)(platform::SystemEnv(), input);
   }
   std::string frames;
-  (void)platform::ReadWholeFile(input.FramePath, frames);
-  (void)platform::DeleteFileAt(input.FramePath);
+  (void)platform::ReadWholeFile(input.frame_path, frames);
+  (void)platform::DeleteFileAt(input.frame_path);
 
   std::string head;
-  (void)platform::ReadWholeFile(input.HostDataPath, head);
+  (void)platform::ReadWholeFile(input.host_data_path, head);
   const std::string mark = MarkProblem(head.substr(0, 4));
 
   int refused = 0, changed = 0;
-  for (const records::LineReport& r : notes.Reports()) (r.Refused ? refused : changed)++;
+  for (const records::LineReport& r : notes.Reports()) (r.refused ? refused : changed)++;
   const int frame_count = result.converted > 0 ? result.converted : 0;
   result.unchanged = result.converted >= 0 && refused == 0 && changed == 0 && mark.empty();
   const std::vector<std::vector<std::string>> shown =
@@ -139,9 +139,9 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
       w.Key("kind").String("byte-order mark").Key("detail").String(mark).EndObject();
     }
     for (const records::LineReport& r : notes.Reports()) {
-      for (const records::LineNote& n : r.Notes) {
-        w.BeginObject().Key("line").Number(r.LineNo).Key("field").Number(n.Field);
-        w.Key("kind").String(KindName(n.Kind)).Key("detail").String(n.Detail).EndObject();
+      for (const records::LineNote& n : r.notes) {
+        w.BeginObject().Key("line").Number(r.line_no).Key("field").Number(n.field);
+        w.Key("kind").String(KindName(n.kind)).Key("detail").String(n.detail).EndObject();
       }
     }
     w.EndArray();
@@ -168,10 +168,10 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
   std::string& out = result.text;
   if (!mark.empty()) out += Where(name, 1, 1) + ": " + mark + "\n";
   for (const records::LineReport& r : notes.Reports()) {
-    for (const records::LineNote& n : r.Notes) {
-      const bool whole = n.Kind == records::LineNoteKind::Refused;
-      out += Where(name, r.LineNo, whole ? 0 : n.Field) + ": " + (whole ? "refused: " : "") +
-             n.Detail + "\n";
+    for (const records::LineNote& n : r.notes) {
+      const bool whole = n.kind == records::LineNoteKind::Refused;
+      out += Where(name, r.line_no, whole ? 0 : n.field) + ": " + (whole ? "refused: " : "") +
+             n.detail + "\n";
     }
   }
   if (request.show) {

@@ -111,11 +111,11 @@ Block ReadBlock(const std::string& bytes, size_t offset) {
   if (!b.problem.empty()) return b;
 
   const records::TableInfo* table = records::FindTable(b.command);
-  const records::LineWriter write = table != nullptr ? table->WriteLine : nullptr;
+  const records::LineWriter write = table != nullptr ? table->write_line : nullptr;
   // Line writers read fixed offsets of a whole record; a sent record may be
   // shorter (an item goes as 180 or 200 of its 480 bytes), so each record is
   // handed over inside a zero-filled buffer of at least the table's record.
-  const size_t whole_record = table != nullptr ? table->RecordSize : 0;
+  const size_t whole_record = table != nullptr ? table->record_size : 0;
   std::vector<uint8_t> padded(std::max<size_t>(whole_record, b.record_size), 0);
   for (size_t r = 0; r < b.record_count; ++r) {
     const uint8_t* record = f + fl::kPayload + r * b.record_size;

@@ -89,7 +89,7 @@ bool HasHostForm(int table) {
 std::vector<int> RoundTripTables() {
   std::vector<int> tables;
   for (const records::TableInfo& t : records::AllTables()) {
-    if (t.Convert != nullptr && t.Receivable) tables.push_back(t.DataType);
+    if (t.convert != nullptr && t.receivable) tables.push_back(t.data_type);
   }
   return tables;
 }

@@ -172,7 +172,7 @@ int ConvertCommand(Command& command) {
   if (!PrepareApplicationFolder(command, true, &problem)) Refuse(problem, kExitUsage);
   // The clock table is made from the current time and reads no file.
   const records::TableInfo* table = records::FindTable(command.table);
-  const bool from_clock = table != nullptr && table->Source == records::SendSource::Clock;
+  const bool from_clock = table != nullptr && table->source == records::SendSource::Clock;
   const std::string file = from_clock ? std::string() : DataFileOf(command);
   const records::ConverterInput input =
       SendConversion(command.app_dir, file, command.table, command.delete_flag,
@@ -181,8 +181,8 @@ int ConvertCommand(Command& command) {
       veltrax::records::FindConverter(command.table)(veltrax::platform::SystemEnv(), input);
   DropStandardInputCopy(command, file);
   std::string bytes;
-  const bool got = frames > 0 && veltrax::platform::ReadWholeFile(input.FramePath, bytes);
-  veltrax::platform::DeleteFileAt(input.FramePath);
+  const bool got = frames > 0 && veltrax::platform::ReadWholeFile(input.frame_path, bytes);
+  veltrax::platform::DeleteFileAt(input.frame_path);
   const std::string name = command.file == "-" ? "standard input" : command.file;
   if (frames == -1) {
     Refuse("cannot convert \"" + name + "\": the data file does not open", kExitNoDataFile);
@@ -372,7 +372,7 @@ int RunJob(Command command, JobReport* handed = nullptr) {
 // The file of one table in a backup folder.
 std::string BackupFile(const std::string& dir, int table) {
   const records::TableInfo* info = records::FindTable(table);
-  const bool binary = info != nullptr && info->Source == records::SendSource::BinaryFile;
+  const bool binary = info != nullptr && info->source == records::SendSource::BinaryFile;
   return WithSeparator(dir) + "table_" + std::to_string(table) + (binary ? ".bin" : ".txt");
 }
 

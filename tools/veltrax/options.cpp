@@ -23,9 +23,11 @@ namespace {
 
 // The tables an operation takes, in code order (any table goes as a
 // prebuilt frame file).
-bool Sendable(const records::TableInfo& t) { return t.Convert != nullptr; }
-bool Receivable(const records::TableInfo& t) { return t.Receivable; }
-bool Deletable(const records::TableInfo& t) { return t.Delete != records::DeleteAdmission::No; }
+bool Sendable(const records::TableInfo& t) { return t.convert != nullptr; }
+bool Receivable(const records::TableInfo& t) { return t.receivable; }
+bool Deletable(const records::TableInfo& t) {
+  return t.delete_admission != records::DeleteAdmission::No;
+}
 
 bool Listed(bool (*takes)(const records::TableInfo&), int table) {
   const records::TableInfo* info = records::FindTable(table);
@@ -35,21 +37,21 @@ bool Listed(bool (*takes)(const records::TableInfo&), int table) {
 std::string ListText(bool (*takes)(const records::TableInfo&)) {
   std::string text;
   for (const records::TableInfo& t : records::AllTables()) {
-    if (takes(t)) text += (text.empty() ? "" : ", ") + std::to_string(t.DataType);
+    if (takes(t)) text += (text.empty() ? "" : ", ") + std::to_string(t.data_type);
   }
   return text;
 }
 
 // The tables whose host data file is text lines (what check reads).
 bool TextTable(const records::TableInfo& t) {
-  return t.Convert != nullptr && t.Source == records::SendSource::TextFile;
+  return t.convert != nullptr && t.source == records::SendSource::TextFile;
 }
 
 // A send or convert of the table reads a host data file (the clock table's
 // frames are made from the current time).
 bool NeedsDataFile(int table) {
   const records::TableInfo* info = records::FindTable(table);
-  return info == nullptr || info->Source != records::SendSource::Clock;
+  return info == nullptr || info->source != records::SendSource::Clock;
 }
 
 bool RoundTrips(int table) {

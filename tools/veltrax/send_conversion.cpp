@@ -18,12 +18,12 @@ records::ConverterInput SendConversion(const std::string& app_dir, const std::st
                                         second);
 
   records::ConverterInput input;
-  input.HostDataPath = platform::SystemEnv().AnsiToUtf16(file);
-  input.FramePath = frame_path;
-  input.DataType = table;
-  input.DeleteFlag = delete_flag;
-  input.SellByDateMode = settings::ReadSellByDateMode(platform::SystemEnv(), folder);
-  input.PluName2Off = !addresses.ReadPluName2Flag();
+  input.host_data_path = platform::SystemEnv().AnsiToUtf16(file);
+  input.frame_path = frame_path;
+  input.data_type = table;
+  input.delete_flag = delete_flag;
+  input.sell_by_date_mode = settings::ReadSellByDateMode(platform::SystemEnv(), folder);
+  input.plu_name2_off = !addresses.ReadPluName2Flag();
   return input;
 }
 

@@ -76,8 +76,8 @@ FileRecords ReadFileRecords(const std::string& app_dir, const std::string& file,
     result.converted = records::FindConverter(table)(platform::SystemEnv(), input);
   }
   std::string frames;
-  (void)platform::ReadWholeFile(input.FramePath, frames);
-  (void)platform::DeleteFileAt(input.FramePath);
+  (void)platform::ReadWholeFile(input.frame_path, frames);
+  (void)platform::DeleteFileAt(input.frame_path);
   if (result.converted < 0) {
     result.problem = result.converted == -1 ? "the data file does not open"
                                             : "the frame file in tmp/ could not be written";
@@ -90,7 +90,7 @@ FileRecords ReadFileRecords(const std::string& app_dir, const std::string& file,
   // the converter read them.
   std::set<int> refused;
   for (const records::LineReport& r : notes.Reports()) {
-    if (r.Refused) refused.insert(r.LineNo);
+    if (r.refused) refused.insert(r.line_no);
   }
   records::HostDataFile reader(platform::SystemEnv());
   if (!reader.Open(platform::SystemEnv().AnsiToUtf16(file))) {
@@ -133,7 +133,7 @@ bool WriteHostLines(const std::string& path, const FileRecords& from,
   if (from.mode == records::TextMode::Utf16) {
     std::u16string units;
     for (size_t i : order) {
-      units += from.lines[i].Units;
+      units += from.lines[i].units;
       if (units.empty() || units.back() != u'\n') units += u"\r\n";
     }
     bytes = "\xFF\xFE";
@@ -143,7 +143,7 @@ bool WriteHostLines(const std::string& path, const FileRecords& from,
     }
   } else {
     for (size_t i : order) {
-      bytes += from.lines[i].Bytes;
+      bytes += from.lines[i].bytes;
       if (bytes.empty() || bytes.back() != '\n') bytes += "\r\n";
     }
   }

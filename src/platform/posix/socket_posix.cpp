@@ -25,7 +25,7 @@ constexpr int kSendFlags = MSG_NOSIGNAL;
 constexpr int kSendFlags = 0;
 #endif
 
-thread_local int gExchangeError = 0;
+thread_local int t_exchange_error = 0;
 
 int Fd(SocketHandle socket) { return static_cast<int>(socket); }
 
@@ -116,10 +116,10 @@ IoResult Sorted(int error) {
     case ECONNABORTED:
     case ENOTCONN:
     case ESHUTDOWN:
-      gExchangeError = error;
+      t_exchange_error = error;
       return {IoStatus::Closed, 0};
     default:
-      gExchangeError = error;
+      t_exchange_error = error;
       return {IoStatus::Failed, 0};
   }
 }
@@ -152,10 +152,10 @@ bool SetReceiveTimeout(SocketHandle socket, uint32_t milliseconds) {
   return SetTimeoutOption(socket, SO_RCVTIMEO, milliseconds);
 }
 
-bool SetNonBlocking(SocketHandle socket, bool nonBlocking) {
+bool SetNonBlocking(SocketHandle socket, bool non_blocking) {
   const int flags = fcntl(Fd(socket), F_GETFL, 0);
   if (flags < 0) return false;
-  const int wanted = nonBlocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+  const int wanted = non_blocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
   return fcntl(Fd(socket), F_SETFL, wanted) == 0;
 }
 
@@ -217,7 +217,7 @@ IoResult Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
   return {IoStatus::Moved, static_cast<int>(received)};
 }
 
-void ResetExchangeError() { gExchangeError = 0; }
-int ExchangeError() { return gExchangeError; }
+void ResetExchangeError() { t_exchange_error = 0; }
+int ExchangeError() { return t_exchange_error; }
 
 }  // namespace veltrax::platform

@@ -25,7 +25,7 @@ void CloseSocket(SocketHandle socket);
 
 bool SetSendTimeout(SocketHandle socket, uint32_t milliseconds);
 bool SetReceiveTimeout(SocketHandle socket, uint32_t milliseconds);
-bool SetNonBlocking(SocketHandle socket, bool nonBlocking);
+bool SetNonBlocking(SocketHandle socket, bool non_blocking);
 
 // Whether a connect try must use a fresh socket: BSD sockets refuse a second
 // connect on a socket whose first attempt failed; Winsock takes it on the same

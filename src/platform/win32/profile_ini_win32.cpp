@@ -38,7 +38,7 @@ bool ProfileIni::WriteStrings(const std::vector<ProfileEdit>& edits) const {
   bool ok = true;
   std::string first_error;
   for (const ProfileEdit& edit : edits) {
-    if (!WriteString(edit.Section, edit.Key, edit.Value) && ok) {
+    if (!WriteString(edit.section, edit.key, edit.value) && ok) {
       ok = false;
       first_error = last_write_error_;
     }

@@ -205,8 +205,8 @@ bool SetReceiveTimeout(SocketHandle socket, uint32_t milliseconds) {
   return SetTimeoutOption(socket, SO_RCVTIMEO, milliseconds);
 }
 
-bool SetNonBlocking(SocketHandle socket, bool nonBlocking) {
-  return Modes().Set(socket, nonBlocking);
+bool SetNonBlocking(SocketHandle socket, bool non_blocking) {
+  return Modes().Set(socket, non_blocking);
 }
 
 bool ConnectTryNeedsFreshSocket() { return false; }

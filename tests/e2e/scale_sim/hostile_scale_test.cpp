@@ -40,7 +40,7 @@ class HostileScale : public TableJobs {
       const std::string name = "Item " + std::to_string(n);
       std::copy(name.begin(), name.end(), record.begin() + 4);
       sim_.ScaleTables(1).Put(1207, record);
-      stored_lines_.insert(records::FindTable(1207)->WriteLine(
+      stored_lines_.insert(records::FindTable(1207)->write_line(
           record.data(), record.size(),
           records::LineContext{false, platform::SystemEnv().LocalNow()}));
     }

@@ -35,22 +35,22 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
     dir_.Write("host.txt",
                wide ? Utf16LeBytes(host_lines, true) : GbkEnv().Utf16ToAnsi(host_lines));
     records::ConverterInput input;
-    input.HostDataPath = dir_.Path16() + u"host.txt";
-    input.FramePath = dir_.Path16() + u"frames.tmp";
-    input.DataType = table;
+    input.host_data_path = dir_.Path16() + u"host.txt";
+    input.frame_path = dir_.Path16() + u"frames.tmp";
+    input.data_type = table;
     records::Converter convert = records::FindConverter(table);
     EXPECT_NE(convert, nullptr);
     if (convert == nullptr) return {};
     EXPECT_EQ(convert(GbkEnv(), input), frames);
 
     ScaleJobFields f = LanFields(sim_.ScalePort(1));
-    f.DataType = table;
-    f.FilePath = dir_.File("frames.tmp");
-    f.FrameCount = frames;
+    f.data_type = table;
+    f.file_path = dir_.File("frames.tmp");
+    f.frame_count = frames;
     ReportLog sent;
     EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(f), sent.Reporter()), Done);
 
-    f.DestFileName = dir_.File("out.txt");
+    f.dest_file_name = dir_.File("out.txt");
     ReportLog received;
     RunReceiveWorker(TestEnv(), WorkerJob(f), received.Reporter());
     EXPECT_EQ(received.All().back(), (Report{Done, 0, frames}));

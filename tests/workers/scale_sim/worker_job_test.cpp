@@ -44,10 +44,10 @@ std::string OneItemBlock(uint32_t number, uint16_t operation, uint16_t size) {
 
 ScaleJobFields LanJob(int port) {
   ScaleJobFields f;
-  f.Row = 1;
-  f.Host = "127.0.0.1";
-  f.Port = port;
-  f.LANMode = 1;
+  f.row = 1;
+  f.host = "127.0.0.1";
+  f.port = port;
+  f.lan_mode = 1;
   return f;
 }
 
@@ -95,10 +95,10 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
   }
   dir.Write("frames.tmp", file);
   ScaleJobFields fields = LanJob(sim.ScalePort(1));
-  fields.FilePath = dir.File("frames.tmp");
-  fields.FrameCount = c.kind == ReportKind::Receive ? 0 : int32_t(kTotal);
-  fields.DataType = c.kind == ReportKind::Receive ? kItems : 0;
-  fields.DestFileName = c.kind == ReportKind::Receive ? dir.File("out.txt") : "";
+  fields.file_path = dir.File("frames.tmp");
+  fields.frame_count = c.kind == ReportKind::Receive ? 0 : int32_t(kTotal);
+  fields.data_type = c.kind == ReportKind::Receive ? kItems : 0;
+  fields.dest_file_name = c.kind == ReportKind::Receive ? dir.File("out.txt") : "";
 
   OneRowJob job;
   std::thread presser([&] {
@@ -120,7 +120,7 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
     final_state = c.run(platform::SystemEnv(), worker_job,
                         [&](int32_t state, int32_t progress, int32_t count) {
                           const int applied = job.DrawnJob().reporter->Report(
-                              c.kind, state, progress, 1, start, count, fields.DataType);
+                              c.kind, state, progress, 1, start, count, fields.data_type);
                           if (applied == 0) ++reports_after_stop;
                           return applied;
                         });
@@ -156,8 +156,8 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   TempDir dir;
   dir.Write("frames.tmp", OneItemBlock(1, OpWrite, 200) + OneItemBlock(2, OpWrite, 200));
   ScaleJobFields fields = LanJob(sim.ScalePort(1));
-  fields.FilePath = dir.File("frames.tmp");
-  fields.FrameCount = 2;
+  fields.file_path = dir.File("frames.tmp");
+  fields.frame_count = 2;
   const WorkerJob slot(fields);
 
   auto job = std::make_unique<OneRowJob>();
@@ -215,8 +215,8 @@ TEST(SimProgramJobs, SentItemsComeBackFromTheProgram) {
   dir.Write("frames.tmp", file);
 
   ScaleJobFields send = LanJob(port);
-  send.FilePath = dir.File("frames.tmp");
-  send.FrameCount = 3;
+  send.file_path = dir.File("frames.tmp");
+  send.frame_count = 3;
   {
     OneRowJob job;
     const JobOutcome out = job.Run(send, ReportKind::Send);
@@ -224,8 +224,8 @@ TEST(SimProgramJobs, SentItemsComeBackFromTheProgram) {
     EXPECT_EQ(Head(out.status, u"下发成功, 3 条("), u"下发成功, 3 条(");
   }
   ScaleJobFields receive = LanJob(port);
-  receive.DataType = kItems;
-  receive.DestFileName = dir.File("out.txt");
+  receive.data_type = kItems;
+  receive.dest_file_name = dir.File("out.txt");
   {
     OneRowJob job;
     const JobOutcome out = job.Run(receive, ReportKind::Receive);

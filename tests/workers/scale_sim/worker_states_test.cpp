@@ -83,12 +83,12 @@ class WorkerStates : public ::testing::TestWithParam<StateCase> {
 
   ScaleJobFields Fields(const StateCase& c) {
     ScaleJobFields f;
-    f.Row = 1;
-    f.Host = c.host;
-    f.Port = sim_.RelayPort();
-    f.LANMode = 0;
-    f.ScaleId = c.scale_id;
-    f.Password = c.password;
+    f.row = 1;
+    f.host = c.host;
+    f.port = sim_.RelayPort();
+    f.lan_mode = 0;
+    f.scale_id = c.scale_id;
+    f.password = c.password;
     SetUpFiles(c, dir_, f);
     return f;
   }
