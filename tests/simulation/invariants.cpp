@@ -153,24 +153,9 @@ std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e, const Conte
   const uint64_t upper = UpperOf(e);
   uint32_t k[3] = {0, 1, 1};
   bool over = false;
-  while (!over && current <= upper) {
-    auto it = keyed.find(BigEndian(k[0]) + BigEndian(k[1]) + BigEndian(k[2]));
-    if (it != keyed.end()) {
-      if (write != nullptr)
-        lines.push_back(write(it->second.data(), it->second.size(), LineContextOf(false)));
-      if (k[2] < 11) {
-        ++k[2];
-      } else if (k[1] < 7) {
-        ++k[1];
-        k[2] = 1;
-      } else if (k[0] == 0) {
-        k[0] = 1;
-        k[1] = 1;
-        k[2] = 1;
-      } else {
-        over = true;
-      }
-    } else if (k[1] < 7) {
+  // Moves k to the first key of the next group, or ends the walk.
+  const auto next_group = [&] {
+    if (k[1] < 7) {
       ++k[1];
       k[2] = 1;
     } else if (k[0] == 0) {
@@ -179,6 +164,20 @@ std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e, const Conte
       k[2] = 1;
     } else {
       over = true;
+    }
+  };
+  while (!over && current <= upper) {
+    auto it = keyed.find(BigEndian(k[0]) + BigEndian(k[1]) + BigEndian(k[2]));
+    if (it != keyed.end()) {
+      if (write != nullptr)
+        lines.push_back(write(it->second.data(), it->second.size(), LineContextOf(false)));
+      if (k[2] < 11) {
+        ++k[2];
+      } else {
+        next_group();
+      }
+    } else {
+      next_group();
     }
     ++current;
   }
