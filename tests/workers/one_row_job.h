@@ -16,16 +16,9 @@
 #include "simulation/sim_view.h"
 #include "support/transfer_fixture.h"
 #include "support/virtual_world.h"
+#include "workers/one_row_steps.h"
 
 namespace veltrax::testing {
-
-struct JobOutcome {
-  int32_t row_state = -1;
-  std::u16string status;     // the row's status cell when the dialog ended
-  int32_t final_result = 0;  // the job's final result
-  platform::ModalResult modal = platform::ModalResult::Cancel;
-  std::u16string result_key;  // RESULT of scale 1 in ScaleAddress.ini
-};
 
 class OneRowJob {
  public:
@@ -35,12 +28,7 @@ class OneRowJob {
         view_(std::make_shared<simulation::SimView>(world.Scheduler(), 0, platform::sim::kNever)),
         host_("[System]\r\n"),
         call_(host_.MakeCall(world.Env(), view_)) {
-    call_->job.scale_count = 1;
-    ScaleEntry& entry = call_->job.rows[1];
-    entry.scale_no = 1;
-    entry.row_state.store(1);
-    view_->SetRowCount(2);
-    call_->dialog->SetRowStatus(1, 1, u"线程初始化...");
+    PrepareRowOne(*call_, *view_);
   }
 
   // Runs a worker of the kind while the dialog runs modally until it closes
@@ -48,17 +36,12 @@ class OneRowJob {
   JobOutcome Run(const ScaleJobFields& fields, ReportKind kind) {
     const WorkerStart start = WorkerStartOf(kind, call_->job);
     const WorkerJob job(fields);
-    JobOutcome out;
+    platform::ModalResult modal = platform::ModalResult::Cancel;
     world_.Run([&] {
       EXPECT_TRUE(world_.Env().StartDetachedThread([&] { RunWorkerThread(job, start); }));
-      out.modal = call_->dialog->ShowModal();
+      modal = call_->dialog->ShowModal();
     });
-    call_->dialog->ProcessPendingEvents();
-    out.row_state = call_->job.rows[1].row_state.load();
-    out.status = view_->Cell(kColumnStatus, 1);
-    out.final_result = call_->job.final_result;
-    out.result_key = host_.AddressValue(u"1", u"RESULT");
-    return out;
+    return RowOneOutcome(*call_, host_, *view_, modal);
   }
 
  private:

@@ -19,28 +19,16 @@
 #include "platform/view.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
+#include "workers/one_row_steps.h"
 
 namespace veltrax::testing {
-
-struct JobOutcome {
-  int32_t row_state = -1;
-  std::u16string status;     // the row's status cell when the dialog ended
-  int32_t final_result = 0;  // the job's final result
-  platform::ModalResult modal = platform::ModalResult::Cancel;
-  std::u16string result_key;  // RESULT of scale 1 in ScaleAddress.ini
-};
 
 class OneRowJob {
  public:
   // The job and its worker run on env, which outlives the job.
   explicit OneRowJob(platform::Env& env = platform::SystemEnv())
       : host_("[System]\r\n"), call_(host_.MakeCall(env)) {
-    call_->job.scale_count = 1;
-    ScaleEntry& entry = call_->job.rows[1];
-    entry.scale_no = 1;
-    entry.row_state.store(1);
-    view_->SetRowCount(2);
-    call_->dialog->SetRowStatus(1, 1, u"线程初始化...");
+    PrepareRowOne(*call_, *view_);
   }
 
   RecorderView& View() { return *view_; }
@@ -61,15 +49,9 @@ class OneRowJob {
   JobOutcome Run(const ScaleJobFields& fields, const std::function<void(const WorkerJob&)>& body) {
     const WorkerJob job(fields);
     std::thread worker(body, std::cref(job));
-    JobOutcome out;
-    out.modal = call_->dialog->ShowModal();
+    const platform::ModalResult modal = call_->dialog->ShowModal();
     worker.join();
-    call_->dialog->ProcessPendingEvents();
-    out.row_state = call_->job.rows[1].row_state.load();
-    out.status = view_->Cell(kColumnStatus, 1);
-    out.final_result = call_->job.final_result;
-    out.result_key = host_.AddressValue(u"1", u"RESULT");
-    return out;
+    return RowOneOutcome(*call_, host_, *view_, modal);
   }
 
  private:
