@@ -237,6 +237,19 @@ void Row(const std::string& name, double library, double reference, const char* 
   std::fflush(stdout);
 }
 
+// Writes an item host file of frames_per_scale frames (seven records each)
+// into folder and returns its frames as the converter makes them.
+std::vector<std::vector<uint8_t>> ItemHostFileFrames(const std::string& folder,
+                                                     int frames_per_scale) {
+  WriteFile(folder + "items.txt", ItemFile(frames_per_scale * 7, false));
+  records::ConverterInput input;
+  input.host_data_path = Widen(folder + "items.txt");
+  input.frame_path = Widen(folder + "frames.dat");
+  input.data_type = 1207;
+  records::ConvertTable1207(platform::SystemEnv(), input);
+  return FrameBlocks(folder + "frames.dat");
+}
+
 // Frames of items (seven records each) to n scales: the library's transfer
 // time (its fixed end wait taken off) beside the bare loop's: one thread a
 // scale that sends, reads the reply and sleeps 30 ms.
@@ -244,13 +257,7 @@ void SendRows(int scales, int frames_per_scale) {
   SimProcess sim(scales, {});
   const std::string folder = AppFolder(sim.Ports(), "send" + std::to_string(scales));
   const std::string host = folder + "items.txt";
-  WriteFile(host, ItemFile(frames_per_scale * 7, false));
-  records::ConverterInput input;
-  input.host_data_path = Widen(host);
-  input.frame_path = Widen(folder + "frames.dat");
-  input.data_type = 1207;
-  records::ConvertTable1207(platform::SystemEnv(), input);
-  const auto frames = FrameBlocks(folder + "frames.dat");
+  const auto frames = ItemHostFileFrames(folder, frames_per_scale);
 
   auto start = Clock::now();
   const int result = SendDataToScale(ScaleList(sim.Ports().size()).c_str(), 1207, host.c_str(), 0);
@@ -276,13 +283,7 @@ void CpuPerFrameRow(int scales, int frames_per_scale) {
   SimProcess sim(scales, {});
   const std::string folder = AppFolder(sim.Ports(), "cpu" + std::to_string(scales));
   const std::string host = folder + "items.txt";
-  WriteFile(host, ItemFile(frames_per_scale * 7, false));
-  records::ConverterInput input;
-  input.host_data_path = Widen(host);
-  input.frame_path = Widen(folder + "frames.dat");
-  input.data_type = 1207;
-  records::ConvertTable1207(platform::SystemEnv(), input);
-  const auto frames = FrameBlocks(folder + "frames.dat");
+  const auto frames = ItemHostFileFrames(folder, frames_per_scale);
   const double sent = static_cast<double>(frames.size()) * scales;
   const char* rounds_text = std::getenv("BENCH_ROUNDS");
   const int rounds =
