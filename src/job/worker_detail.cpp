@@ -1,27 +1,6 @@
 #include "job/worker_detail.h"
 
-#include <utility>
-
 namespace veltrax {
-namespace {
-
-// A plain pointer: a thread-local with a destructor is not safe in every
-// host's threads of a loaded library.
-thread_local const WorkerDetailSink* t_sink = nullptr;
-
-}  // namespace
-
-ScopedWorkerDetail::ScopedWorkerDetail(WorkerDetailSink sink)
-    : sink_(std::move(sink)), previous_(t_sink) {
-  t_sink = &sink_;
-}
-
-ScopedWorkerDetail::~ScopedWorkerDetail() { t_sink = previous_; }
-
-void NoteWorkerDetail(const std::string& text) {
-  if (t_sink != nullptr && *t_sink) (*t_sink)(text);
-}
-
 namespace {
 
 std::string Counted(int n, const char* one, const char* many) {

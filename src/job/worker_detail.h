@@ -1,33 +1,15 @@
 // The worker's last facts for its row's reason: the frame it was on, its
 // attempts and reconnections, the status the scale answered, the file that
-// would not open. A worker notes them just before its final report; the
-// controller keeps the last note of each row of the current job only.
+// would not open. A worker notes them through its report (WorkerReport's
+// Detail) just before its final report; the controller keeps the last note
+// of each row of the current job only. Here: the sentence for a message
+// whose attempts ran out.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace veltrax {
-
-using WorkerDetailSink = std::function<void(const std::string& text)>;
-
-// Makes sink the target of this thread's notes for its lifetime (the worker
-// thread's entry installs the controller's; tests install their own).
-class ScopedWorkerDetail {
- public:
-  explicit ScopedWorkerDetail(WorkerDetailSink sink);
-  ~ScopedWorkerDetail();
-  ScopedWorkerDetail(const ScopedWorkerDetail&) = delete;
-  ScopedWorkerDetail& operator=(const ScopedWorkerDetail&) = delete;
-
- private:
-  WorkerDetailSink sink_;
-  const WorkerDetailSink* previous_;
-};
-
-// Hands text to this thread's sink; does nothing without one.
-void NoteWorkerDetail(const std::string& text);
 
 // What a worker notes when a message's attempts ran out: "no valid answer to
 // WHAT in 5 attempts and 2 reconnections (3 replies were not valid, 1 reply

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace veltrax {
 
@@ -29,17 +31,44 @@ class JobReports {
   virtual void Detail(int32_t row, const std::string& text) = 0;
 };
 
-// What a worker calls: returns 0 when the worker must stop, else 1. Called on
-// the worker's thread only.
-using WorkerReport = std::function<int(int32_t state, int32_t progress, int32_t count)>;
+// What a worker calls, on its own thread only: a report of (state,
+// progress, count), which returns 0 when the worker must stop and 1 when it
+// may go on, and Detail, which keeps the worker's last facts for its row's
+// reason. A report built from the state function alone (as tests record
+// one) keeps no details; an empty one answers every report with 0.
+class WorkerReport {
+ public:
+  using StateReport = std::function<int(int32_t state, int32_t progress, int32_t count)>;
+  using DetailNote = std::function<void(const std::string& text)>;
+
+  WorkerReport() = default;
+  WorkerReport(StateReport state, DetailNote detail)
+      : state_(std::move(state)), detail_(std::move(detail)) {}
+  template <class F,
+            class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, WorkerReport> &&
+                                     std::is_invocable_r_v<int, F&, int32_t, int32_t, int32_t>>>
+  WorkerReport(F state) : state_(std::move(state)) {}
+
+  int operator()(int32_t state, int32_t progress, int32_t count) const {
+    return state_ ? state_(state, progress, count) : 0;
+  }
+  void Detail(const std::string& text) const {
+    if (detail_) detail_(text);
+  }
+
+ private:
+  StateReport state_;
+  DetailNote detail_;
+};
 
 inline WorkerReport BindWorkerReport(std::shared_ptr<JobReports> reports, ReportKind kind,
                                      int32_t row, uint32_t start_tick, int32_t data_type) {
-  return [=](int32_t state, int32_t progress, int32_t count) {
-    return reports == nullptr
-               ? 0
-               : reports->Report(kind, state, progress, row, start_tick, count, data_type);
-  };
+  if (reports == nullptr) return WorkerReport();
+  return WorkerReport(
+      [=](int32_t state, int32_t progress, int32_t count) {
+        return reports->Report(kind, state, progress, row, start_tick, count, data_type);
+      },
+      [=](const std::string& text) { reports->Detail(row, text); });
 }
 
 }  // namespace veltrax

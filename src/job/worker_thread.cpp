@@ -7,13 +7,8 @@ void RunWorkerThread(const WorkerJob& job, const WorkerStart& start) {
   try {
     platform::Env& env = *start.env;
     const uint32_t start_tick = env.TickCount();
-    const std::shared_ptr<JobReports> reports = start.reports;
-    const int32_t row = job.Row();
-    ScopedWorkerDetail notes(reports == nullptr ? WorkerDetailSink()
-                                                : [reports, row](const std::string& text) {
-                                                    reports->Detail(row, text);
-                                                  });
-    start.run(env, job, BindWorkerReport(reports, start.kind, row, start_tick, job.DataType()));
+    start.run(env, job,
+              BindWorkerReport(start.reports, start.kind, job.Row(), start_tick, job.DataType()));
   } catch (...) {
     // A worker thread has nobody to hand an exception to (the receive
     // worker's 4 MB block store not allocated, say); its row keeps the last

@@ -32,10 +32,10 @@ class FrameFileJob {
 
   int32_t Run() {
     if (!file_.Open(job_.FramePath())) {
-      NoteWorkerDetail(job_.FramePath().empty()
-                           ? std::string("the job names no frame file")
-                           : "the frame file " + job_.FramePath() +
-                                 " could not be opened: " + env_.LastFileErrorText());
+      report_.Detail(job_.FramePath().empty()
+                         ? std::string("the job names no frame file")
+                         : "the frame file " + job_.FramePath() +
+                               " could not be opened: " + env_.LastFileErrorText());
       return Final(FileOpenError);
     }
     report_(Connecting, 0, 0);
@@ -52,12 +52,12 @@ class FrameFileJob {
           break;
         case BlockRead::End:
           if (frames_ == job_.FrameCount()) return Final(Done);
-          NoteWorkerDetail("the frame file held " + std::to_string(frames_) +
-                           " frames, the job expected " + std::to_string(job_.FrameCount()));
+          report_.Detail("the frame file held " + std::to_string(frames_) +
+                         " frames, the job expected " + std::to_string(job_.FrameCount()));
           return Final(TransferFailed);
         case BlockRead::Partial:
-          NoteWorkerDetail("the frame file " + job_.FramePath() + " breaks off after frame " +
-                           std::to_string(frames_));
+          report_.Detail("the frame file " + job_.FramePath() + " breaks off after frame " +
+                         std::to_string(frames_));
           return Final(TransferFailed);
       }
     }
@@ -82,8 +82,8 @@ class FrameFileJob {
     AttemptCounts counts;
     const auto take = [this](const Reply& reply) {
       if (policy_.status_rejects && RefusesFrame(reply.status)) {
-        NoteWorkerDetail("the scale answered " + FrameName() + " with status " +
-                         std::to_string(static_cast<int>(reply.status)));
+        report_.Detail("the scale answered " + FrameName() + " with status " +
+                       std::to_string(static_cast<int>(reply.status)));
         return Exchange::Taken::kRefused;
       }
       return Exchange::Taken::kAnswer;
@@ -100,7 +100,7 @@ class FrameFileJob {
       case Exchange::Outcome::kNoAnswer:
         break;
     }
-    NoteWorkerDetail(NoAnswerDetail(FrameName(), counts));
+    report_.Detail(NoAnswerDetail(FrameName(), counts));
     return false;
   }
 

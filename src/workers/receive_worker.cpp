@@ -82,10 +82,10 @@ class RecvJob {
   int32_t Run() {
     const bool blocks = walk_.Kind() == WalkKind::Blocks;
     if (!out_.Create(job_.DestinationPath(), !blocks)) {
-      NoteWorkerDetail(job_.DestinationPath().empty()
-                           ? std::string("the job names no destination file")
-                           : "the file " + job_.DestinationPath() +
-                                 " could not be created: " + env_.LastFileErrorText());
+      report_.Detail(job_.DestinationPath().empty()
+                         ? std::string("the job names no destination file")
+                         : "the file " + job_.DestinationPath() +
+                               " could not be created: " + env_.LastFileErrorText());
       return Final(FileOpenError);
     }
     report_(Connecting, 0, 0);
@@ -94,7 +94,7 @@ class RecvJob {
     exchange_.Begin();
     // Without its store a table 1999 receive cannot keep what it gets.
     if (blocks && !store_.Allocate(env_)) {
-      NoteWorkerDetail("the memory to keep the blocks in could not be had");
+      report_.Detail("the memory to keep the blocks in could not be had");
       return Final(TransferFailed);
     }
     return Finish(Walk());
@@ -157,9 +157,9 @@ class RecvJob {
   }
 
   void NoteWriteFailed() {
-    NoteWorkerDetail("writing to " + job_.DestinationPath() + " failed after " +
-                     std::to_string(count_) + (count_ == 1 ? " record: " : " records: ") +
-                     env_.LastFileErrorText());
+    report_.Detail("writing to " + job_.DestinationPath() + " failed after " +
+                   std::to_string(count_) + (count_ == 1 ? " record: " : " records: ") +
+                   env_.LastFileErrorText());
   }
 
   // "request 4 (3 records received)".
@@ -178,9 +178,9 @@ class RecvJob {
     }
     if (walk_.IsStale(reply.record, reply.record_size)) return Exchange::Taken::kEarlier;
     if (reply.record_size < minimum_size_) {
-      NoteWorkerDetail("the scale answered " + RequestName() + " with a record of " +
-                       std::to_string(reply.record_size) + " bytes, the table's records have " +
-                       std::to_string(minimum_size_) + " at least");
+      report_.Detail("the scale answered " + RequestName() + " with a record of " +
+                     std::to_string(reply.record_size) + " bytes, the table's records have " +
+                     std::to_string(minimum_size_) + " at least");
       return Exchange::Taken::kRefused;
     }
     return walk_.RecordNamesItsRequest() ? Exchange::Taken::kAnswerForSure
@@ -205,7 +205,7 @@ class RecvJob {
       case Exchange::Outcome::kRefused:
         return too_short ? Answer::TooShort : Answer::NoReply;
       case Exchange::Outcome::kNoAnswer:
-        NoteWorkerDetail(NoAnswerDetail(RequestName(), counts));
+        report_.Detail(NoAnswerDetail(RequestName(), counts));
         return Answer::NoReply;
       case Exchange::Outcome::kAnswered:
         break;
@@ -231,8 +231,7 @@ class RecvJob {
     }
     // A record the walk has had already would only be asked after again.
     if (!walk_.Advances(record, size)) {
-      NoteWorkerDetail("the scale answered " + RequestName() +
-                       " with a record it had sent already");
+      report_.Detail("the scale answered " + RequestName() + " with a record it had sent already");
       return Answer::NoAdvance;
     }
     const bool has_line = writer_ != nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "job/worker_report.h"
 #include "platform/env.h"
@@ -31,6 +32,8 @@ class WatchedReport {
 
   // The report itself, for the final states of the connection phase.
   const WorkerReport& Raw() const { return report_; }
+  // Keeps the worker's last facts for its row's reason.
+  void Detail(const std::string& text) const { report_.Detail(text); }
 
   // True once Stop was seen. Once the transfer phase has begun, repeats the
   // last Transferring report when kStopProbeMs have passed since the last
