@@ -10,6 +10,8 @@
 
 namespace veltrax::records {
 
+class LineNotes;
+
 // What a converter is given: the paths, the job and the controller settings.
 struct ConverterInput {
   std::u16string host_data_path;  // the host's data file
@@ -20,6 +22,9 @@ struct ConverterInput {
   bool sell_by_date_mode = true;
   bool plu_name2_off = false;
   EscapeReplaceMode escape_replace = EscapeReplaceMode::ReplaceAllIgnoreCase;
+  // A check's notes of every line (what the send refuses or changes); null
+  // in a send, which notes nothing.
+  LineNotes* notes = nullptr;
 };
 
 // Frames written (0 or more), kHostFileNotOpened (-1) or kFrameFileFailed

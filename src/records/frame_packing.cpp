@@ -77,7 +77,7 @@ int32_t FrameFileWriter::Finish() {
 
 int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
                         const std::u16string& frame_path, const PackingPlan& plan,
-                        const LineParser& parse) {
+                        const LineParser& parse, LineNotes* notes) {
   HostDataFile host(env);
   if (!host.Open(host_path)) return kHostFileNotOpened;
   FrameFileWriter writer(env);
@@ -100,8 +100,8 @@ int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
   uint16_t k = 0;
   bool ok = true;
   HostLine line;
-  LineNotes* const notes = CurrentLineNotes();
   while (ok && host.ReadLine(line)) {
+    line.notes = notes;
     record.fill(0);
     if (notes != nullptr) notes->BeginLine(line);
     const bool parsed = parse(line, record.data());

@@ -79,9 +79,10 @@ class FrameFileWriter {
 // creates the frame file (kFrameFileFailed, the host file closed first),
 // gives every line to parse with an all-zero record buffer, packs accepted
 // records per plan and writes the blocks. Returns the block count, or
-// kFrameFileFailed when the frame file was not written whole.
+// kFrameFileFailed when the frame file was not written whole. A check's
+// notes (not null) hear of every line and of what the send makes of it.
 int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
                         const std::u16string& frame_path, const PackingPlan& plan,
-                        const LineParser& parse);
+                        const LineParser& parse, LineNotes* notes = nullptr);
 
 }  // namespace veltrax::records

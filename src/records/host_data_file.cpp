@@ -127,6 +127,7 @@ HostField HostLine::Field(int n) const {
   f.mode = mode;
   f.number = n;
   f.code_page = code_page;
+  f.notes = notes;
   if (mode == TextMode::Ansi) {
     f.present = FindField<char>(bytes, n, false, f.bytes);
   } else {
@@ -140,6 +141,7 @@ HostField HostLine::RestAfterComma(int n) const {
   f.mode = mode;
   f.number = n + 1;
   f.code_page = code_page;
+  f.notes = notes;
   if (n < 1) return f;
   if (mode == TextMode::Ansi) {
     f.present = FindField<char>(bytes, n, true, f.bytes);
@@ -170,6 +172,7 @@ HostField HostFields::Span(size_t begin, size_t end) const {
   f.mode = line_.mode;
   f.present = true;
   f.code_page = line_.code_page;
+  f.notes = line_.notes;
   if (line_.mode == TextMode::Ansi) {
     f.bytes = std::string_view(line_.bytes).substr(begin, end - begin);
   } else {
@@ -183,6 +186,7 @@ HostField HostFields::Field(int n) const {
     HostField absent;
     absent.mode = line_.mode;
     absent.code_page = line_.code_page;
+    absent.notes = line_.notes;
     return absent;
   }
   const size_t index = static_cast<size_t>(n) - 1;
@@ -198,6 +202,7 @@ HostField HostFields::RestAfterComma(int n) const {
     HostField absent;
     absent.mode = line_.mode;
     absent.code_page = line_.code_page;
+    absent.notes = line_.notes;
     return absent;
   }
   HostField f = Span(commas_[static_cast<size_t>(n) - 1] + 1, line_.Size());

@@ -16,6 +16,8 @@
 
 namespace veltrax::records {
 
+class LineNotes;
+
 enum class TextMode : uint8_t {
   Ansi,   // 8-bit text in the system code page
   Utf16,  // UTF-16LE text behind the byte-order mark
@@ -35,6 +37,8 @@ struct HostField {
   std::u16string_view units;
   // The line's: the Env whose code page converts the field (see HostLine).
   platform::Env* code_page = nullptr;
+  // The line's: where a check notes what the send makes of the field.
+  LineNotes* notes = nullptr;
 
   HostField Trimmed() const;
   bool Empty() const { return mode == TextMode::Ansi ? bytes.empty() : units.empty(); }
@@ -55,6 +59,8 @@ struct HostLine {
   // only (each other character becomes U+FFFD, or '?' in 8-bit text), as
   // an unknown code page does. The Env outlives the line.
   platform::Env* code_page = nullptr;
+  // A check's notes of the line, or null: nothing is noted in a send.
+  LineNotes* notes = nullptr;
 
   static HostLine FromAnsi(std::string bytes, platform::Env* code_page = nullptr);
   static HostLine FromUtf16(std::u16string units, platform::Env* code_page = nullptr);

@@ -3,12 +3,6 @@
 #include <utility>
 
 namespace veltrax::records {
-namespace {
-
-thread_local LineNotes* t_notes = nullptr;
-
-}  // namespace
-
 void LineNotes::BeginLine(const HostLine& line) {
   ++line_no_;
   current_blank_ = line.FieldCount() == 1 && line.Field(1).Trimmed().Empty();
@@ -39,18 +33,12 @@ void LineNotes::Add(int field, LineNoteKind kind, std::string detail) {
   current_.notes.push_back({field, kind, std::move(detail)});
 }
 
-LineNotes* CurrentLineNotes() { return t_notes; }
-
-ScopedLineNotes::ScopedLineNotes(LineNotes* notes) : previous_(t_notes) { t_notes = notes; }
-
-ScopedLineNotes::~ScopedLineNotes() { t_notes = previous_; }
-
 void NoteField(const HostField& field, LineNoteKind kind, const std::string& detail) {
-  if (t_notes != nullptr) t_notes->Add(field.number, kind, detail);
+  if (field.notes != nullptr) field.notes->Add(field.number, kind, detail);
 }
 
-void NoteRefused(const std::string& why) {
-  if (t_notes != nullptr) t_notes->Add(0, LineNoteKind::Refused, why);
+void NoteRefused(const HostLine& line, const std::string& why) {
+  if (line.notes != nullptr) line.notes->Add(0, LineNoteKind::Refused, why);
 }
 
 }  // namespace veltrax::records

@@ -1,9 +1,9 @@
 // Notes on how a send turns the lines of a host data file into records, for
-// a host that checks a file before it sends it. While a LineNotes is
-// installed on a thread, the converter skeleton and the codecs on that
-// thread tell it each line they read, each line a parser refuses and why,
-// and each field they could not store as it was written. With none
-// installed (every send) nothing is noted.
+// a host that checks a file before it sends it. Handed to a converter (its
+// input's notes), they reach every line it reads and every field of it, so
+// the converter skeleton and the codecs tell them each line, each line a
+// parser refuses and why, and each field they could not store as it was
+// written. A send hands none, and nothing is noted.
 #pragma once
 
 #include <string>
@@ -68,23 +68,9 @@ class LineNotes {
   std::vector<int> accepted_lines_;
 };
 
-// The notes installed on this thread, or nullptr.
-LineNotes* CurrentLineNotes();
-
-// Installs notes on this thread for its life.
-class ScopedLineNotes {
- public:
-  explicit ScopedLineNotes(LineNotes* notes);
-  ~ScopedLineNotes();
-  ScopedLineNotes(const ScopedLineNotes&) = delete;
-  ScopedLineNotes& operator=(const ScopedLineNotes&) = delete;
-
- private:
-  LineNotes* previous_;
-};
-
-// Shorthands that do nothing without installed notes.
+// Shorthands for a parser and its codecs: they note on the notes of the
+// field's or the line's, and do nothing in a send (no notes).
 void NoteField(const HostField& field, LineNoteKind kind, const std::string& detail);
-void NoteRefused(const std::string& why);
+void NoteRefused(const HostLine& line, const std::string& why);
 
 }  // namespace veltrax::records

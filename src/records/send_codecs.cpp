@@ -183,7 +183,7 @@ bool Before(const Moment& a, const Moment& b) {
 
 // Notes for a checked file (nothing is noted during a send). Texts are
 // quoted as the field holds them, as UTF-8.
-bool Noting() { return CurrentLineNotes() != nullptr; }
+bool Noting(const HostField& field) { return field.notes != nullptr; }
 
 std::string Quoted(const HostField& field) {
   return "\"" + platform::Utf16ToUtf8(field.Trimmed().ToUtf16()) + "\"";
@@ -191,7 +191,7 @@ std::string Quoted(const HostField& field) {
 
 void NoteNumber(const HostField& field, std::string_view text, bool read, bool in_range,
                 const std::string& range) {
-  if (!Noting() || text.empty()) return;
+  if (!Noting(field) || text.empty()) return;
   if (!read) {
     NoteField(field, LineNoteKind::NotANumber, Quoted(field) + " is not a whole number; 0 is sent");
   } else if (!in_range) {
@@ -207,7 +207,7 @@ uint32_t IntegerCodec(const HostField& field) {
   const AsciiText ascii(field);
   const std::string_view text = ascii.View();
   std::optional<int64_t> v = ParseInt64(text);
-  if (Noting()) {
+  if (Noting(field)) {
     NoteNumber(field, text, v.has_value(),
                v && *v >= std::numeric_limits<int32_t>::min() &&
                    *v <= std::numeric_limits<uint32_t>::max(),
@@ -220,7 +220,7 @@ uint16_t ShortCodec(const HostField& field) {
   const AsciiText ascii(field);
   const std::string_view text = ascii.View();
   std::optional<int32_t> v = ParseInt32(text);
-  if (Noting()) {
+  if (Noting(field)) {
     const bool read = v.has_value() || ParseInt64(text).has_value();
     NoteNumber(field, text, read, v && *v >= -32768 && *v <= 65535, "-32768..65535");
   }
@@ -231,7 +231,7 @@ uint8_t ByteCodec(const HostField& field) {
   const AsciiText ascii(field);
   const std::string_view text = ascii.View();
   std::optional<int32_t> v = ParseInt32(text);
-  if (Noting()) {
+  if (Noting(field)) {
     const bool read = v.has_value() || ParseInt64(text).has_value();
     NoteNumber(field, text, read, v && *v >= 0 && *v <= 255, "0..255");
   }
@@ -243,7 +243,7 @@ uint8_t LowByteCodec(const HostField& field, bool is_signed) {
   const std::string_view text = ascii.View();
   const std::optional<int64_t> v = ParseInt64(text);
   const uint8_t stored = v ? static_cast<uint8_t>(static_cast<uint64_t>(*v)) : 0;
-  if (Noting() && !text.empty()) {
+  if (Noting(field) && !text.empty()) {
     // As for the wider fields: every value whose bit pattern the byte holds
     // (-128 to 255) is sent as written, whichever way it reads back.
     if (!v) {
@@ -263,7 +263,7 @@ uint8_t LowByteCodec(const HostField& field, bool is_signed) {
 uint8_t FlagCodec(const HostField& field) {
   const AsciiText ascii(field);
   const std::string_view text = ascii.View();
-  if (Noting() && !text.empty() && text != "0" && text != "1") {
+  if (Noting(field) && !text.empty() && text != "0" && text != "1") {
     NoteField(field, LineNoteKind::NotAFlag, Quoted(field) + " is neither 0 nor 1; 0 is sent");
   }
   return text == "1" ? 1 : 0;
@@ -275,12 +275,12 @@ uint32_t DecimalCodec(const HostField& field, int decimals) {
   const std::string_view text = ascii.View();
   std::optional<double> number = ParseDecimal(text);
   if (!number) {
-    if (Noting() && !text.empty()) {
+    if (Noting(field) && !text.empty()) {
       NoteField(field, LineNoteKind::NotANumber, Quoted(field) + " is not a number; 0 is sent");
     }
     return 0;
   }
-  if (Noting()) {
+  if (Noting(field)) {
     const size_t point = text.find('.');
     const size_t places = point == std::string::npos ? 0 : text.size() - point - 1;
     if (places > static_cast<size_t>(decimals) &&
@@ -300,12 +300,12 @@ uint32_t DecimalCodec(const HostField& field, int decimals) {
   // A number whose scaled value leaves the 64-bit range has no low 32 bits
   // to store; it reads as no number.
   if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) {
-    if (Noting()) {
+    if (Noting(field)) {
       NoteField(field, LineNoteKind::OutOfRange, Quoted(field) + " is far too large; 0 is sent");
     }
     return 0;
   }
-  if (Noting() && !(rounded >= -2147483648.0 && rounded <= 4294967295.0)) {
+  if (Noting(field) && !(rounded >= -2147483648.0 && rounded <= 4294967295.0)) {
     NoteField(field, LineNoteKind::OutOfRange,
               Quoted(field) + " does not fit the field; only its low bits are sent");
   }
@@ -318,14 +318,14 @@ PackedDateTime DateTimeCodec(const HostField& field, const platform::LocalDateTi
   Moment read{};
   if (!text.View().empty() && ReadMoment(text.View(), read)) {
     value = read;
-  } else if (!text.View().empty() && Noting()) {
+  } else if (!text.View().empty() && Noting(field)) {
     NoteField(field, LineNoteKind::NotADate,
               Quoted(field) + " is not a date (yyyy-mm-dd hh:nn:ss); the current time is sent");
   }
   const Moment today{now.year, now.month, now.day, 0, 0, 0};
   if (Before(value, today)) {
     // A time alone names the day count zero: it always becomes today.
-    if (Noting() && text.View().find('-') != std::string_view::npos) {
+    if (Noting(field) && text.View().find('-') != std::string_view::npos) {
       NoteField(field, LineNoteKind::DateMoved,
                 Quoted(field) + " lies before today; today 00:00:00 is sent");
     }
@@ -378,7 +378,7 @@ void NoteCut(const HostField& field, size_t length, size_t limit, const char* un
 std::string AnsiTextCodec(const HostField& field, size_t width) {
   const HostField trimmed = field.Trimmed();
   std::string text = trimmed.ToAnsi();
-  if (Noting()) {
+  if (Noting(field)) {
     NoteConversion(trimmed);
     if (text.size() > width) NoteCut(field, text.size(), width, "bytes");
   }
@@ -388,7 +388,7 @@ std::string AnsiTextCodec(const HostField& field, size_t width) {
 
 std::string AnsiUntrimmedTextCodec(const HostField& field, size_t width) {
   std::string text = field.ToAnsi();
-  if (Noting()) {
+  if (Noting(field)) {
     NoteConversion(field);
     if (text.size() > width) NoteCut(field, text.size(), width, "bytes");
   }
@@ -399,7 +399,7 @@ std::string AnsiUntrimmedTextCodec(const HostField& field, size_t width) {
 std::u16string Utf16TextCodec(const HostField& field, size_t width) {
   const HostField trimmed = field.Trimmed();
   std::u16string text = trimmed.ToUtf16();
-  if (Noting()) {
+  if (Noting(field)) {
     if (trimmed.mode == TextMode::Ansi) NoteConversion(trimmed);
     if (text.size() > width / 2) NoteCut(field, text.size(), width / 2, "characters");
   }
@@ -453,7 +453,7 @@ void StoreUtf16Units(uint8_t* record, size_t offset, size_t width, std::u16strin
 
 void StorePreparedUtf16(uint8_t* record, size_t offset, size_t width, const HostField& field,
                         std::u16string_view text) {
-  if (Noting()) {
+  if (Noting(field)) {
     if (field.mode == TextMode::Ansi) NoteConversion(field);
     if (text.size() > width / 2) NoteCut(field, text.size(), width / 2, "characters");
   }

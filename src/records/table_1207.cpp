@@ -20,10 +20,12 @@ int32_t ConvertTable1207(platform::Env& env, const ConverterInput& input) {
   plan.records_per_frame = table1207::kRecordsPerFrame;
   // Only a delete flag of exactly 1 turns a send-or-delete job into deletes.
   plan.operation = input.delete_flag == 1 ? OpDelete : OpWrite;
-  return ConvertHostFile(env, input.host_data_path, input.frame_path, plan,
-                         [&options](const HostLine& line, uint8_t* record) {
-                           return ParseItemLine(line, record, options);
-                         });
+  return ConvertHostFile(
+      env, input.host_data_path, input.frame_path, plan,
+      [&options](const HostLine& line, uint8_t* record) {
+        return ParseItemLine(line, record, options);
+      },
+      input.notes);
 }
 
 }  // namespace veltrax::records

@@ -148,7 +148,7 @@ uint16_t ChoiceOf(const HostField& field) {
 // ThirdSoftSellByDateMode decides the group's two flags whatever the line
 // says; a check hears of each flag whose field said otherwise.
 void SetFlagBySetting(uint8_t* record, size_t offset, uint8_t value, const HostField& field) {
-  if (record[offset] != value && CurrentLineNotes() != nullptr) {
+  if (record[offset] != value && field.notes != nullptr) {
     NoteField(field, LineNoteKind::SetBySettings,
               "\"" + platform::Utf16ToUtf8(field.Trimmed().ToUtf16()) + "\" is sent as " +
                   std::to_string(value) +
@@ -166,8 +166,8 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   const int choice_at = item.Position(kFieldChoice45);
   const int fields = item.Count();
   if (fields < choice_at) {
-    NoteRefused("too few fields: " + std::to_string(fields) + " where the table needs at least " +
-                std::to_string(choice_at));
+    NoteRefused(line, "too few fields: " + std::to_string(fields) +
+                          " where the table needs at least " + std::to_string(choice_at));
     return false;
   }
 
@@ -198,10 +198,10 @@ bool ParseItemLine(const HostLine& line, uint8_t* record, const ItemLineOptions&
   if (choice_given) bits |= ChoiceOf(item.Field(kFieldChoice45)) << kChoice45Shift;
   PutU16Le(record + kOptionBits, bits);
 
-  const HostField name2 = choice_given ? item.Field(kFieldName2) : item.Field(kFieldChoice45);
+  HostField name2 = choice_given ? item.Field(kFieldName2) : item.Field(kFieldChoice45);
   // The second name completes the record but is never sent, so nothing a
   // check could say of it would be true of a send.
-  const ScopedLineNotes unsent(nullptr);
+  name2.notes = nullptr;
   if (extended) {
     StoreUtf16Text(record, kExtendedName2, kExtendedName2Size, name2);
   } else {

@@ -20,15 +20,15 @@ using namespace table1209;
 bool ParseTable1209Line(const HostLine& line, uint8_t* record, EscapeReplaceMode mode) {
   const HostField text = line.RestAfterComma(1);
   if (!text.present) {
-    NoteRefused("no comma: the line has a number and no text");
+    NoteRefused(line, "no comma: the line has a number and no text");
     return false;
   }
   const HostField number = line.Field(1);
   const size_t length = number.mode == TextMode::Ansi ? number.bytes.size() : number.units.size();
   const size_t limit = number.mode == TextMode::Ansi ? kMaxNumberBytes : kMaxNumberUnits;
   if (length > limit) {
-    NoteRefused("field 1 has " + std::to_string(length) + " characters, more than a number's " +
-                std::to_string(limit));
+    NoteRefused(line, "field 1 has " + std::to_string(length) +
+                          " characters, more than a number's " + std::to_string(limit));
     return false;
   }
   StoreInteger(record, kRecordNo, number);

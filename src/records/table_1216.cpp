@@ -86,17 +86,17 @@ std::u16string LineOf(const uint8_t* record, platform::Env* code_page) {
 bool ParseTable1216Line(const HostLine& line, uint8_t* record) {
   // Fields 1 to 5 each end at a comma; field 6 is the rest behind the fifth.
   if (line.FieldCount() < 6) {
-    NoteRefused("too few fields: " + std::to_string(line.FieldCount()) +
-                " where the table needs at least " + std::to_string(6));
+    NoteRefused(line, "too few fields: " + std::to_string(line.FieldCount()) +
+                          " where the table needs at least " + std::to_string(6));
     return false;
   }
   for (const KeyField& key : kKeyFields) {
     int32_t value = 0;
     if (!ReadKeyField(line.Field(key.field_no), key, value)) {
-      NoteRefused("field " + std::to_string(key.field_no) + " is \"" +
-                  platform::Utf16ToUtf8(line.Field(key.field_no).ToUtf16()) +
-                  "\", not a whole number in " + std::to_string(key.min) + ".." +
-                  std::to_string(key.max));
+      NoteRefused(line, "field " + std::to_string(key.field_no) + " is \"" +
+                            platform::Utf16ToUtf8(line.Field(key.field_no).ToUtf16()) +
+                            "\", not a whole number in " + std::to_string(key.min) + ".." +
+                            std::to_string(key.max));
       return false;
     }
     PutI32Le(record + key.offset, value);

@@ -44,8 +44,9 @@ void StoreField(const Field& field, const HostFields& line, uint8_t* record) {
 bool ParseHostLineFields(const HostLineFields& fields, const HostLine& host_line, uint8_t* record) {
   const HostFields line(host_line);
   if (line.Count() < fields.min_fields) {
-    NoteRefused("too few fields: " + std::to_string(line.Count()) +
-                " where the table needs at least " + std::to_string(fields.min_fields));
+    NoteRefused(host_line, "too few fields: " + std::to_string(line.Count()) +
+                               " where the table needs at least " +
+                               std::to_string(fields.min_fields));
     return false;
   }
   for (size_t i = 0; i < fields.field_count; ++i) StoreField(fields.fields[i], line, record);
@@ -59,7 +60,7 @@ int32_t ConvertTableRecords(platform::Env& env, const ConverterInput& input, uin
   plan.record_size = record_size;
   plan.records_per_frame = records_per_frame;
   plan.operation = OpWrite;
-  return ConvertHostFile(env, input.host_data_path, input.frame_path, plan, parse);
+  return ConvertHostFile(env, input.host_data_path, input.frame_path, plan, parse, input.notes);
 }
 
 }  // namespace veltrax::records

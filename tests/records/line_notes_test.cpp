@@ -1,9 +1,11 @@
-// What a send notes about the lines it converts while notes are installed:
-// the lines it reads and refuses, the fields it changes, the code page's
-// losses; and that a send without notes installed notes nothing.
+// What a conversion notes about the lines it converts when it is handed
+// notes: the lines it reads and refuses, the fields it changes, the code
+// page's losses; and that a send, which hands none, notes nothing.
 #include "records/line_notes.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/system_env.h"
 #include "records/table_catalog.h"
@@ -15,7 +17,7 @@ namespace {
 
 class LineNotesTest : public ::testing::Test {
  protected:
-  int32_t Convert(const std::string& bytes, int32_t table) {
+  int32_t Convert(const std::string& bytes, int32_t table, LineNotes* notes) {
     dir_.Write("host.txt", bytes);
     ConverterInput input;
     input.host_data_path = dir_.Path16() + u"host.txt";
@@ -23,6 +25,7 @@ class LineNotesTest : public ::testing::Test {
     input.data_type = table;
     // The item lines' sell-by-date flags go as they are written.
     input.sell_by_date_mode = false;
+    input.notes = notes;
     return FindConverter(table)(testing::GbkEnv(), input);
   }
   testing::TempDir dir_;
@@ -37,10 +40,7 @@ TEST_F(LineNotesTest, CharactersTheCodePageLacksAreNotedForAnEightBitField) {
   const std::string file =
       testing::Utf16LeBytes(u"1001,\U0001F34E" + kItemTail + u"1002,苹果" + kItemTail, true);
   LineNotes notes;
-  {
-    ScopedLineNotes installed(&notes);
-    EXPECT_EQ(Convert(file, 1207), 1);
-  }
+  EXPECT_EQ(Convert(file, 1207, &notes), 1);
   EXPECT_EQ(notes.Lines(), 2);
   EXPECT_EQ(notes.Records(), 2);
   ASSERT_EQ(notes.Reports().size(), 1u);
@@ -57,19 +57,17 @@ TEST_F(LineNotesTest, CharactersTheCodePageLacksAreNotedForAnEightBitField) {
 TEST_F(LineNotesTest, BlankLinesAreCountedNotReportedAndASendNotesNothing) {
   const std::string file = "1,Text\r\n\r\n   \r\n2\r\n";
   LineNotes notes;
-  {
-    ScopedLineNotes installed(&notes);
-    EXPECT_EQ(Convert(file, 1209), 1);
-  }
+  EXPECT_EQ(Convert(file, 1209, &notes), 1);
   EXPECT_EQ(notes.Lines(), 4);
   EXPECT_EQ(notes.BlankLines(), 2);
   ASSERT_EQ(notes.Reports().size(), 1u);
   EXPECT_EQ(notes.Reports()[0].line_no, 4);
   EXPECT_TRUE(notes.Reports()[0].refused);
+  // The one record came from line 1, not from the blank lines after it.
+  EXPECT_EQ(notes.AcceptedLines(), std::vector<int>{1});
 
-  // No notes installed: the same conversion, nothing noted anywhere.
-  EXPECT_EQ(CurrentLineNotes(), nullptr);
-  EXPECT_EQ(Convert(file, 1209), 1);
+  // A send hands no notes: the same conversion notes nothing anywhere.
+  EXPECT_EQ(Convert(file, 1209, nullptr), 1);
   EXPECT_EQ(notes.Lines(), 4);
 }
 

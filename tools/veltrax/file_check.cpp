@@ -89,14 +89,11 @@ FileCheckResult CheckHostFile(const FileCheckRequest& request) {
   FileCheckResult result;
   const std::string& name = request.name.empty() ? request.file : request.name;
   // The converter's input as a send job fills it from the same settings.
-  const records::ConverterInput input = SendConversion(request.app_dir, request.file, request.table,
-                                                       0, TmpFramePath(request.app_dir, "check"));
-
+  records::ConverterInput input = SendConversion(request.app_dir, request.file, request.table, 0,
+                                                 TmpFramePath(request.app_dir, "check"));
   records::LineNotes notes;
-  {
-    records::ScopedLineNotes installed(&notes);
-    result.converted = records::FindConverter(request.table)(platform::SystemEnv(), input);
-  }
+  input.notes = &notes;
+  result.converted = records::FindConverter(request.table)(platform::SystemEnv(), input);
   std::string frames;
   (void)platform::ReadWholeFile(input.frame_path, frames);
   (void)platform::DeleteFileAt(input.frame_path);

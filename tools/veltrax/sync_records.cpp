@@ -68,13 +68,11 @@ std::string RecordKey(int table, const std::string& record) {
 
 FileRecords ReadFileRecords(const std::string& app_dir, const std::string& file, int table) {
   FileRecords result;
-  const records::ConverterInput input =
+  records::ConverterInput input =
       SendConversion(app_dir, file, table, 0, TmpFramePath(app_dir, "sync"));
   records::LineNotes notes;
-  {
-    records::ScopedLineNotes installed(&notes);
-    result.converted = records::FindConverter(table)(platform::SystemEnv(), input);
-  }
+  input.notes = &notes;
+  result.converted = records::FindConverter(table)(platform::SystemEnv(), input);
   std::string frames;
   (void)platform::ReadWholeFile(input.frame_path, frames);
   (void)platform::DeleteFileAt(input.frame_path);
