@@ -102,12 +102,18 @@ bool Shows(const std::vector<std::string>& printed_lines, const std::string& exp
   const std::string ellipsis = "...";
   const std::string expected = WithoutTimes(expected_line);
   // How far a row had got when the view was drawn depends on the moment the
-  // poll looked: a progress line is shown when the row's progress was drawn.
+  // poll looked: a progress line is shown when the row's progress was drawn,
+  // or, for a transfer short enough that the poll saw the row only before
+  // and after it, when the row was drawn at all (its final line is one of
+  // the guide's lines too, and is held to it exactly).
   const std::string progress_row = BeforeProgressBar(expected);
   for (const std::string& printed_line : printed_lines) {
     const std::string line = WithoutTimes(printed_line);
     if (line == expected) return true;
-    if (!progress_row.empty() && BeforeProgressBar(line) == progress_row) return true;
+    if (!progress_row.empty() && line.compare(0, progress_row.size(), progress_row) == 0 &&
+        line.size() > progress_row.size() && line[progress_row.size()] == ' ') {
+      return true;
+    }
     if (expected.size() > ellipsis.size() &&
         expected.compare(expected.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0 &&
         line.compare(0, expected.size() - ellipsis.size(), expected, 0,
