@@ -25,7 +25,12 @@ int Endpoint::Open(uint16_t port) {
   // of this scale would then reach.
   holder_ = net::Hold(bind_address_, port, &port_, &open_error_);
   if (holder_ == net::kNoSocket) return -1;
-  if (!GetFaults().refuse) {
+  {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    if (faults_.refuse_for_ms > 0)
+      refuse_until_ = Clock::now() + std::chrono::milliseconds(faults_.refuse_for_ms);
+  }
+  if (!Refusing()) {
     listener_ = net::Listen(bind_address_, port_, &open_error_);
     if (listener_ == net::kNoSocket) {
       net::Close(holder_);
@@ -89,7 +94,7 @@ void Endpoint::AcceptLoop() {
       std::lock_guard<std::mutex> lock(listener_mutex_);
       listener = listener_;
     }
-    const net::Wait w = net::WaitReadableOrWoken(listener, waker_, -1);
+    const net::Wait w = net::WaitReadableOrWoken(listener, waker_, RefusingForMs());
     if (stopping_) break;
     if (w == net::Wait::kWoken) {
       net::DrainWaker(waker_);
@@ -97,7 +102,16 @@ void Endpoint::AcceptLoop() {
       if (stopping_) net::RaiseWaker(waker_);
       continue;
     }
+    if (w == net::Wait::kTimeout) {
+      // A "refuse-for" is over: listen from now on.
+      const bool refuse = Refusing();
+      std::lock_guard<std::mutex> lock(listener_mutex_);
+      ApplyRefuseLocked(refuse);
+      continue;
+    }
     if (w != net::Wait::kReady) continue;
+    const int accept_late_ms = GetFaults().accept_late_ms;
+    if (accept_late_ms > 0 && !PauseBeforeAccepting(accept_late_ms)) break;
     net::Socket accepted = net::kNoSocket;
     {
       std::lock_guard<std::mutex> lock(listener_mutex_);
@@ -131,9 +145,43 @@ void Endpoint::SetFaults(const Faults& faults) {
   {
     std::lock_guard<std::mutex> lock(state_mutex_);
     faults_ = faults;
+    // Switched on while running, "refuse-for" counts from now.
+    refuse_until_ = faults.refuse_for_ms > 0
+                        ? Clock::now() + std::chrono::milliseconds(faults.refuse_for_ms)
+                        : Clock::time_point{};
   }
+  const bool refuse = Refusing();
   std::lock_guard<std::mutex> lock(listener_mutex_);
-  if (port_ != 0) ApplyRefuseLocked(faults.refuse);
+  if (port_ != 0) ApplyRefuseLocked(refuse);
+}
+
+bool Endpoint::Refusing() const {
+  std::lock_guard<std::mutex> lock(state_mutex_);
+  return faults_.refuse || Clock::now() < refuse_until_;
+}
+
+int Endpoint::RefusingForMs() const {
+  std::lock_guard<std::mutex> lock(state_mutex_);
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(refuse_until_ - Clock::now());
+  // Rounded up, so that the wait ends after the refusal does.
+  return left.count() >= 0 ? int(left.count()) + 1 : -1;
+}
+
+bool Endpoint::PauseBeforeAccepting(int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (!stopping_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0) return true;
+    if (net::WaitReadableOrWoken(net::kNoSocket, waker_, int(left.count()) + 1) ==
+        net::Wait::kWoken) {
+      // As in AcceptLoop: the accept thread drains the waker, a stop keeps
+      // it raised.
+      net::DrainWaker(waker_);
+      if (stopping_) net::RaiseWaker(waker_);
+    }
+  }
+  return false;
 }
 
 Counters Endpoint::GetCounters() const {
@@ -159,12 +207,12 @@ void Endpoint::NoteConnection() {
   ++counters_.connections;
 }
 
-void Endpoint::NoteFrame(const Bytes& raw, bool good, bool first_on_connection) {
+uint64_t Endpoint::NoteFrame(const Bytes& raw, bool good, bool first_on_connection) {
   std::lock_guard<std::mutex> lock(state_mutex_);
   if (first_on_connection) counters_.first_frames.push_back(raw);
   if (!good) {
     ++counters_.bad_frames;
-    return;
+    return 0;
   }
   ++counters_.frames;
   if (recent_ring_.size() < kRecentFrames) {
@@ -173,12 +221,18 @@ void Endpoint::NoteFrame(const Bytes& raw, bool good, bool first_on_connection) 
     recent_ring_[recent_next_] = raw;
   }
   recent_next_ = (recent_next_ + 1) % kRecentFrames;
+  return counters_.frames;
 }
 
-void Endpoint::NoteLogin(bool accepted) {
+uint64_t Endpoint::NoteChange() {
   std::lock_guard<std::mutex> lock(state_mutex_);
-  ++counters_.logins;
+  return ++counters_.changes;
+}
+
+uint64_t Endpoint::NoteLogin(bool accepted) {
+  std::lock_guard<std::mutex> lock(state_mutex_);
   if (accepted) ++counters_.logins_accepted;
+  return ++counters_.logins;
 }
 
 void Endpoint::NoteReply() {

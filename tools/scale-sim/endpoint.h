@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ struct Counters {
   uint64_t bad_frames = 0;  // bad StartMark, Length or CRC: never answered
   uint64_t cut_frames = 0;  // connections that ended in the middle of a frame
   uint64_t replies = 0;     // replies sent, whatever faults did to them
+  uint64_t changes = 0;     // write, delete and clear frames answered from the tables
   uint64_t logins = 0;      // login frames received by the relay
   uint64_t logins_accepted = 0;
   std::vector<Bytes> first_frames;   // the first frame of each connection, as received
@@ -70,14 +72,26 @@ class Endpoint {
   Tables* ScaleTables() const { return tables_; }
   const RelayAccount* FindAccount(uint32_t scale_id) const;
   void NoteConnection();
-  void NoteFrame(const Bytes& raw, bool good, bool first_on_connection);
-  void NoteLogin(bool accepted);
+  // Each returns the number of what it noted in the endpoint's life, from 1
+  // (NoteFrame: 0 for a bad frame).
+  uint64_t NoteFrame(const Bytes& raw, bool good, bool first_on_connection);
+  uint64_t NoteChange();
+  uint64_t NoteLogin(bool accepted);
   void NoteReply();
   void NoteCutFrame();
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   void AcceptLoop();
   void ApplyRefuseLocked(bool refuse);
+  // Whether connects are to be refused now ("refuse", or "refuse-for" not
+  // yet over), and how long until "refuse-for" is over (-1: not refusing for
+  // a while).
+  bool Refusing() const;
+  int RefusingForMs() const;
+  // Waits ms before a connection is taken; false when the endpoint stops.
+  bool PauseBeforeAccepting(int ms);
 
   static constexpr size_t kRecentFrames = 4096;
 
@@ -98,6 +112,7 @@ class Endpoint {
   mutable std::mutex state_mutex_;  // faults and counters
   Faults faults_;
   Counters counters_;
+  Clock::time_point refuse_until_{};  // the end of a "refuse-for"
 
   std::mutex listener_mutex_;  // the listening socket, and the hold of its port
   net::Socket listener_ = net::kNoSocket;

@@ -44,6 +44,10 @@ void RewriteUninterpreted(Bytes& reply, size_t frame_at, bool login, const Reply
       }
     }
   }
+  StoreReplyCrc(f, crc_at, crc, random);
+}
+
+void StoreReplyCrc(uint8_t* f, size_t crc_at, ReplyCrc crc, std::mt19937& random) {
   const uint16_t right = Crc16(f + 1, crc_at - 1);
   uint16_t stored = right;
   switch (crc) {

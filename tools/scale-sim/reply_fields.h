@@ -39,6 +39,10 @@ struct ReplyFill {
 void RewriteUninterpreted(Bytes& reply, size_t frame_at, bool login, const ReplyFill& fill,
                           ReplyCrc crc, std::mt19937& random);
 
+// Stores a CRC as crc says at frame[crc_at], computed over the bytes between
+// the StartMark and it (for a reply whose Length says otherwise, too).
+void StoreReplyCrc(uint8_t* frame, size_t crc_at, ReplyCrc crc, std::mt19937& random);
+
 // Parses "right", "zero", "swapped", "constant" or "random".
 bool ParseReplyCrc(const std::string& text, ReplyCrc* out);
 // Parses a decimal value up to 65535, or "random".

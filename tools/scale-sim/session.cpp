@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <thread>
 
 #include "endpoint.h"
+#include "reply_shape.h"
 
 namespace veltrax::sim {
 namespace {
 
 constexpr size_t kShortReply = 14;
+// A slow reader takes at most this many bytes at a time.
+constexpr size_t kSlowReadBytes = 3;
 constexpr int kSplitPieces = 3;
 constexpr int kSplitPauseMs = 30;
 // Between a stale answer and the right one, so that they tend to arrive as
@@ -34,17 +36,8 @@ constexpr uint32_t kLoginWrongPassword = 5;
 
 // Each session of a hostile scale draws from its own sequence; numbering
 // the sessions keeps a run's answers the same from one run to the next.
+constexpr uint32_t kFirstSessionSeed = 0x5ca1e;
 std::atomic<uint32_t> hostile_sessions{0};
-
-// Reply offsets of the header fields a hostile answer lies about.
-constexpr size_t kReplyLength = 2;
-constexpr size_t kReplyRecordCount = 4;
-constexpr size_t kReplyRecordSize = 6;
-
-bool IsChange(uint16_t op) {
-  return op == kOpWrite || op == kOpDelete || op == kOpClear || op == kOpDeleteAll;
-}
-bool IsRead(uint16_t op) { return op == kOpReadBlock || op == kOpReadRecord || op == kOpReadNamed; }
 
 class Session {
  public:
@@ -69,18 +62,22 @@ class Session {
       }
       if (w == net::Wait::kTimeout) continue;
       if (w == net::Wait::kError) return;
-      const long n = net::Receive(socket_, buffer, sizeof buffer);
+      // A slow scale takes the peer's frame a few bytes at a time.
+      const int slow_read_ms = ep_.GetFaults().slow_read_ms;
+      const size_t capacity = slow_read_ms > 0 ? kSlowReadBytes : sizeof buffer;
+      const long n = net::Receive(socket_, buffer, capacity);
       if (n <= 0) return;
       gatherer_.Append(buffer, size_t(n));
       Frame frame;
       for (;;) {
         const FrameGatherer::Result r = gatherer_.Next(&frame);
         if (r == FrameGatherer::Result::kNeedMore) break;
-        ep_.NoteFrame(frame.raw, r == FrameGatherer::Result::kFrame, first_);
+        const uint64_t number =
+            ep_.NoteFrame(frame.raw, r == FrameGatherer::Result::kFrame, first_);
         first_ = false;
         if (r == FrameGatherer::Result::kBad) continue;
         const Faults faults = ep_.GetFaults();
-        if (!Handle(frame, faults)) return;
+        if (!Handle(frame, number, faults)) return;
         ++handled_;
         if (faults.close_after > 0 && handled_ >= faults.close_after) return;
         if (faults.reset_after > 0 && handled_ >= faults.reset_after) {
@@ -91,6 +88,7 @@ class Session {
         // peer sends meanwhile backs up in its own buffers.
         if (faults.window_ms > 0 && handled_ == 1) Pause(faults.window_ms);
       }
+      if (slow_read_ms > 0) Pause(slow_read_ms);
     }
   }
 
@@ -99,8 +97,9 @@ class Session {
   bool EndsInAFrame() const { return gatherer_.HoldsPart(); }
 
  private:
-  // False when the connection is to be dropped.
-  bool Handle(const Frame& f, const Faults& faults) {
+  // False when the connection is to be dropped. number: the frame's number
+  // in the endpoint's life.
+  bool Handle(const Frame& f, uint64_t number, const Faults& faults) {
     if (faults.silent) return true;
     // A late scale takes its time over each frame and stores it only then;
     // a frame it has not got to when the connection drops is lost with it.
@@ -108,42 +107,54 @@ class Session {
       Pause(faults.late_ms);
       if (!TakeInWhatArrived()) return false;
     }
+    // A lost answer: the frame is taken in as any other, only its answer
+    // never goes out.
+    lose_ = (faults.lose > 0 && number == uint64_t(faults.lose)) ||
+            (faults.lose_every > 0 && number % uint64_t(faults.lose_every) == 0);
     if (ep_.IsRelay() && f.command == kLoginCommand) return Login(f, faults);
     // A relay serves tables only to a logged-in scale; anything else before
     // the login goes unanswered.
     if (!tables_) return true;
 
     const uint16_t op = f.OpCode();
+    const uint64_t change = IsChange(op) ? ep_.NoteChange() : 0;
     TableAnswer answer;
     if (faults.reject && IsChange(op))
       answer.status = uint8_t(faults.reject);
+    else if (faults.reject_frame > 0 && change == uint64_t(faults.reject_frame))
+      answer.status = kStatusEnd;
     else if (faults.repeat && IsRead(op))
       answer = tables_->First(f.command);
     else
       answer = tables_->Apply(f);
 
-    const bool numbered_read = IsRead(op) && answer.status == kStatusOk && !answer.record.empty() &&
-                               f.command != kKeyedTable && f.command != kNamedTable &&
-                               f.PayloadSize() >= 4;
+    const bool found = IsRead(op) && answer.status == kStatusOk && !answer.record.empty();
+    const bool numbered_read =
+        found && f.command != kKeyedTable && f.command != kNamedTable && f.PayloadSize() >= 4;
     const uint32_t asked = numbered_read ? Get32(f.Payload()) : 0;
+    answer = ShapeAnswer(f, std::move(answer), faults, *tables_);
     if (faults.stale_ever && numbered_read && asked > 0) {
       Put32(answer.record.data(), asked - 1);
-    } else if (faults.stale && numbered_read && asked > 0 &&
-               !(stale_command_ == f.command && stale_number_ == asked)) {
+    } else if (numbered_read && asked > 0 &&
+               ((faults.stale && !(stale_command_ == f.command && stale_number_ == asked)) ||
+                (faults.stale_once > 0 && number == uint64_t(faults.stale_once)))) {
       // Once per request: the reader resends the same request after a stale
       // answer, and then gets the right one only.
       stale_command_ = f.command;
       stale_number_ = asked;
       Bytes old = answer.record;
       Put32(old.data(), asked - 1);
-      if (!Send(DataReply(f, kStatusOk, old), faults, false)) return false;
+      if (!Send({DataReply(f, answer.status, old)}, f, false, faults)) return false;
       Pause(kStalePauseMs);
     }
-    const Bytes reply = DataReply(f, answer.status, answer.record);
-    if (!Send(reply, faults, false)) return false;
-    if (faults.stream && IsRead(op)) {
+    std::vector<Bytes> replies{DataReply(f, answer.status, answer.record)};
+    // A bare end of table behind the record, as if the scale had answered
+    // a request that was never made.
+    if (faults.stray_status && found) replies.push_back(DataReply(f, kStatusEnd, {}));
+    if (!Send(replies, f, false, faults)) return false;
+    if (faults.stream && IsRead(op) && !lose_) {
       // The same answer without a pause until the peer goes away.
-      while (!ep_.Stopping() && Send(reply, faults, false)) {
+      while (!ep_.Stopping() && Send(replies, f, false, faults)) {
       }
       return false;
     }
@@ -176,12 +187,15 @@ class Session {
     else if (account->password.substr(0, kLoginPasswordSize) != password)
       result = kLoginWrongPassword;
     if (faults.login) result = uint32_t(faults.login);
-    ep_.NoteLogin(result == kLoginAccepted);
+    const uint64_t login = ep_.NoteLogin(result == kLoginAccepted);
     if (result == kLoginAccepted) tables_ = account ? account->tables.get() : nullptr;
     Put32(&record[kLoginResult], result);
+    record.resize(record.size() + size_t(faults.login_extra), 0);
+    const bool cut = faults.login_short > 0 && login <= uint64_t(faults.login_short);
     // The login answer is a plain frame, without the reply mark.
-    return Send(BuildFrame(kLoginCommand, kOperationBase, 1, f.record_size, record.data()), faults,
-                true);
+    return Send(
+        {BuildFrame(kLoginCommand, kOperationBase, 1, uint16_t(record.size()), record.data())}, f,
+        true, faults, cut);
   }
 
   static Bytes DataReply(const Frame& f, uint8_t status, const Bytes& record) {
@@ -196,64 +210,37 @@ class Session {
     return reply;
   }
 
-  bool Send(Bytes reply, const Faults& faults, bool plain) {
-    if (faults.reply_crc != ReplyCrc::kRight ||
-        faults.reply_fields.mode != ReplyFill::Mode::kAsBuilt) {
-      RewriteUninterpreted(reply, plain ? 0 : 1, plain, faults.reply_fields, faults.reply_crc,
-                           fields_random_);
+  // Sends the replies to request in one segment, each shaped as the faults
+  // say; cut: each only its first 14 bytes.
+  bool Send(const std::vector<Bytes>& replies, const Frame& request, bool plain,
+            const Faults& faults, bool cut = false) {
+    if (lose_) return true;
+    Bytes segment;
+    for (const Bytes& reply : replies) {
+      Bytes shaped = shaper_.Shape(reply, request, plain, faults);
+      if (cut && shaped.size() > kShortReply) shaped.resize(kShortReply);
+      segment.insert(segment.end(), shaped.begin(), shaped.end());
+      ep_.NoteReply();
     }
-    if (faults.bad_mark) {
-      if (plain)
-        reply.insert(reply.begin(), kReplyMarkValue);
-      else
-        reply[0] = kStartMarkValue;
+    if (faults.twice) {
+      const size_t once = segment.size();
+      segment.resize(2 * once);
+      std::copy_n(segment.begin(), once, segment.begin() + long(once));
+      for (size_t i = 0; i < replies.size(); ++i) ep_.NoteReply();
     }
-    if (faults.short_reply && reply.size() > kShortReply) reply.resize(kShortReply);
-    if (faults.hostile && !plain) Mangle(reply);
-    ep_.NoteReply();
-    if (!faults.split) return net::SendAll(socket_, reply.data(), reply.size());
-    const size_t piece = (reply.size() + kSplitPieces - 1) / kSplitPieces;
-    for (size_t at = 0; at < reply.size(); at += piece) {
+    if (!replied_ && faults.first_late_ms > 0) {
+      Pause(faults.first_late_ms);
+      if (ep_.Stopping()) return false;
+    }
+    replied_ = true;
+    if (!faults.split) return net::SendAll(socket_, segment.data(), segment.size());
+    const size_t piece = (segment.size() + kSplitPieces - 1) / kSplitPieces;
+    for (size_t at = 0; at < segment.size(); at += piece) {
       if (at > 0) Pause(kSplitPauseMs);
-      if (!net::SendAll(socket_, reply.data() + at, std::min(piece, reply.size() - at)))
+      if (!net::SendAll(socket_, segment.data() + at, std::min(piece, segment.size() - at)))
         return false;
     }
     return true;
-  }
-
-  // A hostile answer: one of four lies, or the true reply (one time in three).
-  void Mangle(Bytes& reply) {
-    const uint32_t pick = hostile_random_() % 6;
-    if (pick != 0 && reply.size() < kReplyRecordSize + 2) return;
-    const auto lie_about = [&reply](size_t at, int delta) {
-      const uint16_t value = uint16_t(reply[at] | (reply[at + 1] << 8));
-      const uint16_t lie = uint16_t(value + delta);
-      reply[at] = uint8_t(lie);
-      reply[at + 1] = uint8_t(lie >> 8);
-    };
-    // Off by one to three bytes, either way.
-    const int delta = (1 + int(hostile_random_() % 3)) * (hostile_random_() % 2 ? 1 : -1);
-    switch (pick) {
-      case 0: {  // bytes of no meaning
-        reply.resize(1 + hostile_random_() % 48);
-        for (uint8_t& b : reply) b = uint8_t(hostile_random_());
-        break;
-      }
-      case 1:  // a Length that is not what follows
-        lie_about(kReplyLength, delta);
-        break;
-      case 2:  // a RecordCount that does not fit Length
-        lie_about(kReplyRecordCount, 1);
-        break;
-      case 3: {  // a record claiming more bytes than it carries
-        const int more = 1 + int(hostile_random_() % 64);
-        lie_about(kReplyRecordSize, more);
-        lie_about(kReplyLength, more);
-        break;
-      }
-      default:
-        break;
-    }
   }
 
   // Waits on the stop, so that Stop() is not held up by a long "late" fault.
@@ -282,10 +269,11 @@ class Session {
   bool first_ = true;
   bool reset_ = false;
   int handled_ = 0;
+  bool lose_ = false;     // the answers to the frame at hand never go out
+  bool replied_ = false;  // a reply went out on this connection
   uint16_t stale_command_ = 0;
   uint32_t stale_number_ = 0;
-  std::mt19937 hostile_random_{0x5ca1e + hostile_sessions.fetch_add(1)};
-  std::mt19937 fields_random_{hostile_random_()};
+  ReplyShaper shaper_{kFirstSessionSeed + hostile_sessions.fetch_add(1)};
 };
 
 }  // namespace

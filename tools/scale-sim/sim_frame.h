@@ -53,6 +53,14 @@ enum ReplyStatus : uint8_t {
   kStatusNoRecord = 4,
 };
 
+// Operations that change a table, and those that read one.
+inline bool IsChange(uint16_t op) {
+  return op == kOpWrite || op == kOpDelete || op == kOpClear || op == kOpDeleteAll;
+}
+inline bool IsRead(uint16_t op) {
+  return op == kOpReadBlock || op == kOpReadRecord || op == kOpReadNamed;
+}
+
 uint16_t Crc16(const uint8_t* bytes, size_t count);
 
 uint16_t Get16(const uint8_t* p);
