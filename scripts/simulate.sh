@@ -8,8 +8,11 @@
 #                                       run produced: tests/simulation/run_digest.h)
 #   scripts/simulate.sh --digest-text SEED
 #                                       prints what went into that run's digest
-# Prints the runs per second, how the rows ended, and each violation with its
-# seed and the command that replays it. Exits non-zero on a violation.
+# Prints the runs per second, how the rows ended, the worst cost of a row
+# against the reference walker of the protocol's rules (its time less 1 s
+# per fault met over the walker's, its frames over the walker's and one per
+# fault met), and each violation with its seed and the command that
+# replays it. Exits non-zero on a violation.
 # SIM_DIGESTS names a digest file: the runs' digests are compared with it,
 # the first seeds that differ are named, and a difference fails the run.
 # A batch of 100 seeds or more whose share of rows ending Done falls below
@@ -96,16 +99,24 @@ if [[ -n $record ]]; then
   "$program" --digest-file < <(cat "$out"/*.txt) || status=1
   exec 1>&2
 fi
-cat "$out"/*.txt | grep -v -e '^runs ' -e '^state ' -e '^digest ' || true
+cat "$out"/*.txt | grep -v -e '^runs ' -e '^state ' -e '^digest ' -e '^cost ' || true
 cat "$out"/*.txt | awk -v start="$start" -v end="$end" '
   BEGIN { wall = end - start }
   /^runs / { runs += $2; violations += $6; rows += $8; due += $10 }
   /^state / { states[$2] += $3 }
+  /^cost / {
+    judged += $3
+    if (ratio_seed == "" || $4 > ratio) { ratio = $4; ratio_seed = $2 }
+    if (excess_seed == "" || $5 > excess) { excess = $5; excess_seed = $2 }
+  }
   END {
     rate = 0
     if (wall > 0) rate = runs / wall
     printf "%d runs in %.1f s: %.0f runs per second; %d rows, %d violations\n", runs, wall, rate, rows, violations
     printf "%d rows held to end Done (a sound scale, a network that loses nothing, nothing in the way)\n", due
+    if (judged > 0) {
+      printf "%d rows held to the reference walker; the worst: time %.3f of the walker'"'"'s (less 1 s per fault met, seed %s), frames %+d over the walker'"'"'s and one per fault met (seed %s)\n", judged, ratio, ratio_seed, excess, excess_seed
+    }
     printf "final states of the rows:\n"
     for (s in states) {
       share = 0

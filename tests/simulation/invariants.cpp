@@ -123,21 +123,18 @@ uint64_t UpperOf(const Expectation& e) {
                                         : static_cast<uint32_t>(e.to_no);
 }
 
-std::vector<std::u16string> ExpectedLines(const Expectation& e,
-                                          const std::map<uint32_t, sim::Bytes>& held) {
-  std::vector<std::u16string> lines;
-  const records::TableInfo* table = records::FindTable(e.table);
-  const records::LineWriter write = table != nullptr ? table->write_line : nullptr;
+std::vector<sim::Bytes> NumberedWalk(const Expectation& e,
+                                     const std::map<uint32_t, sim::Bytes>& held) {
+  std::vector<sim::Bytes> records;
   uint64_t current = static_cast<uint32_t>(e.from_no);
   const uint64_t upper = UpperOf(e);
   while (current <= upper) {
     auto it = held.lower_bound(static_cast<uint32_t>(current));
     if (it == held.end()) break;
-    if (write != nullptr)
-      lines.push_back(write(it->second.data(), it->second.size(), LineContextOf(e.plu_name2_off)));
+    records.push_back(it->second);
     current = uint64_t(it->first) + 1;
   }
-  return lines;
+  return records;
 }
 
 // The key walk of table 1216: keys (first, second, third) from (0, 1, 1),
@@ -145,10 +142,8 @@ std::vector<std::u16string> ExpectedLines(const Expectation& e,
 // part up to 7, then first part 1); after (1, 7, 11) the walk is over. Each
 // asked key also moves the number from from_no on, and the walk stops once
 // it passes the bound.
-std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e, const Contents& keyed) {
-  std::vector<std::u16string> lines;
-  const records::TableInfo* table = records::FindTable(e.table);
-  const records::LineWriter write = table != nullptr ? table->write_line : nullptr;
+std::vector<sim::Bytes> KeyedWalk(const Expectation& e, const Contents& keyed) {
+  std::vector<sim::Bytes> records;
   uint64_t current = static_cast<uint32_t>(e.from_no);
   const uint64_t upper = UpperOf(e);
   uint32_t k[3] = {0, 1, 1};
@@ -169,8 +164,7 @@ std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e, const Conte
   while (!over && current <= upper) {
     auto it = keyed.find(BigEndian(k[0]) + BigEndian(k[1]) + BigEndian(k[2]));
     if (it != keyed.end()) {
-      if (write != nullptr)
-        lines.push_back(write(it->second.data(), it->second.size(), LineContextOf(false)));
+      records.push_back(it->second);
       if (k[2] < 11) {
         ++k[2];
       } else {
@@ -181,22 +175,18 @@ std::vector<std::u16string> ExpectedKeyedLines(const Expectation& e, const Conte
     }
     ++current;
   }
-  return lines;
+  return records;
 }
 
 // Table 1992 is asked by the name of the record before, from none: the
 // records in name order, one number step each from from_no to the bound.
-std::vector<std::u16string> ExpectedNamedLines(const Expectation& e, const Contents& named) {
-  std::vector<std::u16string> lines;
-  const records::TableInfo* table = records::FindTable(e.table);
+std::vector<sim::Bytes> NamedWalk(const Expectation& e, const Contents& named) {
+  std::vector<sim::Bytes> records;
   uint64_t current = static_cast<uint32_t>(e.from_no);
   const uint64_t upper = UpperOf(e);
-  for (auto it = named.begin(); it != named.end() && current <= upper; ++it, ++current) {
-    if (table != nullptr && table->write_line != nullptr)
-      lines.push_back(
-          table->write_line(it->second.data(), it->second.size(), LineContextOf(false)));
-  }
-  return lines;
+  for (auto it = named.begin(); it != named.end() && current <= upper; ++it, ++current)
+    records.push_back(it->second);
+  return records;
 }
 
 // Table 1999: each block the walk reaches at its number x 1024, in a file
@@ -350,19 +340,33 @@ Contents ContentsOf(const sim::Tables& tables, int32_t table) {
   return out;
 }
 
+std::vector<sim::Bytes> ExpectedRecords(const Expectation& e, const Contents& held) {
+  switch (e.table) {
+    case sim::kKeyedTable:
+      return KeyedWalk(e, held);
+    case sim::kNamedTable:
+      return NamedWalk(e, held);
+    default:
+      return NumberedWalk(e, Numbered(held));
+  }
+}
+
+Contents ExpectedContents(int32_t table, const Contents& before,
+                          const std::vector<sim::Frame>& frames) {
+  return Apply(table, before, frames);
+}
+
 ReceivedFile ExpectedFile(const Expectation& e, const Contents& held) {
   if (e.table == sim::kBlockTable) return ExpectedBlocks(e, held);
   ReceivedFile out;
-  switch (e.table) {
-    case sim::kKeyedTable:
-      out.lines = ExpectedKeyedLines(e, held);
-      break;
-    case sim::kNamedTable:
-      out.lines = ExpectedNamedLines(e, held);
-      break;
-    default:
-      out.lines = ExpectedLines(e, Numbered(held));
-      break;
+  const records::TableInfo* table = records::FindTable(e.table);
+  const records::LineWriter write = table != nullptr ? table->write_line : nullptr;
+  // The numbered tables' writers are handed the second-name setting.
+  const bool plu_name2_off =
+      e.table != sim::kKeyedTable && e.table != sim::kNamedTable && e.plu_name2_off;
+  for (const sim::Bytes& record : ExpectedRecords(e, held)) {
+    if (write != nullptr)
+      out.lines.push_back(write(record.data(), record.size(), LineContextOf(plu_name2_off)));
   }
   out.bytes = "\xFF\xFE";
   for (const std::u16string& line : out.lines) out.bytes += Utf16Bytes(line + u"\r\n");

@@ -74,6 +74,12 @@ struct ReceivedFile {
   size_t blocks = 0;                  // table 1999: the blocks it receives
 };
 ReceivedFile ExpectedFile(const Expectation& expect, const Contents& held);
+// The records a sound receive of the scale's contents walks, in order, as
+// the scale stores them (table 1999's blocks with their numbers in front).
+std::vector<sim::Bytes> ExpectedRecords(const Expectation& expect, const Contents& held);
+// What a table holds after the frames are applied to it.
+Contents ExpectedContents(int32_t table, const Contents& before,
+                          const std::vector<sim::Frame>& frames);
 
 // What a row's status texts claimed: the largest count shown, and the count
 // of its success text (-1 when it showed none).

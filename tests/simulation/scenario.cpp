@@ -38,7 +38,7 @@ FaultProfile MakeProfile(Random& rng) {
   const uint32_t style = rng.Below(10);
   if (style < 2) return p;  // a sound scale
   if (style < 6) {
-    switch (rng.Below(19)) {
+    switch (rng.Below(21)) {
       case 0:
         p.drop_frame = rng.Between(20, 300);
         break;
@@ -95,6 +95,12 @@ FaultProfile MakeProfile(Random& rng) {
       case 17:
         p.reset = rng.Between(100, 600);
         break;
+      case 18:
+        p.ack_twice = rng.Between(50, 1000);
+        break;
+      case 19:
+        p.status_behind = rng.Between(50, 1000);
+        break;
       default:
         p.stall = rng.Between(100, 900);
         break;
@@ -122,6 +128,8 @@ FaultProfile MakeProfile(Random& rng) {
   maybe(p.repeat, 300);
   maybe(p.garble, 100);
   maybe(p.hold_reading, 200);
+  maybe(p.ack_twice, 300);
+  maybe(p.status_behind, 300);
   if (rng.Chance(350)) p.window = rng.Between(300, 6000);
   return p;
 }

@@ -1,6 +1,7 @@
 #include "simulation/sim_scale.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "protocol/reply_checksum.h"
 
@@ -14,6 +15,21 @@ constexpr uint64_t kStreamEveryMs = 1;
 constexpr uint32_t kAlways = 1000;  // per mille
 // scale-sim's pause between the pieces of a split reply.
 constexpr uint32_t kSplitPauseMs = 30;
+// Salts of the keyed draws: a frame's, a connect try's.
+constexpr uint64_t kFrameDraws = 0xF7A3E5ull;
+constexpr uint64_t kConnectDraws = 0xC0111Eull;
+// The statuses a bare answer behind a record may carry: acknowledged, end
+// of table, no record here.
+constexpr uint8_t kBareStatuses[] = {sim::kStatusOk, sim::kStatusEnd, sim::kStatusNoRecord};
+
+// A stream of draws of its own for (scale, what, index, attempt) under the
+// run's seed.
+platform::sim::Random KeyedStream(uint64_t seed, int scale, uint64_t what, uint64_t index,
+                                  uint64_t attempt) {
+  using platform::sim::Random;
+  return Random(Random::Mix(seed ^ Random::Mix(what ^ (uint64_t(uint32_t(scale)) << 40))) ^
+                Random::Mix((index << 24) ^ attempt));
+}
 
 bool IsChange(uint16_t op) {
   return op == sim::kOpWrite || op == sim::kOpDelete || op == sim::kOpClear ||
@@ -61,6 +77,8 @@ std::string FaultProfile::Describe() const {
   if (stale_once) out += out.empty() ? "stale-once" : " stale-once";
   Add(out, "repeat", repeat);
   Add(out, "garble", garble);
+  Add(out, "ack-twice", ack_twice);
+  Add(out, "status-behind", status_behind);
   Add(out, "reject", reject);
   if (reject != 0) out += "(status " + std::to_string(reject_status) + ")";
   if (reject != 0 && reject_every_change) out += "(every change)";
@@ -100,9 +118,10 @@ std::string FaultProfile::Describe() const {
 }
 
 bool FaultProfile::Sound() const {
-  const uint32_t faults[] = {drop_frame, lose_reply,   late,    split,    duplicate,   stale,
-                             repeat,     garble,       reject,  bad_mark, short_reply, reset,
-                             close,      hold_reading, restart, refuse,   stall};
+  const uint32_t faults[] = {drop_frame,   lose_reply, late,        split,     duplicate,
+                             stale,        repeat,     garble,      ack_twice, status_behind,
+                             reject,       bad_mark,   short_reply, reset,     close,
+                             hold_reading, restart,    refuse,      stall};
   for (uint32_t chance : faults) {
     if (chance != 0) return false;
   }
@@ -155,8 +174,6 @@ SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& 
                    const FaultProfile& profile)
     : scheduler_(scheduler),
       network_(network),
-      rng_(scheduler.Stream(platform::sim::StreamKey(platform::sim::StreamOwner::kScale,
-                                                     static_cast<uint32_t>(number)))),
       number_(number),
       profile_(profile),
       crc_random_(static_cast<uint32_t>(0xC2C0 + number)) {}
@@ -202,14 +219,69 @@ void SimScale::LogEnd(platform::sim::ConnId connection, const char* end) {
   log->end_at = scheduler_.Now();
 }
 
+platform::sim::Random SimScale::DrawsFor(const sim::Frame& f) {
+  auto found = messages_.find(f.raw);
+  if (found == messages_.end()) {
+    const uint32_t place = static_cast<uint32_t>(messages_.size());
+    found = messages_.emplace(f.raw, std::make_pair(place, 0u)).first;
+  }
+  const uint32_t attempt = found->second.second++;
+  return KeyedStream(scheduler_.Seed(), number_, kFrameDraws, found->second.first, attempt);
+}
+
+bool SimScale::Fault(platform::sim::Random& draws, uint32_t chance) {
+  const bool hit = draws.Chance(chance);
+  if (hit) ++faults_met_;
+  return hit;
+}
+
+uint64_t SimScale::FirstTryAt() const { return log_.empty() ? 0 : log_.front().tried_at; }
+
+uint64_t SimScale::LastActivityAt() const {
+  uint64_t last = 0;
+  for (const ConnectionLog& log : log_) {
+    last = std::max(last, log.tried_at);
+    if (!log.chunks.empty()) last = std::max(last, log.chunks.back().at);
+    if (std::string(log.end) != "open") last = std::max(last, log.end_at);
+  }
+  return last;
+}
+
+bool SimScale::WithinBound(platform::sim::ConnId connection, size_t count) {
+  if (alarm_ != nullptr && alarm_->load(std::memory_order_relaxed)) PullThePlug();
+  if (unplugged_) return false;
+  uint64_t& bytes = bytes_on_[connection];
+  bytes += count;
+  if (bytes <= kConnectionBytesBound) return true;
+  if (over_bound_.empty()) {
+    over_bound_ = "connection #" + std::to_string(connection) + " carried more than " +
+                  std::to_string(kConnectionBytesBound >> 20) + " MB by " +
+                  std::to_string(scheduler_.Now()) + " ms";
+  }
+  PullThePlug();
+  return false;
+}
+
+void SimScale::PullThePlug() {
+  if (unplugged_) return;
+  unplugged_ = true;
+  ++generation_;
+  for (const auto& session : sessions_) {
+    if (network_.ServerSideOpen(session.first)) LogEnd(session.first, "reset: unplugged");
+    network_.CloseFromServer(session.first, true, 0);
+  }
+  sessions_.clear();
+}
+
 SimScale::ConnectAnswer SimScale::OnConnect(platform::sim::ConnId connection) {
-  auto& rng = rng_;
+  platform::sim::Random rng =
+      KeyedStream(scheduler_.Seed(), number_, kConnectDraws, log_.size(), 0);
   ConnectAnswer answer{Connect::Accept, 0};
-  if (scheduler_.Now() < booting_until_) {
+  if (unplugged_ || scheduler_.Now() < booting_until_) {
     answer = {Connect::Refuse, rng.Between(0, 3)};
-  } else if (rng.Chance(profile_.refuse)) {
+  } else if (Fault(rng, profile_.refuse)) {
     answer = {Connect::Refuse, rng.Between(0, 3)};
-  } else if (rng.Chance(profile_.stall)) {
+  } else if (Fault(rng, profile_.stall)) {
     answer = {Connect::Stall, 0};
   } else {
     answer = {Connect::Accept, rng.Between(0, profile_.accept_hi)};
@@ -221,7 +293,9 @@ SimScale::ConnectAnswer SimScale::OnConnect(platform::sim::ConnId connection) {
   return answer;
 }
 
-void SimScale::OnAccepted(platform::sim::ConnId connection) { sessions_[connection]; }
+void SimScale::OnAccepted(platform::sim::ConnId connection) {
+  if (!unplugged_) sessions_[connection];
+}
 
 void SimScale::OnClosed(platform::sim::ConnId connection) {
   sessions_.erase(connection);
@@ -231,6 +305,7 @@ void SimScale::OnClosed(platform::sim::ConnId connection) {
 void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, size_t count) {
   auto session = sessions_.find(connection);
   if (session == sessions_.end()) return;
+  if (!WithinBound(connection, count)) return;
   if (ConnectionLog* log = LogOf(connection))
     log->chunks.push_back({scheduler_.Now(), true, sim::Bytes(bytes, bytes + count)});
   session->second.Append(bytes, count);
@@ -256,7 +331,6 @@ void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, si
 }
 
 void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
-  auto& rng = rng_;
   const uint16_t op = f.OpCode();
   std::string what = "frame " + std::to_string(f.command) + " op " + std::to_string(op) + " #" +
                      std::to_string(connection);
@@ -268,18 +342,20 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   const uint32_t ends_after =
       profile_.close_after != 0 ? profile_.close_after : profile_.reset_after;
   if (ends_after != 0 && answered_[connection] >= ends_after) return;
-  if (rng.Chance(profile_.drop_frame)) {
+  ++frames_read_;
+  platform::sim::Random rng = DrawsFor(f);
+  if (Fault(rng, profile_.drop_frame)) {
     Trace(what + " lost on the way");
     return;
   }
-  if (rng.Chance(profile_.restart)) {
+  if (Fault(rng, profile_.restart)) {
     Trace(what + " lost: the scale restarts");
-    Restart();
+    Restart(rng);
     return;
   }
   sim::TableAnswer answer;
   const bool refusable = op == sim::kOpWrite || (profile_.reject_every_change && IsChange(op));
-  if (refusable && rng.Chance(profile_.reject)) {
+  if (refusable && Fault(rng, profile_.reject)) {
     answer.status = profile_.reject_status;
   } else if (profile_.first_record && IsRead(op)) {
     answer = tables_.First(f.command);
@@ -304,6 +380,7 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     const bool again = profile_.stale_once && !profile_.stale_for_ever && profile_.stale == 0 &&
                        request == stale_request_;
     if (asked > 0 && !again) {
+      ++faults_met_;
       stale_request_ = request;
       sim::Bytes old = answer.record;
       sim::Put32(old.data(), asked - 1);
@@ -318,62 +395,88 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
       ready += rng.Between(0, 40);
     }
   }
-  if (IsRead(op)) MisreadAnswer(f, answer, what);
+  if (IsRead(op)) MisreadAnswer(f, rng, answer, what);
   sim::Bytes reply = Seal(DataReply(f, answer.status, answer.record));
   Sent kind = profile_.reply_crc == sim::ReplyCrc::kRight ? Sent::Holds : Sent::Fails;
   if (!answer.record.empty() && rng.Chance(profile_.garble) &&
       (kind == Sent::Fails || LibraryKnowsTheChecksums())) {
+    ++faults_met_;
     const size_t at =
         1 + sim::frame::kPayload + rng.Below(static_cast<uint32_t>(answer.record.size()));
     reply[at] = static_cast<uint8_t>(reply[at] ^ rng.Between(1, 255));
     kind = Sent::Fails;
     Trace(what + " answer garbled on the way");
   }
-  if (rng.Chance(profile_.bad_mark)) {
+  if (Fault(rng, profile_.bad_mark)) {
     reply[0] = sim::kStartMarkValue;
     kind = Sent::Other;  // no reply at all to the library
   }
   if (rng.Chance(profile_.short_reply) && reply.size() > kShortReply) {
+    ++faults_met_;
     reply.resize(kShortReply);
     kind = Sent::Cut;
   }
-  if (rng.Chance(profile_.late)) ready += rng.Between(profile_.late_lo, profile_.late_hi);
-  const bool reset = rng.Chance(profile_.reset);
+  // A second answer in the same segment as the (last piece of the) first:
+  // whoever reads the one reads the other with it, so a client can tell
+  // that they came together, and neither may stand for a later message's
+  // answer.
+  sim::Bytes behind;
+  if (answer.record.empty() && Fault(rng, profile_.ack_twice)) {
+    behind = reply;
+    Trace(what + " answered twice in one segment");
+  } else if (!answer.record.empty() && Fault(rng, profile_.status_behind)) {
+    const uint8_t status =
+        kBareStatuses[rng.Below(static_cast<uint32_t>(std::size(kBareStatuses)))];
+    behind = Seal(DataReply(f, status, {}));
+    Trace(what + " answered with a bare status " + std::to_string(status) +
+          " behind the record, in one segment");
+  }
+  const auto with_behind = [&behind](sim::Bytes segment) {
+    segment.insert(segment.end(), behind.begin(), behind.end());
+    return segment;
+  };
+  if (Fault(rng, profile_.late)) ready += rng.Between(profile_.late_lo, profile_.late_hi);
+  const bool reset = Fault(rng, profile_.reset);
   const bool reset_first = reset && rng.Chance(500);
-  if (rng.Chance(profile_.lose_reply) || reset_first) {
+  if (Fault(rng, profile_.lose_reply) || reset_first) {
     Trace(what + " status " + std::to_string(answer.status) + ", answer lost");
   } else {
     Trace(what + " status " + std::to_string(answer.status) + ", answer in " +
           std::to_string(ready - now) + " ms");
     // Only an answer that carries a record can be told from the next one's
-    // (by its number or key); a second bare acknowledgement could not be, by
-    // any client, so the scales never send one.
+    // (by its number or key) when it comes again in a segment of its own; a
+    // bare acknowledgement sent again on its own could not be, by any
+    // client, so the scales send one again only in the same segment.
     const bool can_repeat = IsRead(op) && !answer.record.empty();
     const bool twice = rng.Chance(profile_.duplicate);
     const int copies = can_repeat && twice ? 2 : 1;
+    if (copies == 2) ++faults_met_;
+    const bool split = rng.Chance(profile_.split) && reply.size() > 1;
+    if (split) ++faults_met_;
     for (int copy = 0; copy < copies; ++copy) {
-      if (rng.Chance(profile_.split) && reply.size() > 1) {
+      if (split) {
         const uint32_t pieces = rng.Between(2, 4);
         const size_t piece = (reply.size() + pieces - 1) / pieces;
         for (size_t at = 0; at < reply.size(); at += piece) {
           const bool last = at + piece >= reply.size();
-          Answer(connection,
-                 sim::Bytes(reply.begin() + at, reply.begin() + std::min(reply.size(), at + piece)),
+          sim::Bytes segment(reply.begin() + at,
+                             reply.begin() + std::min(reply.size(), at + piece));
+          Answer(connection, last ? with_behind(std::move(segment)) : std::move(segment),
                  ready - now, last ? kind : Sent::Other);
           ready += rng.Between(profile_.split_pause_lo, profile_.split_pause_hi);
         }
       } else {
-        Answer(connection, reply, ready - now, kind);
+        Answer(connection, with_behind(reply), ready - now, kind);
       }
     }
     if (profile_.stream && IsRead(op)) StreamFrom(connection, reply, ready + kStreamEveryMs);
   }
   // The next answer starts after the last piece of this one.
   busy_until_ = ready;
-  if (rng.Chance(profile_.hold_reading))
+  if (Fault(rng, profile_.hold_reading))
     network_.HoldReading(connection, rng.Between(profile_.hold_lo, profile_.hold_hi));
   const bool ends_now = ends_after != 0 && ++answered_[connection] >= ends_after;
-  if (reset || rng.Chance(profile_.close) || ends_now) {
+  if (reset || Fault(rng, profile_.close) || ends_now) {
     const uint64_t generation = generation_;
     const bool resets = reset || (ends_now && profile_.close_after == 0);
     scheduler_.At(ready + 1, [this, connection, reset = resets, generation] {
@@ -385,13 +488,14 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   }
 }
 
-void SimScale::MisreadAnswer(const sim::Frame& f, sim::TableAnswer& answer,
-                             const std::string& what) {
-  if (f.command != sim::kNamedTable || !rng_.Chance(profile_.repeat)) return;
+void SimScale::MisreadAnswer(const sim::Frame& f, platform::sim::Random& draws,
+                             sim::TableAnswer& answer, const std::string& what) {
+  if (f.command != sim::kNamedTable || !draws.Chance(profile_.repeat)) return;
   // The record the request names, which the reader had already.
   const auto named = tables_.Named();
   auto again = named.find(sim::NameKey(f.Payload(), f.PayloadSize()));
   if (again == named.end()) return;
+  ++faults_met_;
   Trace(what + " answered with the record it was asked after");
   answer = {sim::kStatusOk, again->second};
 }
@@ -402,6 +506,7 @@ void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64
   scheduler_.At(scheduler_.Now() + delay,
                 [this, connection, generation, kind, reply = std::move(reply)] {
                   if (generation != generation_ || sessions_.count(connection) == 0) return;
+                  if (!WithinBound(connection, reply.size())) return;
                   sent_bytes_[connection] += reply.size();
                   if (kind != Sent::Other)
                     sent_[connection].push_back({sent_bytes_[connection], kind});
@@ -417,16 +522,16 @@ void SimScale::StreamFrom(platform::sim::ConnId connection, sim::Bytes reply, ui
   const uint64_t generation = generation_;
   scheduler_.At(at, [this, connection, generation, reply = std::move(reply)]() mutable {
     if (generation != generation_ || sessions_.count(connection) == 0 ||
-        !network_.ServerSideOpen(connection))
+        !network_.ServerSideOpen(connection) || !WithinBound(connection, reply.size()))
       return;
     network_.SendToClient(connection, reply, 0);
     StreamFrom(connection, std::move(reply), scheduler_.Now() + kStreamEveryMs);
   });
 }
 
-void SimScale::Restart() {
+void SimScale::Restart(platform::sim::Random& draws) {
   ++generation_;
-  booting_until_ = scheduler_.Now() + rng_.Between(profile_.boot_lo, profile_.boot_hi);
+  booting_until_ = scheduler_.Now() + draws.Between(profile_.boot_lo, profile_.boot_hi);
   busy_until_ = 0;
   for (const auto& session : sessions_) {
     if (network_.ServerSideOpen(session.first)) LogEnd(session.first, "reset by a restart");

@@ -1,11 +1,17 @@
 // A simulated scale on the simulated network. It keeps its tables with the
 // simulator's own table logic (scale-sim's Tables), answers every frame as
-// scale-sim does, and misbehaves as its fault profile says, each fault
-// drawn per frame or per connect try from the scale's own stream of the
-// run's seed. It keeps what passed on each of its connections, for the
-// run's digest.
+// scale-sim does, and misbehaves as its fault profile says. Each fault is
+// decided by the message and its attempt, not by the order of draws: the
+// draws for a frame come from a hash of the run's seed, the scale, the
+// message's place among the distinct messages the scale has read (by their
+// bytes) and how often that message came before; a connect try's from its
+// place among the scale's tries. Two clients that send the same messages
+// therefore meet the same faults at the same messages, however differently
+// they retry. It keeps what passed on each of its connections, for the
+// run's digest, and counts the frames it read and the faults it applied.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -37,6 +43,9 @@ struct FaultProfile {
   uint32_t repeat = 0;          // a read of table 1992 is answered with the record it
                                 // was asked after, one the scale sent already
   uint32_t garble = 0;          // a byte of the answer's record changes on the way
+  uint32_t ack_twice = 0;       // an answer without a record goes twice, in one segment
+  uint32_t status_behind = 0;   // an answer with a record has a bare status answer
+                                // behind it, in the same segment
   // What the scale stores as its replies' CRC. A scale that fills it has a
   // reply garbled only once the library must know that it fills it (see
   // SimScale::LibraryKnowsTheChecksums); one that does not is garbled at
@@ -89,6 +98,29 @@ class SimScale : public platform::sim::Server {
   sim::Tables& Tables() { return tables_; }
   int Number() const { return number_; }
   uint64_t FramesApplied() const { return frames_applied_; }
+  // Whole frames the scale read, on every connection (frames it stopped
+  // reading after close_after or reset_after are not read).
+  uint64_t FramesRead() const { return frames_read_; }
+  // How often one of the profile's faults was applied: a frame lost, an
+  // answer changed, late, cut, doubled or lost, a connection ended, a
+  // connect try refused or left hanging.
+  uint64_t FaultsMet() const { return faults_met_; }
+  // The span of the scale's traffic: from its first connect try to the last
+  // thing that happened on any connection (a try, bytes, an end), in
+  // virtual time; 0 and 0 when nobody tried.
+  uint64_t FirstTryAt() const;
+  uint64_t LastActivityAt() const;
+  // What passes on one connection is bounded; a connection past the bound
+  // is reset, the scale takes no connection after it, and this tells which
+  // (empty while every connection stayed within it).
+  static constexpr uint64_t kConnectionBytesBound = 16ull << 20;
+  const std::string& OverBound() const { return over_bound_; }
+  // Ends the scale's part in the run: every connection is reset, and from
+  // now on it refuses every connect and reads nothing, so that the run's
+  // clients fail and end.
+  void PullThePlug();
+  // Pulls the plug at the first frame or answer after *alarm is raised.
+  void WatchAlarm(const std::atomic<bool>* alarm) { alarm_ = alarm; }
   // Bytes of the library's streams that were no whole frame: the start of a
   // frame followed by another frame's first byte, on one connection. Empty
   // when every stream held only whole frames.
@@ -120,7 +152,14 @@ class SimScale : public platform::sim::Server {
   void Handle(platform::sim::ConnId connection, const sim::Frame& frame);
   // The answer to a read in place of the table's own, as the profile's
   // faults make it (nothing changed when none applies).
-  void MisreadAnswer(const sim::Frame& frame, sim::TableAnswer& answer, const std::string& what);
+  void MisreadAnswer(const sim::Frame& frame, platform::sim::Random& draws,
+                     sim::TableAnswer& answer, const std::string& what);
+  // The draws for this frame: keyed by the message and its attempt.
+  platform::sim::Random DrawsFor(const sim::Frame& frame);
+  // One draw of a fault's chance, counted when it hits.
+  bool Fault(platform::sim::Random& draws, uint32_t chance);
+  // Counts bytes that passed on a connection; false once past the bound.
+  bool WithinBound(platform::sim::ConnId connection, size_t count);
   // Sends the answer after delay, unless the scale restarted or the
   // connection ended meanwhile.
   // How the library judges a reply's CRC, as far as the scale can tell.
@@ -133,14 +172,13 @@ class SimScale : public platform::sim::Server {
   // judge, and none cut short among them, which could have run together).
   bool LibraryKnowsTheChecksums();
   sim::Bytes Seal(sim::Bytes reply);
-  void Restart();
+  void Restart(platform::sim::Random& draws);
   void Trace(const std::string& line);
   ConnectionLog* LogOf(platform::sim::ConnId connection);
   void LogEnd(platform::sim::ConnId connection, const char* end);
 
   platform::sim::Scheduler& scheduler_;
   platform::sim::Network& network_;
-  platform::sim::Random& rng_;
   const int number_;
   const FaultProfile profile_;
   sim::Tables tables_;
@@ -155,6 +193,15 @@ class SimScale : public platform::sim::Server {
   uint64_t booting_until_ = 0;
   uint64_t busy_until_ = 0;  // the scale answers its frames one after another
   uint64_t frames_applied_ = 0;
+  uint64_t frames_read_ = 0;
+  uint64_t faults_met_ = 0;
+  // The distinct messages read so far, by their bytes, with their place
+  // and how often each came.
+  std::map<sim::Bytes, std::pair<uint32_t, uint32_t>> messages_;
+  std::map<platform::sim::ConnId, uint64_t> bytes_on_;  // both ways, per connection
+  std::string over_bound_;
+  bool unplugged_ = false;
+  const std::atomic<bool>* alarm_ = nullptr;
   struct SentReply {
     uint64_t end;  // the byte of the connection's stream just behind it
     Sent kind;

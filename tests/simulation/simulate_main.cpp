@@ -5,10 +5,14 @@
 //   veltrax-simulate --digest-text SEED           prints what went into its digest
 //   veltrax-simulate --digest-file                digest lines in, a digest file out
 //   veltrax-simulate --compare-digests FILE       digest lines in, compared with FILE
-// Prints the runs, their real time, the final states of the rows, and for
+// Prints the runs, their real time, the final states of the rows, each run's
+// cost against the reference walker ("cost SEED ROWS TIME-RATIO FRAMES-OVER"
+// for the rows held to it), and for
 // each violation its seed and what was wrong (with --digests, each run's
 // "digest SEED HEX" too). Exit status 1 on a violation.
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +149,27 @@ int main(int argc, char** argv) {
     for (int32_t s : r.states) {
       ++states[StateName(s)];
       ++rows;
+    }
+    // The run's worst row against the reference walker: its time less the
+    // allowance per fault over the walker's, and its frames over the
+    // walker's plus one per fault.
+    double worst_ratio = 0;
+    int64_t worst_excess = INT64_MIN;
+    int judged = 0;
+    for (const veltrax::simulation::RowCost& c : r.costs) {
+      if (!c.judged) continue;
+      ++judged;
+      const double allowance = 1000.0 * double(c.faults_met);
+      const double ratio =
+          (double(c.library_ms) - allowance) / double(c.reference_ms > 0 ? c.reference_ms : 1);
+      const int64_t excess =
+          int64_t(c.library_frames) - int64_t(c.reference_frames) - int64_t(c.faults_met);
+      worst_ratio = std::max(worst_ratio, ratio);
+      worst_excess = std::max(worst_excess, excess);
+    }
+    if (judged > 0) {
+      std::printf("cost %llu %d %.4f %lld\n", static_cast<unsigned long long>(seed), judged,
+                  worst_ratio, static_cast<long long>(worst_excess));
     }
     if (digests) {
       std::printf("digest %llu %s\n", static_cast<unsigned long long>(seed),

@@ -1,11 +1,18 @@
 #include "simulation/simulation_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "exports/transfer_calls.h"
+#include "job/worker_state.h"
 #include "platform/profile_ini.h"
 #include "platform/sim/sim_env.h"
 #include "platform/sim/sim_network.h"
@@ -15,6 +22,7 @@
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "simulation/invariants.h"
+#include "simulation/reference_walker.h"
 #include "simulation/run_digest.h"
 #include "simulation/sim_view.h"
 #include "support/temp_dir.h"
@@ -37,6 +45,217 @@ constexpr uint64_t kUseAfterGoneMs = 1000;
 // A network this quick (its longest one-way delay) answers within every
 // time-out of the workers.
 constexpr uint32_t kQuickNetworkMs = 20;
+// Every run is bounded: in virtual time, in memory (the process's resident
+// bytes above what it held when the run began) and on each connection
+// (SimScale::kConnectionBytesBound). A run past a bound is stopped and is a
+// violation: a fault that makes the library keep or send without end must
+// not take the machine down with it.
+constexpr uint64_t kRunBoundMs = 2 * 3600 * 1000;
+constexpr uint64_t kMemoryBoundBytes = 512ull << 20;
+// Past this, the run cannot be stopped in time: the process ends at once.
+constexpr uint64_t kMemoryHardBoundBytes = 2 * kMemoryBoundBytes;
+constexpr auto kMemoryWatchEvery = std::chrono::milliseconds(20);
+// The cost judge holds the library to the reference walker's frames and
+// time: at most one frame more per fault it met, and its time within
+// kTimeShare of the walker's plus kMsPerFault per fault. It judges worlds
+// whose delays cannot decide a time-out: the network's segment delays are
+// drawn in the order of the segments on each connection, not by message,
+// so on a slow network the two runs would meet different delays where they
+// matter; a quick one takes at most a fraction of the shortest time-out.
+constexpr double kTimeShare = 1.05;
+constexpr uint64_t kMsPerFault = 1000;
+constexpr uint32_t kJudgedLatencyMs = 25;
+// Longer than any segment's way on a judged network.
+constexpr uint64_t kSettleMs = 1000;
+
+uint64_t RunLimitMs(const Scenario& s) {
+  return std::min(JobBoundMs(s) + kAfterBoundMs, kRunBoundMs);
+}
+
+// The process's resident bytes (0 where the system does not tell).
+uint64_t ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      uint64_t kb = 0;
+      status >> kb;
+      return kb * 1024;
+    }
+  }
+  return 0;
+}
+
+// Watches the memory of the run under way from a thread of its own: past
+// the bound it raises the alarm, on which the run's scales pull the plug
+// (the clients then fail and end); far past it, when the run could not be
+// stopped, it names the seed and ends the process.
+class MemoryWatch {
+ public:
+  static MemoryWatch& Get() {
+    static MemoryWatch* watch = new MemoryWatch;  // lives as long as the process
+    return *watch;
+  }
+  void Begin(uint64_t seed) {
+    seed_.store(seed);
+    baseline_.store(ResidentBytes());
+    alarm_.store(false);
+    active_.store(true);
+  }
+  void End() { active_.store(false); }
+  const std::atomic<bool>* Alarm() const { return &alarm_; }
+  bool Raised() const { return alarm_.load(); }
+
+ private:
+  MemoryWatch() {
+    std::thread([this] {
+      for (;;) {
+        std::this_thread::sleep_for(kMemoryWatchEvery);
+        if (!active_.load()) continue;
+        const uint64_t now = ResidentBytes(), base = baseline_.load();
+        if (now <= base) continue;
+        if (now - base > kMemoryBoundBytes) alarm_.store(true);
+        if (now - base > kMemoryHardBoundBytes) {
+          std::printf(
+              "VIOLATION seed %llu: the run's memory grew by %llu MB, past %llu MB; "
+              "the process stops\n",
+              static_cast<unsigned long long>(seed_.load()),
+              static_cast<unsigned long long>((now - base) >> 20),
+              static_cast<unsigned long long>(kMemoryBoundBytes >> 20));
+          std::fflush(stdout);
+          std::_Exit(1);
+        }
+      }
+    }).detach();
+  }
+  std::atomic<uint64_t> seed_{0};
+  std::atomic<uint64_t> baseline_{0};
+  std::atomic<bool> alarm_{false};
+  std::atomic<bool> active_{false};
+};
+
+// A world's scales, as the seed makes them: the same in the library's run
+// and in the reference walker's.
+std::vector<std::unique_ptr<SimScale>> MakeScales(Scheduler& scheduler, Network& network,
+                                                  const Scenario& s,
+                                                  const std::vector<sim::Frame>& seed_frames) {
+  std::vector<std::unique_ptr<SimScale>> scales;
+  for (size_t i = 0; i < s.scales.size(); ++i) {
+    scales.push_back(std::make_unique<SimScale>(scheduler, network, s.scales[i], s.profiles[i]));
+    for (const sim::Frame& f : seed_frames) scales.back()->Tables().Apply(f);
+    for (const sim::Bytes& record : s.records_before)
+      scales.back()->Tables().Put(static_cast<uint16_t>(s.table), record);
+    scales.back()->WatchAlarm(MemoryWatch::Get().Alarm());
+    network.Listen(static_cast<uint16_t>(kFirstPort + s.scales[i]), scales.back().get());
+  }
+  return scales;
+}
+
+uint64_t SpanOf(const SimScale& scale) { return scale.LastActivityAt() - scale.FirstTryAt(); }
+
+// One row as the reference walker did it.
+struct ReferenceRow {
+  WalkOutcome walk;
+  uint64_t frames = 0;  // read by its scale
+  uint64_t span_ms = 0;
+  Contents after;
+};
+
+// The reference walker's run of the seed: a fresh copy of the world (the
+// same scales, tables, faults and network), one walk per row from the
+// job's own frames, no dialog, no Stop, no second job.
+std::vector<ReferenceRow> RunReference(const Scenario& s, const Expectation& expect,
+                                       const std::vector<sim::Frame>& seed_frames,
+                                       uint64_t limit_ms, std::string* over_bound,
+                                       std::vector<std::string>* trace) {
+  Scheduler scheduler(s.seed);
+  scheduler.EnableTrace(trace != nullptr);
+  Network network(scheduler);
+  network.SetLatency(s.latency_lo, s.latency_hi);
+  network.SetPartialSendRate(s.partial_send);
+  std::vector<std::unique_ptr<SimScale>> scales = MakeScales(scheduler, network, s, seed_frames);
+  std::vector<ReferenceRow> rows(s.scales.size());
+  size_t walks_ended = 0;
+  WalkJob job;
+  job.kind = s.kind == JobKind::Receive  ? WalkKind::Receive
+             : s.kind == JobKind::Delete ? WalkKind::Delete
+                                         : WalkKind::Send;
+  for (const sim::Frame& f : expect.sent) job.frames.push_back(f.raw);
+  job.table = static_cast<uint16_t>(s.table);
+  job.from_no = s.from_no;
+  job.to_no = s.to_no;
+  scheduler.Run(
+      [&] {
+        for (size_t i = 0; i < s.scales.size(); ++i) {
+          scheduler.Spawn("reference row " + std::to_string(i + 1), [&, i, job]() mutable {
+            job.port = static_cast<uint16_t>(kFirstPort + s.scales[i]);
+            WalkRow(scheduler, network, job, &rows[i].walk);
+            ++walks_ended;
+          });
+        }
+        // The host stays until the walks' last closes have reached their
+        // scales, as the library's run lasts past its workers' ends.
+        const std::function<bool()> all_ended = [&] { return walks_ended == rows.size(); };
+        scheduler.Block(platform::sim::kNever, all_ended);
+        scheduler.Sleep(kSettleMs);
+      },
+      limit_ms);
+  if (trace != nullptr) {
+    trace->push_back("the reference walker's run of the same world:");
+    for (const std::string& line : scheduler.TraceLines()) trace->push_back("  " + line);
+  }
+  for (size_t i = 0; i < scales.size(); ++i) {
+    rows[i].frames = scales[i]->FramesRead();
+    rows[i].span_ms = SpanOf(*scales[i]);
+    rows[i].after = ContentsOf(scales[i]->Tables(), s.table);
+    if (!scales[i]->OverBound().empty() && over_bound->empty())
+      *over_bound = "scale " + std::to_string(s.scales[i]) + ": " + scales[i]->OverBound();
+  }
+  return rows;
+}
+
+// Holds one row of the library's run to the reference walker's (rows the
+// walker ended Done with the right data only: elsewhere the rules give no
+// yardstick): the row ends Done too, its scale read no more frames than
+// the walker's plus one per fault the library's run met on it, and its
+// traffic lasted no longer than kTimeShare times the walker's plus
+// kMsPerFault per fault met. Both are measured at the scale, from the first
+// connect try to the last thing on any connection, the same way for both.
+RowCost JudgeCost(const Expectation& expect, const Contents& before, const ReferenceRow& ref,
+                  const SimScale& scale, int32_t state, int row, Verdict& verdict) {
+  RowCost cost;
+  cost.row = row;
+  cost.reference_state = ref.walk.state;
+  cost.library_frames = scale.FramesRead();
+  cost.reference_frames = ref.frames;
+  cost.faults_met = scale.FaultsMet();
+  cost.library_ms = SpanOf(scale);
+  cost.reference_ms = ref.span_ms;
+  if (ref.walk.state != kWalkDone) return cost;
+  if (expect.kind == JobKind::Receive) {
+    const std::vector<sim::Bytes> want = ExpectedRecords(expect, before);
+    if (ref.walk.records != want) return cost;
+  } else if (ref.after != ExpectedContents(expect.table, before, expect.sent)) {
+    return cost;
+  }
+  cost.judged = true;
+  const std::string at = "row " + std::to_string(row) + ": ";
+  const std::string yardstick = "the protocol's rules end Done in " +
+                                std::to_string(cost.reference_ms) + " ms and " +
+                                std::to_string(cost.reference_frames) + " frames";
+  if (state != Done)
+    verdict.Fail(at + "ended in state " + std::to_string(state) + " where " + yardstick);
+  if (cost.library_frames > cost.reference_frames + cost.faults_met)
+    verdict.Fail(at + "the scale read " + std::to_string(cost.library_frames) + " frames where " +
+                 yardstick + ", with " + std::to_string(cost.faults_met) + " faults met");
+  const double allowed =
+      kTimeShare * double(cost.reference_ms) + double(kMsPerFault * cost.faults_met);
+  if (double(cost.library_ms) > allowed)
+    verdict.Fail(at + "took " + std::to_string(cost.library_ms) + " ms where " + yardstick +
+                 ", with " + std::to_string(cost.faults_met) + " faults met (allowed " +
+                 std::to_string(uint64_t(allowed)) + " ms)");
+  return cost;
+}
 
 // The host's view factory is set for one run and cleared after it.
 class ActiveWorld {
@@ -202,15 +421,10 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
   // What each scale holds before the job, by the simulator's own tables.
   const std::vector<sim::Frame> seed_frames =
       ConvertedFrames(dir, "seed.txt", s.table, 0, settings);
-  std::vector<std::unique_ptr<SimScale>> scales;
-  for (size_t i = 0; i < s.scales.size(); ++i) {
-    scales.push_back(std::make_unique<SimScale>(scheduler, network, s.scales[i], s.profiles[i]));
-    for (const sim::Frame& f : seed_frames) scales.back()->Tables().Apply(f);
-    for (const sim::Bytes& record : s.records_before)
-      scales.back()->Tables().Put(static_cast<uint16_t>(s.table), record);
-    network.Listen(static_cast<uint16_t>(kFirstPort + s.scales[i]), scales.back().get());
-  }
+  MemoryWatch::Get().Begin(seed);
+  std::vector<std::unique_ptr<SimScale>> scales = MakeScales(scheduler, network, s, seed_frames);
   SimScale second(scheduler, network, kSecondJobScale, FaultProfile{});
+  second.WatchAlarm(MemoryWatch::Get().Alarm());
   network.Listen(kFirstPort + kSecondJobScale, &second);
   std::vector<Contents> before;
   for (auto& scale : scales) before.push_back(ContentsOf(scale->Tables(), s.table));
@@ -230,7 +444,8 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
   expect.plu_name2_off = settings.plu_name2_off;
   for (const FaultProfile& p : s.profiles) {
     const bool unfilled = p.reply_crc != sim::ReplyCrc::kRight;
-    const bool answers_twice = p.duplicate != 0 || p.stale != 0 || p.stale_for_ever;
+    const bool answers_twice = p.duplicate != 0 || p.stale != 0 || p.stale_for_ever ||
+                               p.ack_twice != 0 || p.status_behind != 0;
     if ((unfilled && p.garble != 0) || (p.short_reply != 0 && answers_twice)) {
       expect.undetectable_changes = true;
     }
@@ -306,16 +521,26 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
         }
         host_ended = true;
       },
-      JobBoundMs(s) + kAfterBoundMs);
+      RunLimitMs(s));
   result.virtual_ms = scheduler.Now();
   result.switches = scheduler.Switches();
   result.tasks = scheduler.TasksStarted();
   result.ended = scheduler.AllTasksEnded();
 
   Verdict verdict(result.violations);
+  std::vector<std::string> reference_trace;
   if (outcome == Scheduler::Outcome::Deadlock)
     verdict.Fail("every task waits for something that never comes");
-  if (outcome == Scheduler::Outcome::TimeLimit) verdict.Fail("the run did not end in virtual time");
+  if (outcome == Scheduler::Outcome::TimeLimit)
+    verdict.Fail("the run did not end in virtual time (its bound " + std::to_string(RunLimitMs(s)) +
+                 " ms)");
+  if (MemoryWatch::Get().Raised())
+    verdict.Fail("the run's memory grew past " + std::to_string(kMemoryBoundBytes >> 20) + " MB");
+  for (const auto& scale : scales) {
+    if (!scale->OverBound().empty())
+      verdict.Fail("scale " + std::to_string(scale->Number()) + ": " + scale->OverBound());
+  }
+  if (!second.OverBound().empty()) verdict.Fail("the second job's scale: " + second.OverBound());
   if (outcome == Scheduler::Outcome::AllEnded && main_end > JobBoundMs(s))
     verdict.Fail("the job took " + std::to_string(main_end) + " ms, past its bound of " +
                  std::to_string(JobBoundMs(s)) + " ms");
@@ -359,6 +584,18 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
       CheckRowEndsDone(due, result.states[i], "row " + std::to_string(row), verdict);
     }
     CheckResultCode(result.returned, result.states, stopped, verdict);
+    // The cost judge, in worlds where the reference walker can be run as
+    // the library's run was: nobody pressed Stop, every thread started, the
+    // disk takes the file, and the network is quick.
+    if (!stopped && s.thread_failures == 0 && !s.disk_limited && s.latency_hi <= kJudgedLatencyMs) {
+      std::string over_bound;
+      const std::vector<ReferenceRow> reference = RunReference(
+          s, expect, seed_frames, RunLimitMs(s), &over_bound, trace ? &reference_trace : nullptr);
+      if (!over_bound.empty()) verdict.Fail("the reference walker's run: " + over_bound);
+      for (size_t i = 0; i < s.scales.size(); ++i)
+        result.costs.push_back(JudgeCost(expect, before[i], reference[i], *scales[i],
+                                         result.states[i], static_cast<int>(i) + 1, verdict));
+    }
     if (s.second_job && views.size() >= 2) {
       Expectation second_expect;
       second_expect.kind = JobKind::Send;
@@ -414,9 +651,13 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
     if (second_view != nullptr) DigestCells(digest, "second dialog", *second_view);
     DigestScale(digest, "second job's scale", second, platform::sim::kNever);
   }
+  MemoryWatch::Get().End();
   result.digest = digest.Value();
   result.digest_text = digest.Text();
-  if (trace) result.trace = scheduler.TraceLines();
+  if (trace) {
+    result.trace = scheduler.TraceLines();
+    result.trace.insert(result.trace.end(), reference_trace.begin(), reference_trace.end());
+  }
   return result;
 }
 

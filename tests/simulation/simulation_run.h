@@ -12,12 +12,25 @@
 
 namespace veltrax::simulation {
 
+// One row's cost against the reference walker's (reference_walker.h).
+struct RowCost {
+  int row = 0;
+  // The walker ended Done with the right data: the row was held to it.
+  bool judged = false;
+  int32_t reference_state = -1;
+  uint64_t library_frames = 0, reference_frames = 0;  // read by the row's scale
+  uint64_t faults_met = 0;                            // in the library's run
+  uint64_t library_ms = 0, reference_ms = 0;          // the scale's traffic, first try to last
+};
+
 struct RunResult {
   uint64_t seed = 0;
   Scenario scenario;
   int32_t returned = 0;         // the main job's result code
   std::vector<int32_t> states;  // its rows' RESULT values, -99 when absent
   std::vector<std::string> violations;
+  // The rows held to the reference walker, when the world could be.
+  std::vector<RowCost> costs;
   // The rows that nothing stood in the way of, held to end Done.
   int rows_due_done = 0;
   std::vector<std::string> trace;  // when asked for
