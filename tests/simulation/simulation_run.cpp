@@ -588,10 +588,15 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
     // the library's run was: nobody pressed Stop, every thread started, the
     // disk takes the file, and the network is quick.
     if (!stopped && s.thread_failures == 0 && !s.disk_limited && s.latency_hi <= kJudgedLatencyMs) {
+      // The rules themselves may go on for ever (a stale reply sets the
+      // reconnect budget back): a walk past a bound of the run is stopped
+      // there, ends failed and gives no yardstick; it is no fault of the
+      // library's.
       std::string over_bound;
       const std::vector<ReferenceRow> reference = RunReference(
           s, expect, seed_frames, RunLimitMs(s), &over_bound, trace ? &reference_trace : nullptr);
-      if (!over_bound.empty()) verdict.Fail("the reference walker's run: " + over_bound);
+      if (trace && !over_bound.empty())
+        reference_trace.push_back("the reference walker's run stopped: " + over_bound);
       for (size_t i = 0; i < s.scales.size(); ++i)
         result.costs.push_back(JudgeCost(expect, before[i], reference[i], *scales[i],
                                          result.states[i], static_cast<int>(i) + 1, verdict));
