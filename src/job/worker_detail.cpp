@@ -23,16 +23,6 @@ std::string NoAnswerDetail(const std::string& what, const AttemptCounts& counts)
     if (!replies.empty()) replies += ", ";
     replies += Counted(counts.stale, "reply was", "replies were") + " an earlier answer again";
   }
-  if (counts.uncertain > 0) {
-    if (!replies.empty()) replies += ", ";
-    replies +=
-        Counted(counts.uncertain, "status was", "statuses were") + " not certainly this request's";
-  }
-  if (counts.joined > 0) {
-    if (!replies.empty()) replies += ", ";
-    replies += Counted(counts.joined, "reply was", "replies were") +
-               " completed behind one cut short, and may have been two";
-  }
   if (!replies.empty()) text += " (" + replies + ")";
   return text;
 }

@@ -19,8 +19,6 @@ struct AttemptCounts {
   int reconnections = 0;
   int not_valid = 0;  // replies that were no replies (mark, size, checksum)
   int stale = 0;      // valid replies that answered an earlier message
-  int uncertain = 0;  // bare statuses that may have been an earlier message's
-  int joined = 0;     // replies completed behind a cut one, from a scale without checksums
 };
 std::string NoAnswerDetail(const std::string& what, const AttemptCounts& counts);
 

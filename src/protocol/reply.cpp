@@ -12,18 +12,23 @@ constexpr int kFrameOverhead = static_cast<int>(frame_layout::kFrameOverhead);
 
 int AtMost(int value, int capacity) { return value < capacity ? value : capacity; }
 
-const MessageFraming kReplyFraming{&ReplyExtent, &OpensLikeAReply};
+const MessageFraming kReplyFraming{&ReplyExtent, &OpensLikeAReply,
+                                   static_cast<int>(reply_layout::kMinimumSize)};
 
 }  // namespace
 
 Reply ParseReply(const uint8_t* bytes, size_t received) {
   Reply reply;
   reply.opens = received > 0 && OpensLikeAReply(bytes[0]);
-  reply.whole = IsValidReply(bytes, received);
-  if (!reply.whole) return reply;
-  reply.crc_holds = ReplyCrcHolds(bytes);
+  reply.valid = ReplyHeaderStands(bytes, received);
+  if (!reply.valid) return reply;
   reply.status = static_cast<ReplyStatus>(GetU16Le(bytes + reply_layout::kOperation) >> 12);
   reply.record_count = GetU16Le(bytes + reply_layout::kRecordCount);
+  const size_t records =
+      static_cast<size_t>(reply.record_count) * GetU16Le(bytes + reply_layout::kRecordSize);
+  reply.records_whole = received >= reply_layout::kPayload + records;
+  reply.whole = IsValidReply(bytes, received);
+  reply.crc_holds = reply.whole && ReplyCrcHolds(bytes);
   reply.record = bytes + reply_layout::kPayload;
   reply.record_size = reply.record_count == 0 ? 0 : GetU16Le(bytes + reply_layout::kRecordSize);
   return reply;

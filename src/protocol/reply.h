@@ -34,10 +34,15 @@ struct Reply {
   // The bytes open as a reply: ReplyMark 102, or the start mark 2 of the
   // relay's plain login answer. Bytes that do not answer nothing.
   bool opens = false;
-  // Checked: at least 15 bytes, ReplyMark 102, then a frame whose Length is
-  // RecordCount x RecordSize + 8 and whose bytes all arrived. Everything
-  // below is read only when it holds.
+  // Checked as a reply is judged when it stands: at least 15 bytes,
+  // ReplyMark 102, then a frame header whose Length is RecordCount x
+  // RecordSize + 8. The status and the counts below are read only when it
+  // holds.
+  bool valid = false;
+  // Valid, and every byte it announces arrived, its CRC included.
   bool whole = false;
+  // Valid, and its records arrived whole (its CRC may still be missing).
+  bool records_whole = false;
   // Checked when whole: the CRC behind the payload is that of the frame.
   // The protocol does not oblige a scale to fill it; ReplyChecksums decides
   // what a failing one means.
@@ -45,7 +50,8 @@ struct Reply {
   ReplyStatus status = ReplyStatus::kAccepted;
   uint16_t record_count = 0;
   // The first record and its size; a reply of no records carries none of
-  // the bytes its RecordSize names, so its record size counts as 0.
+  // the bytes its RecordSize names, so its record size counts as 0. Its
+  // bytes may be read only when records_whole.
   const uint8_t* record = nullptr;
   size_t record_size = 0;
 };

@@ -112,6 +112,11 @@ bool IsValidReply(const uint8_t* reply, size_t received) {
   return IsValidFrame(reply + reply_layout::kFrame, received - reply_layout::kFrame);
 }
 
+bool ReplyHeaderStands(const uint8_t* reply, size_t received) {
+  return received >= reply_layout::kMinimumSize && reply[reply_layout::kReplyMark] == kReplyMark &&
+         HeaderIsConsistent(reply + reply_layout::kFrame);
+}
+
 bool ReplyCrcHolds(const uint8_t* reply) {
   const uint8_t* frame = reply + reply_layout::kFrame;
   const size_t crc_at = CrcOffset(frame);

@@ -115,6 +115,11 @@ bool IsValidFrame(const uint8_t* frame, size_t size);
 // 102, then a frame as IsValidFrame checks it, within the received bytes.
 bool IsValidReply(const uint8_t* reply, size_t received);
 
+// True when the received bytes stand as a reply, whether or not all the
+// bytes it announces came: at least 15 of them, ReplyMark 102, StartMark 2
+// and RecordCount x RecordSize + 8 = Length (in 32 bits).
+bool ReplyHeaderStands(const uint8_t* reply, size_t received);
+
 // True when the CRC behind a reply's payload is the CRC of its frame. The
 // reply must have passed IsValidReply. The protocol does not oblige a scale
 // to fill its replies' CRCs; ReplyChecksums decides what a failing one means.

@@ -15,6 +15,9 @@ struct MessageFraming {
   // Whether bytes opening with this one can be a message; anything else is
   // the tail of one or noise, and answers nothing.
   bool (*opens_message)(uint8_t first) = nullptr;
+  // The bytes a message needs before it can be judged as it stands, when
+  // the rest it announces has not come.
+  int stands_from = 0;
 };
 
 }  // namespace veltrax

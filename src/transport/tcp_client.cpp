@@ -3,15 +3,6 @@
 #include <algorithm>
 
 namespace veltrax {
-namespace {
-
-// Callers look at the first bytes of a buffer to tell a reply from leftovers
-// of an earlier one, so those bytes are cleared before every receive.
-void ClearHead(uint8_t* buffer, int capacity) {
-  for (int i = 0; i < 4 && i < capacity; ++i) buffer[i] = 0;
-}
-
-}  // namespace
 
 TcpClient::TcpClient(platform::Env& env, const MessageFraming& framing)
     : env_(env), framing_(framing), library_started_(env.StartSocketLibrary()) {}
@@ -96,7 +87,12 @@ int TcpClient::Connect(const char* host, int port, uint32_t timeout_ms) {
 void TcpClient::Close() {
   if (socket_ != platform::kNoSocket) Drop();
   // What the old connection still had on its way belongs to no later message.
-  pending_.clear();
+  current_ = Current::None;
+  held_ = 0;
+  owed_.clear();
+  tail_left_ = 0;
+  rests_never_come_ = false;
+  slowest_ms_ = 0;
 }
 
 int TcpClient::WaitReadable(uint32_t timeout_ms) {
@@ -141,29 +137,10 @@ TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint
   return Sending::Whole;
 }
 
-// One receive: the bytes that came (at least one), 0 when none could be
-// read after all, or kConnectionLost with the socket closed.
-int TcpClient::ReceiveSome(uint8_t* buffer, int capacity) {
-  const platform::IoResult result = env_.Receive(socket_, buffer, capacity);
-  switch (result.status) {
-    case platform::IoStatus::Moved:
-      return result.count;
-    case platform::IoStatus::WouldBlock:
-      return 0;
-    case platform::IoStatus::Closed:
-    case platform::IoStatus::Failed:
-      break;
-  }
-  Close();
-  return kConnectionLost;
-}
-
-// Waits one slice of the time-out for bytes: 1 when some are there, 0 when
-// the slice passed (after a short pause), kConnectionLost when the wait
-// failed, the socket then closed.
-int TcpClient::AwaitBytes(uint32_t start, uint32_t timeout_ms) {
+int TcpClient::ReadMore(uint32_t start, uint32_t timeout_ms, Arrival arrival) {
   const int ready = WaitSlice(start, timeout_ms);
   if (ready < 0) {
+    peer_closed_ = false;
     Close();
     return kConnectionLost;
   }
@@ -172,67 +149,99 @@ int TcpClient::AwaitBytes(uint32_t start, uint32_t timeout_ms) {
     if (!(stop_ && stop_->Raised())) env_.SleepMs(kReplyPollPauseMs);
     return 0;
   }
-  return 1;
+  return ReceiveOnce(arrival);
 }
 
-// Returns the size of the whole reply, kTimedOut when the time-out passed
-// before it was whole, or kConnectionLost.
-int TcpClient::GatherReply(uint8_t* reply, int received, int capacity, uint32_t start,
-                           uint32_t timeout_ms) {
-  while (received < framing_.extent(reply, received, capacity)) {
-    if (Since(start) > timeout_ms || Aborted()) {
-      // The rest of this reply is still on its way: keep its start, so that
-      // the next wait completes it instead of taking its tail for a reply.
-      if (framing_.opens_message(reply[0]))
-        pending_.insert(pending_.begin(), reply, reply + received);
-      return kTimedOut;
-    }
-    const int ready = AwaitBytes(start, timeout_ms);
-    if (ready < 0) return ready;
-    if (ready == 0) continue;
-    const int more = ReceiveSome(reply + received, capacity - received);
-    if (more < 0) return more;
-    received += more;
+int TcpClient::ReceiveOnce(Arrival arrival) {
+  const size_t begin = held_;
+  const platform::IoResult result =
+      env_.Receive(socket_, intake_.data() + begin, static_cast<int>(intake_.size() - begin));
+  switch (result.status) {
+    case platform::IoStatus::Moved:
+      Take(begin, begin + static_cast<size_t>(result.count), arrival);
+      return result.count;
+    case platform::IoStatus::WouldBlock:
+      return 0;
+    case platform::IoStatus::Closed:
+      peer_closed_ = true;
+      break;
+    case platform::IoStatus::Failed:
+      peer_closed_ = false;
+      break;
   }
-  // One receive may bring the next reply too (a late answer and the one
-  // after it, back to back): keep what lies behind this reply for later, if
-  // it opens as a reply does. Anything else there is the tail of a reply
-  // whose header lied about its length; it answers nothing.
-  const int extent = framing_.extent(reply, received, capacity);
-  if (received > extent) {
-    if (framing_.opens_message(reply[extent])) {
-      pending_.insert(pending_.begin(), reply + extent, reply + received);
-    }
-    received = extent;
-  }
-  return received;
+  Close();
+  return kConnectionLost;
 }
 
-// One reply: a kept one first, else the next that arrives before the time-out.
-int TcpClient::AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeout_ms) {
-  int received = 0;
-  int kept = 0;
-  last_reply_joined_ = false;
-  if (!pending_.empty()) {
-    received =
-        static_cast<int>(pending_.size()) < capacity ? static_cast<int>(pending_.size()) : capacity;
-    std::copy(pending_.begin(), pending_.begin() + received, reply);
-    pending_.erase(pending_.begin(), pending_.begin() + received);
-    kept = received;
+// What one receive brought, in intake_[begin, end). A reply counts only
+// where it opens a receive: bytes behind a reply (or behind the rest of
+// one) in the same receive are dropped, as they would be with one receive
+// per reply, and neither answer nor pay anything. So a second copy of a
+// reply, or a stray status behind a record, is never counted.
+void TcpClient::Take(size_t begin, size_t end, Arrival arrival) {
+  if (begin == end) return;
+  const uint8_t first = intake_[begin];
+  if (current_ == Current::None && tail_left_ > 0 && !framing_.opens_message(first)) {
+    // The rest of a reply handed on cut short.
+    const size_t skipped = std::min(static_cast<size_t>(tail_left_), end - begin);
+    tail_left_ -= static_cast<int>(skipped);
+    held_ = 0;
+    return;
+  }
+  if (current_ == Current::Earlier && arrival == Arrival::Answering &&
+      framing_.opens_message(first)) {
+    // A reply that opens the first receive after the message went out: the
+    // earlier one still in pieces has paid already, and is given up.
+    current_ = Current::None;
+  }
+  if (current_ == Current::None) {
+    tail_left_ = 0;
+    std::copy(intake_.begin() + static_cast<std::ptrdiff_t>(begin),
+              intake_.begin() + static_cast<std::ptrdiff_t>(end), intake_.begin());
+    held_ = end - begin;
+    if (!framing_.opens_message(first)) {
+      // Noise, or the tail of a reply whose header lied about its length.
+      current_ = arrival == Arrival::Answering ? Current::Noise : Current::None;
+      if (current_ == Current::None) held_ = 0;
+      return;
+    }
+    if (arrival == Arrival::Answering) {
+      current_ = Current::Answer;
+    } else {
+      current_ = Current::Earlier;
+      Pay();
+    }
   } else {
-    while (received == 0) {
-      if (Since(start) > timeout_ms || Aborted()) return kTimedOut;
-      const int ready = AwaitBytes(start, timeout_ms);
-      if (ready < 0) return ready;
-      if (ready == 0) continue;
-      ClearHead(reply, capacity);
-      received = ReceiveSome(reply, capacity);
-      if (received < 0) return received;
+    held_ = end;
+  }
+  if (current_ == Current::Noise) return;
+  const int extent = framing_.extent(intake_.data(), static_cast<int>(held_), capacity_);
+  if (static_cast<int>(held_) >= extent) {
+    held_ = static_cast<size_t>(extent);  // what lies behind it is dropped
+    if (current_ == Current::Earlier) {
+      current_ = Current::None;
+      held_ = 0;
     }
   }
-  const int whole = GatherReply(reply, received, capacity, start, timeout_ms);
-  last_reply_joined_ = kept > 0 && whole > kept;
-  return whole;
+}
+
+bool TcpClient::ReadWaiting() {
+  // A few reads at most: a scale that streams would otherwise hold the
+  // message back for ever, and what comes later is still no answer to it.
+  constexpr int kReadsBeforeSend = 4;
+  for (int read = 0; read < kReadsBeforeSend && IsOpen(); ++read) {
+    if (env_.WaitReadable(socket_, 0) <= 0) break;
+    if (ReceiveOnce(Arrival::Earlier) <= 0) break;
+  }
+  return IsOpen();
+}
+
+void TcpClient::Pay() {
+  if (owed_.empty()) return;
+  // Where one answer is owed the reply is its answer, and tells how long
+  // this scale may take; where more are, it may answer any of them.
+  if (owed_.size() == 1) slowest_ms_ = std::max(slowest_ms_, Since(owed_.front()));
+  owed_.pop_front();
 }
 
 int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
@@ -240,6 +249,10 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
   const uint32_t start = env_.TickCount();
   if (socket_ == platform::kNoSocket) return kConnectionLost;
   if (Aborted()) return kTimedOut;  // nothing goes out once Stop was seen
+  if (!ReadWaiting()) return kConnectionLost;
+  // The rest of the last reply cut short has not come by the next message:
+  // this scale announces bytes it never sends.
+  if (tail_left_ > 0 && current_ == Current::None) rests_never_come_ = true;
   switch (SendWhole(message, length, start, timeout_ms)) {
     case Sending::Whole:
       break;
@@ -250,36 +263,93 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
       return kConnectionLost;
   }
   if (capacity <= 0) return 0;
-  return AwaitReply(reply, capacity, start, timeout_ms);
+  capacity_ = std::min(capacity, static_cast<int>(intake_.size()));
+  owed_.push_back(start);
+  // The first reply to open a receive after the message went out.
+  while (current_ != Current::Answer && current_ != Current::Noise) {
+    if (Since(start) > timeout_ms || Aborted()) return kTimedOut;
+    const int more = ReadMore(start, timeout_ms, Arrival::Answering);
+    if (more < 0) return more;
+  }
+  if (current_ == Current::Answer) {
+    uint32_t last_arrival = env_.TickCount();
+    int extent = framing_.extent(intake_.data(), static_cast<int>(held_), capacity_);
+    while (static_cast<int>(held_) < extent) {
+      if (Since(start) > timeout_ms || Aborted() || Since(last_arrival) >= kRestWaitMs) break;
+      // A scale whose announced rests never come is judged at once where
+      // its reply stands.
+      if (rests_never_come_ && static_cast<int>(held_) >= framing_.stands_from) break;
+      // The wait for the rest ends kRestWaitMs after the last bytes came,
+      // or at the time-out if that is sooner.
+      const uint32_t rest_end = static_cast<uint32_t>(last_arrival - start) + kRestWaitMs;
+      const int more = ReadMore(start, std::min(timeout_ms, rest_end), Arrival::Answering);
+      if (more < 0) return more;
+      if (more > 0) {
+        last_arrival = env_.TickCount();
+        extent = framing_.extent(intake_.data(), static_cast<int>(held_), capacity_);
+      }
+    }
+    tail_left_ = extent - static_cast<int>(held_);
+    Pay();
+  }
+  const int count = static_cast<int>(std::min(held_, static_cast<size_t>(capacity)));
+  std::copy(intake_.begin(), intake_.begin() + count, reply);
+  current_ = Current::None;
+  held_ = 0;
+  return count;
 }
 
-int TcpClient::ReceiveReply(uint8_t* reply, int capacity, uint32_t timeout_ms) {
-  if (socket_ == platform::kNoSocket) return kConnectionLost;
-  if (capacity <= 0) return kTimedOut;
-  return AwaitReply(reply, capacity, env_.TickCount(), timeout_ms);
+int TcpClient::CompleteReply(uint8_t* reply, int received, int capacity, uint32_t timeout_ms) {
+  const uint32_t start = env_.TickCount();
+  int extent = framing_.extent(reply, received, capacity);
+  while (received < extent && tail_left_ > 0) {
+    if (Since(start) > timeout_ms || Aborted()) break;
+    const int ready = WaitSlice(start, timeout_ms);
+    if (ready < 0) {
+      Close();
+      return kConnectionLost;
+    }
+    if (ready == 0) {
+      if (!(stop_ && stop_->Raised())) env_.SleepMs(kReplyPollPauseMs);
+      continue;
+    }
+    // The rest goes straight behind what came; what lies behind the reply
+    // in the same receive is dropped.
+    const platform::IoResult result = env_.Receive(socket_, reply + received, capacity - received);
+    if (result.status == platform::IoStatus::WouldBlock) continue;
+    if (result.status != platform::IoStatus::Moved) {
+      peer_closed_ = result.status == platform::IoStatus::Closed;
+      Close();
+      return kConnectionLost;
+    }
+    received += result.count;
+    extent = framing_.extent(reply, received, capacity);
+    if (received > extent) received = extent;
+    tail_left_ = std::max(0, extent - received);
+  }
+  return received;
 }
 
-int TcpClient::DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quiet_ms,
-                               uint32_t limit_ms) {
-  pending_.clear();
+int TcpClient::AwaitOwed(uint32_t wait_ms) {
+  const uint32_t start = env_.TickCount();
+  while (!owed_.empty() && IsOpen()) {
+    if (Since(start) > wait_ms || Aborted()) break;
+    if (ReadMore(start, wait_ms, Arrival::Earlier) < 0) break;
+  }
+  if (!IsOpen()) owed_.clear();
+  return Owed();
+}
+
+int TcpClient::DrainUntilQuiet(uint32_t quiet_ms, uint32_t limit_ms) {
   if (socket_ == platform::kNoSocket) return 0;  // a lost connection sends nothing more
   const uint32_t begin = env_.TickCount();
   uint32_t start = begin;
   for (;;) {
     if (Since(start) > quiet_ms || Aborted()) return kDrainQuiet;
     if (Since(begin) > limit_ms) return kDrainNeverQuiet;
-    if (capacity <= 0 || WaitSlice(start, quiet_ms) <= 0) {
-      env_.SleepMs(kDrainPollPauseMs);
-      continue;
-    }
-    ClearHead(buffer, capacity);
-    const platform::IoResult result = env_.Receive(socket_, buffer, capacity);
-    if (result.status == platform::IoStatus::WouldBlock) continue;
-    if (result.status != platform::IoStatus::Moved) {
-      Close();
-      return result.status == platform::IoStatus::Closed ? 0 : kDrainFailed;
-    }
-    start = env_.TickCount();  // the quiet period begins again
+    const int more = ReadMore(start, quiet_ms, Arrival::Earlier);
+    if (more < 0) return peer_closed_ ? 0 : kDrainFailed;
+    if (more > 0) start = env_.TickCount();  // the quiet period begins again
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,7 +41,7 @@ class TcpClient {
   // Stop is raised.
   static constexpr uint32_t kAbortPollMs = 100;
 
-  // SendAndReceive and ReceiveReply results besides a reply's size (and 0).
+  // SendAndReceive results besides a reply's size (and 0).
   static constexpr int kTimedOut = -1;
   // The scale closed or reset the connection, a send or receive failed, or a
   // message went out only in part: the socket is closed, and every later
@@ -51,6 +52,16 @@ class TcpClient {
   static constexpr int kDrainQuiet = -1;
   static constexpr int kDrainFailed = -2;      // a receive error
   static constexpr int kDrainNeverQuiet = -3;  // the overall limit passed first
+
+  // A reply whose announced bytes have not all come waits this long for
+  // more (each arrival starts it again), within its time-out. A reply cut
+  // into segments comes together within microseconds on a network; one
+  // whose rest is still missing after this long is judged as it stands
+  // (a short one then answers nothing), since some scales announce bytes
+  // they never send.
+  static constexpr uint32_t kRestWaitMs = 200;
+  // The most bytes one receive reads: more than any reply.
+  static constexpr int kIntakeSize = 2048;
 
   // Asked during every wait; once it returns true the wait ends as a
   // time-out (Connect: as no connection). Lets a worker see Stop while it
@@ -68,10 +79,12 @@ class TcpClient {
 
   // Connects to a dotted IPv4 address within three tries of timeout_ms each,
   // 300 ms apart. Returns kConnected with the socket in blocking mode, or one
-  // of the negative results above with no socket open.
+  // of the negative results above with no socket open. A new connection
+  // owes nothing and holds no bytes.
   int Connect(const char* host, int port, uint32_t timeout_ms);
 
-  // Closes the socket if one is open; safe to repeat.
+  // Closes the socket if one is open; safe to repeat. What the connection
+  // still owed or held goes with it.
   void Close();
 
   bool IsOpen() const { return socket_ != platform::kNoSocket; }
@@ -93,43 +106,68 @@ class TcpClient {
   int WaitReadable(uint32_t timeout_ms);
   bool IsReadable(uint32_t timeout_ms) { return WaitReadable(timeout_ms) > 0; }
 
-  // Sends the whole message and waits for one reply. Returns the reply's size,
-  // 0 when capacity is 0 or less and the message went out, kTimedOut when the
-  // time-out passed first, or kConnectionLost. A reply that arrives in pieces
-  // is gathered until the frame its first bytes announce is whole; one still
-  // incomplete at the time-out counts as none, and its bytes are kept as the
-  // start of the next reply, so that its tail never passes for one. Bytes
-  // that arrived behind a whole reply are kept as the start of the next one.
-  // A reply announcing more than capacity can never be whole: it is returned
-  // at once as it came, for the caller's checks to refuse.
+  // Sends the whole message and waits for its reply. Returns the reply's
+  // size, 0 when capacity is 0 or less and the message went out, kTimedOut
+  // when no reply began within the time-out, or kConnectionLost.
+  //
+  // The connection keeps count of the answers it owes: every message that
+  // went out owes one, and every reply that arrives pays the oldest. Bytes
+  // that arrived before the message went out never answer it: they are read
+  // off first and pay what they can of earlier debts; the rest is dropped.
+  // So a second copy of a reply, or a stray reply behind one, never answers
+  // the next message. The reply returned is the first to begin after the
+  // message went out; bytes behind it wait for the next call, which takes
+  // them for earlier answers.
+  //
+  // A reply that arrives in pieces is gathered until the frame its first
+  // bytes announce is whole; while its bytes are missing it waits at most
+  // kRestWaitMs after the last of them came (never past the time-out), and
+  // is then returned as it stands (LastReplyCutShort). Bytes that open no
+  // reply are returned as they came, for the caller's checks to refuse, and
+  // pay nothing. A reply announcing more than capacity can never be whole:
+  // it is returned at once as it came.
   //
   // A message goes whole or the connection goes: a send that moved part of it
   // finishes it within the time-out or closes the connection, since a scale
   // reads its stream frame by frame and a frame begun again from its first
   // byte would frame everything after it wrong. A send that moved nothing by
-  // the time-out leaves the connection as it was. No wait lasts past the
-  // time-out.
+  // the time-out leaves the connection as it was and owes nothing.
   int SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
                      uint32_t timeout_ms);
 
-  // Waits for one more reply without sending anything (a scale that was late
-  // may still answer an earlier message). Returns its size, kTimedOut when
-  // the time-out passed first, or kConnectionLost.
-  int ReceiveReply(uint8_t* reply, int capacity, uint32_t timeout_ms);
+  // Whether the reply the last SendAndReceive returned still missed some of
+  // the bytes it announced.
+  bool LastReplyCutShort() const { return tail_left_ > 0; }
 
-  // Whether the reply the last SendAndReceive or ReceiveReply returned was
-  // completed from kept bytes: the start of a reply (cut short by a wait's
-  // time-out, or come behind another) whose rest had to be received. That
-  // rest is either its own or the next reply's run on behind it; only the
-  // CRC, where the scale fills it, tells which.
-  bool LastReplyWasJoined() const { return last_reply_joined_; }
+  // Waits up to timeout_ms for the rest of the reply the last SendAndReceive
+  // returned cut short, appending it behind the received bytes in reply.
+  // Returns the reply's size then (still short when the rest did not come),
+  // or kConnectionLost.
+  int CompleteReply(uint8_t* reply, int received, int capacity, uint32_t timeout_ms);
 
-  // Reads and discards what the peer still sends, kept bytes included.
-  // Returns kDrainQuiet once nothing has arrived for quiet_ms, 0 when the peer
-  // closed or reset the connection, kDrainFailed on another receive error
-  // (both close the socket), and kDrainNeverQuiet when the line was still
-  // busy limit_ms after the start.
-  int DrainUntilQuiet(uint8_t* buffer, int capacity, uint32_t quiet_ms, uint32_t limit_ms);
+  // Answers the connection still owes for messages sent on it.
+  int Owed() const { return static_cast<int>(owed_.size()); }
+
+  // The longest a reply took on this connection, from its message's send to
+  // its first byte, counted only where one answer was owed (where more
+  // were, no reply tells which message it answers).
+  uint32_t SlowestAnswerMs() const { return slowest_ms_; }
+
+  // Reads the replies still owed, each paying a debt, until none is owed,
+  // wait_ms passed, or the connection was lost. Returns the answers still
+  // owed (0 after a lost connection: nothing more can come).
+  int AwaitOwed(uint32_t wait_ms);
+
+  // An answer still owed can no longer be told from a later message's
+  // (where no new connection can be had): the debt is written off.
+  void ForgetOwed() { owed_.clear(); }
+
+  // Reads and discards what the peer still sends, each reply paying a debt.
+  // Returns kDrainQuiet once nothing has arrived for quiet_ms, 0 when the
+  // peer closed or reset the connection, kDrainFailed on another receive
+  // error (both close the socket), and kDrainNeverQuiet when the line was
+  // still busy limit_ms after the start.
+  int DrainUntilQuiet(uint32_t quiet_ms, uint32_t limit_ms);
 
  private:
   int OpenConfigured();
@@ -137,11 +175,20 @@ class TcpClient {
   bool TryConnect(const platform::Ipv4Address& address, uint16_t port, uint32_t timeout_ms);
   enum class Sending { Whole, Nothing, Lost };
   Sending SendWhole(const uint8_t* message, int length, uint32_t start, uint32_t timeout_ms);
-  int ReceiveSome(uint8_t* buffer, int capacity);
-  int AwaitReply(uint8_t* reply, int capacity, uint32_t start, uint32_t timeout_ms);
-  int GatherReply(uint8_t* reply, int received, int capacity, uint32_t start, uint32_t timeout_ms);
   int WaitSlice(uint32_t start, uint32_t timeout_ms, bool for_writing = false);
-  int AwaitBytes(uint32_t start, uint32_t timeout_ms);
+  // Whether bytes come while a message waits for its answer, or before the
+  // next message goes out (or while debts are awaited or drained).
+  enum class Arrival { Answering, Earlier };
+  // Waits one slice of the time-out and receives once: the bytes read, 0
+  // when none came in the slice, or kConnectionLost.
+  int ReadMore(uint32_t start, uint32_t timeout_ms, Arrival arrival);
+  // One receive, the socket known to be readable.
+  int ReceiveOnce(Arrival arrival);
+  // Sorts what one receive brought into the reply it opens or continues.
+  void Take(size_t begin, size_t end, Arrival arrival);
+  // Reads what the system already holds, without waiting, as earlier bytes.
+  bool ReadWaiting();
+  void Pay();
   bool Aborted() const { return (stop_ && stop_->Raised()) || (abort_ && abort_()); }
   // Tick differences are taken as unsigned 32-bit numbers, so a counter that
   // wraps during an exchange does not end it early or late.
@@ -153,9 +200,27 @@ class TcpClient {
   bool library_started_ = false;
   AbortCheck abort_;
   std::shared_ptr<const platform::StopSignal> stop_;
-  // Bytes received behind the last whole reply: the start of the next one.
-  std::vector<uint8_t> pending_;
-  bool last_reply_joined_ = false;
+  // The reply the stream is in the middle of: none, one that began before
+  // the message went out (it has paid a debt; the rest of it is read off),
+  // the answer being gathered, or bytes that open no reply, handed on as
+  // they came. Its bytes so far are intake_[0, held_).
+  enum class Current { None, Earlier, Answer, Noise };
+  Current current_ = Current::None;
+  std::vector<uint8_t> intake_ = std::vector<uint8_t>(kIntakeSize);
+  size_t held_ = 0;
+  // The send ticks of the messages whose answers have not come, oldest first.
+  std::deque<uint32_t> owed_;
+  uint32_t slowest_ms_ = 0;
+  // Bytes still missing of the last reply handed on cut short.
+  int tail_left_ = 0;
+  // Once a reply's announced rest never came on this connection, the scale
+  // is one that announces bytes it does not send: its replies are judged at
+  // once when they stand as a reply, without the wait for their rest.
+  bool rests_never_come_ = false;
+  // The capacity of the last reply asked for: what a reply may announce.
+  int capacity_ = kIntakeSize;
+  // Whether the connection was lost by the peer's close (not an error).
+  bool peer_closed_ = false;
 };
 
 }  // namespace veltrax

@@ -1,8 +1,8 @@
 // The one exchange loop of the send, delete and receive workers: a message
 // asked up to its attempts on each connection, a LAN reconnection within
-// the budget once they are spent, replies judged (structure, checksum, the
-// answers still owed), and only an answer to this message handed to the
-// worker. What the worker makes of an answer is its own.
+// the budget once they are spent, replies judged (structure, checksum), and
+// only a reply that began after the message went out handed to the worker.
+// What the worker makes of an answer is its own.
 #pragma once
 
 #include <array>
@@ -29,20 +29,19 @@ struct ExchangePolicy {
   // wait for more late ones, and how long a line may stay busy at most.
   uint32_t drain_quiet_ms = 0;
   uint32_t drain_limit_ms = 0;
+  // A reply that carries a record is an answer only once its record came
+  // whole (a receive); an acknowledgement is read for its status alone.
+  bool records_needed = false;
 };
 
 class Exchange {
  public:
   // What a worker made of an answer to its message.
   enum class Taken {
-    kAnswer,         // it answers this message
-    kAnswerForSure,  // it answers this message and names it (a record that
-                     // says which request it is for)
-    kEarlier,        // it answers an earlier message (a stale record):
-                     // drained behind, and asked again
-    kAskAnew,        // it may be an earlier message's and names none: asked
-                     // again on a new connection, or the message fails
-    kRefused,        // it ends the job (the worker has noted why)
+    kAnswer,   // it answers this message
+    kEarlier,  // it answers an earlier message (a stale record): drained
+               // behind, and asked again
+    kRefused,  // it ends the job (the worker has noted why)
   };
   enum class Outcome { kAnswered, kRefused, kNoAnswer, kStopped };
 
@@ -62,12 +61,16 @@ class Exchange {
   const Reply& LastReply() const { return reply_; }
 
  private:
-  enum class Step { kDone, kNext, kNewConnection };
+  enum class Step { kDone, kNext };
   // One attempt: sends, judges and hands an answer on.
   template <typename Take>
   Step Attempt(const uint8_t* message, size_t size, AttemptCounts& counts, Take& take,
                Outcome& outcome);
   bool CanReconnect() const;
+  // LAN: the Connect calls that open a new connection for this worker.
+  int ConnectCalls() const;
+  // Whether the reply still lacks the record the worker must read.
+  bool LacksItsRecord() const;
 
   WorkerLink& link_;
   WatchedReport& report_;
@@ -81,6 +84,7 @@ class Exchange {
 template <typename Take>
 Exchange::Outcome Exchange::Ask(const uint8_t* message, size_t size, AttemptCounts& counts,
                                 Take&& take) {
+  link_.BeginMessage(policy_.reply_timeout_ms, ConnectCalls());
   for (;;) {
     Outcome outcome = Outcome::kNoAnswer;
     Step step = Step::kNext;
@@ -108,41 +112,35 @@ Exchange::Step Exchange::Attempt(const uint8_t* message, size_t size, AttemptCou
   }
   if (got <= 0) return Step::kNext;
   reply_ = ParseReply(bytes_.data(), static_cast<size_t>(got));
-  switch (link_.Judge(reply_)) {
-    case WorkerLink::Judged::NoAnswer:
-      ++counts.not_valid;
-      return Step::kNext;
-    case WorkerLink::Judged::InDoubt:
-      // Its rest may be the next answer run on behind it: on a new
-      // connection the first answer can only be this message's; where
-      // there is none to be had, the next attempt asks again.
-      ++counts.joined;
-      return CanReconnect() ? Step::kNewConnection : Step::kNext;
-    case WorkerLink::Judged::Answer:
-      break;
+  if (LacksItsRecord()) {
+    // Its record is still on its way: within the attempt's time-out.
+    const int whole = link_.CompleteReply(bytes_.data(), static_cast<size_t>(got), bytes_.size(),
+                                          policy_.reply_timeout_ms);
+    if (whole > got) reply_ = ParseReply(bytes_.data(), static_cast<size_t>(whole));
+    if (report_.StopSeen()) {
+      outcome = Outcome::kStopped;
+      return Step::kDone;
+    }
+  }
+  if (LacksItsRecord() || link_.Judge(reply_) != WorkerLink::Judged::Answer) {
+    ++counts.not_valid;
+    return Step::kNext;
   }
   switch (take(reply_)) {
     case Taken::kAnswer:
-      link_.Answered();
-      break;
-    case Taken::kAnswerForSure:
-      link_.AnsweredForSure();
       break;
     case Taken::kEarlier:
       ++counts.stale;
-      link_.TookAnEarlierAnswer();
-      // A line that never goes quiet gives no clean answer on this
-      // connection: the attempts left would only drain again.
-      line_never_quiet_ = link_.Drain(bytes_.data(), bytes_.size(), policy_.drain_quiet_ms,
-                                      policy_.drain_limit_ms) == TcpClient::kDrainNeverQuiet;
+      // Whatever else the scale still sends goes first; a line that never
+      // goes quiet gives no clean answer on this connection: the attempts
+      // left would only drain again.
+      line_never_quiet_ = link_.Drain(policy_.drain_quiet_ms, policy_.drain_limit_ms) ==
+                          TcpClient::kDrainNeverQuiet;
       if (report_.StopSeen()) {
         outcome = Outcome::kStopped;
         return Step::kDone;
       }
       return Step::kNext;
-    case Taken::kAskAnew:
-      ++counts.uncertain;
-      return Step::kNewConnection;
     case Taken::kRefused:
       outcome = Outcome::kRefused;
       return Step::kDone;

@@ -42,6 +42,7 @@ ExchangePolicy ReceivePolicy() {
   policy.reconnect_calls = kReceiveReconnectCalls;
   policy.drain_quiet_ms = kDrainQuietMs;
   policy.drain_limit_ms = kDrainLimitMs;
+  policy.records_needed = true;
   return policy;
 }
 
@@ -169,13 +170,10 @@ class RecvJob {
   }
 
   // What an answer to the current request is. A bare status names no
-  // request: it is taken only while the count that made it this one's is
-  // certain, or where no new connection can be had (WAN).
+  // request, but no answer to an earlier one can reach this request: the
+  // link settles them before it goes out.
   Exchange::Taken Classify(const Reply& reply) {
-    if (IsBareStatus(reply.status)) {
-      if (!link_.CountIsCertain() && link_.LanMode()) return Exchange::Taken::kAskAnew;
-      return Exchange::Taken::kAnswer;
-    }
+    if (IsBareStatus(reply.status)) return Exchange::Taken::kAnswer;
     if (walk_.IsStale(reply.record, reply.record_size)) return Exchange::Taken::kEarlier;
     if (reply.record_size < minimum_size_) {
       report_.Detail("the scale answered " + RequestName() + " with a record of " +
@@ -183,8 +181,7 @@ class RecvJob {
                      std::to_string(minimum_size_) + " at least");
       return Exchange::Taken::kRefused;
     }
-    return walk_.RecordNamesItsRequest() ? Exchange::Taken::kAnswerForSure
-                                         : Exchange::Taken::kAnswer;
+    return Exchange::Taken::kAnswer;
   }
 
   // One request with its attempts and reconnections (the exchange loop).

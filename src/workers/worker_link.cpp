@@ -1,6 +1,8 @@
 // The connection phase on top of the protocol's connection steps.
 #include "workers/worker_link.h"
 
+#include <algorithm>
+
 #include "job/worker_state.h"
 #include "protocol/connection.h"
 #include "transport/tcp_client.h"
@@ -68,7 +70,6 @@ bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerRepo
 
 void WorkerLink::Reconnect(int connect_calls, int& budget) {
   if (socket_) veltrax::Reconnect(*socket_, host_.c_str(), port_, connect_calls, budget);
-  Cleared();
 }
 
 void WorkerLink::SetAbortCheck(std::function<bool()> check) {
@@ -76,118 +77,58 @@ void WorkerLink::SetAbortCheck(std::function<bool()> check) {
   if (socket_) socket_->SetAbortCheck(abort_);
 }
 
+void WorkerLink::BeginMessage(uint32_t timeout_ms, int connect_calls) {
+  if (!socket_ || !socket_->IsOpen() || socket_->Owed() == 0) return;
+  const uint32_t wait_ms = std::min(timeout_ms, std::max(kOwedQuietMs, socket_->SlowestAnswerMs()));
+  if (socket_->AwaitOwed(wait_ms) == 0) return;
+  if (!lan_mode_) {
+    socket_->ForgetOwed();
+    return;
+  }
+  int uncharged = 1;
+  veltrax::Reconnect(*socket_, host_.c_str(), port_, connect_calls, uncharged);
+}
+
 int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
                     uint32_t timeout_ms) {
   // A lost connection fails every attempt at once, and no message goes out
-  // on it to owe an answer, until Reconnect opens a new one.
+  // on it, until Reconnect opens a new one.
   if (!socket_ || !socket_->IsOpen()) return TcpClient::kConnectionLost;
-  const uint32_t start = env_.TickCount();
-  int got = socket_->SendAndReceive(message, static_cast<int>(length), reply,
-                                    static_cast<int>(capacity), timeout_ms);
+  asked_at_ = env_.TickCount();
+  const int got = socket_->SendAndReceive(message, static_cast<int>(length), reply,
+                                          static_cast<int>(capacity), timeout_ms);
   trace_.Sent(message, length);
   if (got > 0) trace_.Received(reply, static_cast<size_t>(got));
-  ++owed_current_;
-  while (got > 0 && (owed_earlier_ > 0 || !OpensLikeAReply(reply[0]))) {
-    // A late answer to an earlier message pays that debt, never this one.
-    // Bytes that do not open as a reply or a frame answer nothing and pay
-    // nothing: counting them would let a later reply pay too little.
-    if (OpensLikeAReply(reply[0])) {
-      --owed_earlier_;
-      certain_ = false;
-      Learn(reply, static_cast<size_t>(got));
-    }
-    const uint32_t elapsed = static_cast<uint32_t>(env_.TickCount() - start);
-    if (elapsed >= timeout_ms) return TcpClient::kTimedOut;
-    got = socket_->ReceiveReply(reply, static_cast<int>(capacity), timeout_ms - elapsed);
-    if (got > 0) trace_.Received(reply, static_cast<size_t>(got));
-  }
-  if (got > 0) {
-    --owed_current_;
-  } else {
-    certain_ = false;  // this attempt's answer may still come
+  return got;
+}
+
+int WorkerLink::CompleteReply(uint8_t* reply, size_t received, size_t capacity,
+                              uint32_t timeout_ms) {
+  if (!socket_ || !socket_->IsOpen()) return TcpClient::kConnectionLost;
+  const uint32_t elapsed = static_cast<uint32_t>(env_.TickCount() - asked_at_);
+  if (elapsed >= timeout_ms) return static_cast<int>(received);
+  const int got = socket_->CompleteReply(reply, static_cast<int>(received),
+                                         static_cast<int>(capacity), timeout_ms - elapsed);
+  if (got > static_cast<int>(received)) {
+    trace_.Received(reply + received, static_cast<size_t>(got) - received);
   }
   return got;
 }
 
 WorkerLink::Judged WorkerLink::Judge(const Reply& reply) {
-  Judged judged = Judged::NoAnswer;
-  if (reply.whole) {
-    switch (checksums_.Judge(reply.crc_holds)) {
-      case ReplyChecksums::Verdict::Holds:
-        judged = Judged::Answer;
-        break;
-      case ReplyChecksums::Verdict::Fails:
-        break;
-      case ReplyChecksums::Verdict::Unproven:
-        // Without a CRC to tell, a reply whose rest came behind kept bytes,
-        // or one that came while answers may still be on their way, may be
-        // the start of one answer and the rest of the next.
-        judged = !certain_ || (socket_ && socket_->LastReplyWasJoined()) ? Judged::InDoubt
-                                                                         : Judged::Answer;
-        break;
-    }
-  }
-  if (judged != Judged::Answer) Doubt();
-  return judged;
+  if (!reply.valid) return Judged::NoAnswer;
+  // A reply taken as it stands, its CRC not all there, stands on its
+  // structure alone.
+  if (!reply.whole) return Judged::Answer;
+  return checksums_.Judge(reply.crc_holds) == ReplyChecksums::Verdict::Fails ? Judged::NoAnswer
+                                                                             : Judged::Answer;
 }
 
-void WorkerLink::Learn(const uint8_t* reply, size_t received) {
-  const Reply read = ParseReply(reply, received);
-  if (read.whole) (void)checksums_.Judge(read.crc_holds);
-}
+int WorkerLink::Owed() const { return socket_ ? socket_->Owed() : 0; }
 
-void WorkerLink::Answered() {
-  owed_earlier_ += owed_current_;
-  owed_current_ = 0;
-}
-
-void WorkerLink::AnsweredForSure() {
-  // Answers to this message's earlier attempts may still come, late, and
-  // one of them cut short would run into the next message's answer.
-  owed_earlier_ = owed_current_;
-  owed_current_ = 0;
-  certain_ = owed_earlier_ == 0;
-}
-
-void WorkerLink::TookAnEarlierAnswer() {
-  ++owed_current_;
-  certain_ = false;
-}
-
-void WorkerLink::Cleared() {
-  owed_earlier_ = 0;
-  owed_current_ = 0;
-  certain_ = true;
-}
-
-void WorkerLink::PayOldest() {
-  if (owed_earlier_ > 0) {
-    --owed_earlier_;
-  } else if (owed_current_ > 0) {
-    --owed_current_;
-  }
-  certain_ = false;
-}
-
-int WorkerLink::Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms) {
-  if (!socket_) return -1;
-  const uint32_t begin = env_.TickCount();
-  for (;;) {
-    if (static_cast<uint32_t>(env_.TickCount() - begin) > limit_ms) {
-      return TcpClient::kDrainNeverQuiet;
-    }
-    const int got = socket_->ReceiveReply(buffer, static_cast<int>(capacity), quiet_ms);
-    if (got > 0) trace_.Received(buffer, static_cast<size_t>(got));
-    if (got == TcpClient::kConnectionLost || got == 0) {
-      Cleared();
-      return 0;
-    }
-    if (got < 0) return TcpClient::kDrainQuiet;
-    if (OpensLikeAReply(buffer[0])) {
-      PayOldest();
-      Learn(buffer, static_cast<size_t>(got));
-    }
-  }
+int WorkerLink::Drain(uint32_t quiet_ms, uint32_t limit_ms) {
+  if (!socket_) return 0;
+  return socket_->DrainUntilQuiet(quiet_ms, limit_ms);
 }
 
 }  // namespace veltrax

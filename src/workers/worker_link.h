@@ -19,12 +19,11 @@ namespace veltrax {
 
 class TcpClient;
 
-// The worker's socket and where it leads, and the answers still owed on the
-// connection. A reply names no message, so a late one can only be told from
-// the answer to the message just sent by counting: every message sent owes
-// one answer, and each reply that arrives pays the oldest debt first. Closes
-// and deletes the socket on destruction, so every way out of a worker
-// releases it.
+// The worker's socket and where it leads. The socket keeps count of the
+// answers its connection owes (see TcpClient::SendAndReceive); the link
+// settles them before each new message, so that no answer to one message
+// can reach the next. Closes and deletes the socket on destruction, so
+// every way out of a worker releases it.
 class WorkerLink {
  public:
   // Every socket, tick and pause of the link goes through env.
@@ -51,60 +50,45 @@ class WorkerLink {
   // TcpClient::SetStopSignal). Takes effect on the socket Open creates.
   void SetStopSignal(std::shared_ptr<const platform::StopSignal> stop) { stop_ = std::move(stop); }
 
-  // One attempt of the current message: sends it and returns the first reply
-  // that arrives within timeout_ms and does not pay for an earlier message
-  // (its size), or TcpClient::kTimedOut when none did. A reply that pays for
-  // an earlier message is read off and the wait goes on for the rest of the
-  // time-out. On a connection the scale closed or reset, or that a message
-  // left half sent, it returns TcpClient::kConnectionLost at once, this
-  // attempt and every later one until Reconnect.
+  // How long the answers still owed are waited for before a new message:
+  // a second of quiet, or longer for a scale that was seen to take longer,
+  // but never longer than the message's own time-out.
+  static constexpr uint32_t kOwedQuietMs = 1000;
+
+  // A new message is about to go out (not another attempt of the same
+  // one, whose answers all answer it alike). Answers still owed for the
+  // messages before it are awaited for one bounded wait. If one is still
+  // owed then, a bare acknowledgement could be either message's: in LAN
+  // mode the connection is closed and opened again (connect_calls Connect
+  // calls, charged to no budget), so that nothing late can reach the new
+  // message; in WAN mode, which never reconnects, the debt is written off.
+  void BeginMessage(uint32_t timeout_ms, int connect_calls);
+
+  // One attempt of the current message: sends it and returns the first
+  // reply that began after it went out (its size), or TcpClient::kTimedOut
+  // when none did within timeout_ms. On a connection the scale closed or
+  // reset, or that a message left half sent, it returns
+  // TcpClient::kConnectionLost at once, this attempt and every later one
+  // until Reconnect.
   int Ask(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,
           uint32_t timeout_ms);
+
+  // Waits, within the time-out of the last Ask, for the rest of the reply
+  // it returned cut short (see TcpClient::CompleteReply).
+  int CompleteReply(uint8_t* reply, size_t received, size_t capacity, uint32_t timeout_ms);
 
   // What the reply Ask returned (received bytes) can be taken for.
   enum class Judged {
     NoAnswer,  // no reply: its mark, header or size is wrong, or the scale
                // fills its checksums and this CRC fails
-    InDoubt,   // its CRC fails, from a scale not known to fill them, and its
-               // rest came behind kept bytes or the count is not certain: it
-               // may be two replies run together, and is taken for neither
     Answer,
   };
-  // Judges a reply by its structure and its CRC (see ReplyChecksums); the
-  // count is in doubt after anything but an answer.
+  // Judges a reply by its structure and, when it is whole, its CRC (see
+  // ReplyChecksums).
   Judged Judge(const Reply& reply);
 
-  // The reply Ask returned answered the current message: whatever its other
-  // attempts are still owed now belongs to an earlier message.
-  void Answered();
-
-  // The reply Ask returned names the message it answers (its record is the
-  // one asked for). A scale answers in order, so every answer to an earlier
-  // message has come or is lost: only the current message's other attempts
-  // may still be answered, and the count is certain when there were none.
-  void AnsweredForSure();
-
-  // The reply Ask returned was an earlier message's after all (its record
-  // says so): it paid nothing of the current message, and the count is no
-  // longer certain.
-  void TookAnEarlierAnswer();
-
-  // Something on the line (a reply that was no reply, say) may have been an
-  // answer that the count missed or took twice: the count is no longer
-  // certain.
-  void Doubt() { certain_ = false; }
-
-  // Whether every message since the connection opened (or since the last
-  // AnsweredForSure) was answered by the first reply that came, with no
-  // time-out, no debt paid and no doubt. A reply that carries no record (a bare status)
-  // names nothing; when a debt was paid, a scale that answered twice may
-  // have made the count too small, and such a reply may be an earlier
-  // message's. Only a new connection, or a reply that names its message,
-  // makes the count certain again.
-  bool CountIsCertain() const { return certain_; }
-
-  // Answers owed for messages before the current one (tests and bounds).
-  int OwedEarlier() const { return owed_earlier_; }
+  // Answers the connection still owes (tests and bounds).
+  int Owed() const;
 
   // The state Open reported when it failed.
   int32_t FailureState() const { return failure_; }
@@ -113,20 +97,15 @@ class WorkerLink {
 
   // Reads off and discards replies until none arrived for quiet_ms, each
   // paying the oldest answer owed. Returns TcpClient::kDrainQuiet then, 0
-  // when the connection is lost (nothing is owed any more), or kDrainNeverQuiet when
-  // replies still came limit_ms after the start (a scale that streams).
-  int Drain(uint8_t* buffer, size_t capacity, uint32_t quiet_ms, uint32_t limit_ms);
+  // when the connection is lost, or kDrainNeverQuiet when replies still
+  // came limit_ms after the start (a scale that streams).
+  int Drain(uint32_t quiet_ms, uint32_t limit_ms);
 
  private:
   std::unique_ptr<TcpClient> socket_;
   std::string host_;
   int32_t port_ = 0;
   bool lan_mode_ = true;
-  void Cleared();
-  void PayOldest();
-  // Every reply read counts towards learning whether the scale fills its
-  // checksums, also one that answers nothing now (late, or drained).
-  void Learn(const uint8_t* reply, size_t received);
 
   platform::Env& env_;
   ReplyChecksums checksums_;
@@ -134,9 +113,7 @@ class WorkerLink {
   WireTracer trace_;
   std::function<bool()> abort_;
   std::shared_ptr<const platform::StopSignal> stop_;
-  int owed_earlier_ = 0;  // answers owed for messages before the current one
-  int owed_current_ = 0;  // attempts of the current message not yet answered
-  bool certain_ = true;
+  uint32_t asked_at_ = 0;  // when the last Ask sent its message
 };
 
 }  // namespace veltrax

@@ -95,23 +95,32 @@ TEST(ParseReply, WhatIsNoReply) {
   Bytes lying = good;
   PutU16Le(&lying[reply_layout::kRecordCount], 3);  // 3 x 10 + 8 is not Length
   const Bytes noise = {0x55, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes header_only(good.begin(), good.begin() + 16);
   const struct {
     const char* what;
     Bytes bytes;
     bool opens;
+    bool valid;  // stands as a reply, its rest missing
+    bool records_whole;
   } cases[] = {
-      {"nothing", {}, false},
-      {"the relay's plain frame is no scale reply", plain, true},
-      {"one byte short of its Length", cut, true},
-      {"RecordCount x RecordSize disagrees with Length", lying, true},
-      {"another first byte", noise, false},
-      {"fewer than 15 bytes", Bytes(good.begin(), good.begin() + 14), true},
+      {"nothing", {}, false, false, false},
+      {"the relay's plain frame is no scale reply", plain, true, false, false},
+      {"one byte short of its Length", cut, true, true, true},
+      {"its header alone", header_only, true, true, false},
+      {"RecordCount x RecordSize disagrees with Length", lying, true, false, false},
+      {"another first byte", noise, false, false, false},
+      {"fewer than 15 bytes", Bytes(good.begin(), good.begin() + 14), true, false, false},
   };
   for (const auto& c : cases) {
     const Reply read = ParseReply(c.bytes.data(), c.bytes.size());
     EXPECT_FALSE(read.whole) << c.what;
+    EXPECT_FALSE(read.crc_holds) << c.what << ": no CRC to check";
     EXPECT_EQ(read.opens, c.opens) << c.what;
-    EXPECT_EQ(read.record, nullptr) << c.what;
+    EXPECT_EQ(read.valid, c.valid) << c.what;
+    EXPECT_EQ(read.records_whole, c.records_whole) << c.what;
+    if (!c.valid) {
+      EXPECT_EQ(read.record, nullptr) << c.what;
+    }
   }
 }
 

@@ -235,7 +235,7 @@ TEST(TcpClient, ClosedOrResetConnectionFailsAtOnce) {
       EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, reply, sizeof reply, 2000),
                 TcpClient::kConnectionLost);
     }
-    EXPECT_EQ(socket.ReceiveReply(reply, sizeof reply, 2000), TcpClient::kConnectionLost);
+    EXPECT_EQ(socket.AwaitOwed(2000), 0) << "a lost connection owes nothing";
     EXPECT_LT(watch.Ms(), 500);
     socket.Close();
   }
@@ -325,7 +325,11 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
        1500,
        41,
        true},
-      {"announced frame never completes", {{Slice(reply, 0, 5), 0}}, 1500, -1, false},
+      {"announced frame never completes: as it stands at the time-out",
+       {{Slice(reply, 0, 5), 0}},
+       1500,
+       5,
+       false},
       {"short reply of another kind as it is", {{odd, 0}}, 1500, 5, true},
       {"larger than the buffer: at once, as it came",
        {{Slice(reply, 0, 10), 300}, {Slice(reply, 10, 38), 0}},
@@ -387,7 +391,7 @@ TEST(TcpClient, DrainReadsStaleRepliesUntilTheLineIsQuiet) {
   ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, 0, 1000), 0);
 
   Stopwatch watch;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300, 10000), TcpClient::kDrainQuiet);
+  EXPECT_EQ(socket.DrainUntilQuiet(300, 10000), TcpClient::kDrainQuiet);
   EXPECT_GE(watch.Ms(), 150 + 300) << "the quiet period starts again after the second reply";
   EXPECT_LT(watch.Ms(), 3000);
 
@@ -404,9 +408,8 @@ TEST(TcpClient, DrainEndsWhenThePeerCloses) {
   });
   TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 2000, 10000), 0);
+  EXPECT_EQ(socket.DrainUntilQuiet(2000, 10000), 0);
   EXPECT_LT(watch.Ms(), 1500);
   socket.Close();
 }
@@ -421,25 +424,27 @@ TEST(TcpClient, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
   });
   TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
-  uint8_t buffer[kFrameBlockSize];
   Stopwatch watch;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 300, 800), TcpClient::kDrainNeverQuiet);
+  EXPECT_EQ(socket.DrainUntilQuiet(300, 800), TcpClient::kDrainNeverQuiet);
   EXPECT_GE(watch.Ms(), 800);
   EXPECT_LT(watch.Ms(), 3000);
   done = true;
   socket.Close();
 }
 
-// A late reply and the next one can come in one read: the second is kept for
-// the next wait instead of being lost behind the first.
-TEST(TcpClient, RepliesThatArriveTogetherAreTakenOneByOne) {
+// Two replies in one read, as a scale that answers twice sends them: the
+// first answers the message, and the copy behind it, there before the next
+// message went out, never answers that one.
+TEST(TcpClient, BytesThereBeforeAMessageWentOutNeverAnswerIt) {
   const Bytes first = ScaleReply(1, 4, 0xA1);
   const Bytes second = ScaleReply(1, 8, 0xB2);
   LoopbackPeer peer([&](PeerLink& link) {
     link.Receive(17, 3000);
     Bytes both = first;
-    both.insert(both.end(), second.begin(), second.end());
+    both.insert(both.end(), first.begin(), first.end());
     link.Send(both);
+    link.Receive(17, 3000);
+    link.Send(second);
     link.ReceiveUntilQuiet(1000);
   });
   TcpClient socket(platform::SystemEnv(), ReplyFraming());
@@ -448,34 +453,111 @@ TEST(TcpClient, RepliesThatArriveTogetherAreTakenOneByOne) {
   int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
   ASSERT_EQ(got, static_cast<int>(first.size()));
   EXPECT_EQ(Bytes(buffer, buffer + got), first);
-  Stopwatch watch;
-  got = socket.ReceiveReply(buffer, sizeof buffer, 1000);
+  EXPECT_EQ(socket.Owed(), 0);
+  got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
   ASSERT_EQ(got, static_cast<int>(second.size()));
-  EXPECT_EQ(Bytes(buffer, buffer + got), second);
-  EXPECT_LT(watch.Ms(), 500) << "the kept reply needs no wait";
-  EXPECT_EQ(socket.ReceiveReply(buffer, sizeof buffer, 200), -1) << "nothing more came";
+  EXPECT_EQ(Bytes(buffer, buffer + got), second) << "the copy was dropped";
   socket.Close();
 }
 
-// A reply whose first bytes came before the time-out and the rest after it
-// is still one reply: the next wait completes it, and its tail never passes
-// for a reply of its own.
-TEST(TcpClient, ReplySplitAcrossTheTimeOutIsCompletedByTheNextWait) {
-  const Bytes reply = ScaleReply(1, 20, 0x5A);
+// A message that got no answer in time leaves a debt; the late answer pays
+// it, whether it comes in a wait for it or before the next message.
+TEST(TcpClient, ALateAnswerPaysItsMessagesDebt) {
+  const Bytes late = ScaleReply(1, 4, 0xA1);
+  const Bytes next = ScaleReply(1, 8, 0xB2);
+  for (const bool await_it : {true, false}) {
+    SCOPED_TRACE(await_it ? "awaited" : "read before the next message");
+    LoopbackPeer peer([&](PeerLink& link) {
+      link.Receive(17, 3000);
+      link.Pause(400);
+      link.Send(late);
+      link.Receive(17, 3000);
+      link.Send(next);
+      link.ReceiveUntilQuiet(1000);
+    });
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
+    ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    uint8_t buffer[kFrameBlockSize];
+    EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 150),
+              TcpClient::kTimedOut);
+    EXPECT_EQ(socket.Owed(), 1);
+    if (await_it) {
+      EXPECT_EQ(socket.AwaitOwed(2000), 0);
+      EXPECT_GE(socket.SlowestAnswerMs(), 350u) << "one answer owed: its time is known";
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+    const int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
+    ASSERT_EQ(got, static_cast<int>(next.size()));
+    EXPECT_EQ(Bytes(buffer, buffer + got), next);
+    EXPECT_EQ(socket.Owed(), 0);
+    socket.Close();
+  }
+}
+
+// A reply whose announced rest does not come is judged as it stands after
+// a short wait, and its tail, should it come later, never passes for the
+// next reply. A scale whose rests never come is then not waited for again.
+TEST(TcpClient, AReplyWhoseRestDoesNotComeStandsAsItIs) {
+  const Bytes reply = ScaleReply(1, 20, 0x5A);  // 38 bytes
+  const Bytes next = ScaleReply(1, 8, 0xB2);
+  Bytes header_only = Slice(reply, 0, 16);
+  header_only.push_back(0);
+  header_only.push_back(0);  // 18 bytes: a header, no records, two bytes for the CRC
   LoopbackPeer peer([&](PeerLink& link) {
     link.Receive(17, 3000);
-    link.Send(Slice(reply, 0, 9));
+    link.Send(Slice(reply, 0, 20));
     link.Pause(700);
-    link.Send(Slice(reply, 9, reply.size()));
+    link.Send(Slice(reply, 20, reply.size()));  // the tail, after the next message
+    link.Receive(17, 3000);
+    link.Pause(100);
+    link.Send(next);
+    link.Receive(17, 3000);
+    link.Send(header_only);
+    link.Receive(17, 3000);
+    link.Send(header_only);
     link.ReceiveUntilQuiet(1000);
   });
   TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
-  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 300), -1);
-  const int got = socket.ReceiveReply(buffer, sizeof buffer, 2000);
+  Stopwatch first;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 20);
+  EXPECT_TRUE(socket.LastReplyCutShort());
+  EXPECT_GE(first.Ms(), static_cast<int64_t>(TcpClient::kRestWaitMs) - 20);
+  EXPECT_LT(first.Ms(), 650) << "well before the time-out";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000);
+  ASSERT_EQ(got, static_cast<int>(next.size()));
+  EXPECT_EQ(Bytes(buffer, buffer + got), next) << "the tail was no reply";
+
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 18);
+  Stopwatch learnt;
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 18);
+  EXPECT_LT(learnt.Ms(), static_cast<int64_t>(TcpClient::kRestWaitMs))
+      << "a scale whose rests never come is not waited for again";
+  socket.Close();
+}
+
+// A reply cut short can be completed within its time-out by a caller that
+// must read its record.
+TEST(TcpClient, AReplyCutShortCanBeCompleted) {
+  const Bytes reply = ScaleReply(1, 20, 0x5A);
+  LoopbackPeer peer([&](PeerLink& link) {
+    link.Receive(17, 3000);
+    link.Send(Slice(reply, 0, 20));
+    link.Pause(500);
+    link.Send(Slice(reply, 20, reply.size()));
+    link.ReceiveUntilQuiet(1000);
+  });
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t buffer[kFrameBlockSize];
+  ASSERT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 20);
+  const int got = socket.CompleteReply(buffer, 20, sizeof buffer, 2000);
   ASSERT_EQ(got, static_cast<int>(reply.size()));
   EXPECT_EQ(Bytes(buffer, buffer + got), reply);
+  EXPECT_FALSE(socket.LastReplyCutShort());
   socket.Close();
 }
 
@@ -495,8 +577,8 @@ TEST(TcpClient, AbortCheckEndsEveryWaitWithinASlice) {
   EXPECT_LT(watch.Ms(), 300 + 2 * TcpClient::kAbortPollMs + 200);
   presser.join();
   Stopwatch drain;
-  EXPECT_EQ(socket.DrainUntilQuiet(buffer, sizeof buffer, 3000, 10000), TcpClient::kDrainQuiet);
-  EXPECT_EQ(socket.ReceiveReply(buffer, sizeof buffer, 3000), -1);
+  EXPECT_EQ(socket.DrainUntilQuiet(3000, 10000), TcpClient::kDrainQuiet);
+  EXPECT_EQ(socket.AwaitOwed(3000), 1) << "the wait ended at once, the answer still owed";
   EXPECT_LT(drain.Ms(), 500);
   socket.Close();
 }

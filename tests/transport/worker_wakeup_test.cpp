@@ -26,7 +26,8 @@ class ReplyWaitCountingEnv : public platform::EnvWrapper {
  public:
   ReplyWaitCountingEnv() : EnvWrapper(platform::SystemEnv()) {}
   int WaitReadable(platform::SocketHandle socket, uint32_t milliseconds) override {
-    ++waits;
+    // A look at what already came before a message goes out waits for nothing.
+    if (milliseconds > 0) ++waits;
     return Target().WaitReadable(socket, milliseconds);
   }
   std::shared_ptr<platform::StopSignal> CreateStopSignal() override {

@@ -37,19 +37,26 @@ class DeleteWorker : public ::testing::Test {
   ReportLog log;
 };
 
-// This scale answers each order only when the next one arrives: the answer
-// that comes after order 2 went out belongs to order 1 and must not
-// acknowledge order 2, so each order goes out twice.
-TEST_F(DeleteWorker, LateAnswerNeverAcknowledgesTheNextOrder) {
+// The first order's first attempt gets no answer; every other frame is
+// answered at once. The answer to the second attempt may be the first's,
+// late, and a bare acknowledgement names no order: before order 2 goes out
+// the other answer is waited for once and, none coming, the connection is
+// opened anew, so that nothing late can acknowledge a later order. The
+// fault costs one attempt and one wait; no later order pays for it.
+TEST_F(DeleteWorker, AnUnansweredAttemptCostsOnceAndNeverAcknowledgesTheNextOrder) {
   ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     if (index == 0) return std::vector<Bytes>{};
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
+  const uint64_t start = world.Now();
 
   EXPECT_EQ(Delete(Fields(scale.Port(), 3, 3)), Done);
 
-  EXPECT_EQ(scale.Frames().size(), 6u);
+  EXPECT_EQ(scale.Frames().size(), 4u) << "the first order twice, the others once";
+  EXPECT_EQ(scale.Connections(), 2) << "a new connection before order 2";
+  EXPECT_EQ(scale.Frames()[2].connection, 2);
   EXPECT_EQ(log.All().back(), (Report{Done, 0, 3}));
+  EXPECT_LT(world.Now() - start, 2000u) << "one time-out, one wait, no more";
 }
 
 // Every valid reply acknowledges, a refusing status included.

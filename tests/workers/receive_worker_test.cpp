@@ -174,13 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedReplyCase{"BeforeSixteenHeld", 3, {1, 2, 3, 260}, {"n1", "n2", "n259"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A reply of a scale without checksums ends where its first bytes say. One
-// cut short (its rest never comes) and completed by the next reply's bytes
-// reads like a record, its tail the next reply's header: it is taken for
-// neither, and asked for again on a new connection, where the first answer
-// is whole. The line shows the record's bytes 4 to 7, which a mixed reply
-// fills with the next reply's mark and header.
-TEST_F(RecvWorker, ReplyCompletedBehindACutOneIsAskedAgainOnANewConnection) {
+// A reply of a scale without checksums, cut short for good: its record is
+// waited for within the attempt's time-out, and, never whole, it answers
+// nothing. The next reply's bytes never complete it: the request is asked
+// again on the same connection and its own answer is written.
+TEST_F(RecvWorker, ReplyCutShortIsNeverCompletedByTheNextReply) {
   std::map<uint32_t, int> asked;
   ScriptedScale scale(world, [asked](const Bytes& frame, size_t) mutable {
     const uint32_t n = RequestNumber(frame);
@@ -198,8 +196,8 @@ TEST_F(RecvWorker, ReplyCompletedBehindACutOneIsAskedAgainOnANewConnection) {
 
   EXPECT_EQ(Run(Fields(scale.Port(), kItems, 1, 0x7fffffff)), Done);
 
-  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{1, 2, 2, 2, 3, 4}));
-  EXPECT_EQ(scale.Connections(), 2);
+  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{1, 2, 2, 3, 4}));
+  EXPECT_EQ(scale.Connections(), 1);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n1:0", "n2:0", "n3:0"}));
 }
 
@@ -228,10 +226,9 @@ TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
 }
 
-// A stale record is an earlier request's answer: the answer to the first
-// attempt at 9 is still owed when record 20 comes, so the first reply to 21
-// pays for it, and the end-of-table status that follows is not certainly
-// 21's: it is asked for again on a new connection.
+// A stale record answers nothing: whatever else the scale still sends is
+// drained for a second of quiet, and the request goes again. It costs that
+// wait and one request; no later request pays for it.
 TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     uint32_t asked = RequestNumber(frame);
@@ -245,8 +242,9 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
 
   EXPECT_GE(world.Now() - start, 900u) << "a second of quiet before asking again";
-  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 9, 9, 21, 21, 21}));
-  EXPECT_EQ(scale.Connections(), 2);
+  EXPECT_LT(world.Now() - start, 1500u) << "and no more";
+  EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 9, 9, 21}));
+  EXPECT_EQ(scale.Connections(), 1);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8", "n20"}));
 }
 
@@ -333,8 +331,12 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
 }
 
 // Table 1992 replies carry no number that would show one as late. The scale
-// answers the first request only when it was asked again; the answer it owes
-// for the second copy is the same record and must not be written twice.
+// answers the first request only when it is asked again, and then twice in
+// one segment: the late answer and the answer to the second copy, the same
+// record. It is written once. The second, behind the first in one receive,
+// counts for nothing (a copy would look the same), so an answer is still
+// owed: after one bounded wait the next request goes on a new connection,
+// where nothing late can reach it.
 TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
   writer = [](const uint8_t* r, size_t, const records::LineContext&) {
     return std::u16string(r, r + 5);
@@ -347,7 +349,8 @@ TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
   ScriptedScale scale(world, [&named](const Bytes& frame, size_t index) {
     const std::string asked(frame.begin() + 15, frame.begin() + 20);
     if (index == 0) return std::vector<Bytes>{};
-    if (index <= 2) return std::vector<Bytes>{Reply(1992, 0, named("alpha"))};
+    if (index == 1)
+      return std::vector<Bytes>{Reply(1992, 0, named("alpha")), Reply(1992, 0, named("alpha"))};
     if (asked == std::string("alpha")) return std::vector<Bytes>{Reply(1992, 0, named("bravo"))};
     return std::vector<Bytes>{Reply(1992, 1)};
   });
@@ -356,6 +359,8 @@ TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
 
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"alpha", "bravo"}));
   EXPECT_EQ(log.All().back(), (Report{Done, 0, 2}));
+  EXPECT_EQ(scale.Frames().size(), 4u) << "the first request twice, then bravo, then the end";
+  EXPECT_EQ(scale.Connections(), 2);
 }
 
 // Table 1992 is asked for by the name of the record before: first empty, then

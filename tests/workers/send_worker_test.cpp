@@ -155,26 +155,29 @@ TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
   EXPECT_EQ(scale.Frames().size(), 1u);
 }
 
-// A reply names no frame. This scale answers each frame only when the next
-// one arrives, so every answer is one frame late: the answer that comes after
-// frame 2 went out belongs to the second copy of frame 1 and must not
-// acknowledge frame 2. Each frame goes out twice, and each is acknowledged by
-// the answer to one of its own copies.
-TEST_F(SendWorker, LateAnswerNeverAcknowledgesTheNextFrame) {
+// A reply names no frame. The first frame's first attempt gets no answer,
+// every other frame is answered at once: the answer to the second attempt
+// may be the first's, late. Before frame 2 goes out the other answer is
+// waited for once (a second) and, none coming, the connection is opened
+// anew, so nothing late can acknowledge a later frame. The fault costs its
+// time-out, its next attempt and that wait; no later frame pays for it.
+TEST_F(SendWorker, AnUnansweredAttemptCostsOnceAndNeverAcknowledgesTheNextFrame) {
   ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     if (index == 0) return std::vector<Bytes>{};
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
+  const uint64_t start = world.Now();
 
   EXPECT_EQ(Send(Fields(scale.Port())), Done);
 
   const std::vector<ScriptedScale::Received> got = scale.Frames();
-  ASSERT_EQ(got.size(), 6u);
-  for (size_t i = 0; i < got.size(); i += 2) {
-    EXPECT_EQ(got[i + 1].frame, got[i].frame) << "frame " << i / 2 + 1 << " sent again";
-  }
-  EXPECT_NE(got[4].frame, got[2].frame) << "frame 3 (3 records) comes last";
+  ASSERT_EQ(got.size(), 4u) << "frame 1 twice, frames 2 and 3 once";
+  EXPECT_EQ(got[1].frame, got[0].frame);
+  EXPECT_NE(got[3].frame, got[2].frame) << "frame 3 (3 records) comes last";
+  EXPECT_EQ(got[2].connection, 2) << "a new connection before frame 2";
+  EXPECT_EQ(got[3].connection, 2);
   EXPECT_EQ(log.All().back(), (Report{Done, 1000, 17}));
+  EXPECT_LT(world.Now() - start, 3000u + 1000u + 1000u) << "one time-out and one wait";
 }
 
 // Stop is seen while the worker waits for a scale that does not answer, not
