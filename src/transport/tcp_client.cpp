@@ -217,11 +217,24 @@ void TcpClient::Take(size_t begin, size_t end, Arrival arrival) {
   if (current_ == Current::Noise) return;
   const int extent = framing_.extent(intake_.data(), static_cast<int>(held_), capacity_);
   if (static_cast<int>(held_) >= extent) {
+    ShowWholeBehind(static_cast<size_t>(extent));
     held_ = static_cast<size_t>(extent);  // what lies behind it is dropped
     if (current_ == Current::Earlier) {
+      if (seen_) seen_(intake_.data(), held_);
       current_ = Current::None;
       held_ = 0;
     }
+  }
+}
+
+void TcpClient::ShowWholeBehind(size_t from) {
+  if (!seen_) return;
+  while (from < held_ && framing_.opens_message(intake_[from])) {
+    const int left = static_cast<int>(held_ - from);
+    const int extent = framing_.extent(intake_.data() + from, left, capacity_);
+    if (extent > left) return;
+    seen_(intake_.data() + from, static_cast<size_t>(extent));
+    from += static_cast<size_t>(extent);
   }
 }
 

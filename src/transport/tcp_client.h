@@ -94,6 +94,13 @@ class TcpClient {
 
   void SetAbortCheck(AbortCheck check) { abort_ = std::move(check); }
 
+  // Shown every whole reply that passes without being handed on (an
+  // earlier answer read off, a copy behind a reply), so that what can be
+  // learnt from its bytes is not lost with them. Called on the socket's
+  // own thread.
+  using ReplySeen = std::function<void(const uint8_t* bytes, size_t size)>;
+  void SetReplySeen(ReplySeen seen) { seen_ = std::move(seen); }
+
   // The job's Stop: every wait ends as soon as it is raised. With a signal
   // the system waits on beside the socket (its WaitHandle), a wait lasts
   // until its socket is ready, its deadline passes or Stop is raised, and
@@ -186,6 +193,8 @@ class TcpClient {
   int ReceiveOnce(Arrival arrival);
   // Sorts what one receive brought into the reply it opens or continues.
   void Take(size_t begin, size_t end, Arrival arrival);
+  // Shows the whole replies that lie in intake_[from, held_).
+  void ShowWholeBehind(size_t from);
   // Reads what the system already holds, without waiting, as earlier bytes.
   bool ReadWaiting();
   void Pay();
@@ -199,6 +208,7 @@ class TcpClient {
   platform::SocketHandle socket_ = platform::kNoSocket;
   bool library_started_ = false;
   AbortCheck abort_;
+  ReplySeen seen_;
   std::shared_ptr<const platform::StopSignal> stop_;
   // The reply the stream is in the middle of: none, one that began before
   // the message went out (it has paid a debt; the rest of it is read off),

@@ -56,6 +56,7 @@ bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerRepo
   socket_ = std::make_unique<TcpClient>(env_, ReplyFraming());
   socket_->SetAbortCheck(abort_);
   socket_->SetStopSignal(stop_);
+  socket_->SetReplySeen([this](const uint8_t* bytes, size_t size) { Learn(bytes, size); });
   if (!OpenConnection(*socket_, host_.c_str(), port_)) {
     fail(ConnectError);
     return false;
@@ -122,6 +123,11 @@ WorkerLink::Judged WorkerLink::Judge(const Reply& reply) {
   if (!reply.whole) return Judged::Answer;
   return checksums_.Judge(reply.crc_holds) == ReplyChecksums::Verdict::Fails ? Judged::NoAnswer
                                                                              : Judged::Answer;
+}
+
+void WorkerLink::Learn(const uint8_t* reply, size_t received) {
+  const Reply read = ParseReply(reply, received);
+  if (read.whole) (void)checksums_.Judge(read.crc_holds);
 }
 
 int WorkerLink::Owed() const { return socket_ ? socket_->Owed() : 0; }

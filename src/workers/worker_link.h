@@ -114,6 +114,9 @@ class WorkerLink {
   std::function<bool()> abort_;
   std::shared_ptr<const platform::StopSignal> stop_;
   uint32_t asked_at_ = 0;  // when the last Ask sent its message
+  // Every whole reply read counts towards learning whether the scale fills
+  // its checksums, also one that answers nothing now (late, or a copy).
+  void Learn(const uint8_t* reply, size_t received);
 };
 
 }  // namespace veltrax

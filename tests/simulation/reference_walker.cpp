@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace veltrax::simulation {
@@ -122,8 +123,12 @@ std::string Trimmed(const std::string& text) {
 // that sends and takes what one receive returns, and a drain.
 class Line {
  public:
-  Line(Scheduler& scheduler, Network& network, uint16_t port)
-      : scheduler_(scheduler), network_(network), port_(port) {}
+  Line(Scheduler& scheduler, Network& network, uint16_t port,
+       std::function<bool(uint64_t, const Bytes&)> answered_by)
+      : scheduler_(scheduler),
+        network_(network),
+        port_(port),
+        answered_by_(std::move(answered_by)) {}
   ~Line() { Close(); }
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
@@ -149,6 +154,7 @@ class Line {
       if (up) {
         network_.SetNonBlocking(socket, false);
         socket_ = socket;
+        read_ = 0;
         return 0;
       }
       network_.Close(socket);
@@ -181,6 +187,8 @@ class Line {
       std::memset(reply, 0, 4);
       int error = 0;
       const int received = network_.Receive(socket_, reply, kBufferSize, &error);
+      last_at_ = read_;
+      if (received > 0) read_ += static_cast<uint64_t>(received);
       if (received > 0) return received;
       // Closed or failed: the message goes again, until the time-out.
     }
@@ -201,6 +209,7 @@ class Line {
       int error = 0;
       const int received = network_.Receive(socket_, discard, kBufferSize, &error);
       if (received <= 0) return received < 0 ? -1 : 0;
+      read_ += static_cast<uint64_t>(received);
       start = Now();
     }
   }
@@ -234,7 +243,19 @@ class Line {
   Scheduler& scheduler_;
   Network& network_;
   const uint16_t port_;
+  const std::function<bool(uint64_t, const Bytes&)> answered_by_;
   platform::SocketHandle socket_ = platform::kNoSocket;
+  uint64_t read_ = 0;     // bytes read on the connection
+  uint64_t last_at_ = 0;  // where the last reply began in its stream
+  bool lucky_ = false;
+
+ public:
+  // The walk takes the last reply for message's answer; the oracle tells
+  // whether the scale sent it as one.
+  void Took(const Bytes& message) {
+    if (answered_by_ && !answered_by_(last_at_, message)) lucky_ = true;
+  }
+  bool Lucky() const { return lucky_; }
 };
 
 // Up to three Connect calls; false when all failed.
@@ -287,6 +308,7 @@ int32_t SendFrames(Line& line, const WalkJob& job) {
         const int received = line.SendAndReceive(frame, reply, kSendTimeoutMs);
         if (!ValidReply(reply, received)) continue;
         budget = kBudgetRestored;
+        line.Took(frame);
         const uint32_t status = StatusOf(reply);
         if (status == kEndOfTable || status == kRefused) return kTransferFailed;
         line.Pause(kPauseAfterAckMs);
@@ -308,6 +330,7 @@ int32_t DeleteFrames(Line& line, const WalkJob& job) {
          ++attempt) {
       uint8_t reply[kBufferSize] = {};
       acknowledged = ValidReply(reply, line.SendAndReceive(frame, reply, kDeleteTimeoutMs));
+      if (acknowledged) line.Took(frame);
     }
     if (!acknowledged) return kTransferFailed;
   }
@@ -350,6 +373,7 @@ int32_t ReceiveTable(Line& line, const WalkJob& job, std::vector<Bytes>& records
         if (!ValidReply(reply, received)) continue;
         budget = kBudgetRestored;
         const uint32_t status = StatusOf(reply);
+        if (status == kEndOfTable || status == kNoRecordHere) line.Took(request);
         if (status == kEndOfTable) {
           over = true;
         } else if (status == kNoRecordHere) {
@@ -377,6 +401,7 @@ int32_t ReceiveTable(Line& line, const WalkJob& job, std::vector<Bytes>& records
             line.DrainUntilQuiet(kDrainQuietMs);
             continue;
           }
+          line.Took(request);
           if (size < MinimumRecordSize(table)) return kTransferFailed;
           const size_t kept = std::min<size_t>(size, kBufferSize - kReplyRecordAt);
           records.emplace_back(got, got + kept);
@@ -449,7 +474,7 @@ std::vector<uint8_t> WalkerFrame(uint16_t command, uint16_t op_code,
 }
 
 void WalkRow(Scheduler& scheduler, Network& network, const WalkJob& job, WalkOutcome* out) {
-  Line line(scheduler, network, job.port);
+  Line line(scheduler, network, job.port, job.answered_by);
   int32_t state = kWalkDone;
   if (!OpenConnection(line)) {
     state = kConnectError;
@@ -474,6 +499,7 @@ void WalkRow(Scheduler& scheduler, Network& network, const WalkJob& job, WalkOut
   out->cut_short = scheduler.Aborting();
   out->state = out->cut_short ? kTransferFailed : state;
   out->ended_at = scheduler.Now();
+  out->lucky = line.Lucky();
 }
 
 }  // namespace veltrax::simulation

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct WalkJob {
   bool lan = true;
   uint32_t scale_id = 0;
   std::string password;
+  // Whether the bytes at this offset of the current connection's stream
+  // were the scale's answer to this message (a test's oracle: the walker
+  // itself cannot tell, and does not act on it).
+  std::function<bool(uint64_t offset, const std::vector<uint8_t>& message)> answered_by;
 };
 
 // How a walk ended, in the workers' final states (0 Done, 4 ConnectError,
@@ -42,6 +47,11 @@ struct WalkOutcome {
   std::vector<std::vector<uint8_t>> records;
   uint64_t ended_at = 0;   // virtual ms
   bool cut_short = false;  // the scheduler aborted the walk
+  // The walk took a reply that names no message (an acknowledgement, a
+  // bare status) for a message it did not answer: a late or repeated
+  // answer to another. Its outcome and cost rest on that luck, and are no
+  // yardstick.
+  bool lucky = false;
 };
 
 inline constexpr int32_t kWalkDone = 0;

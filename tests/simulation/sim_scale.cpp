@@ -295,6 +295,16 @@ SimScale::ConnectAnswer SimScale::OnConnect(platform::sim::ConnId connection) {
 
 void SimScale::OnAccepted(platform::sim::ConnId connection) {
   if (!unplugged_) sessions_[connection];
+  latest_ = connection;
+}
+
+bool SimScale::AnsweredAt(uint64_t offset, const sim::Bytes& frame) const {
+  const auto found = answered_at_.find(latest_);
+  if (found == answered_at_.end()) return false;
+  for (const Answered& stretch : found->second) {
+    if (stretch.begin <= offset && offset < stretch.end) return stretch.frame == frame;
+  }
+  return false;
 }
 
 void SimScale::OnClosed(platform::sim::ConnId connection) {
@@ -331,6 +341,7 @@ void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, si
 }
 
 void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
+  answering_ = f.raw;
   const uint16_t op = f.OpCode();
   std::string what = "frame " + std::to_string(f.command) + " op " + std::to_string(op) + " #" +
                      std::to_string(connection);
@@ -504,9 +515,11 @@ void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64
                       Sent kind) {
   const uint64_t generation = generation_;
   scheduler_.At(scheduler_.Now() + delay,
-                [this, connection, generation, kind, reply = std::move(reply)] {
+                [this, connection, generation, kind, reply = std::move(reply), frame = answering_] {
                   if (generation != generation_ || sessions_.count(connection) == 0) return;
                   if (!WithinBound(connection, reply.size())) return;
+                  answered_at_[connection].push_back(
+                      {sent_bytes_[connection], sent_bytes_[connection] + reply.size(), frame});
                   sent_bytes_[connection] += reply.size();
                   if (kind != Sent::Other)
                     sent_[connection].push_back({sent_bytes_[connection], kind});
@@ -520,13 +533,17 @@ void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64
 
 void SimScale::StreamFrom(platform::sim::ConnId connection, sim::Bytes reply, uint64_t at) {
   const uint64_t generation = generation_;
-  scheduler_.At(at, [this, connection, generation, reply = std::move(reply)]() mutable {
-    if (generation != generation_ || sessions_.count(connection) == 0 ||
-        !network_.ServerSideOpen(connection) || !WithinBound(connection, reply.size()))
-      return;
-    network_.SendToClient(connection, reply, 0);
-    StreamFrom(connection, std::move(reply), scheduler_.Now() + kStreamEveryMs);
-  });
+  scheduler_.At(
+      at, [this, connection, generation, reply = std::move(reply), frame = answering_]() mutable {
+        if (generation != generation_ || sessions_.count(connection) == 0 ||
+            !network_.ServerSideOpen(connection) || !WithinBound(connection, reply.size()))
+          return;
+        answered_at_[connection].push_back(
+            {sent_bytes_[connection], sent_bytes_[connection] + reply.size(), frame});
+        sent_bytes_[connection] += reply.size();
+        network_.SendToClient(connection, reply, 0);
+        StreamFrom(connection, std::move(reply), scheduler_.Now() + kStreamEveryMs);
+      });
 }
 
 void SimScale::Restart(platform::sim::Random& draws) {

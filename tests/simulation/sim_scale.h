@@ -142,6 +142,12 @@ class SimScale : public platform::sim::Server {
   // The scale's connect tries in the order they came.
   const std::vector<ConnectionLog>& Connections() const { return log_; }
 
+  // Whether the reply bytes at offset of the stream the scale sent on its
+  // latest connection were its answer to this frame (any copy of it).
+  // Bytes it sent as the answer to another frame, or sent at no frame's
+  // asking, are not.
+  bool AnsweredAt(uint64_t offset, const sim::Bytes& frame) const;
+
   ConnectAnswer OnConnect(platform::sim::ConnId connection) override;
   uint32_t ReceiveWindow() const override { return profile_.window; }
   void OnAccepted(platform::sim::ConnId connection) override;
@@ -208,6 +214,14 @@ class SimScale : public platform::sim::Server {
   };
   std::map<platform::sim::ConnId, std::deque<SentReply>> sent_;
   std::map<platform::sim::ConnId, uint64_t> sent_bytes_;
+  // What each stretch of a connection's stream answered.
+  struct Answered {
+    uint64_t begin, end;
+    sim::Bytes frame;
+  };
+  std::map<platform::sim::ConnId, std::vector<Answered>> answered_at_;
+  sim::Bytes answering_;  // the frame being handled
+  platform::sim::ConnId latest_ = 0;
   int held_in_a_row_ = 0;
   bool checksums_known_ = false;
   std::mt19937 crc_random_;

@@ -189,6 +189,10 @@ std::vector<ReferenceRow> RunReference(const Scenario& s, const Expectation& exp
         for (size_t i = 0; i < s.scales.size(); ++i) {
           scheduler.Spawn("reference row " + std::to_string(i + 1), [&, i, job]() mutable {
             job.port = static_cast<uint16_t>(kFirstPort + s.scales[i]);
+            SimScale* scale = scales[i].get();
+            job.answered_by = [scale](uint64_t offset, const std::vector<uint8_t>& message) {
+              return scale->AnsweredAt(offset, message);
+            };
             WalkRow(scheduler, network, job, &rows[i].walk);
             ++walks_ended;
           });
@@ -215,8 +219,9 @@ std::vector<ReferenceRow> RunReference(const Scenario& s, const Expectation& exp
 }
 
 // Holds one row of the library's run to the reference walker's (rows the
-// walker ended Done with the right data only: elsewhere the rules give no
-// yardstick): the row ends Done too, its scale read no more frames than
+// walker ended Done with the right data, every answer it took one the
+// scale sent for that message: elsewhere the rules give no yardstick, or
+// one that rests on luck): the row ends Done too, its scale read no more frames than
 // the walker's plus one per fault the library's run met on it, and its
 // traffic lasted no longer than kTimeShare times the walker's plus
 // kMsPerFault per fault met. Both are measured at the scale, from the first
@@ -231,7 +236,7 @@ RowCost JudgeCost(const Expectation& expect, const Contents& before, const Refer
   cost.faults_met = scale.FaultsMet();
   cost.library_ms = SpanOf(scale);
   cost.reference_ms = ref.span_ms;
-  if (ref.walk.state != kWalkDone) return cost;
+  if (ref.walk.state != kWalkDone || ref.walk.lucky) return cost;
   if (expect.kind == JobKind::Receive) {
     const std::vector<sim::Bytes> want = ExpectedRecords(expect, before);
     if (ref.walk.records != want) return cost;
