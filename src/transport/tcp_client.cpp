@@ -182,9 +182,19 @@ void TcpClient::Take(size_t begin, size_t end, Arrival arrival) {
   if (begin == end) return;
   const uint8_t first = intake_[begin];
   if (current_ == Current::None && tail_left_ > 0 && !framing_.opens_message(first)) {
-    // The rest of a reply handed on cut short.
+    // The rest of a reply handed on cut short. While a message waits, it
+    // is no answer to it, and is handed on as such, as one receive would
+    // hand it: the message then goes again at once rather than wait out
+    // its time-out for an answer that may have been lost.
     const size_t skipped = std::min(static_cast<size_t>(tail_left_), end - begin);
     tail_left_ -= static_cast<int>(skipped);
+    if (arrival == Arrival::Answering) {
+      std::copy(intake_.begin() + static_cast<std::ptrdiff_t>(begin),
+                intake_.begin() + static_cast<std::ptrdiff_t>(end), intake_.begin());
+      held_ = end - begin;
+      current_ = Current::Noise;
+      return;
+    }
     held_ = 0;
     return;
   }
@@ -250,7 +260,10 @@ bool TcpClient::ReadWaiting() {
 }
 
 void TcpClient::Pay() {
+  refundable_ = false;
   if (owed_.empty()) return;
+  last_paid_ = owed_.front();
+  refundable_ = true;
   // Where one answer is owed the reply is its answer, and tells how long
   // this scale may take; where more are, it may answer any of them.
   if (owed_.size() == 1) slowest_ms_ = std::max(slowest_ms_, Since(owed_.front()));
@@ -278,6 +291,7 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
   if (capacity <= 0) return 0;
   capacity_ = std::min(capacity, static_cast<int>(intake_.size()));
   owed_.push_back(start);
+  refundable_ = false;
   // The first reply to open a receive after the message went out.
   while (current_ != Current::Answer && current_ != Current::Noise) {
     if (Since(start) > timeout_ms || Aborted()) return kTimedOut;
@@ -310,6 +324,12 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
   current_ = Current::None;
   held_ = 0;
   return count;
+}
+
+void TcpClient::Refund() {
+  if (!refundable_ || !IsOpen()) return;
+  owed_.push_front(last_paid_);
+  refundable_ = false;
 }
 
 int TcpClient::CompleteReply(uint8_t* reply, int received, int capacity, uint32_t timeout_ms) {

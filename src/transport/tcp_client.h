@@ -152,6 +152,13 @@ class TcpClient {
   // or kConnectionLost.
   int CompleteReply(uint8_t* reply, int received, int capacity, uint32_t timeout_ms);
 
+  // The reply the last SendAndReceive returned was no answer to anything it
+  // owed after all (its contents say it is a copy of an earlier one, or
+  // were changed on the way): the debt it paid is owed again. Counting an
+  // answer too many costs a wait; counting one too few would let a late
+  // answer reach a later message.
+  void Refund();
+
   // Answers the connection still owes for messages sent on it.
   int Owed() const { return static_cast<int>(owed_.size()); }
 
@@ -221,6 +228,8 @@ class TcpClient {
   // The send ticks of the messages whose answers have not come, oldest first.
   std::deque<uint32_t> owed_;
   uint32_t slowest_ms_ = 0;
+  uint32_t last_paid_ = 0;  // the send tick of the debt the last answer paid
+  bool refundable_ = false;
   // Bytes still missing of the last reply handed on cut short.
   int tail_left_ = 0;
   // Once a reply's announced rest never came on this connection, the scale

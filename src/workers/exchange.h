@@ -122,7 +122,14 @@ Exchange::Step Exchange::Attempt(const uint8_t* message, size_t size, AttemptCou
       return Step::kDone;
     }
   }
-  if (LacksItsRecord() || link_.Judge(reply_) != WorkerLink::Judged::Answer) {
+  if (LacksItsRecord()) {
+    ++counts.not_valid;
+    return Step::kNext;
+  }
+  if (link_.Judge(reply_) != WorkerLink::Judged::Answer) {
+    // A reply that stands but whose checksum says it was changed on the
+    // way may have been anything, also a copy of an earlier answer.
+    if (reply_.valid) link_.NotAnAnswer();
     ++counts.not_valid;
     return Step::kNext;
   }
@@ -130,6 +137,8 @@ Exchange::Step Exchange::Attempt(const uint8_t* message, size_t size, AttemptCou
     case Taken::kAnswer:
       break;
     case Taken::kEarlier:
+      // It paid what the connection owed: if it was a copy, the answer it
+      // stood in for comes in the drain behind it, and pays nothing more.
       ++counts.stale;
       // Whatever else the scale still sends goes first; a line that never
       // goes quiet gives no clean answer on this connection: the attempts

@@ -130,6 +130,10 @@ void WorkerLink::Learn(const uint8_t* reply, size_t received) {
   if (read.whole) (void)checksums_.Judge(read.crc_holds);
 }
 
+void WorkerLink::NotAnAnswer() {
+  if (socket_) socket_->Refund();
+}
+
 int WorkerLink::Owed() const { return socket_ ? socket_->Owed() : 0; }
 
 int WorkerLink::Drain(uint32_t quiet_ms, uint32_t limit_ms) {

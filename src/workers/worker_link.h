@@ -87,6 +87,11 @@ class WorkerLink {
   // ReplyChecksums).
   Judged Judge(const Reply& reply);
 
+  // The reply Ask returned answered nothing after all (a copy of an earlier
+  // answer, or changed on the way): what it paid is owed again (see
+  // TcpClient::Refund).
+  void NotAnAnswer();
+
   // Answers the connection still owes (tests and bounds).
   int Owed() const;
 

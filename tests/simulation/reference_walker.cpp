@@ -188,8 +188,14 @@ class Line {
       int error = 0;
       const int received = network_.Receive(socket_, reply, kBufferSize, &error);
       last_at_ = read_;
-      if (received > 0) read_ += static_cast<uint64_t>(received);
-      if (received > 0) return received;
+      if (received > 0) {
+        read_ += static_cast<uint64_t>(received);
+        // Whatever the walk makes of these bytes (an answer, or a reply
+        // that is none, which moves it on to the next attempt at once),
+        // it rests on luck unless the scale sent them for this message.
+        if (answered_by_ && !answered_by_(last_at_, message)) lucky_ = true;
+        return received;
+      }
       // Closed or failed: the message goes again, until the time-out.
     }
     return -1;
@@ -250,11 +256,8 @@ class Line {
   bool lucky_ = false;
 
  public:
-  // The walk takes the last reply for message's answer; the oracle tells
-  // whether the scale sent it as one.
-  void Took(const Bytes& message) {
-    if (answered_by_ && !answered_by_(last_at_, message)) lucky_ = true;
-  }
+  // Whether the walk acted on bytes the scale had not sent for the message
+  // it waited on (see WalkOutcome::lucky).
   bool Lucky() const { return lucky_; }
 };
 
@@ -308,7 +311,6 @@ int32_t SendFrames(Line& line, const WalkJob& job) {
         const int received = line.SendAndReceive(frame, reply, kSendTimeoutMs);
         if (!ValidReply(reply, received)) continue;
         budget = kBudgetRestored;
-        line.Took(frame);
         const uint32_t status = StatusOf(reply);
         if (status == kEndOfTable || status == kRefused) return kTransferFailed;
         line.Pause(kPauseAfterAckMs);
@@ -330,7 +332,6 @@ int32_t DeleteFrames(Line& line, const WalkJob& job) {
          ++attempt) {
       uint8_t reply[kBufferSize] = {};
       acknowledged = ValidReply(reply, line.SendAndReceive(frame, reply, kDeleteTimeoutMs));
-      if (acknowledged) line.Took(frame);
     }
     if (!acknowledged) return kTransferFailed;
   }
@@ -373,7 +374,6 @@ int32_t ReceiveTable(Line& line, const WalkJob& job, std::vector<Bytes>& records
         if (!ValidReply(reply, received)) continue;
         budget = kBudgetRestored;
         const uint32_t status = StatusOf(reply);
-        if (status == kEndOfTable || status == kNoRecordHere) line.Took(request);
         if (status == kEndOfTable) {
           over = true;
         } else if (status == kNoRecordHere) {
@@ -401,7 +401,6 @@ int32_t ReceiveTable(Line& line, const WalkJob& job, std::vector<Bytes>& records
             line.DrainUntilQuiet(kDrainQuietMs);
             continue;
           }
-          line.Took(request);
           if (size < MinimumRecordSize(table)) return kTransferFailed;
           const size_t kept = std::min<size_t>(size, kBufferSize - kReplyRecordAt);
           records.emplace_back(got, got + kept);

@@ -47,10 +47,10 @@ struct WalkOutcome {
   std::vector<std::vector<uint8_t>> records;
   uint64_t ended_at = 0;   // virtual ms
   bool cut_short = false;  // the scheduler aborted the walk
-  // The walk took a reply that names no message (an acknowledgement, a
-  // bare status) for a message it did not answer: a late or repeated
-  // answer to another. Its outcome and cost rest on that luck, and are no
-  // yardstick.
+  // The walk acted on bytes the scale had not sent for the message it
+  // waited on: it took a late or repeated answer to another message for
+  // this one's, or one that was no reply sent it on to the next attempt
+  // early. Its outcome and cost rest on that luck, and are no yardstick.
   bool lucky = false;
 };
 

@@ -325,11 +325,11 @@ TEST(TcpClient, RepliesAreGatheredUntilTheAnnouncedFrameIsWhole) {
        1500,
        41,
        true},
-      {"announced frame never completes: as it stands at the time-out",
+      {"announced frame never completes: as it stands once its rest stayed away",
        {{Slice(reply, 0, 5), 0}},
        1500,
        5,
-       false},
+       true},
       {"short reply of another kind as it is", {{odd, 0}}, 1500, 5, true},
       {"larger than the buffer: at once, as it came",
        {{Slice(reply, 0, 10), 300}, {Slice(reply, 10, 38), 0}},
@@ -496,46 +496,64 @@ TEST(TcpClient, ALateAnswerPaysItsMessagesDebt) {
 }
 
 // A reply whose announced rest does not come is judged as it stands after
-// a short wait, and its tail, should it come later, never passes for the
-// next reply. A scale whose rests never come is then not waited for again.
+// a short wait; a scale whose rests never come is then not waited for
+// again.
 TEST(TcpClient, AReplyWhoseRestDoesNotComeStandsAsItIs) {
   const Bytes reply = ScaleReply(1, 20, 0x5A);  // 38 bytes
-  const Bytes next = ScaleReply(1, 8, 0xB2);
   Bytes header_only = Slice(reply, 0, 16);
   header_only.push_back(0);
   header_only.push_back(0);  // 18 bytes: a header, no records, two bytes for the CRC
   LoopbackPeer peer([&](PeerLink& link) {
-    link.Receive(17, 3000);
-    link.Send(Slice(reply, 0, 20));
-    link.Pause(700);
-    link.Send(Slice(reply, 20, reply.size()));  // the tail, after the next message
-    link.Receive(17, 3000);
-    link.Pause(100);
-    link.Send(next);
-    link.Receive(17, 3000);
-    link.Send(header_only);
-    link.Receive(17, 3000);
-    link.Send(header_only);
+    for (int message = 0; message < 2; ++message) {
+      link.Receive(17, 3000);
+      link.Send(header_only);
+    }
     link.ReceiveUntilQuiet(1000);
   });
   TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
   uint8_t buffer[kFrameBlockSize];
   Stopwatch first;
-  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 20);
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 18);
   EXPECT_TRUE(socket.LastReplyCutShort());
   EXPECT_GE(first.Ms(), static_cast<int64_t>(TcpClient::kRestWaitMs) - 20);
-  EXPECT_LT(first.Ms(), 650) << "well before the time-out";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000);
-  ASSERT_EQ(got, static_cast<int>(next.size()));
-  EXPECT_EQ(Bytes(buffer, buffer + got), next) << "the tail was no reply";
-
-  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 18);
+  EXPECT_LT(first.Ms(), 1500) << "well before the time-out";
   Stopwatch learnt;
   EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 18);
   EXPECT_LT(learnt.Ms(), static_cast<int64_t>(TcpClient::kRestWaitMs))
       << "a scale whose rests never come is not waited for again";
+  socket.Close();
+}
+
+// The rest of a reply cut short, come while the next message waits, is no
+// answer to it: it is handed on as one receive would hand it, so the
+// message can go again at once, and never joined to what follows.
+TEST(TcpClient, TheRestOfAReplyCutShortIsNoAnswer) {
+  const Bytes reply = ScaleReply(1, 20, 0x5A);  // 38 bytes
+  const Bytes next = ScaleReply(1, 8, 0xB2);
+  LoopbackPeer peer([&](PeerLink& link) {
+    link.Receive(17, 3000);
+    link.Send(Slice(reply, 0, 20));
+    link.Receive(17, 3000);
+    link.Pause(300);
+    link.Send(Slice(reply, 20, reply.size()));
+    link.Receive(17, 3000);
+    link.Send(next);
+    link.ReceiveUntilQuiet(1000);
+  });
+  TcpClient socket(platform::SystemEnv(), ReplyFraming());
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+  uint8_t buffer[kFrameBlockSize];
+  EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000), 20);
+  Stopwatch watch;
+  int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000);
+  ASSERT_EQ(got, static_cast<int>(reply.size() - 20));
+  EXPECT_NE(buffer[0], kReplyMark);
+  EXPECT_FALSE(ParseReply(buffer, static_cast<size_t>(got)).valid);
+  EXPECT_LT(watch.Ms(), 1500) << "as soon as it came, not at the time-out";
+  got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 3000);
+  ASSERT_EQ(got, static_cast<int>(next.size()));
+  EXPECT_EQ(Bytes(buffer, buffer + got), next);
   socket.Close();
 }
 
