@@ -130,9 +130,12 @@ TcpClient::Sending TcpClient::SendWhole(const uint8_t* message, int length, uint
       continue;
     }
     if (result.status != platform::IoStatus::WouldBlock) return Sending::Lost;
-    if (Since(start) >= timeout_ms || Aborted())
-      return sent == 0 ? Sending::Nothing : Sending::Lost;
-    if (WaitSlice(start, timeout_ms, true) < 0) return Sending::Lost;
+    // A message begun has as long to go whole as a blocking send has (the
+    // socket's send time-out), even past a short reply time-out: breaking
+    // it off costs the connection.
+    const uint32_t limit_ms = sent == 0 ? timeout_ms : std::max(timeout_ms, kSendTimeoutMs);
+    if (Since(start) >= limit_ms || Aborted()) return sent == 0 ? Sending::Nothing : Sending::Lost;
+    if (WaitSlice(start, limit_ms, true) < 0) return Sending::Lost;
   }
   return Sending::Whole;
 }

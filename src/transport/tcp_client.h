@@ -135,7 +135,8 @@ class TcpClient {
   // it is returned at once as it came.
   //
   // A message goes whole or the connection goes: a send that moved part of it
-  // finishes it within the time-out or closes the connection, since a scale
+  // finishes it within the time-out (or the socket's send time-out, where
+  // that is longer) or closes the connection, since a scale
   // reads its stream frame by frame and a frame begun again from its first
   // byte would frame everything after it wrong. A send that moved nothing by
   // the time-out leaves the connection as it was and owes nothing.

@@ -259,6 +259,8 @@ class Line {
   // Whether the walk acted on bytes the scale had not sent for the message
   // it waited on (see WalkOutcome::lucky).
   bool Lucky() const { return lucky_; }
+  // The walk took something whose rightness it cannot know.
+  void Gamble() { lucky_ = true; }
 };
 
 // Up to three Connect calls; false when all failed.
@@ -402,6 +404,10 @@ int32_t ReceiveTable(Line& line, const WalkJob& job, std::vector<Bytes>& records
             continue;
           }
           if (size < MinimumRecordSize(table)) return kTransferFailed;
+          // A record whose bytes did not all come in the one receive is
+          // taken with the buffer's zeros in their place: right, where it
+          // is, only by chance.
+          if (static_cast<size_t>(received) < kReplyRecordAt + size) line.Gamble();
           const size_t kept = std::min<size_t>(size, kBufferSize - kReplyRecordAt);
           records.emplace_back(got, got + kept);
           taken = true;

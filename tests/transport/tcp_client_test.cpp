@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -259,7 +260,9 @@ TEST(TcpClient, AFrameGoesWholeOrTheConnectionGoes) {
   const testing::PushOutcome pushed = testing::PushUntilASendFails(socket, kTimeoutMs);
   ASSERT_NE(pushed.result, 0) << "the buffers never filled";
   EXPECT_GE(pushed.last_ms, kTimeoutMs - 20) << "it waited for room";
-  EXPECT_LT(pushed.last_ms, kTimeoutMs + 300) << "a blocked send ends within the time-out";
+  // A frame begun has as long as a blocking send to go whole.
+  EXPECT_LT(pushed.last_ms, std::max(kTimeoutMs, TcpClient::kSendTimeoutMs) + 300)
+      << "a blocked send ends within the time-out, or the send time-out for a frame begun";
   // Nearly always the buffers fill in the middle of a frame; a send that
   // moved nothing leaves the connection as it was.
   const bool lost = pushed.result == TcpClient::kConnectionLost;
