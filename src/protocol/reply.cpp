@@ -12,8 +12,18 @@ constexpr int kFrameOverhead = static_cast<int>(frame_layout::kFrameOverhead);
 
 int AtMost(int value, int capacity) { return value < capacity ? value : capacity; }
 
+// Whether bytes that came while another reply was gathered open a reply of
+// their own: its header where enough came to check it, else the reply's
+// two marks (the rest of a record opens so once in 65,536 receives).
+bool StandsAsAReply(const uint8_t* buffer, int received) {
+  const size_t size = static_cast<size_t>(received);
+  if (buffer[0] != kReplyMark) return FrameHeaderStands(buffer, size);
+  if (size >= reply_layout::kMinimumSize) return ReplyHeaderStands(buffer, size);
+  return size > reply_layout::kFrame && buffer[reply_layout::kFrame] == kStartMark;
+}
+
 const MessageFraming kReplyFraming{&ReplyExtent, &OpensLikeAReply,
-                                   static_cast<int>(reply_layout::kMinimumSize)};
+                                   static_cast<int>(reply_layout::kMinimumSize), &StandsAsAReply};
 
 }  // namespace
 

@@ -117,6 +117,10 @@ bool ReplyHeaderStands(const uint8_t* reply, size_t received) {
          HeaderIsConsistent(reply + reply_layout::kFrame);
 }
 
+bool FrameHeaderStands(const uint8_t* frame, size_t received) {
+  return received >= frame_layout::kHeaderSize && HeaderIsConsistent(frame);
+}
+
 bool ReplyCrcHolds(const uint8_t* reply) {
   const uint8_t* frame = reply + reply_layout::kFrame;
   const size_t crc_at = CrcOffset(frame);

@@ -120,6 +120,10 @@ bool IsValidReply(const uint8_t* reply, size_t received);
 // and RecordCount x RecordSize + 8 = Length (in 32 bits).
 bool ReplyHeaderStands(const uint8_t* reply, size_t received);
 
+// The same for a plain frame (the relay's login answer): at least 15
+// bytes, StartMark 2 and a Length that fits the records.
+bool FrameHeaderStands(const uint8_t* frame, size_t received);
+
 // True when the CRC behind a reply's payload is the CRC of its frame. The
 // reply must have passed IsValidReply. The protocol does not oblige a scale
 // to fill its replies' CRCs; ReplyChecksums decides what a failing one means.

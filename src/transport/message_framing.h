@@ -18,6 +18,10 @@ struct MessageFraming {
   // The bytes a message needs before it can be judged as it stands, when
   // the rest it announces has not come.
   int stands_from = 0;
+  // Whether received bytes open a message whose header stands by itself:
+  // bytes that come while another is gathered and stand so are a message
+  // of their own, not the rest of the one before.
+  bool (*stands)(const uint8_t* buffer, int received) = nullptr;
 };
 
 }  // namespace veltrax

@@ -207,6 +207,13 @@ void TcpClient::Take(size_t begin, size_t end, Arrival arrival) {
     // earlier one still in pieces has paid already, and is given up.
     current_ = Current::None;
   }
+  if ((current_ == Current::Answer || current_ == Current::Earlier) && StandsAlone(begin, end)) {
+    // A reply of its own, not the rest of the one being gathered, which
+    // stays cut short: it answered (or paid) as it stood, and is given up,
+    // so that the two are never read as one.
+    if (current_ == Current::Answer) Pay();
+    current_ = Current::None;
+  }
   if (current_ == Current::None) {
     tail_left_ = 0;
     std::copy(intake_.begin() + static_cast<std::ptrdiff_t>(begin),
@@ -238,6 +245,11 @@ void TcpClient::Take(size_t begin, size_t end, Arrival arrival) {
       held_ = 0;
     }
   }
+}
+
+bool TcpClient::StandsAlone(size_t begin, size_t end) const {
+  return framing_.stands != nullptr && framing_.opens_message(intake_[begin]) &&
+         framing_.stands(intake_.data() + begin, static_cast<int>(end - begin));
 }
 
 void TcpClient::ShowWholeBehind(size_t from) {
@@ -350,17 +362,27 @@ int TcpClient::CompleteReply(uint8_t* reply, int received, int capacity, uint32_
       continue;
     }
     // The rest goes straight behind what came; what lies behind the reply
-    // in the same receive is dropped.
-    const platform::IoResult result = env_.Receive(socket_, reply + received, capacity - received);
+    // in the same receive is dropped. Bytes that stand as a reply of their
+    // own end the wait instead: the one being completed stays cut short.
+    held_ = 0;
+    current_ = Current::None;
+    const platform::IoResult result =
+        env_.Receive(socket_, intake_.data(), static_cast<int>(intake_.size()));
     if (result.status == platform::IoStatus::WouldBlock) continue;
     if (result.status != platform::IoStatus::Moved) {
       peer_closed_ = result.status == platform::IoStatus::Closed;
       Close();
       return kConnectionLost;
     }
-    received += result.count;
+    const size_t count = static_cast<size_t>(result.count);
+    if (StandsAlone(0, count)) {
+      Take(0, count, Arrival::Earlier);
+      break;
+    }
+    const int taken = std::min({static_cast<int>(count), extent - received, capacity - received});
+    std::copy(intake_.begin(), intake_.begin() + taken, reply + received);
+    received += taken;
     extent = framing_.extent(reply, received, capacity);
-    if (received > extent) received = extent;
     tail_left_ = std::max(0, extent - received);
   }
   return received;

@@ -201,6 +201,8 @@ class TcpClient {
   int ReceiveOnce(Arrival arrival);
   // Sorts what one receive brought into the reply it opens or continues.
   void Take(size_t begin, size_t end, Arrival arrival);
+  // Whether intake_[begin, end) opens a reply that stands by itself.
+  bool StandsAlone(size_t begin, size_t end) const;
   // Shows the whole replies that lie in intake_[from, held_).
   void ShowWholeBehind(size_t from);
   // Reads what the system already holds, without waiting, as earlier bytes.

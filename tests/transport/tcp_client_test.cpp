@@ -560,6 +560,34 @@ TEST(TcpClient, TheRestOfAReplyCutShortIsNoAnswer) {
   socket.Close();
 }
 
+// A reply cut short by its scale, and the next reply close behind it in a
+// receive of its own: the second opens with a reply's marks and is a reply
+// of its own, never the rest of the first. Read as one they would make a
+// record of neither (no checksum tells, where the scale fills none).
+TEST(TcpClient, AReplyOfItsOwnIsNeverTheRestOfOneCutShort) {
+  const Bytes first = ScaleReply(1, 8, 0xA1);  // 26 bytes
+  const Bytes second = ScaleReply(1, 8, 0xB2);
+  for (const size_t second_piece : {size_t{13}, second.size()}) {
+    SCOPED_TRACE(second_piece);
+    LoopbackPeer peer([&](PeerLink& link) {
+      link.Receive(17, 3000);
+      link.Send(Slice(first, 0, 14));
+      link.Pause(40);
+      link.Send(Slice(second, 0, second_piece));
+      link.Pause(40);
+      if (second_piece < second.size()) link.Send(Slice(second, second_piece, second.size()));
+      link.ReceiveUntilQuiet(1000);
+    });
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
+    ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    uint8_t buffer[kFrameBlockSize];
+    const int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 2000);
+    ASSERT_EQ(got, static_cast<int>(second.size()));
+    EXPECT_EQ(Bytes(buffer, buffer + got), second);
+    socket.Close();
+  }
+}
+
 // A reply cut short can be completed within its time-out by a caller that
 // must read its record.
 TEST(TcpClient, AReplyCutShortCanBeCompleted) {
