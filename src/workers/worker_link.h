@@ -50,10 +50,15 @@ class WorkerLink {
   // TcpClient::SetStopSignal). Takes effect on the socket Open creates.
   void SetStopSignal(std::shared_ptr<const platform::StopSignal> stop) { stop_ = std::move(stop); }
 
-  // How long the answers still owed are waited for before a new message:
-  // a second of quiet, or longer for a scale that was seen to take longer,
-  // but never longer than the message's own time-out.
+  // How long the answers still owed are waited for before a new message,
+  // never longer than the message's own time-out. In WAN mode, where a
+  // debt still owed afterwards is written off, a second of quiet, or longer
+  // for a scale seen to take longer. In LAN mode a new connection settles
+  // any debt for the price of a connect, so the wait is only as long as an
+  // answer of this scale takes (three times its slowest, at least 200 ms):
+  // an answer that late is not worth waiting a second for.
   static constexpr uint32_t kOwedQuietMs = 1000;
+  static constexpr uint32_t kOwedLanMinMs = 200;
 
   // A new message is about to go out (not another attempt of the same
   // one, whose answers all answer it alike). Answers still owed for the
