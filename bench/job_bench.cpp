@@ -476,6 +476,81 @@ void SilentRows() {
   Row("CPU of scale-sim, 128 silent scales", sim_share, 0, "% of a core");
 }
 
+// A row of a scale's lapse: the same job against a sound scale and against
+// one that lapses once, in one run; the difference against what the lapse
+// may cost. Prints the figures and the verdict on stderr, and two rows: the
+// faulted time beside the sound one, and the difference beside its bound.
+void LapseRows(const std::string& name, double sound, double faulted, double bound) {
+  const double extra = faulted - sound;
+  const bool holds = extra <= bound;
+  std::fprintf(stderr, "%s: sound %.3f s, faulted %.3f s, difference %.3f s, bound %.3f s: %s\n",
+               name.c_str(), sound, faulted, extra, bound, holds ? "holds" : "does not hold");
+  Row(name, faulted, sound, "s");
+  Row("  extra time over the sound job / its bound", extra, bound, "s");
+}
+
+// A send of 1,000 frames to a sound scale, then the same to one that leaves
+// its 10th frame unanswered once (frames count from 1 over the scale's
+// life): the frame's time-out (3 s) and one bounded wait for the answer
+// still owed before the next frame (1 s) at most.
+void UnansweredFrameRow() {
+  constexpr int kFrames = 1000;
+  constexpr int kLostFrame = 10;
+  SimProcess sim(2, {"--fault", "lose=" + std::to_string(kLostFrame) + "@2"});
+  const std::string folder = AppFolder(sim.Ports(), "lose");
+  const std::string host = folder + "items.txt";
+  const auto frames = ItemHostFileFrames(folder, kFrames);
+  if (frames.size() != static_cast<size_t>(kFrames))
+    std::fprintf(stderr, "unanswered frame: the host file makes %zu frames\n", frames.size());
+
+  auto start = Clock::now();
+  int result = SendDataToScale("1", 1207, host.c_str(), 0);
+  const double sound = Seconds(start) - kEndWaitSeconds;
+  start = Clock::now();
+  result |= SendDataToScale("2", 1207, host.c_str(), 0);
+  const double faulted = Seconds(start) - kEndWaitSeconds;
+  if (result != 0) std::fprintf(stderr, "send with an unanswered frame answered %d\n", result);
+  LapseRows("send " + std::to_string(frames.size()) + " frames, frame " +
+                std::to_string(kLostFrame) + " unanswered once",
+            sound, faulted, 3.0 + 1.0);
+}
+
+// A receive of 10,000 records from a sound scale, then from one that answers
+// one request (the 5,000th) first with the record before it: one drain of a
+// second of quiet and the request asked again, within 2 s.
+void StaleRecordRow() {
+  constexpr int kRecords = 10000;
+  constexpr int kStaleRequest = 5000;
+  // Both scales are filled first, and the fill's frames count in the
+  // scale's life: the stale request's number comes after them.
+  const std::string scratch = ScratchFolder() + "stale-fill/";
+  std::system(("mkdir -p '" + scratch + "'").c_str());
+  WriteFile(scratch + "items.txt", ItemFile(kRecords, false));
+  records::ConverterInput input;
+  input.host_data_path = Widen(scratch + "items.txt");
+  input.frame_path = Widen(scratch + "frames.dat");
+  input.data_type = 1207;
+  records::ConvertTable1207(platform::SystemEnv(), input);
+  const auto fill = FrameBlocks(scratch + "frames.dat");
+  const size_t stale_frame = fill.size() + kStaleRequest;
+
+  SimProcess sim(2, {"--fault", "stale-once=" + std::to_string(stale_frame) + "@2"});
+  const std::string folder = AppFolder(sim.Ports(), "stale");
+  BareSend(sim.Ports(), fill, 0);
+
+  auto start = Clock::now();
+  int result = RecvDataFromScale(1, 1207, 0, 0, (folder + "sound.txt").c_str());
+  const double sound = Seconds(start) - kEndWaitSeconds;
+  start = Clock::now();
+  result |= RecvDataFromScale(2, 1207, 0, 0, (folder + "stale.txt").c_str());
+  const double faulted = Seconds(start) - kEndWaitSeconds;
+  if (result != 0) std::fprintf(stderr, "receive with a stale record answered %d\n", result);
+  if (ReadFile(folder + "sound.txt") != ReadFile(folder + "stale.txt"))
+    std::fprintf(stderr, "receive: the file from the scale with a stale record differs\n");
+  LapseRows("receive " + std::to_string(kRecords) + " records, one answered stale first", sound,
+            faulted, 2.0);
+}
+
 }  // namespace
 }  // namespace veltrax::bench
 
@@ -494,5 +569,8 @@ int main(int argc, char** argv) {
   if (want("delete")) DeleteRow(100000);
   if (want("throughput")) SimThroughputRow(100000);
   if (want("silent")) SilentRows();
+  // "lapses": a scale's lapse against the same job on a sound scale.
+  if (want("lapses")) UnansweredFrameRow();
+  if (want("lapses")) StaleRecordRow();
   return 0;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Prints the ratio table of bench/run.sh from the Google Benchmark JSON of
-veltrax_bench and the tab-separated rows of veltrax_job_bench."""
+veltrax_bench ("-": none) and the tab-separated rows of veltrax_job_bench."""
 import json
 import sys
 
 
 def medians(path):
+    if path == "-":
+        return {}
     with open(path) as f:
         data = json.load(f)
     out = {}
@@ -65,12 +67,18 @@ def main():
                "  sync frames per scale / frames needed, 16 scales": "= 1",
                "  sync frames per scale / frames needed, 255 scales": "= 1",
                "  sync time / protocol floor, 16 scales": "<= 1.1",
-               "  sync time / protocol floor, 255 scales": "<= 1.1"}
+               "  sync time / protocol floor, 255 scales": "<= 1.1",
+               "  extra time over the sound job / its bound": "<= 1"}
+    # Rows whose target is a bound that holds or not, not a figure to aim at.
+    bounds = {"  extra time over the sound job / its bound"}
     with open(sys.argv[2]) as f:
         for line in f:
             name, value, reference, unit = line.rstrip("\n").split("\t")
             value, reference = float(value), float(reference)
-            add(name, value, reference if reference > 0 else None, unit, targets.get(name, ""))
+            target = targets.get(name, "")
+            if name in bounds:
+                target += " holds" if value <= reference else " does not hold"
+            add(name, value, reference if reference > 0 else None, unit, target)
 
     print(f"{'measured':46} {'Veltrax':>12} {'reference':>12} {'unit':>12} {'ratio':>7}  target")
     for name, value, reference, unit, ratio, target in rows:

@@ -4,6 +4,10 @@
 #   bash bench/run.sh            the table (about 11 minutes on an idle 2-core machine)
 #   JOBS=4 bash bench/run.sh     build with 4 jobs
 #   BENCH_FILTER=. bash bench/run.sh   also the 1M-line conversions
+#   BENCH_JOBS=lapses bash bench/run.sh
+#                                only that group of whole jobs (send, cpu,
+#                                receive, delete, throughput, silent or
+#                                lapses), without the pieces and the sync
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 cmake --preset bench >/dev/null
@@ -12,6 +16,12 @@ cmake --build --preset bench -j"${JOBS:-2}" --target veltrax_bench veltrax_job_b
   >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+if [[ -n ${BENCH_JOBS:-} ]]; then
+  echo "whole jobs against scale-sim: $BENCH_JOBS..." >&2
+  build/bench/bench/veltrax_job_bench "$BENCH_JOBS" >"$out/jobs.tsv"
+  python3 bench/ratio_table.py - "$out/jobs.tsv"
+  exit
+fi
 echo "pieces and conversion..." >&2
 build/bench/bench/veltrax_bench --benchmark_filter="${BENCH_FILTER:--/1000000}" \
   --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
