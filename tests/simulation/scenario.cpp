@@ -384,6 +384,22 @@ Scenario MakeScenario(uint64_t seed) {
   s.latency_hi = s.latency_lo + rng.Between(0, rng.Chance(200) ? 400 : 20);
   s.partial_send = rng.Chance(50) ? rng.Between(1, 200) : 0;
   s.thread_failures = rng.Chance(20) ? 300 : 0;
+  // A quarter of the prompt scales of a send answer a frame again now and
+  // then, on its own, so soon that it comes before the next frame goes out
+  // (a network whose latency varies little, and the sender's 30 ms after
+  // each answer): bytes there before a message was sent never answer it.
+  // Drawn apart from the rest, so that a seed's other faults stay as they
+  // were.
+  Random again_rng(seed ^ 0xAC4A6A1Eull);
+  if ((s.kind == JobKind::Send || s.kind == JobKind::SendOrDelete) &&
+      s.latency_hi - s.latency_lo <= 15) {
+    for (FaultProfile& profile : s.profiles) {
+      // Not where an answer may come so late that the frame went out again.
+      const bool prompt = profile.late == 0 && profile.hold_reading == 0 && profile.window == 0 &&
+                          profile.stall == 0;
+      if (again_rng.Chance(250) && prompt) profile.ack_again = again_rng.Between(50, 500);
+    }
+  }
   return s;
 }
 

@@ -79,6 +79,7 @@ std::string FaultProfile::Describe() const {
   Add(out, "garble", garble);
   Add(out, "ack-twice", ack_twice);
   Add(out, "status-behind", status_behind);
+  Add(out, "ack-again", ack_again);
   Add(out, "reject", reject);
   if (reject != 0) out += "(status " + std::to_string(reject_status) + ")";
   if (reject != 0 && reject_every_change) out += "(every change)";
@@ -118,10 +119,10 @@ std::string FaultProfile::Describe() const {
 }
 
 bool FaultProfile::Sound() const {
-  const uint32_t faults[] = {drop_frame,   lose_reply, late,        split,     duplicate,
-                             stale,        repeat,     garble,      ack_twice, status_behind,
-                             reject,       bad_mark,   short_reply, reset,     close,
-                             hold_reading, restart,    refuse,      stall};
+  const uint32_t faults[] = {drop_frame, lose_reply,   late,     split,       duplicate,
+                             stale,      repeat,       garble,   ack_twice,   status_behind,
+                             ack_again,  reject,       bad_mark, short_reply, reset,
+                             close,      hold_reading, restart,  refuse,      stall};
   for (uint32_t chance : faults) {
     if (chance != 0) return false;
   }
@@ -481,6 +482,13 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
       }
     }
     if (profile_.stream && IsRead(op)) StreamFrom(connection, reply, ready + kStreamEveryMs);
+    // Drawn last, and only for a scale that has the fault, so that every
+    // other draw of the frame stays as it was.
+    if (IsChange(op) && answer.record.empty() && !split && profile_.ack_again != 0 &&
+        Fault(rng, profile_.ack_again)) {
+      Trace(what + " answered again in a segment of its own");
+      Answer(connection, reply, ready - now + rng.Between(1, 10), kind);
+    }
   }
   // The next answer starts after the last piece of this one.
   busy_until_ = ready;

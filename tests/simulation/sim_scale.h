@@ -46,6 +46,9 @@ struct FaultProfile {
   uint32_t ack_twice = 0;       // an answer without a record goes twice, in one segment
   uint32_t status_behind = 0;   // an answer with a record has a bare status answer
                                 // behind it, in the same segment
+  uint32_t ack_again = 0;       // an answer to a change comes again in a segment of its
+                                // own, 1 to 10 ms behind: before a sender's next frame,
+                                // which waits 30 ms after each answer
   // What the scale stores as its replies' CRC. A scale that fills it has a
   // reply garbled only once the library must know that it fills it (see
   // SimScale::LibraryKnowsTheChecksums); one that does not is garbled at
