@@ -151,7 +151,10 @@ TEST_F(SimFaultsTest, WindowClosesAndTheScaleStillReadsOnlyWholeFrames) {
   const auto start = Clock::now();
   const PushOutcome pushed = PushUntilASendFails(socket, 200);
   ASSERT_NE(pushed.result, 0) << "the window never closed";
-  EXPECT_LT(pushed.last_ms, 200 + 300) << "a blocked send ends within the time-out";
+  // A frame begun has as long as a blocking send (the socket's send
+  // time-out) to go whole.
+  EXPECT_LT(pushed.last_ms, TcpClient::kSendTimeoutMs + 300)
+      << "a blocked send ends within the time-out, or the send time-out for a frame begun";
   ASSERT_LT(Clock::now() - start, std::chrono::milliseconds(2000))
       << "all while the window was closed";
   const bool lost = pushed.result == TcpClient::kConnectionLost;
