@@ -186,15 +186,17 @@ TEST_F(SimReplyFaultsTest, StrayStatusFollowsARecordInTheSameSegment) {
   EXPECT_EQ(AnswerTo(ReadFrame(42)), PlainAnswer(ReadFrame(42))) << "an end gets none either";
 }
 
-TEST_F(SimReplyFaultsTest, StaleOnceAnswersOnlyThatFrameStaleFirst) {
+TEST_F(SimReplyFaultsTest, StaleOnceAnswersOnlyThatFrameWithTheRecordBefore) {
   Start({"stale-once=2"});
   for (int frame = 1; frame <= 3; ++frame) {
     SCOPED_TRACE(frame);
     ASSERT_TRUE(client_.Send(ReadFrame(5)));
+    const Reply got = ParseReply(client_.ReceiveOne(), false);
     if (frame == 2) {
-      EXPECT_EQ(NumberOf(ParseReply(client_.ReceiveOne(), false).record), 4u);
+      EXPECT_EQ(NumberOf(got.record), 4u) << "the record before it, alone";
+    } else {
+      EXPECT_EQ(got.record, NumberedRecord(kRecordSize, 8, 0x88));
     }
-    EXPECT_EQ(ParseReply(client_.ReceiveOne(), false).record, NumberedRecord(kRecordSize, 8, 0x88));
     EXPECT_TRUE(client_.ReceiveFor(kQuietMs).empty());
   }
 }

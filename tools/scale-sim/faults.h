@@ -31,20 +31,20 @@ struct Faults {
   ReplyFill reply_fields;                 // what fills the reply fields the library does not read
 
   // Frames are numbered from 1 over the endpoint's life, across connections.
-  int lose = 0;                  // frame number N is stored but its answer never goes out
-  int lose_every = 0;            // every Nth frame is stored but its answer never goes out
-  int stale_once = 0;            // frame number N, a read, is answered stale first, then right
-  int reject_frame = 0;          // the Nth write, delete or clear frame is answered with status 1
-  int ok_status = 0;             // acks and found records carry this status in place of 0
-  bool ack_header = false;       // acks to changes keep the request's RecordCount and RecordSize
-                                 // (and Length) but carry no records
-  bool twice = false;            // every reply goes out twice in one send
-  bool stray_status = false;     // a record reply is followed by a bare end-of-table reply
-  int first_late_ms = 0;         // the first reply of each connection waits this long
-  int accept_late_ms = 0;        // each connection is accepted only after this long
-  int refuse_for_ms = 0;         // connects are refused for this long after the start
-  int pad = 0;                   // returned records grow by this many zero bytes
-  bool short_by_one = false;     // every reply lacks its last byte
+  int lose = 0;               // frame number N is stored but its answer never goes out
+  int lose_every = 0;         // every Nth frame is stored but its answer never goes out
+  int stale_once = 0;         // frame number N, a read, is answered with the record before it alone
+  int reject_frame = 0;       // the Nth write, delete or clear frame is answered with status 1
+  int ok_status = 0;          // acks and found records carry this status in place of 0
+  bool ack_header = false;    // acks to changes keep the request's RecordCount and RecordSize
+                              // (and Length) but carry no records
+  bool twice = false;         // every reply goes out twice in one send
+  bool stray_status = false;  // a record reply is followed by a bare end-of-table reply
+  int first_late_ms = 0;      // the first reply of each connection waits this long
+  int accept_late_ms = 0;     // each connection is accepted only after this long
+  int refuse_for_ms = 0;      // connects are refused for this long after the start
+  int pad = 0;                // returned records grow by this many zero bytes
+  bool short_by_one = false;  // every reply lacks its last byte
   bool end_with_record = false;  // end of table and no record: status 4 with a zero record
   int login_extra = 0;           // relay: the login answer's record grows by this many bytes
   int login_short = 0;           // relay: the first N login answers are cut to 14 bytes

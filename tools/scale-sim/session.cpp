@@ -135,9 +135,15 @@ class Session {
     answer = ShapeAnswer(f, std::move(answer), faults, *tables_);
     if (faults.stale_ever && numbered_read && asked > 0) {
       Put32(answer.record.data(), asked - 1);
-    } else if (numbered_read && asked > 0 &&
-               ((faults.stale && !(stale_command_ == f.command && stale_number_ == asked)) ||
-                (faults.stale_once > 0 && number == uint64_t(faults.stale_once)))) {
+    } else if (numbered_read && asked > 0 && faults.stale_once > 0 &&
+               number == uint64_t(faults.stale_once)) {
+      // That one request is answered with the record before it alone;
+      // asked again, the scale answers right.
+      Bytes old = answer.record;
+      Put32(old.data(), asked - 1);
+      return Send({DataReply(f, answer.status, old)}, f, false, faults);
+    } else if (numbered_read && asked > 0 && faults.stale &&
+               !(stale_command_ == f.command && stale_number_ == asked)) {
       // Once per request: the reader resends the same request after a stale
       // answer, and then gets the right one only.
       stale_command_ = f.command;

@@ -158,8 +158,10 @@ TEST_P(FaultCostReceive, GivesEveryRecordInBoundedTime) {
   EXPECT_LT(Ms(took), c.bound.count());
   if (c.stale_once_after > 0) {
     const sim::Counters after = Faulty().GetCounters();
-    EXPECT_EQ(after.replies - before.replies, after.frames - before.frames + 1)
-        << "one stale reply beside one answer per request";
+    EXPECT_EQ(after.replies - before.replies, after.frames - before.frames)
+        << "one reply per request, the stale one in place of its answer";
+    EXPECT_EQ(after.frames - before.frames, LinesOf(whole) + 2)
+        << "a request per record and one for the end; only the request answered stale again";
   }
 }
 
