@@ -137,9 +137,13 @@ Exchange::Step Exchange::Attempt(const uint8_t* message, size_t size, AttemptCou
     case Taken::kAnswer:
       break;
     case Taken::kEarlier:
-      // It paid what the connection owed: if it was a copy, the answer it
-      // stood in for comes in the drain behind it, and pays nothing more.
+      // It names an earlier request, so it may have been a copy or a late
+      // answer to one: what it paid is owed again. Where it was the answer
+      // to this attempt after all, the count is one too high, which costs
+      // a wait before the next request; too low, it would let this
+      // attempt's answer reach the next request.
       ++counts.stale;
+      link_.NotAnAnswer();
       // Whatever else the scale still sends goes first; a line that never
       // goes quiet gives no clean answer on this connection: the attempts
       // left would only drain again.

@@ -227,6 +227,7 @@ platform::sim::Random SimScale::DrawsFor(const sim::Frame& f) {
     found = messages_.emplace(f.raw, std::make_pair(place, 0u)).first;
   }
   const uint32_t attempt = found->second.second++;
+  drawn_attempt_ = attempt;
   return KeyedStream(scheduler_.Seed(), number_, kFrameDraws, found->second.first, attempt);
 }
 
@@ -484,10 +485,23 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     if (profile_.stream && IsRead(op)) StreamFrom(connection, reply, ready + kStreamEveryMs);
     // Drawn last, and only for a scale that has the fault, so that every
     // other draw of the frame stays as it was.
+    // Only for the first copy of a frame, answered at once with a reply the
+    // client can take (no wrong mark, not cut short), and only while no
+    // other frame came behind it: then the client waits for this one
+    // answer alone, and the copy comes before its next frame goes out. A
+    // copy of an answer while others are owed is one no client can tell
+    // from an answer, and not what this fault is for.
     if (IsChange(op) && answer.record.empty() && !split && profile_.ack_again != 0 &&
-        Fault(rng, profile_.ack_again)) {
-      Trace(what + " answered again in a segment of its own");
-      Answer(connection, reply, ready - now + rng.Between(1, 10), kind);
+        Fault(rng, profile_.ack_again) && drawn_attempt_ == 0 && ready - now <= kPromptMs &&
+        (kind == Sent::Holds || kind == Sent::Fails)) {
+      const uint64_t read_then = frames_read_;
+      const uint64_t generation = generation_;
+      scheduler_.At(ready + rng.Between(1, 10),
+                    [this, connection, reply, kind, read_then, generation, what] {
+                      if (generation != generation_ || frames_read_ != read_then) return;
+                      Trace(what + " answered again in a segment of its own");
+                      Answer(connection, reply, 0, kind);
+                    });
     }
   }
   // The next answer starts after the last piece of this one.

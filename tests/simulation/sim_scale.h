@@ -223,7 +223,11 @@ class SimScale : public platform::sim::Server {
     sim::Bytes frame;
   };
   std::map<platform::sim::ConnId, std::vector<Answered>> answered_at_;
-  sim::Bytes answering_;  // the frame being handled
+  sim::Bytes answering_;        // the frame being handled
+  uint32_t drawn_attempt_ = 0;  // how often the frame being handled came before
+  // An answer that goes out within this long of its frame is one the
+  // client is still waiting for.
+  static constexpr uint64_t kPromptMs = 50;
   platform::sim::ConnId latest_ = 0;
   int held_in_a_row_ = 0;
   bool checksums_known_ = false;

@@ -227,8 +227,11 @@ TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
 }
 
 // A stale record answers nothing: whatever else the scale still sends is
-// drained for a second of quiet, and the request goes again. It costs that
-// wait and one request; no later request pays for it.
+// drained for a second of quiet, and the request goes again. A stale record
+// may be a copy of an earlier answer, so the answer it came during stays
+// owed; none comes, so the next request goes on a new connection, where
+// nothing late can reach it. It costs that drain, one request and a short
+// wait; no later request pays for it.
 TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   ScriptedScale scale(world, [](const Bytes& frame, size_t index) {
     uint32_t asked = RequestNumber(frame);
@@ -244,7 +247,7 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   EXPECT_GE(world.Now() - start, 900u) << "a second of quiet before asking again";
   EXPECT_LT(world.Now() - start, 1500u) << "and no more";
   EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 9, 9, 21}));
-  EXPECT_EQ(scale.Connections(), 1);
+  EXPECT_EQ(scale.Connections(), 2);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8", "n20"}));
 }
 
