@@ -91,6 +91,7 @@ void TcpClient::Close() {
   held_ = 0;
   owed_.clear();
   tail_left_ = 0;
+  same_message_ = false;
   rests_never_come_ = false;
   slowest_ms_ = 0;
 }
@@ -269,7 +270,10 @@ bool TcpClient::ReadWaiting() {
   constexpr int kReadsBeforeSend = 4;
   for (int read = 0; read < kReadsBeforeSend && IsOpen(); ++read) {
     if (env_.WaitReadable(socket_, 0) <= 0) break;
-    if (ReceiveOnce(Arrival::Earlier) <= 0) break;
+    // An answer to an earlier attempt at the same message answers this
+    // one; to an earlier message, it pays that one's debt.
+    if (ReceiveOnce(same_message_ ? Arrival::Answering : Arrival::Earlier) <= 0) break;
+    if (current_ == Current::Answer || current_ == Current::Noise) break;
   }
   return IsOpen();
 }
@@ -303,6 +307,7 @@ int TcpClient::SendAndReceive(const uint8_t* message, int length, uint8_t* reply
       Close();
       return kConnectionLost;
   }
+  same_message_ = true;
   if (capacity <= 0) return 0;
   capacity_ = std::min(capacity, static_cast<int>(intake_.size()));
   owed_.push_back(start);

@@ -143,6 +143,13 @@ class TcpClient {
   int SendAndReceive(const uint8_t* message, int length, uint8_t* reply, int capacity,
                      uint32_t timeout_ms);
 
+  // The next SendAndReceive sends a new message, not another attempt at
+  // the last one. Until this is called again, what comes in answer to any
+  // attempt of a message answers it alike, also a late answer to an earlier
+  // attempt that arrived before the next attempt went out. A new
+  // connection starts a new message.
+  void NewMessage() { same_message_ = false; }
+
   // Whether the reply the last SendAndReceive returned still missed some of
   // the bytes it announced.
   bool LastReplyCutShort() const { return tail_left_ > 0; }
@@ -205,7 +212,9 @@ class TcpClient {
   bool StandsAlone(size_t begin, size_t end) const;
   // Shows the whole replies that lie in intake_[from, held_).
   void ShowWholeBehind(size_t from);
-  // Reads what the system already holds, without waiting, as earlier bytes.
+  // Reads what the system already holds, without waiting: bytes that came
+  // before the message goes out (an answer, where the message is another
+  // attempt at the last one).
   bool ReadWaiting();
   void Pay();
   bool Aborted() const { return (stop_ && stop_->Raised()) || (abort_ && abort_()); }
@@ -241,6 +250,8 @@ class TcpClient {
   bool rests_never_come_ = false;
   // The capacity of the last reply asked for: what a reply may announce.
   int capacity_ = kIntakeSize;
+  // Whether the message being sent is another attempt at the last one.
+  bool same_message_ = false;
   // Whether the connection was lost by the peer's close (not an error).
   bool peer_closed_ = false;
 };

@@ -79,7 +79,9 @@ void WorkerLink::SetAbortCheck(std::function<bool()> check) {
 }
 
 void WorkerLink::BeginMessage(uint32_t timeout_ms, int connect_calls) {
-  if (!socket_ || !socket_->IsOpen() || socket_->Owed() == 0) return;
+  if (!socket_) return;
+  socket_->NewMessage();
+  if (!socket_->IsOpen() || socket_->Owed() == 0) return;
   const uint32_t slowest = socket_->SlowestAnswerMs();
   const uint32_t wait_ms =
       lan_mode_ ? std::min({timeout_ms, kOwedQuietMs, std::max(kOwedLanMinMs, 3 * slowest)})

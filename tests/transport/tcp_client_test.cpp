@@ -457,10 +457,48 @@ TEST(TcpClient, BytesThereBeforeAMessageWentOutNeverAnswerIt) {
   ASSERT_EQ(got, static_cast<int>(first.size()));
   EXPECT_EQ(Bytes(buffer, buffer + got), first);
   EXPECT_EQ(socket.Owed(), 0);
+  socket.NewMessage();
   got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
   ASSERT_EQ(got, static_cast<int>(second.size()));
   EXPECT_EQ(Bytes(buffer, buffer + got), second) << "the copy was dropped";
   socket.Close();
+}
+
+// A scale that answers each message just after its time-out: the answer to
+// the first attempt, there before the second attempt goes out, answers that
+// attempt (they are the same message), as one receive after the resend
+// would take it. Before a new message it is an earlier message's and never
+// its answer.
+TEST(TcpClient, ALateAnswerBeforeTheNextAttemptAnswersThatAttempt) {
+  const Bytes answer = ScaleReply(1, 4, 0xA1);
+  for (const bool new_message : {false, true}) {
+    SCOPED_TRACE(new_message ? "a new message" : "the same message again");
+    LoopbackPeer peer([&](PeerLink& link) {
+      link.Receive(17, 3000);
+      link.Pause(300);
+      link.Send(answer);
+      link.ReceiveUntilQuiet(1500);
+    });
+    TcpClient socket(platform::SystemEnv(), ReplyFraming());
+    ASSERT_EQ(socket.Connect("127.0.0.1", peer.Port(), 1000), 0);
+    uint8_t buffer[kFrameBlockSize];
+    EXPECT_EQ(socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 200),
+              TcpClient::kTimedOut);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (new_message) socket.NewMessage();
+    Stopwatch watch;
+    const int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 400);
+    if (new_message) {
+      EXPECT_EQ(got, TcpClient::kTimedOut);
+      EXPECT_EQ(socket.Owed(), 1) << "the earlier message's debt paid, this one's owed";
+    } else {
+      ASSERT_EQ(got, static_cast<int>(answer.size()));
+      EXPECT_EQ(Bytes(buffer, buffer + got), answer);
+      EXPECT_LT(watch.Ms(), 300) << "at once";
+      EXPECT_EQ(socket.Owed(), 1) << "the second attempt's answer may still come";
+    }
+    socket.Close();
+  }
 }
 
 // A message that got no answer in time leaves a debt; the late answer pays
@@ -490,6 +528,7 @@ TEST(TcpClient, ALateAnswerPaysItsMessagesDebt) {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
+    socket.NewMessage();
     const int got = socket.SendAndReceive(kRequest.data(), 17, buffer, sizeof buffer, 1000);
     ASSERT_EQ(got, static_cast<int>(next.size()));
     EXPECT_EQ(Bytes(buffer, buffer + got), next);
