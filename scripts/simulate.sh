@@ -90,7 +90,12 @@ for ((j = 0; j < jobs; ++j)); do
 done
 status=0
 for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
+  wait "$pid"
+  code=$?
+  # A batch exits 1 when a seed broke an invariant; with SIM_KNOWN, which of
+  # those are known and open is judged below. Any other end (a crash, a run
+  # that could not be ended) fails the run.
+  if ((code != 0)) && { [[ -z ${SIM_KNOWN:-} ]] || ((code != 1)); }; then status=1; fi
 done
 end=$(date +%s.%N)
 
