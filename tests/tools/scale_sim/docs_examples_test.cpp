@@ -126,6 +126,7 @@ bool Shows(const std::vector<std::string>& printed_lines, const std::string& exp
 
 class DocsExamples : public ::testing::Test {
  protected:
+  static constexpr int kGenerousMs = 120000;
   // Scales 1 to 3 for the guide's commands (7 with a port and no address,
   // 9 with neither), one scale numbered from 20 per table example.
   void SetUp() override {
@@ -149,6 +150,10 @@ class DocsExamples : public ::testing::Test {
     program_dir.erase(program_dir.rfind('/'));
     const char* path = std::getenv("PATH");
     ProgramRun how;
+    // The guide's jobs take a second or two; a sanitizer build on a loaded
+    // machine (the Wine tests run beside the suites) has been seen to need
+    // far longer for one.
+    how.timeout_ms = kGenerousMs;
     how.working_dir = dir_.Path();
     how.unset_env = {"VELTRAX_APP_DIR", "LC_ALL", "LC_MESSAGES"};
     how.env = {{"PATH", program_dir + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
