@@ -55,11 +55,6 @@ class ReceiveWalk {
   // table has reached its end (false).
   bool SkipGroup();
 
-  // Whether a record that is not stale can only be the answer to the
-  // current request: its number or key says which request it answers. A
-  // table 1992 record names only itself, never the name it was asked after.
-  bool RecordNamesItsRequest() const { return kind_ != WalkKind::Named; }
-
   // Whether taking this record moves the walk on. Table 1992 is asked by the
   // name of the record before, so a scale that answers with a record it gave
   // already (the same one for ever, or a loop) would be asked the same again

@@ -33,7 +33,6 @@ class TcpClient {
   static constexpr int kConnectTries = 3;
   static constexpr uint32_t kConnectRetryPauseMs = 300;
   static constexpr uint32_t kReplyPollPauseMs = 5;
-  static constexpr uint32_t kDrainPollPauseMs = 1;
   // Without a stop signal the system can wait on, waits are cut into slices
   // of at most this length so that the abort check is asked ten times a
   // second: a tenth of a second is nothing beside a reply's time-out. With
