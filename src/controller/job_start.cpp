@@ -16,6 +16,7 @@
 #include "records/frame_packing.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
+#include "settings/scale_limits.h"
 #include "workers/delete_worker.h"
 #include "workers/receive_worker.h"
 #include "workers/send_worker.h"
@@ -61,7 +62,7 @@ std::string NoRowsReason(const Job& job, const std::string* list, int32_t single
     return named + " names " + std::to_string(rows) + " scales; a receive takes exactly one";
   }
   if (list != nullptr) return "the scale list " + Quoted(*list) + " names no scale 1..255";
-  if (single < 1 || single > 255) return "scale " + std::to_string(single) + " is not 1..255";
+  if (!settings::IsScaleNumber(single)) return "scale " + std::to_string(single) + " is not 1..255";
   return job.NoAddressReason(single);
 }
 
@@ -140,9 +141,10 @@ std::string UnusableReason(const Job& job, const ScaleEntry& scale, const std::s
     }
     return address + " is unusable: " + WhyNotIpv4(read);
   }
-  if (scale.port <= 0 || scale.port >= 65535) {
+  if (!settings::IsUsablePort(scale.port)) {
     return "port " + std::to_string(scale.port) + " of scale " + scale_no +
-           " is unusable: a scale's port is 1 to 65534";
+           " is unusable: a scale's port is " + std::to_string(settings::kLowestPort) + " to " +
+           std::to_string(settings::kHighestPort);
   }
   return {};
 }
@@ -165,8 +167,7 @@ void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
       if (job.settings.relay_host.size() <= kMaxRelayHostLength) host = job.settings.relay_host;
     }
     const std::string why_not = UnusableReason(job, scale, host);
-    // The port lookup admits 65535 and 65536; neither is a port to connect to.
-    if (!host.empty() && scale.port > 0 && scale.port < 65535) {
+    if (!host.empty() && settings::IsUsablePort(scale.port)) {
       dialog.SetRowStatus(row, Connecting, texts::kRowStarted);
       ScaleJobFields fields;
       fields.row = row;

@@ -1,6 +1,7 @@
 #include "controller/scale_list_tokens.h"
 
 #include "job/worker_job.h"
+#include "settings/scale_limits.h"
 
 namespace veltrax {
 namespace {
@@ -8,8 +9,6 @@ namespace {
 // Each token is taken into an 8-byte field, 7 characters and a terminator;
 // a scale number needs 3 digits, so the first 7 characters are enough.
 constexpr size_t kTokenChars = 7;
-constexpr int kFirstScale = 1;
-constexpr int kLastScale = 255;
 
 // The number a token starts with: blanks skipped, an optional sign, then the
 // digits up to the first other character; nothing when no digit follows.
@@ -43,7 +42,7 @@ std::vector<int> ParseScaleNoList(std::string_view list) {
     if (comma == std::string_view::npos) comma = list.size();
     const std::string_view token = list.substr(start, comma - start).substr(0, kTokenChars);
     int value = 0;
-    if (LeadingInteger(token, value) && value >= kFirstScale && value <= kLastScale) {
+    if (LeadingInteger(token, value) && settings::IsScaleNumber(value)) {
       numbers.push_back(value);
     }
     start = comma + 1;

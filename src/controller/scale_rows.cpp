@@ -10,6 +10,7 @@
 #include "controller/scale_list_tokens.h"
 #include "job/worker_state.h"
 #include "platform/utf.h"
+#include "settings/scale_limits.h"
 
 namespace veltrax {
 namespace {
@@ -52,7 +53,7 @@ int32_t Job::LoadScaleList(const std::string* list, int32_t single) {
   std::vector<int> numbers;
   if (used_list != nullptr) {
     numbers = ParseScaleNoList(*used_list);
-  } else if (single >= 1 && single <= 255) {
+  } else if (settings::IsScaleNumber(single)) {
     numbers.push_back(single);
   }
 

@@ -14,6 +14,7 @@
 #include "protocol/connection.h"
 #include "protocol/reply.h"
 #include "settings/address_book.h"
+#include "settings/scale_limits.h"
 #include "transport/tcp_client.h"
 #include "veltrax/address_books.h"
 #include "veltrax/app_folder.h"
@@ -22,10 +23,6 @@
 namespace veltrax::tool {
 namespace {
 
-// Job starts refuse these ports (and nothing is listening on them anyway).
-constexpr int kLowestPort = 1;
-constexpr int kHighestPort = 65534;
-constexpr int kScaleLimit = 255;
 // One login exchange only: status reports what the relay says, it does not
 // insist as a job does.
 constexpr int kStatusLoginAttempts = 1;
@@ -116,7 +113,7 @@ std::vector<StatusRow> LanRows(const AddressBooks& books, const std::string& lis
                                std::vector<platform::Ipv4Address>* addresses) {
   std::vector<int> scales;
   if (list.empty()) {
-    for (int n = 1; n <= kScaleLimit; ++n) {
+    for (int n = settings::kFirstScale; n <= settings::kLastScale; ++n) {
       if (!books.book.ReadScaleIp(n).empty()) scales.push_back(n);
     }
   } else {
@@ -136,7 +133,7 @@ std::vector<StatusRow> LanRows(const AddressBooks& books, const std::string& lis
     } else if (normal.empty() || !platform::ParseDottedIpv4(normal.c_str(), &address)) {
       row.outcome = StatusOutcome::Unusable;
       row.detail = "address unusable: " + UnusableAddress(row.address);
-    } else if (row.port < kLowestPort || row.port > kHighestPort) {
+    } else if (!settings::IsUsablePort(row.port)) {
       row.outcome = StatusOutcome::Unusable;
       row.detail =
           "port unusable: a job refuses port " + std::to_string(row.port) + "; it takes 1..65534";

@@ -8,6 +8,7 @@
 #include "job/worker_state.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
+#include "settings/scale_limits.h"
 #include "veltrax.h"
 #include "veltrax/address_books.h"
 #include "veltrax/json_text.h"
@@ -19,7 +20,6 @@
 namespace veltrax::tool {
 namespace {
 
-constexpr int kScaleLimit = 255;
 constexpr size_t kStateThreads = 8;
 // The library's warning for a call whose RESULT keys could not be written:
 // its rows' outcomes are then not the recorded truth.
@@ -57,7 +57,7 @@ std::string ListText(const std::vector<int>& scales) {
 std::vector<Target> TargetsOf(const Command& command, const AddressBooks& books) {
   std::vector<int> numbers;
   if (command.scales.empty()) {
-    for (int n = 1; n <= kScaleLimit; ++n) {
+    for (int n = settings::kFirstScale; n <= settings::kLastScale; ++n) {
       if (!books.book.ReadScaleIp(n).empty()) numbers.push_back(n);
     }
   } else {
