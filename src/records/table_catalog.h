@@ -53,6 +53,11 @@ enum class SendSource {
   Clock,       // the current local time, no host file at all (1238)
 };
 
+// How a sync tells one sent record of a table from another: by its number
+// (the record's first four bytes), by table 1216's three-part key (its
+// first twelve bytes), or not at all: a sync never takes the table.
+enum class SyncKey { None, Number, KeyTriple };
+
 struct TableInfo {
   int32_t data_type = 0;
   uint16_t record_size = 0;         // the record on the scale; 0: none fixed
@@ -65,6 +70,10 @@ struct TableInfo {
   DeleteOrders orders{};
   uint32_t whole_table_last = kWholeTableLast;
   SendSource source = SendSource::TextFile;  // read only for a table with convert
+  SyncKey sync_key = SyncKey::None;
+  // Its received lines can be written back as a host data file that a send
+  // turns into the same records.
+  bool host_form = false;
 };
 
 // The entry of a table code, or nullptr for a table the system does not

@@ -13,9 +13,7 @@ inline constexpr int kLastScale = 255;
 inline constexpr int kLowestPort = 1;
 inline constexpr int kHighestPort = 65534;
 
-constexpr bool IsScaleNumber(int number) {
-  return number >= kFirstScale && number <= kLastScale;
-}
+constexpr bool IsScaleNumber(int number) { return number >= kFirstScale && number <= kLastScale; }
 constexpr bool IsUsablePort(int port) { return port >= kLowestPort && port <= kHighestPort; }
 
 }  // namespace veltrax::settings

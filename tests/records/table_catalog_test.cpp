@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -244,6 +245,38 @@ TEST(TableCatalogSources, TheClockAndTheBinaryFileAreTheOnlySendsNotFromText) {
   EXPECT_EQ(ClockTable(), 1238);
   EXPECT_TRUE(CountsBlocks(1999));
   for (int32_t table : {1207, 1238, 1216, 1992, 0}) EXPECT_FALSE(CountsBlocks(table)) << table;
+}
+
+// A sync sends a text file's records, reads them back by the same key and
+// deletes the ones the file lost: by number for the numbered tables, as a
+// whole table for the keyed one.
+TEST(TableCatalogSync, SyncedTablesAreSentReceivedAndDeletedByTheirKey) {
+  std::map<int32_t, SyncKey> synced;
+  for (const TableInfo& t : AllTables()) {
+    SCOPED_TRACE(t.data_type);
+    if (t.sync_key == SyncKey::None) continue;
+    synced[t.data_type] = t.sync_key;
+    EXPECT_NE(t.convert, nullptr);
+    EXPECT_EQ(t.source, SendSource::TextFile);
+    EXPECT_TRUE(t.receivable);
+    EXPECT_TRUE(t.host_form);
+    if (t.sync_key == SyncKey::Number) {
+      EXPECT_EQ(t.walk, WalkKind::RecordNumber);
+      EXPECT_EQ(t.delete_admission, DeleteAdmission::RangeOrAll);
+    } else {
+      EXPECT_EQ(t.walk, WalkKind::KeyTriple);
+      EXPECT_EQ(t.delete_admission, DeleteAdmission::AllOnly);
+    }
+  }
+  const std::map<int32_t, SyncKey> expected = {{1207, SyncKey::Number},
+                                               {1208, SyncKey::Number},
+                                               {1209, SyncKey::Number},
+                                               {1214, SyncKey::Number},
+                                               {1216, SyncKey::KeyTriple}};
+  EXPECT_EQ(synced, expected);
+  for (const TableInfo& t : AllTables()) {
+    EXPECT_EQ(t.host_form, t.sync_key != SyncKey::None) << t.data_type;
+  }
 }
 
 }  // namespace
