@@ -12,7 +12,7 @@
 #include "controller/normalize_ip.h"
 #include "controller/scale_list_tokens.h"
 #include "fuzz_support.h"
-#include "job/worker_job.h"
+#include "handoff/worker_job.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "controller/language.h"
 #include "controller/scale_entry.h"
-#include "job/worker_job.h"
-#include "job/worker_report.h"
+#include "handoff/worker_job.h"
+#include "handoff/worker_report.h"
 #include "platform/env.h"
 #include "platform/stop_signal.h"
 #include "platform/view.h"

@@ -9,7 +9,7 @@
 
 #include "controller/job.h"
 #include "controller/transfer_dialog.h"
-#include "job/worker_thread.h"
+#include "handoff/worker_thread.h"
 #include "platform/env.h"
 
 namespace veltrax {

@@ -2,7 +2,7 @@
 
 #include "controller/interface_texts.h"
 #include "controller/status_format.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 
 namespace veltrax {
 namespace {

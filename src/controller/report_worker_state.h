@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controller/language.h"
-#include "job/worker_report.h"
+#include "handoff/worker_report.h"
 
 namespace veltrax {
 

@@ -1,6 +1,6 @@
 #include "controller/scale_list_tokens.h"
 
-#include "job/worker_job.h"
+#include "handoff/worker_job.h"
 #include "settings/scale_limits.h"
 
 namespace veltrax {

@@ -8,7 +8,7 @@
 
 #include "controller/job.h"
 #include "controller/scale_list_tokens.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/utf.h"
 #include "settings/scale_limits.h"
 

@@ -7,7 +7,7 @@
 
 #include "controller/call_warnings.h"
 #include "controller/interface_texts.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/utf.h"
 
 namespace veltrax {

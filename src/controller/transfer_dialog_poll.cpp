@@ -4,7 +4,7 @@
 
 #include "controller/interface_texts.h"
 #include "controller/transfer_dialog.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/utf.h"
 
 namespace veltrax {

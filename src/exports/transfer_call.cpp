@@ -3,7 +3,7 @@
 #include "controller/call_warnings.h"
 #include "controller/job_log.h"
 #include "exports/library_state.h"
-#include "job/wire_trace.h"
+#include "handoff/wire_trace.h"
 #include "platform/view.h"
 
 namespace veltrax {

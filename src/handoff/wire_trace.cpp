@@ -1,5 +1,5 @@
 // The writers of the current job's wire trace.
-#include "job/wire_trace.h"
+#include "handoff/wire_trace.h"
 
 #include <mutex>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "job/worker_detail.h"
+#include "handoff/worker_detail.h"
 
 namespace veltrax {
 namespace {

@@ -1,4 +1,4 @@
-#include "job/worker_thread.h"
+#include "handoff/worker_thread.h"
 
 namespace veltrax {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "job/worker_detail.h"
-#include "job/worker_job.h"
-#include "job/worker_report.h"
+#include "handoff/worker_detail.h"
+#include "handoff/worker_job.h"
+#include "handoff/worker_report.h"
 #include "platform/env.h"
 
 namespace veltrax {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "job/worker_detail.h"
+#include "handoff/worker_detail.h"
 #include "protocol/connection.h"
 #include "protocol/frame_codes.h"
 #include "protocol/reply.h"

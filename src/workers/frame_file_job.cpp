@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "job/worker_detail.h"
-#include "job/worker_state.h"
+#include "handoff/worker_detail.h"
+#include "handoff/worker_state.h"
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "workers/frame_file_reader.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "job/worker_detail.h"
-#include "job/worker_state.h"
+#include "handoff/worker_detail.h"
+#include "handoff/worker_state.h"
 #include "protocol/connection.h"
 #include "protocol/reply.h"
 #include "records/recv_walk.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "job/worker_job.h"
-#include "job/worker_report.h"
+#include "handoff/worker_job.h"
+#include "handoff/worker_report.h"
 #include "platform/env.h"
 #include "records/table_catalog.h"
 

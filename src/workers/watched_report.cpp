@@ -1,7 +1,7 @@
 // Repeating the last progress report to learn of Stop.
 #include "workers/watched_report.h"
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 
 namespace veltrax {
 

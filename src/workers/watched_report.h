@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "job/worker_report.h"
+#include "handoff/worker_report.h"
 #include "platform/env.h"
 
 namespace veltrax {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "job/wire_trace.h"
+#include "handoff/wire_trace.h"
 #include "platform/env.h"
 #include "protocol/wire_observer.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "protocol/connection.h"
 #include "transport/tcp_client.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "job/worker_job.h"
-#include "job/worker_report.h"
+#include "handoff/worker_job.h"
+#include "handoff/worker_report.h"
 #include "platform/env.h"
 #include "protocol/reply.h"
 #include "protocol/reply_checksum.h"

@@ -28,10 +28,11 @@ struct Layer {
 // Top to bottom, each with what it may use.
 const std::vector<Layer> kLayers = {
     {"exports",
-     {"controller", "workers", "job", "records", "protocol", "transport", "settings", "platform"}},
-    {"controller", {"job", "records", "protocol", "settings", "platform", "workers"}},
-    {"workers", {"job", "records", "protocol", "transport", "platform"}},
-    {"job", {"records", "platform"}},  // a worker's job holds its table's catalog entry
+     {"controller", "workers", "handoff", "records", "protocol", "transport", "settings",
+      "platform"}},
+    {"controller", {"handoff", "records", "protocol", "settings", "platform", "workers"}},
+    {"workers", {"handoff", "records", "protocol", "transport", "platform"}},
+    {"handoff", {"records", "platform"}},  // a worker's job holds its table's catalog entry
     {"records", {"protocol", "platform"}},
     {"protocol", {"transport", "platform"}},
     {"transport", {"platform"}},
@@ -40,7 +41,7 @@ const std::vector<Layer> kLayers = {
 };
 
 // Includes that break a rule below and stand for now, each with a comment
-// saying why, as "controller/x.cpp uses transport" or "job/y.h includes
+// saying why, as "controller/x.cpp uses transport" or "handoff/y.h includes
 // <unistd.h>"; the list only shrinks. None today.
 const std::set<std::string> kKnownExceptions = {};
 

@@ -10,7 +10,7 @@
 
 #include "controller/job.h"
 #include "controller/status_format.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/env_wrapper.h"
 #include "platform/system_env.h"
 #include "platform/utf.h"

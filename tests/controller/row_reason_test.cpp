@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controller/job.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"
 

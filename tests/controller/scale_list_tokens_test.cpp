@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "job/worker_job.h"
+#include "handoff/worker_job.h"
 
 namespace veltrax {
 namespace {

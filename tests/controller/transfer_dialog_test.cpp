@@ -11,7 +11,7 @@
 
 #include "controller/job.h"
 #include "controller/virtual_dialog.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/utf.h"
 #include "support/recorder_view.h"
 #include "support/transfer_fixture.h"

@@ -1,4 +1,4 @@
-#include "job/worker_job.h"
+#include "handoff/worker_job.h"
 
 #include <gtest/gtest.h>
 

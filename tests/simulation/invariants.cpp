@@ -4,7 +4,7 @@
 #include <set>
 
 #include "controller/interface_texts.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/sim/sim_env.h"
 #include "platform/system_env.h"
 #include "records/delete_request_list.h"

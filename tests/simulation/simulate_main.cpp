@@ -19,7 +19,7 @@
 #include <map>
 #include <string>
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "simulation/digest_file.h"
 #include "simulation/run_digest.h"
 #include "simulation/simulation_run.h"

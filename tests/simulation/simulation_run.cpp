@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "exports/transfer_calls.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/profile_ini.h"
 #include "platform/sim/sim_env.h"
 #include "platform/sim/sim_network.h"

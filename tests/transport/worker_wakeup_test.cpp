@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/env_wrapper.h"
 #include "platform/system_env.h"
 #include "support/loopback_peer.h"

@@ -10,8 +10,8 @@
 
 #include "controller/job_start.h"
 #include "controller/transfer_dialog.h"
-#include "job/worker_job.h"
-#include "job/worker_thread.h"
+#include "handoff/worker_job.h"
+#include "handoff/worker_thread.h"
 #include "platform/view.h"
 #include "simulation/sim_view.h"
 #include "support/transfer_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "protocol/byte_order.h"
 #include "simulation/sim_scale.h"
 #include "support/temp_dir.h"

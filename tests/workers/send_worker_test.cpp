@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "support/temp_dir.h"
 #include "workers/worker_scale.h"
 

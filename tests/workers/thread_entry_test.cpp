@@ -9,8 +9,8 @@
 
 #include "controller/job_start.h"
 #include "controller/transfer_dialog.h"
-#include "job/worker_state.h"
-#include "job/worker_thread.h"
+#include "handoff/worker_state.h"
+#include "handoff/worker_thread.h"
 #include "support/recorder_view.h"
 #include "support/temp_dir.h"
 #include "workers/worker_scale.h"

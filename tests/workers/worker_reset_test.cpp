@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "simulation/sim_scale.h"
 #include "support/temp_dir.h"
 #include "workers/delete_worker.h"

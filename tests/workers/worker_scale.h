@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "job/worker_job.h"
-#include "job/worker_report.h"
+#include "handoff/worker_job.h"
+#include "handoff/worker_report.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"

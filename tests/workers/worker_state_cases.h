@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "controller/job_start.h"
-#include "job/worker_job.h"
-#include "job/worker_state.h"
+#include "handoff/worker_job.h"
+#include "handoff/worker_state.h"
 #include "platform/view.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "records/table_catalog.h"
 #include "simulation/sim_scale.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controller/frame_file_name.h"
-#include "job/wire_trace.h"
+#include "handoff/wire_trace.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "platform/utf.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "controller/scale_list_tokens.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/files.h"
 #include "platform/system_env.h"
 #include "settings/scale_limits.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "platform/system_env.h"
 #include "records/converter.h"
 #include "scale-sim/scale_sim.h"

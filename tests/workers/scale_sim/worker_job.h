@@ -13,8 +13,8 @@
 
 #include "controller/job_start.h"
 #include "controller/transfer_dialog.h"
-#include "job/worker_job.h"
-#include "job/worker_thread.h"
+#include "handoff/worker_job.h"
+#include "handoff/worker_thread.h"
 #include "platform/system_env.h"
 #include "platform/view.h"
 #include "support/recorder_view.h"

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "controller/job.h"
-#include "job/worker_report.h"
-#include "job/worker_state.h"
+#include "handoff/worker_report.h"
+#include "handoff/worker_state.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"

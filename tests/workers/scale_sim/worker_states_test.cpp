@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "controller/report_worker_state.h"
-#include "job/worker_state.h"
+#include "handoff/worker_state.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
