@@ -1,6 +1,6 @@
 // The job's life and its settings: creation, the settings files read once,
 // the language, and what the job lets go of when it ends. Its rows and
-// reasons are in scale_rows.cpp, its reporter in job_reporter.cpp.
+// reasons are in scale_rows.cpp, its reporter in row_state_reporter.cpp.
 #include "controller/job.h"
 
 #include <utility>
@@ -10,7 +10,7 @@
 
 namespace veltrax {
 
-Job::Job(platform::Env& env) : env(env), reporter(std::make_shared<JobReporter>(*this)) {
+Job::Job(platform::Env& env) : env(env), reporter(std::make_shared<RowStateReporter>(*this)) {
   for (ScaleEntry& entry : rows) entry.Clear();
 }
 

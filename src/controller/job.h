@@ -19,8 +19,8 @@
 
 #include "controller/language.h"
 #include "controller/scale_entry.h"
+#include "handoff/reporter.h"
 #include "handoff/worker_job.h"
-#include "handoff/worker_report.h"
 #include "platform/env.h"
 #include "platform/stop_signal.h"
 #include "platform/view.h"
@@ -54,9 +54,9 @@ struct Job;
 // (after a stop) reaches this reporter, detached by then, and never the job
 // of a later call. Report and Detail run on worker threads and never wait
 // for the dialog's thread; the rest runs on the call's thread.
-class JobReporter final : public JobReports {
+class RowStateReporter final : public Reporter {
  public:
-  explicit JobReporter(Job& job) : job_(&job) {}
+  explicit RowStateReporter(Job& job) : job_(&job) {}
 
   // 1 when the report was applied and the worker may go on; 0, changing
   // nothing, when the job is over (detached), Stop was pressed, or row is not
@@ -118,7 +118,7 @@ struct Job {
   // succeed any more.
   bool results_unrecorded = false;
 
-  std::shared_ptr<JobReporter> reporter;
+  std::shared_ptr<RowStateReporter> reporter;
 
   // Language and fonts from settings.application_path (config.ini,
   // Language.ini).

@@ -268,7 +268,7 @@ int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
 WorkerStart WorkerStartOf(ReportKind kind, Job& job) {
   WorkerStart start;
   start.kind = kind;
-  start.reports = job.reporter;
+  start.reporter = job.reporter;
   start.env = &job.env;
   switch (kind) {
     case ReportKind::Send:

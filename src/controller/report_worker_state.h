@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controller/language.h"
-#include "handoff/worker_report.h"
+#include "handoff/reporter.h"
 
 namespace veltrax {
 

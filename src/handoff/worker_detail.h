@@ -1,6 +1,6 @@
 // The worker's last facts for its row's reason: the frame it was on, its
 // attempts and reconnections, the status the scale answered, the file that
-// would not open. A worker notes them through its report (WorkerReport's
+// would not open. A worker notes them through its report (WorkerReporter's
 // Detail) just before its final report; the controller keeps the last note
 // of each row of the current job only. Here: the sentence for a message
 // whose attempts ran out.

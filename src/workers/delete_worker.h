@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
+#include "handoff/reporter.h"
 #include "handoff/worker_job.h"
-#include "handoff/worker_report.h"
 #include "platform/env.h"
 
 namespace veltrax {
 
 // Runs the whole delete job of one slot and returns the final WorkerState it
 // reported. Blocks the calling thread.
-int32_t RunDeleteWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report);
+int32_t RunDeleteWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report);
 
 }  // namespace veltrax

@@ -14,7 +14,7 @@
 #include "protocol/frame_codes.h"
 #include "protocol/reply.h"
 #include "transport/tcp_client.h"
-#include "workers/watched_report.h"
+#include "workers/stop_probing_reporter.h"
 #include "workers/worker_link.h"
 
 namespace veltrax {
@@ -45,7 +45,7 @@ class Exchange {
   };
   enum class Outcome { kAnswered, kRefused, kNoAnswer, kStopped };
 
-  Exchange(WorkerLink& link, WatchedReport& report, const ExchangePolicy& policy)
+  Exchange(WorkerLink& link, StopProbingReporter& report, const ExchangePolicy& policy)
       : link_(link), report_(report), policy_(policy) {}
 
   // The transfer begins: the budget of reconnections starts.
@@ -73,7 +73,7 @@ class Exchange {
   bool LacksItsRecord() const;
 
   WorkerLink& link_;
-  WatchedReport& report_;
+  StopProbingReporter& report_;
   const ExchangePolicy policy_;
   std::array<uint8_t, kFrameBlockSize> bytes_{};
   Reply reply_;

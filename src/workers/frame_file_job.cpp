@@ -9,7 +9,7 @@
 #include "protocol/connection.h"
 #include "protocol/transfer_frame.h"
 #include "workers/frame_file_reader.h"
-#include "workers/watched_report.h"
+#include "workers/stop_probing_reporter.h"
 #include "workers/worker_link.h"
 
 namespace veltrax {
@@ -17,7 +17,7 @@ namespace {
 
 class FrameFileJob {
  public:
-  FrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
+  FrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
                const FrameFilePolicy& policy)
       : env_(env),
         job_(job),
@@ -130,7 +130,7 @@ class FrameFileJob {
 
   platform::Env& env_;
   const WorkerJob& job_;
-  WatchedReport report_;
+  StopProbingReporter report_;
   const FrameFilePolicy policy_;
   FrameFileReader file_;
   WorkerLink link_;
@@ -144,7 +144,7 @@ class FrameFileJob {
 
 }  // namespace
 
-int32_t RunFrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
+int32_t RunFrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
                         const FrameFilePolicy& policy) {
   FrameFileJob frame_file_job(env, job, report, policy);
   return frame_file_job.Run();

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "handoff/reporter.h"
 #include "handoff/worker_job.h"
-#include "handoff/worker_report.h"
 #include "platform/env.h"
 #include "workers/exchange.h"
 
@@ -29,7 +29,7 @@ struct FrameFilePolicy {
 
 // Runs the whole job of one frame file and returns the final WorkerState it
 // reported. Blocks the calling thread.
-int32_t RunFrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
+int32_t RunFrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
                         const FrameFilePolicy& policy);
 
 }  // namespace veltrax

@@ -17,7 +17,7 @@
 #include "workers/block_store.h"
 #include "workers/exchange.h"
 #include "workers/recv_output.h"
-#include "workers/watched_report.h"
+#include "workers/stop_probing_reporter.h"
 #include "workers/worker_link.h"
 
 namespace veltrax {
@@ -65,7 +65,7 @@ enum class Answer {
 
 class RecvJob {
  public:
-  RecvJob(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
+  RecvJob(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
           records::LineWriter writer)
       : env_(env),
         job_(job),
@@ -247,7 +247,7 @@ class RecvJob {
 
   platform::Env& env_;
   const WorkerJob& job_;
-  WatchedReport report_;
+  StopProbingReporter report_;
   const uint16_t minimum_size_;
   const records::LineWriter writer_;
   ReceiveWalk walk_;
@@ -263,12 +263,12 @@ class RecvJob {
 
 }  // namespace
 
-int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report) {
+int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report) {
   const records::TableInfo* table = job.Table();
   return RunReceiveWorker(env, job, report, table == nullptr ? nullptr : table->write_line);
 }
 
-int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
+int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
                          records::LineWriter writer) {
   RecvJob receive(env, job, report, writer);
   return receive.Run();

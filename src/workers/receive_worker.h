@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "handoff/reporter.h"
 #include "handoff/worker_job.h"
-#include "handoff/worker_report.h"
 #include "platform/env.h"
 #include "records/table_catalog.h"
 
@@ -16,8 +16,8 @@ namespace veltrax {
 // Lines come from the writer of the job's table entry, or from the writer
 // given (a test's; nullptr: the records give no line). Blocks the calling
 // thread.
-int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report);
-int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReport& report,
+int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report);
+int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
                          records::LineWriter writer);
 
 }  // namespace veltrax

@@ -36,7 +36,7 @@ WorkerLink::~WorkerLink() {
   if (socket_) socket_->Close();
 }
 
-bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerReport& report) {
+bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerReporter& report) {
   lan_mode_ = job.LanMode();
   host_ = job.Host();
   port_ = job.Port();

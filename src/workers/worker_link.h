@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "handoff/reporter.h"
 #include "handoff/worker_job.h"
-#include "handoff/worker_report.h"
 #include "platform/env.h"
 #include "protocol/reply.h"
 #include "protocol/reply_checksum.h"
@@ -35,7 +35,7 @@ class WorkerLink {
   // Runs the connection phase for the job's scale; login_attempts is the
   // worker's count of relay login attempts. On failure the failure state has
   // been reported (progress 0, count 0) and false is returned.
-  bool Open(const WorkerJob& job, int login_attempts, const WorkerReport& report);
+  bool Open(const WorkerJob& job, int login_attempts, const WorkerReporter& report);
 
   // LAN only: closes the connection and makes up to connect_calls Connect
   // calls to the same scale, taking one unit off budget. The outcome is not

@@ -50,7 +50,7 @@ class ReportTest : public ::testing::Test {
     return U8(recorder_->Cell(kColumnStatus, row));
   }
 
-  JobReporter& Reporter() { return *call_->job.reporter; }
+  RowStateReporter& Reporter() { return *call_->job.reporter; }
   const ScaleEntry& Row(int row) const { return call_->job.rows[static_cast<size_t>(row)]; }
 
   SetTicks env_;
@@ -173,8 +173,8 @@ TEST(FormatStatus, TakesOnlyDecimalAndPercent) {
   EXPECT_EQ(FormatStatus(u"%s%5d%", {3}), u"%s%5d%");
 }
 
-TEST(JobReporter, AWorkerWithoutReporterIsToldToStop) {
-  const WorkerReport report = BindWorkerReport(nullptr, ReportKind::Send, 1, 0, 0);
+TEST(RowStateReporter, AWorkerWithoutReporterIsToldToStop) {
+  const WorkerReporter report = BindWorkerReporter(nullptr, ReportKind::Send, 1, 0, 0);
   EXPECT_EQ(report(Done, 0, 0), 0);
 }
 
@@ -182,16 +182,16 @@ TEST(JobReporter, AWorkerWithoutReporterIsToldToStop) {
 // job's reporter, which the next job's dialog shares nothing with: nothing
 // of the next job changes, and the worker is told to stop; the current
 // job's own workers still report.
-TEST(JobReporter, OnlyTheCurrentJobsWorkersReach) {
+TEST(RowStateReporter, OnlyTheCurrentJobsWorkersReach) {
   HostFolder folder(kTwoScales);
   ScopedRecorder recorder;
   const std::string list = "1,2";
   auto first = folder.MakeCall();
-  const std::shared_ptr<JobReporter> earlier = first->job.reporter;
+  const std::shared_ptr<RowStateReporter> earlier = first->job.reporter;
   first.reset();
   auto call = folder.MakeCall();
   ASSERT_EQ(call->LoadScaleList(&list, 0), 2);
-  const std::shared_ptr<JobReporter> current = call->job.reporter;
+  const std::shared_ptr<RowStateReporter> current = call->job.reporter;
   ASSERT_NE(current, earlier);
 
   EXPECT_EQ(earlier->Report(ReportKind::Send, ConnectError, 0, 1, 0, 0, 0), 0);
@@ -210,13 +210,13 @@ TEST(JobReporter, OnlyTheCurrentJobsWorkersReach) {
   EXPECT_EQ(next->job.rows[2].row_state.load(), Connecting);
 }
 
-TEST(JobReporter, ReportsRacingTheCallsEndEndWithZero) {
+TEST(RowStateReporter, ReportsRacingTheCallsEndEndWithZero) {
   HostFolder folder(kTwoScales);
   ScopedRecorder recorder;
   auto call = folder.MakeCall();
   const std::string list = "1,2";
   ASSERT_EQ(call->LoadScaleList(&list, 0), 2);
-  const std::shared_ptr<JobReporter> reporter = call->job.reporter;
+  const std::shared_ptr<RowStateReporter> reporter = call->job.reporter;
 
   std::atomic<int> applied{0};
   std::atomic<bool> refused{false};

@@ -58,7 +58,7 @@ TEST(RowReason, WorkerFactsFollowTheControllersAndOnlyForTheCurrentJob) {
   const std::string list = "1";
   auto earlier = folder.MakeCall();
   ASSERT_EQ(earlier->LoadScaleList(&list, 0), 1);
-  const std::shared_ptr<JobReporter> earlier_reporter = earlier->job.reporter;
+  const std::shared_ptr<RowStateReporter> earlier_reporter = earlier->job.reporter;
   earlier.reset();
   auto call = folder.MakeCall();
   Job& job = call->job;

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "handoff/reporter.h"
 #include "handoff/worker_job.h"
-#include "handoff/worker_report.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
@@ -40,7 +40,7 @@ class ReportLog {
  public:
   std::function<int(const Report&)> answer = [](const Report&) { return 1; };
 
-  WorkerReport Reporter() {
+  WorkerReporter Reporter() {
     return [this](int32_t state, int32_t progress, int32_t count) {
       Report r{state, progress, count};
       std::lock_guard<std::mutex> guard(lock_);

@@ -19,12 +19,12 @@
 #include "settings/address_book.h"
 #include "veltrax.h"
 #include "veltrax/app_folder.h"
+#include "veltrax/call_summary.h"
 #include "veltrax/commands.h"
 #include "veltrax/console.h"
 #include "veltrax/file_check.h"
 #include "veltrax/frame_show.h"
 #include "veltrax/host_form.h"
-#include "veltrax/job_report.h"
 #include "veltrax/json_text.h"
 #include "veltrax/locale_language.h"
 #include "veltrax/options.h"
@@ -258,7 +258,7 @@ bool ReversedRange(const Command& command) {
 // Runs one job through the library with the terminal view and prints its
 // outcome; returns the library's result. The folder is prepared already.
 // With handed, the report goes there instead of being printed.
-int RunJob(Command command, JobReport* handed = nullptr) {
+int RunJob(Command command, CallSummary* handed = nullptr) {
   // A receive writes a file in tmp/; the lines go on from there, to OUT
   // only when the receive succeeded, so a failed one leaves OUT as it was.
   const bool recv = command.kind == CommandKind::Recv;
@@ -337,12 +337,12 @@ int RunJob(Command command, JobReport* handed = nullptr) {
     if (!command.quiet && !command.json) WriteOut("veltrax: the dialog closed\n");
     return 0;
   }
-  JobReport report;
+  CallSummary report;
   report.command = CommandName(command);
   report.result = result;
   if (view != nullptr) report.rows = view->Rows();
   const bool any_final = std::any_of(report.rows.begin(), report.rows.end(),
-                                     [](const RowReport& row) { return row.final; });
+                                     [](const RowSummary& row) { return row.final; });
   // The library says why it refused a job; without a view of ours (the
   // win32 build shows the library's dialog) the settings are read again.
   if (view != nullptr) {
@@ -358,13 +358,13 @@ int RunJob(Command command, JobReport* handed = nullptr) {
     return result;
   }
   if (command.json) {
-    WriteOut(ReportJson(report));
+    WriteOut(SummaryJson(report));
   } else {
     const auto write = recv_to_stdout ? WriteErr : WriteOut;
     if (view != nullptr && view->WasHidden() && !command.quiet) {
       for (const std::string& line : view->RowLines()) write(line + "\n");
     }
-    write(ReportText(report, command.quiet));
+    write(SummaryText(report, command.quiet));
   }
   return result;
 }
@@ -477,7 +477,7 @@ int main(int argc, char** argv) {
       Leave(ExitCodeFor(RoundTrip(command)));
     case CommandKind::Sync:
     case CommandKind::Diff: {
-      const SyncIo io{[](const Command& c, JobReport* r) { return RunJob(c, r); }, WriteOut,
+      const SyncIo io{[](const Command& c, CallSummary* r) { return RunJob(c, r); }, WriteOut,
                       WriteErr};
       Leave(command.kind == CommandKind::Sync ? RunSync(command, io) : RunDiff(command, io));
     }

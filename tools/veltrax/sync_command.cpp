@@ -92,13 +92,13 @@ std::string SettingsRefusal(const AddressBooks& books) {
 
 // The scales of a call that ended Done in a call whose results were
 // recorded.
-std::set<int> DoneScales(int result, const JobReport& report, const std::vector<int>& scales) {
+std::set<int> DoneScales(int result, const CallSummary& report, const std::vector<int>& scales) {
   if (result == VELTRAX_OK) return std::set<int>(scales.begin(), scales.end());
   for (const std::string& warning : report.warnings) {
     if (warning.find(kResultsNotRecorded) != std::string::npos) return {};
   }
   std::set<int> done;
-  for (const RowReport& row : report.rows) {
+  for (const RowSummary& row : report.rows) {
     if (!row.final || row.state != Done) continue;
     const int n = std::atoi(row.scale.c_str());
     if (std::find(scales.begin(), scales.end(), n) != scales.end()) done.insert(n);
@@ -135,7 +135,7 @@ ScaleState Received(const Command& command, const Target& target, const SyncIo& 
   recv.scale = target.scale;
   recv.as_host_file = true;
   recv.file = TmpText(command.app_dir, "verify");
-  JobReport report;
+  CallSummary report;
   const int result = io.run_job(recv, &report);
   if (result == VELTRAX_OK) {
     const FileRecords held = ReadFileRecords(command.app_dir, recv.file, command.table);
@@ -380,13 +380,13 @@ int RunSync(const Command& command, const SyncIo& io) {
         step.from = int32_t(call.from);
         step.to = int32_t(call.to);
       }
-      JobReport report;
+      CallSummary report;
       const int result = io.run_job(step, &report);
       if (!lines.empty()) (void)platform::DeleteFileAt(platform::SystemEnv().AnsiToUtf16(lines));
       // The call as it ran: without the scales an earlier call left behind.
       outcome.results.push_back(
           {SyncCall{call.kind, scales, call.keys, call.from, call.to, call.frames}, result});
-      if (!command.quiet && !command.json) io.out(ReportText(report, false));
+      if (!command.quiet && !command.json) io.out(SummaryText(report, false));
       const std::set<int> done = DoneScales(result, report, scales);
       Record(call, file, done, scales, states);
       for (int n : scales) {
@@ -394,7 +394,7 @@ int RunSync(const Command& command, const SyncIo& io) {
         outcome.failed.insert(n);
         std::string why = "the " + std::string(CallName(call.kind)) + " call ended with " +
                           std::to_string(result);
-        for (const RowReport& row : report.rows) {
+        for (const RowSummary& row : report.rows) {
           if (std::atoi(row.scale.c_str()) == n && !row.reason.empty()) {
             why += " (" + row.reason + ")";
           }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "veltrax/job_report.h"
+#include "veltrax/call_summary.h"
 #include "veltrax/options.h"
 
 namespace veltrax::tool {
@@ -16,7 +16,7 @@ namespace veltrax::tool {
 struct SyncIo {
   // Runs one job through the exported functions with the tool's view and
   // fills the report; returns the library's result.
-  std::function<int(const Command&, JobReport*)> run_job;
+  std::function<int(const Command&, CallSummary*)> run_job;
   std::function<void(const std::string&)> out;  // standard output
   std::function<void(const std::string&)> err;  // standard error
 };

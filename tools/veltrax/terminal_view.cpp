@@ -107,10 +107,10 @@ bool TerminalView::TakeWarning(const std::u16string& text) {
   return true;
 }
 
-std::vector<RowReport> TerminalView::Rows() const {
-  std::vector<RowReport> rows;
+std::vector<RowSummary> TerminalView::Rows() const {
+  std::vector<RowSummary> rows;
   for (int row = 1; row < RowCount(); ++row) {
-    RowReport r;
+    RowSummary r;
     r.scale = platform::Utf16ToUtf8(Cell(0, row));
     r.address = platform::Utf16ToUtf8(Cell(1, row));
     r.port = platform::Utf16ToUtf8(Cell(2, row));

@@ -35,7 +35,7 @@ struct TerminalViewOptions {
 };
 
 // One row as the job left it.
-struct RowReport {
+struct RowSummary {
   std::string scale, address, port;  // the grid's cells, UTF-8
   std::string status;                // the last status text shown
   bool final = false;                // an outcome was given (the job ended)
@@ -72,7 +72,7 @@ class TerminalView : public platform::HeadlessView, public KeyTarget {
   bool WasHidden() const;
   // Every grid row below the heading; the view's thread, or any thread once
   // the run is over.
-  std::vector<RowReport> Rows() const;
+  std::vector<RowSummary> Rows() const;
   // Why the library refused the job at its start (empty when it did not),
   // and the call's warnings, UTF-8; the view's thread, or any thread once
   // the call has returned.

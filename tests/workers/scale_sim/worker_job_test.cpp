@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "controller/job.h"
-#include "handoff/worker_report.h"
+#include "handoff/reporter.h"
 #include "handoff/worker_state.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
@@ -60,7 +60,7 @@ struct StopCase {
   const char* name;
   ReportKind kind;
   // Runs the worker through a seam whose reports go to the dialog.
-  int32_t (*run)(platform::Env&, const WorkerJob&, const WorkerReport&);
+  int32_t (*run)(platform::Env&, const WorkerJob&, const WorkerReporter&);
   std::u16string running_prefix;  // the text the row keeps
 };
 
@@ -165,7 +165,7 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   std::atomic<int> late_reports{0};
   std::atomic<int> late_reports_applied{0};
   std::atomic<int32_t> final_state{-1};
-  const std::shared_ptr<JobReporter> reporter = job->DrawnJob().reporter;
+  const std::shared_ptr<RowStateReporter> reporter = job->DrawnJob().reporter;
   std::thread worker([&] {
     const uint32_t start = platform::SystemEnv().TickCount();
     final_state = RunSendWorker(

@@ -1,11 +1,11 @@
 // Repeating the last progress report to learn of Stop.
-#include "workers/watched_report.h"
+#include "workers/stop_probing_reporter.h"
 
 #include "handoff/worker_state.h"
 
 namespace veltrax {
 
-int WatchedReport::operator()(int32_t state, int32_t progress, int32_t count) {
+int StopProbingReporter::operator()(int32_t state, int32_t progress, int32_t count) {
   // The counter is read before the report, so that a worker's last read of
   // it comes before its final report, which the dialog's thread sees.
   last_tick_ = env_.TickCount();
@@ -21,7 +21,7 @@ int WatchedReport::operator()(int32_t state, int32_t progress, int32_t count) {
   return result;
 }
 
-bool WatchedReport::StopSeen() {
+bool StopProbingReporter::StopSeen() {
   if (stop_signal_ != nullptr && stop_signal_->Raised()) stop_ = true;
   if (stop_ || !transferring_) return stop_;
   if (static_cast<uint32_t>(env_.TickCount() - last_tick_) >= kStopProbeMs) {

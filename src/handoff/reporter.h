@@ -1,7 +1,8 @@
-// The report seam between the controller and the workers: the controller
-// hands each worker its job's reporter when it starts it; a worker hands
-// (state, progress, count) to a WorkerReport bound to the reporter, its kind,
-// row, start tick and table code; tests record it instead.
+// The report seam between the controller and the workers. A report is what
+// a worker says: (state, progress, count), and notes for its row's reason.
+// The controller hands each worker its job's Reporter when it starts it; a
+// worker reports to a WorkerReporter bound to that Reporter, its kind, row,
+// start tick and table code; tests record the reports instead.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,9 @@ enum class ReportKind { Send, SendOrDelete, Receive, Delete };
 // long as it runs, so a worker that outlives its stopped call still reports
 // to its own job's reporter, which by then applies nothing. Called on worker
 // threads; never waits for the dialog's thread.
-class JobReports {
+class Reporter {
  public:
-  virtual ~JobReports() = default;
+  virtual ~Reporter() = default;
   // Returns 1 when the report was applied and the worker may go on, 0 when
   // the worker must stop (Stop was pressed, or its job is over).
   virtual int Report(ReportKind kind, int32_t state, int32_t progress, int32_t row,
@@ -36,18 +37,18 @@ class JobReports {
 // may go on, and Detail, which keeps the worker's last facts for its row's
 // reason. A report built from the state function alone (as tests record
 // one) keeps no details; an empty one answers every report with 0.
-class WorkerReport {
+class WorkerReporter {
  public:
   using StateReport = std::function<int(int32_t state, int32_t progress, int32_t count)>;
   using DetailNote = std::function<void(const std::string& text)>;
 
-  WorkerReport() = default;
-  WorkerReport(StateReport state, DetailNote detail)
+  WorkerReporter() = default;
+  WorkerReporter(StateReport state, DetailNote detail)
       : state_(std::move(state)), detail_(std::move(detail)) {}
   template <class F,
-            class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, WorkerReport> &&
+            class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, WorkerReporter> &&
                                      std::is_invocable_r_v<int, F&, int32_t, int32_t, int32_t>>>
-  WorkerReport(F state) : state_(std::move(state)) {}
+  WorkerReporter(F state) : state_(std::move(state)) {}
 
   int operator()(int32_t state, int32_t progress, int32_t count) const {
     return state_ ? state_(state, progress, count) : 0;
@@ -61,14 +62,14 @@ class WorkerReport {
   DetailNote detail_;
 };
 
-inline WorkerReport BindWorkerReport(std::shared_ptr<JobReports> reports, ReportKind kind,
-                                     int32_t row, uint32_t start_tick, int32_t data_type) {
-  if (reports == nullptr) return WorkerReport();
-  return WorkerReport(
+inline WorkerReporter BindWorkerReporter(std::shared_ptr<Reporter> reporter, ReportKind kind,
+                                         int32_t row, uint32_t start_tick, int32_t data_type) {
+  if (reporter == nullptr) return WorkerReporter();
+  return WorkerReporter(
       [=](int32_t state, int32_t progress, int32_t count) {
-        return reports->Report(kind, state, progress, row, start_tick, count, data_type);
+        return reporter->Report(kind, state, progress, row, start_tick, count, data_type);
       },
-      [=](const std::string& text) { reports->Detail(row, text); });
+      [=](const std::string& text) { reporter->Detail(row, text); });
 }
 
 }  // namespace veltrax

@@ -1,17 +1,18 @@
-// A worker's reports, remembered so that the worker can learn of Stop while
-// it waits for a scale, not only when it makes progress: the last progress
-// report is repeated now and then, and its result says whether to go on.
+// A worker's reporter that remembers its last report, so that the worker can
+// learn of Stop while it waits for a scale, not only when it makes progress:
+// the last progress report is repeated now and then, and its result says
+// whether to go on.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "handoff/worker_report.h"
+#include "handoff/reporter.h"
 #include "platform/env.h"
 
 namespace veltrax {
 
-class WatchedReport {
+class StopProbingReporter {
  public:
   // A second between repeats: where a wait is cut into slices (a side whose
   // stop signal has no handle, or a worker without one), Stop is seen within
@@ -22,8 +23,8 @@ class WatchedReport {
 
   // stop, when not null, is the job's Stop: once raised, StopSeen is true
   // without asking.
-  WatchedReport(platform::Env& env, const WorkerReport& report,
-                const platform::StopSignal* stop = nullptr)
+  StopProbingReporter(platform::Env& env, const WorkerReporter& report,
+                      const platform::StopSignal* stop = nullptr)
       : env_(env), report_(report), stop_signal_(stop) {}
 
   // Makes the report. A Transferring report that returns 0 marks Stop; the
@@ -31,7 +32,7 @@ class WatchedReport {
   int operator()(int32_t state, int32_t progress, int32_t count);
 
   // The report itself, for the final states of the connection phase.
-  const WorkerReport& Raw() const { return report_; }
+  const WorkerReporter& Raw() const { return report_; }
   // Keeps the worker's last facts for its row's reason.
   void Detail(const std::string& text) const { report_.Detail(text); }
 
@@ -42,7 +43,7 @@ class WatchedReport {
 
  private:
   platform::Env& env_;
-  const WorkerReport& report_;
+  const WorkerReporter& report_;
   const platform::StopSignal* stop_signal_;
   bool transferring_ = false;
   bool stop_ = false;

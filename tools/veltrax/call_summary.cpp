@@ -1,4 +1,4 @@
-#include "veltrax/job_report.h"
+#include "veltrax/call_summary.h"
 
 #include "veltrax/json_text.h"
 #include "veltrax/options.h"
@@ -6,7 +6,7 @@
 namespace veltrax::tool {
 namespace {
 
-bool Succeeded(const RowReport& row) { return row.final && row.state == 0; }
+bool Succeeded(const RowSummary& row) { return row.final && row.state == 0; }
 
 // Whole decimal digits as a number; anything else as null (a WAN row's
 // address cell, for one, names the relay).
@@ -38,12 +38,12 @@ std::string StateText(int32_t state) {
   return "unknown state " + std::to_string(state);
 }
 
-std::string ReportText(const JobReport& report, bool quiet) {
+std::string SummaryText(const CallSummary& report, bool quiet) {
   std::string out = "veltrax: " + report.command + " ended with " + std::to_string(report.result) +
                     ": " + ResultMeaning(report.result) + "\n";
   if (quiet) return out;
   std::string failed;
-  for (const RowReport& row : report.rows) {
+  for (const RowSummary& row : report.rows) {
     if (Succeeded(row)) continue;
     const std::string state = row.final ? StateText(row.state) : "not finished";
     const std::string where =
@@ -56,7 +56,7 @@ std::string ReportText(const JobReport& report, bool quiet) {
   return out;
 }
 
-std::string ReportJson(const JobReport& report) {
+std::string SummaryJson(const CallSummary& report) {
   JsonWriter w;
   w.BeginObject()
       .Key("command")
@@ -73,7 +73,7 @@ std::string ReportJson(const JobReport& report) {
       .BeginArray();
   for (const std::string& warning : report.warnings) w.String(warning);
   w.EndArray().Key("rows").BeginArray();
-  for (const RowReport& row : report.rows) {
+  for (const RowSummary& row : report.rows) {
     w.BeginObject().Key("scale");
     NumberOrNull(w, row.scale);
     w.Key("address").String(row.address).Key("port");

@@ -1,5 +1,5 @@
-// What the tool prints once a job is over: the result line and the rows that
-// did not succeed, or the whole report as JSON.
+// What the tool prints once a call is over, its summary: the result line and
+// the rows that did not succeed, or the whole summary as JSON.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,10 @@
 
 namespace veltrax::tool {
 
-struct JobReport {
+struct CallSummary {
   std::string command;  // "send", "recv", ...
   int result = 0;       // the library's result code
-  std::vector<RowReport> rows;
+  std::vector<RowSummary> rows;
   std::string reason;                 // why a job ended before any row ran, when known
   std::vector<std::string> warnings;  // the library's warnings of the call
 };
@@ -23,9 +23,9 @@ std::string StateText(int32_t state);
 
 // "veltrax: send ended with -1: ...", then one line per row that did not
 // succeed, with what its status said.
-std::string ReportText(const JobReport& report, bool quiet);
+std::string SummaryText(const CallSummary& report, bool quiet);
 
 // {"command":..,"result":..,"exit_code":..,"meaning":..,"rows":[..]}
-std::string ReportJson(const JobReport& report);
+std::string SummaryJson(const CallSummary& report);
 
 }  // namespace veltrax::tool

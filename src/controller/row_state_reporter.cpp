@@ -10,8 +10,8 @@
 
 namespace veltrax {
 
-int JobReporter::Report(ReportKind kind, int32_t state, int32_t progress, int32_t row,
-                        uint32_t start_tick, int32_t count, int32_t data_type) {
+int RowStateReporter::Report(ReportKind kind, int32_t state, int32_t progress, int32_t row,
+                             uint32_t start_tick, int32_t count, int32_t data_type) {
   std::lock_guard<std::mutex> lock(lock_);
   if (job_ == nullptr || job_->stop_requested.load()) return 0;
   if (row < 1 || row > job_->scale_count) return 0;
@@ -30,18 +30,18 @@ int JobReporter::Report(ReportKind kind, int32_t state, int32_t progress, int32_
   return 1;
 }
 
-void JobReporter::Detail(int32_t row, const std::string& text) {
+void RowStateReporter::Detail(int32_t row, const std::string& text) {
   std::lock_guard<std::mutex> lock(lock_);
   if (job_ == nullptr || row < 1 || row > job_->scale_count) return;
   job_->SetRowDetail(row, text);
 }
 
-void JobReporter::ShowOn(platform::View* view) {
+void RowStateReporter::ShowOn(platform::View* view) {
   std::lock_guard<std::mutex> lock(lock_);
   view_ = view;
 }
 
-void JobReporter::Detach() {
+void RowStateReporter::Detach() {
   std::lock_guard<std::mutex> lock(lock_);
   job_ = nullptr;
   view_ = nullptr;
