@@ -74,8 +74,8 @@ Outcome Request(ReceiveWalk& walk, uint16_t minimum_size, Replies& replies) {
     if (!replies.Next(reply, got)) return Outcome::Ended;
     const Reply read = ParseReply(reply, got);
     if (!read.whole) continue;
-    if (read.status == ReplyStatus::kEndOfTable) return Outcome::Ended;
-    if (read.status == ReplyStatus::kNoRecord) {
+    if (read.status == ReplyStatus::EndOfTable) return Outcome::Ended;
+    if (read.status == ReplyStatus::NoRecord) {
       return walk.SkipGroup() ? Outcome::Skipped : Outcome::Ended;
     }
     const uint8_t* record = read.record;

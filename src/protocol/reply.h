@@ -14,20 +14,20 @@ namespace veltrax {
 // The status a scale puts in the top four bits of a reply's Operation. A
 // status names no message: which one it answers is the count's to know.
 enum class ReplyStatus : uint8_t {
-  kAccepted = 0,
-  kEndOfTable = 1,  // a receive's walk is over; a send's frame was refused
-  kRefused = 2,     // a send's frame was refused
-  kNoRecord = 4,    // a receive asked for a number the scale does not hold
+  Accepted = 0,
+  EndOfTable = 1,  // a receive's walk is over; a send's frame was refused
+  Refused = 2,     // a send's frame was refused
+  NoRecord = 4,    // a receive asked for a number the scale does not hold
 };
 
 // A refusal of a frame sent to the scale (status 1 or 2).
 inline bool RefusesFrame(ReplyStatus status) {
-  return status == ReplyStatus::kEndOfTable || status == ReplyStatus::kRefused;
+  return status == ReplyStatus::EndOfTable || status == ReplyStatus::Refused;
 }
 
 // A status that carries no record of a receive: "no record" or "end".
 inline bool IsBareStatus(ReplyStatus status) {
-  return status == ReplyStatus::kEndOfTable || status == ReplyStatus::kNoRecord;
+  return status == ReplyStatus::EndOfTable || status == ReplyStatus::NoRecord;
 }
 
 struct Reply {
@@ -47,7 +47,7 @@ struct Reply {
   // The protocol does not oblige a scale to fill it; ReplyChecksums decides
   // what a failing one means.
   bool crc_holds = false;
-  ReplyStatus status = ReplyStatus::kAccepted;
+  ReplyStatus status = ReplyStatus::Accepted;
   uint16_t record_count = 0;
   // The first record and its size; a reply of no records carries none of
   // the bytes its RecordSize names, so its record size counts as 0. Its

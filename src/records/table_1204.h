@@ -25,8 +25,8 @@ static_assert(kUnused == kText1 + kText1Size && kRecordSize == kUnused + 2);
 
 inline constexpr Column kReceivedColumns[] = {
     UnsignedColumn(kRecordNo),
-    TextColumn(ColumnKind::kEscapedAnsi, kEightBitText, kEightBitTextSize),
-    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+    TextColumn(ColumnKind::EscapedAnsi, kEightBitText, kEightBitTextSize),
+    TextColumn(ColumnKind::EscapedUtf16, kText1, kText1Size),
 };
 inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
 static_assert(ColumnsFit(kReceivedLine));

@@ -85,24 +85,24 @@ inline constexpr size_t kReceivedColumns = 6 + kFieldsPerEntry * kEntryCount;
 constexpr std::array<Column, kReceivedColumns> ReceivedColumnList() {
   std::array<Column, kReceivedColumns> columns{};
   columns[0] = SignedColumn(kRecordNo);
-  columns[1] = TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size);
+  columns[1] = TextColumn(ColumnKind::EscapedUtf16, kText1, kText1Size);
   columns[2] = DecimalColumn(kDecimalValue);
   columns[3] = UnsignedColumn(kByteValue, 1);
-  columns[4] = TextColumn(ColumnKind::kEscapedUtf16, kShortText1, kShortTextSize);
-  columns[5] = TextColumn(ColumnKind::kEscapedUtf16, kShortText2, kShortTextSize);
+  columns[4] = TextColumn(ColumnKind::EscapedUtf16, kShortText1, kShortTextSize);
+  columns[5] = TextColumn(ColumnKind::EscapedUtf16, kShortText2, kShortTextSize);
   for (size_t k = 0; k < kEntryCount; ++k) {
     const size_t first = 6 + kFieldsPerEntry * k;
     const size_t entry = EntryAt(k);
     columns[first] = SignedColumn(entry + kEntryValue1);
     columns[first + 1] = SignedColumn(entry + kEntryValue2);
-    columns[first + 2] = TextColumn(ColumnKind::kEscapedUtf16, entry + kEntryText, kEntryTextSize);
+    columns[first + 2] = TextColumn(ColumnKind::EscapedUtf16, entry + kEntryText, kEntryTextSize);
     columns[first + 3] = SignedColumn(entry + kEntryValue3);
   }
   return columns;
 }
 inline constexpr std::array<Column, kReceivedColumns> kReceivedColumnList = ReceivedColumnList();
 inline constexpr ReceivedLine kReceivedLine{kRecordSize, kReceivedColumnList.data(),
-                                            kReceivedColumnList.size(), Commas::kAfterEach};
+                                            kReceivedColumnList.size(), Commas::AfterEach};
 static_assert(ColumnsFit(kReceivedLine));
 }  // namespace table1208
 

@@ -46,7 +46,7 @@ inline constexpr Column kReceivedColumns[] = {
     SignedColumn(kRecordNo),     UnsignedColumn(kByte1, 1),
     SignedColumn(kByte2, 1),     SignedColumn(kByte2 + 1, 1),
     SignedColumn(kByte2 + 2, 1), SignedColumn(kByte2 + 3, 1),
-    SignedColumn(kByte2 + 4, 1), TextColumn(ColumnKind::kUtf16, kLongText, kLongTextSize),
+    SignedColumn(kByte2 + 4, 1), TextColumn(ColumnKind::Utf16, kLongText, kLongTextSize),
 };
 inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
 static_assert(ColumnsFit(kReceivedLine));

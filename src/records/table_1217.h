@@ -24,7 +24,7 @@ static_assert(kRecordSize == kText1 + kText1Size);
 inline constexpr Column kReceivedColumns[] = {
     SignedColumn(kRecordNo),
     SignedColumn(kValue1),
-    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+    TextColumn(ColumnKind::EscapedUtf16, kText1, kText1Size),
 };
 inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
 static_assert(ColumnsFit(kReceivedLine));

@@ -34,7 +34,7 @@ inline constexpr Column kReceivedColumns[] = {
     SignedColumn(kValue3),
     UnsignedColumn(kValue4, 1),
     SignedColumn(kValue5),
-    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+    TextColumn(ColumnKind::EscapedUtf16, kText1, kText1Size),
 };
 inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
 static_assert(ColumnsFit(kReceivedLine));

@@ -27,10 +27,10 @@ static_assert(kRecordSize == kEightBitText + kEightBitTextSize);
 
 inline constexpr Column kReceivedColumns[] = {
     SignedColumn(kRecordNo),
-    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
+    TextColumn(ColumnKind::EscapedUtf16, kText1, kText1Size),
     SignedColumn(kValue1),
     SignedColumn(kValue2),
-    TextColumn(ColumnKind::kAnsi, kEightBitText, kEightBitTextSize),
+    TextColumn(ColumnKind::Ansi, kEightBitText, kEightBitTextSize),
 };
 inline constexpr ReceivedLine kReceivedLine = ReceivedLineOf(kRecordSize, kReceivedColumns);
 static_assert(ColumnsFit(kReceivedLine));

@@ -37,8 +37,8 @@ static_assert(kUnused3 == kSignedByte + 1 && kRecordSize == kUnused3 + 3);
 
 inline constexpr Column kReceivedColumns[] = {
     SignedColumn(kValue1),
-    TextColumn(ColumnKind::kEscapedUtf16, kText1, kText1Size),
-    TextColumn(ColumnKind::kAnsi, kKeyText, kKeyTextSize),
+    TextColumn(ColumnKind::EscapedUtf16, kText1, kText1Size),
+    TextColumn(ColumnKind::Ansi, kKeyText, kKeyTextSize),
     DateTimeColumn(kDateTime),
     DecimalColumn(kDecimal1),
     DecimalColumn(kDecimal2),

@@ -11,23 +11,23 @@ std::u16string WriteColumn(const Column& column, const uint8_t* record,
                            const LineContext& context) {
   const uint8_t* field = record + column.offset;
   switch (column.kind) {
-    case ColumnKind::kSigned:
+    case ColumnKind::Signed:
       return WriteInteger(field, column.width, true);
-    case ColumnKind::kUnsigned:
+    case ColumnKind::Unsigned:
       return WriteInteger(field, column.width, false);
-    case ColumnKind::kDecimal:
+    case ColumnKind::Decimal:
       return WriteDecimal(field);
-    case ColumnKind::kDateTime:
+    case ColumnKind::DateTime:
       return WriteDateTime(field, context.today);
-    case ColumnKind::kFlag:
+    case ColumnKind::Flag:
       return WriteFlag(field);
-    case ColumnKind::kUtf16:
+    case ColumnKind::Utf16:
       return ReadUtf16Field(field, column.width);
-    case ColumnKind::kEscapedUtf16:
+    case ColumnKind::EscapedUtf16:
       return EscapedUtf16Column(field, column.width);
-    case ColumnKind::kAnsi:
+    case ColumnKind::Ansi:
       return ReadAnsiField(field, column.width, context.code_page);
-    case ColumnKind::kEscapedAnsi:
+    case ColumnKind::EscapedAnsi:
       return EscapedAnsiColumn(field, column.width, context.code_page);
   }
   return {};
@@ -40,9 +40,9 @@ std::u16string WriteReceivedLine(const ReceivedLine& line, const uint8_t* record
   const FullRecord full(record, size, line.record_size);
   std::u16string text;
   for (size_t i = 0; i < line.column_count; ++i) {
-    if (i > 0 && line.commas == Commas::kBetween) text += u',';
+    if (i > 0 && line.commas == Commas::Between) text += u',';
     text += WriteColumn(line.columns[i], full.Data(), context);
-    if (line.commas == Commas::kAfterEach) text += u',';
+    if (line.commas == Commas::AfterEach) text += u',';
   }
   return text;
 }

@@ -13,34 +13,34 @@
 namespace veltrax::records {
 
 enum class ColumnKind : uint8_t {
-  kSigned,        // little-endian integer of 1, 2 or 4 bytes, signed
-  kUnsigned,      // the same, unsigned
-  kDecimal,       // 4 bytes, unsigned hundredths with two decimals
-  kDateTime,      // the packed date-time
-  kFlag,          // "1" for the byte 1, else "0"
-  kUtf16,         // UTF-16 text, trimmed, as stored
-  kEscapedUtf16,  // the same with each comma as "[<2C>]"
-  kAnsi,          // 8-bit text, trimmed, as stored
-  kEscapedAnsi,   // the same with each comma as "[<2C>]"
+  Signed,        // little-endian integer of 1, 2 or 4 bytes, signed
+  Unsigned,      // the same, unsigned
+  Decimal,       // 4 bytes, unsigned hundredths with two decimals
+  DateTime,      // the packed date-time
+  Flag,          // "1" for the byte 1, else "0"
+  Utf16,         // UTF-16 text, trimmed, as stored
+  EscapedUtf16,  // the same with each comma as "[<2C>]"
+  Ansi,          // 8-bit text, trimmed, as stored
+  EscapedAnsi,   // the same with each comma as "[<2C>]"
 };
 
 struct Column {
-  ColumnKind kind = ColumnKind::kSigned;
+  ColumnKind kind = ColumnKind::Signed;
   uint16_t offset = 0;
   uint16_t width = 0;
 };
 
 constexpr Column SignedColumn(size_t offset, size_t width = 4) {
-  return {ColumnKind::kSigned, static_cast<uint16_t>(offset), static_cast<uint16_t>(width)};
+  return {ColumnKind::Signed, static_cast<uint16_t>(offset), static_cast<uint16_t>(width)};
 }
 constexpr Column UnsignedColumn(size_t offset, size_t width = 4) {
-  return {ColumnKind::kUnsigned, static_cast<uint16_t>(offset), static_cast<uint16_t>(width)};
+  return {ColumnKind::Unsigned, static_cast<uint16_t>(offset), static_cast<uint16_t>(width)};
 }
 constexpr Column DecimalColumn(size_t offset) {
-  return {ColumnKind::kDecimal, static_cast<uint16_t>(offset), 4};
+  return {ColumnKind::Decimal, static_cast<uint16_t>(offset), 4};
 }
 constexpr Column DateTimeColumn(size_t offset) {
-  return {ColumnKind::kDateTime, static_cast<uint16_t>(offset), 6};
+  return {ColumnKind::DateTime, static_cast<uint16_t>(offset), 6};
 }
 constexpr Column TextColumn(ColumnKind kind, size_t offset, size_t width) {
   return {kind, static_cast<uint16_t>(offset), static_cast<uint16_t>(width)};
@@ -48,7 +48,7 @@ constexpr Column TextColumn(ColumnKind kind, size_t offset, size_t width) {
 
 // Where the commas go: between columns only, or behind every column (the
 // last too).
-enum class Commas : bool { kBetween, kAfterEach };
+enum class Commas : bool { Between, AfterEach };
 
 // A received line: the record's full size, its columns in line order and
 // its commas. The columns are a static array that outlives the description.
@@ -56,12 +56,12 @@ struct ReceivedLine {
   uint16_t record_size = 0;
   const Column* columns = nullptr;
   size_t column_count = 0;
-  Commas commas = Commas::kBetween;
+  Commas commas = Commas::Between;
 };
 
 template <size_t N>
 constexpr ReceivedLine ReceivedLineOf(uint16_t record_size, const Column (&columns)[N],
-                                      Commas commas = Commas::kBetween) {
+                                      Commas commas = Commas::Between) {
   return {record_size, columns, N, commas};
 }
 
@@ -72,17 +72,17 @@ constexpr bool ColumnsFit(const ReceivedLine& line) {
     const Column& c = line.columns[i];
     if (c.offset + c.width > line.record_size) return false;
     switch (c.kind) {
-      case ColumnKind::kSigned:
-      case ColumnKind::kUnsigned:
+      case ColumnKind::Signed:
+      case ColumnKind::Unsigned:
         if (c.width != 1 && c.width != 2 && c.width != 4) return false;
         break;
-      case ColumnKind::kDecimal:
+      case ColumnKind::Decimal:
         if (c.width != 4) return false;
         break;
-      case ColumnKind::kDateTime:
+      case ColumnKind::DateTime:
         if (c.width != 6) return false;
         break;
-      case ColumnKind::kFlag:
+      case ColumnKind::Flag:
         if (c.width != 1) return false;
         break;
       default:

@@ -12,24 +12,24 @@ namespace {
 
 void StoreField(const Field& field, const HostFields& line, uint8_t* record) {
   switch (field.kind) {
-    case FieldKind::kInteger:
+    case FieldKind::Integer:
       StoreInteger(record, field.offset, line.Field(field.number));
       return;
-    case FieldKind::kDecimal:
+    case FieldKind::Decimal:
       StoreDecimal(record, field.offset, line.Field(field.number));
       return;
     // The low 8 bits of the integer, not the byte codec: -56 and 200 both
     // store 0xC8, 300 stores 44 and 256 stores 0.
-    case FieldKind::kLowByte:
+    case FieldKind::LowByte:
       record[field.offset] = LowByteCodec(line.Field(field.number), /*is_signed=*/false);
       return;
-    case FieldKind::kSignedLowByte:
+    case FieldKind::SignedLowByte:
       record[field.offset] = LowByteCodec(line.Field(field.number), /*is_signed=*/true);
       return;
-    case FieldKind::kUtf16Text:
+    case FieldKind::Utf16Text:
       StoreUtf16Text(record, field.offset, field.width, line.Field(field.number));
       return;
-    case FieldKind::kUtf16RestOfLine: {
+    case FieldKind::Utf16RestOfLine: {
       // A line that ends with the field before has no text; the record
       // still goes.
       const HostField rest = line.RestAfterComma(field.number - 1);

@@ -15,39 +15,39 @@
 namespace veltrax::records {
 
 enum class FieldKind : uint8_t {
-  kInteger,          // int32 by the integer codec
-  kDecimal,          // decimal, two places
-  kLowByte,          // the low 8 bits of the integer, read back unsigned
-  kSignedLowByte,    // the same, read back signed
-  kUtf16Text,        // UTF-16 text of the field's width
-  kUtf16RestOfLine,  // everything from this field to the end of the line,
-                     // commas included, as UTF-16 text; left zero when the
-                     // line ends before it
+  Integer,          // int32 by the integer codec
+  Decimal,          // decimal, two places
+  LowByte,          // the low 8 bits of the integer, read back unsigned
+  SignedLowByte,    // the same, read back signed
+  Utf16Text,        // UTF-16 text of the field's width
+  Utf16RestOfLine,  // everything from this field to the end of the line,
+                    // commas included, as UTF-16 text; left zero when the
+                    // line ends before it
 };
 
 struct Field {
   int number = 0;  // its place in the line, from 1
-  FieldKind kind = FieldKind::kInteger;
+  FieldKind kind = FieldKind::Integer;
   uint16_t offset = 0;
   uint16_t width = 0;
 };
 
 constexpr Field IntegerField(int number, size_t offset) {
-  return {number, FieldKind::kInteger, static_cast<uint16_t>(offset), 4};
+  return {number, FieldKind::Integer, static_cast<uint16_t>(offset), 4};
 }
 constexpr Field DecimalField(int number, size_t offset) {
-  return {number, FieldKind::kDecimal, static_cast<uint16_t>(offset), 4};
+  return {number, FieldKind::Decimal, static_cast<uint16_t>(offset), 4};
 }
 constexpr Field LowByteField(int number, size_t offset, bool is_signed) {
-  return {number, is_signed ? FieldKind::kSignedLowByte : FieldKind::kLowByte,
+  return {number, is_signed ? FieldKind::SignedLowByte : FieldKind::LowByte,
           static_cast<uint16_t>(offset), 1};
 }
 constexpr Field Utf16Field(int number, size_t offset, size_t width) {
-  return {number, FieldKind::kUtf16Text, static_cast<uint16_t>(offset),
+  return {number, FieldKind::Utf16Text, static_cast<uint16_t>(offset),
           static_cast<uint16_t>(width)};
 }
 constexpr Field Utf16RestField(int number, size_t offset, size_t width) {
-  return {number, FieldKind::kUtf16RestOfLine, static_cast<uint16_t>(offset),
+  return {number, FieldKind::Utf16RestOfLine, static_cast<uint16_t>(offset),
           static_cast<uint16_t>(width)};
 }
 

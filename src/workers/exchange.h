@@ -38,12 +38,12 @@ class Exchange {
  public:
   // What a worker made of an answer to its message.
   enum class Taken {
-    kAnswer,   // it answers this message
-    kEarlier,  // it answers an earlier message (a stale record): drained
-               // behind, and asked again
-    kRefused,  // it ends the job (the worker has noted why)
+    Answer,   // it answers this message
+    Earlier,  // it answers an earlier message (a stale record): drained
+              // behind, and asked again
+    Refused,  // it ends the job (the worker has noted why)
   };
-  enum class Outcome { kAnswered, kRefused, kNoAnswer, kStopped };
+  enum class Outcome { Answered, Refused, NoAnswer, Stopped };
 
   Exchange(WorkerLink& link, StopProbingReporter& report, const ExchangePolicy& policy)
       : link_(link), report_(report), policy_(policy) {}
@@ -51,9 +51,9 @@ class Exchange {
   // The transfer begins: the budget of reconnections starts.
   void Begin();
 
-  // Asks message (size bytes) until an answer that take accepts (kAnswered,
-  // the reply left in Reply()), take refuses it (kRefused), the attempts
-  // and reconnections ran out (kNoAnswer: counts say why), or Stop was seen.
+  // Asks message (size bytes) until an answer that take accepts (Answered,
+  // the reply left in Reply()), take refuses it (Refused), the attempts
+  // and reconnections ran out (NoAnswer: counts say why), or Stop was seen.
   // take may be called several times, once per answer.
   template <typename Take>
   Outcome Ask(const uint8_t* message, size_t size, AttemptCounts& counts, Take&& take);
@@ -61,7 +61,7 @@ class Exchange {
   const Reply& LastReply() const { return reply_; }
 
  private:
-  enum class Step { kDone, kNext };
+  enum class Step { Done, Next };
   // One attempt: sends, judges and hands an answer on.
   template <typename Take>
   Step Attempt(const uint8_t* message, size_t size, AttemptCounts& counts, Take& take,
@@ -86,15 +86,15 @@ Exchange::Outcome Exchange::Ask(const uint8_t* message, size_t size, AttemptCoun
                                 Take&& take) {
   link_.BeginMessage(policy_.reply_timeout_ms, ConnectCalls());
   for (;;) {
-    Outcome outcome = Outcome::kNoAnswer;
-    Step step = Step::kNext;
-    for (int attempt = 0; attempt < policy_.attempts && step == Step::kNext && !line_never_quiet_;
+    Outcome outcome = Outcome::NoAnswer;
+    Step step = Step::Next;
+    for (int attempt = 0; attempt < policy_.attempts && step == Step::Next && !line_never_quiet_;
          ++attempt) {
       step = Attempt(message, size, counts, take, outcome);
     }
-    if (step == Step::kDone) return outcome;
+    if (step == Step::Done) return outcome;
     line_never_quiet_ = false;
-    if (!CanReconnect()) return Outcome::kNoAnswer;
+    if (!CanReconnect()) return Outcome::NoAnswer;
     link_.Reconnect(policy_.reconnect_calls, budget_);
     ++counts.reconnections;
   }
@@ -107,10 +107,10 @@ Exchange::Step Exchange::Attempt(const uint8_t* message, size_t size, AttemptCou
   bytes_.fill(0);
   const int got = link_.Ask(message, size, bytes_.data(), bytes_.size(), policy_.reply_timeout_ms);
   if (report_.StopSeen()) {
-    outcome = Outcome::kStopped;
-    return Step::kDone;
+    outcome = Outcome::Stopped;
+    return Step::Done;
   }
-  if (got <= 0) return Step::kNext;
+  if (got <= 0) return Step::Next;
   reply_ = ParseReply(bytes_.data(), static_cast<size_t>(got));
   if (LacksItsRecord()) {
     // Its record is still on its way: within the attempt's time-out.
@@ -118,25 +118,25 @@ Exchange::Step Exchange::Attempt(const uint8_t* message, size_t size, AttemptCou
                                           policy_.reply_timeout_ms);
     if (whole > got) reply_ = ParseReply(bytes_.data(), static_cast<size_t>(whole));
     if (report_.StopSeen()) {
-      outcome = Outcome::kStopped;
-      return Step::kDone;
+      outcome = Outcome::Stopped;
+      return Step::Done;
     }
   }
   if (LacksItsRecord()) {
     ++counts.not_valid;
-    return Step::kNext;
+    return Step::Next;
   }
   if (link_.Judge(reply_) != WorkerLink::Judged::Answer) {
     // A reply that stands but whose checksum says it was changed on the
     // way may have been anything, also a copy of an earlier answer.
     if (reply_.valid) link_.NotAnAnswer();
     ++counts.not_valid;
-    return Step::kNext;
+    return Step::Next;
   }
   switch (take(reply_)) {
-    case Taken::kAnswer:
+    case Taken::Answer:
       break;
-    case Taken::kEarlier:
+    case Taken::Earlier:
       // It names an earlier request, so it may have been a copy or a late
       // answer to one: what it paid is owed again. Where it was the answer
       // to this attempt after all, the count is one too high, which costs
@@ -150,19 +150,19 @@ Exchange::Step Exchange::Attempt(const uint8_t* message, size_t size, AttemptCou
       line_never_quiet_ = link_.Drain(policy_.drain_quiet_ms, policy_.drain_limit_ms) ==
                           TcpClient::kDrainNeverQuiet;
       if (report_.StopSeen()) {
-        outcome = Outcome::kStopped;
-        return Step::kDone;
+        outcome = Outcome::Stopped;
+        return Step::Done;
       }
-      return Step::kNext;
-    case Taken::kRefused:
-      outcome = Outcome::kRefused;
-      return Step::kDone;
+      return Step::Next;
+    case Taken::Refused:
+      outcome = Outcome::Refused;
+      return Step::Done;
   }
   // Only an answer to this message restores the budget: a scale that
   // answers only stale records runs it out and fails the row.
   budget_ = kReconnectBudgetRestored;
-  outcome = Outcome::kAnswered;
-  return Step::kDone;
+  outcome = Outcome::Answered;
+  return Step::Done;
 }
 
 }  // namespace veltrax

@@ -84,20 +84,20 @@ class FrameFileJob {
       if (policy_.status_rejects && RefusesFrame(reply.status)) {
         report_.Detail("the scale answered " + FrameName() + " with status " +
                        std::to_string(static_cast<int>(reply.status)));
-        return Exchange::Taken::kRefused;
+        return Exchange::Taken::Refused;
       }
-      return Exchange::Taken::kAnswer;
+      return Exchange::Taken::Answer;
     };
     switch (exchange_.Ask(frame_.data(), FrameWireSize(frame_.data()), counts, take)) {
-      case Exchange::Outcome::kAnswered:
+      case Exchange::Outcome::Answered:
         Acknowledged();
         return true;
-      case Exchange::Outcome::kStopped:
+      case Exchange::Outcome::Stopped:
         stop_ = true;
         return false;
-      case Exchange::Outcome::kRefused:
+      case Exchange::Outcome::Refused:
         return false;
-      case Exchange::Outcome::kNoAnswer:
+      case Exchange::Outcome::NoAnswer:
         break;
     }
     report_.Detail(NoAnswerDetail(FrameName(), counts));

@@ -173,15 +173,15 @@ class RecvJob {
   // request, but no answer to an earlier one can reach this request: the
   // link settles them before it goes out.
   Exchange::Taken Classify(const Reply& reply) {
-    if (IsBareStatus(reply.status)) return Exchange::Taken::kAnswer;
-    if (walk_.IsStale(reply.record, reply.record_size)) return Exchange::Taken::kEarlier;
+    if (IsBareStatus(reply.status)) return Exchange::Taken::Answer;
+    if (walk_.IsStale(reply.record, reply.record_size)) return Exchange::Taken::Earlier;
     if (reply.record_size < minimum_size_) {
       report_.Detail("the scale answered " + RequestName() + " with a record of " +
                      std::to_string(reply.record_size) + " bytes, the table's records have " +
                      std::to_string(minimum_size_) + " at least");
-      return Exchange::Taken::kRefused;
+      return Exchange::Taken::Refused;
     }
-    return Exchange::Taken::kAnswer;
+    return Exchange::Taken::Answer;
   }
 
   // One request with its attempts and reconnections (the exchange loop).
@@ -193,23 +193,23 @@ class RecvJob {
     const Exchange::Outcome outcome =
         exchange_.Ask(request_.data(), size, counts, [&](const Reply& reply) {
           const Exchange::Taken taken = Classify(reply);
-          too_short = taken == Exchange::Taken::kRefused;
+          too_short = taken == Exchange::Taken::Refused;
           return taken;
         });
     switch (outcome) {
-      case Exchange::Outcome::kStopped:
+      case Exchange::Outcome::Stopped:
         return Answer::Stopped;
-      case Exchange::Outcome::kRefused:
+      case Exchange::Outcome::Refused:
         return too_short ? Answer::TooShort : Answer::NoReply;
-      case Exchange::Outcome::kNoAnswer:
+      case Exchange::Outcome::NoAnswer:
         report_.Detail(NoAnswerDetail(RequestName(), counts));
         return Answer::NoReply;
-      case Exchange::Outcome::kAnswered:
+      case Exchange::Outcome::Answered:
         break;
     }
     const Reply& reply = exchange_.LastReply();
-    if (reply.status == ReplyStatus::kEndOfTable) return Answer::EndOfTable;
-    if (reply.status == ReplyStatus::kNoRecord) {
+    if (reply.status == ReplyStatus::EndOfTable) return Answer::EndOfTable;
+    if (reply.status == ReplyStatus::NoRecord) {
       return walk_.SkipGroup() ? Answer::Skipped : Answer::EndOfTable;
     }
     return TakeRecord(reply.record, reply.record_size);

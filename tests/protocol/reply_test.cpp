@@ -60,7 +60,7 @@ TEST(ParseReply, ReadsStatusRecordsAndWhatWasChecked) {
   EXPECT_TRUE(read.opens);
   EXPECT_TRUE(read.whole);
   EXPECT_TRUE(read.crc_holds);
-  EXPECT_EQ(read.status, ReplyStatus::kAccepted);
+  EXPECT_EQ(read.status, ReplyStatus::Accepted);
   EXPECT_EQ(read.record_count, 1);
   EXPECT_EQ(read.record, record.data() + reply_layout::kPayload);
   EXPECT_EQ(read.record_size, 20u);
@@ -69,7 +69,7 @@ TEST(ParseReply, ReadsStatusRecordsAndWhatWasChecked) {
   const Bytes bare = SealedReply(0, 20, 4);
   const Reply none = ParseReply(bare.data(), bare.size());
   EXPECT_TRUE(none.whole);
-  EXPECT_EQ(none.status, ReplyStatus::kNoRecord);
+  EXPECT_EQ(none.status, ReplyStatus::NoRecord);
   EXPECT_EQ(none.record_count, 0);
   EXPECT_EQ(none.record_size, 0u);
 }
@@ -136,15 +136,15 @@ TEST(ParseReply, AFailingCrcIsReportedAndTheReplyStillReadsByItsStructure) {
 }
 
 TEST(ReplyStatus, WhatRefusesAFrameAndWhatIsBare) {
-  EXPECT_FALSE(RefusesFrame(ReplyStatus::kAccepted));
-  EXPECT_TRUE(RefusesFrame(ReplyStatus::kEndOfTable));
-  EXPECT_TRUE(RefusesFrame(ReplyStatus::kRefused));
-  EXPECT_FALSE(RefusesFrame(ReplyStatus::kNoRecord));
+  EXPECT_FALSE(RefusesFrame(ReplyStatus::Accepted));
+  EXPECT_TRUE(RefusesFrame(ReplyStatus::EndOfTable));
+  EXPECT_TRUE(RefusesFrame(ReplyStatus::Refused));
+  EXPECT_FALSE(RefusesFrame(ReplyStatus::NoRecord));
   EXPECT_FALSE(RefusesFrame(static_cast<ReplyStatus>(3)));
-  EXPECT_FALSE(IsBareStatus(ReplyStatus::kAccepted));
-  EXPECT_TRUE(IsBareStatus(ReplyStatus::kEndOfTable));
-  EXPECT_FALSE(IsBareStatus(ReplyStatus::kRefused));
-  EXPECT_TRUE(IsBareStatus(ReplyStatus::kNoRecord));
+  EXPECT_FALSE(IsBareStatus(ReplyStatus::Accepted));
+  EXPECT_TRUE(IsBareStatus(ReplyStatus::EndOfTable));
+  EXPECT_FALSE(IsBareStatus(ReplyStatus::Refused));
+  EXPECT_TRUE(IsBareStatus(ReplyStatus::NoRecord));
 }
 
 TEST(ReplyFraming, IsTheExtentAndTheOpeningByteOfAReply) {

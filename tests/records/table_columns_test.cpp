@@ -25,23 +25,23 @@ constexpr Column kEveryKind[] = {
     UnsignedColumn(2, 1),
     DecimalColumn(4),
     DateTimeColumn(8),
-    {ColumnKind::kFlag, 14, 1},
-    {ColumnKind::kFlag, 15, 1},
-    TextColumn(ColumnKind::kUtf16, 16, 6),
-    TextColumn(ColumnKind::kEscapedUtf16, 16, 6),
-    TextColumn(ColumnKind::kAnsi, 22, 6),
-    TextColumn(ColumnKind::kEscapedAnsi, 22, 6),
+    {ColumnKind::Flag, 14, 1},
+    {ColumnKind::Flag, 15, 1},
+    TextColumn(ColumnKind::Utf16, 16, 6),
+    TextColumn(ColumnKind::EscapedUtf16, 16, 6),
+    TextColumn(ColumnKind::Ansi, 22, 6),
+    TextColumn(ColumnKind::EscapedAnsi, 22, 6),
     SignedColumn(28, 4),
 };
 constexpr ReceivedLine kBetween = ReceivedLineOf(kSize, kEveryKind);
-constexpr ReceivedLine kAfterEach = ReceivedLineOf(kSize, kEveryKind, Commas::kAfterEach);
+constexpr ReceivedLine kAfterEach = ReceivedLineOf(kSize, kEveryKind, Commas::AfterEach);
 static_assert(ColumnsFit(kBetween));
 
 // What the layout checks refuse.
 constexpr Column kPastTheEnd[] = {SignedColumn(2, 4)};
 constexpr Column kOddWidth[] = {SignedColumn(0, 3)};
-constexpr Column kShortDecimal[] = {{ColumnKind::kDecimal, 0, 2}};
-constexpr Column kEmptyText[] = {TextColumn(ColumnKind::kUtf16, 0, 0)};
+constexpr Column kShortDecimal[] = {{ColumnKind::Decimal, 0, 2}};
+constexpr Column kEmptyText[] = {TextColumn(ColumnKind::Utf16, 0, 0)};
 static_assert(!ColumnsFit(ReceivedLineOf(4, kPastTheEnd)));
 static_assert(!ColumnsFit(ReceivedLineOf(4, kOddWidth)));
 static_assert(!ColumnsFit(ReceivedLineOf(4, kShortDecimal)));

@@ -76,7 +76,7 @@ ConnectStart Network::StartConnect(SocketHandle socket, const Ipv4Address& addre
   client->connection = id;
   if (!IsLoopback(address) || server == servers_.end()) {
     Trace("connect " + std::to_string(port) + ": nobody listens");
-    Random& tries = scheduler_.Stream(StreamKey(StreamOwner::kConnectTries, port));
+    Random& tries = scheduler_.Stream(StreamKey(StreamOwner::ConnectTries, port));
     if (tries.Chance(500)) {
       client->state = State::Refused;
       return ConnectStart::Failed;
@@ -91,15 +91,15 @@ ConnectStart Network::StartConnect(SocketHandle socket, const Ipv4Address& addre
   }
   const uint32_t ordinal = connects_to_port_[port]++;
   Connection& c = connections_[id];
-  c.to_server_delays = &scheduler_.Stream(StreamKey(StreamOwner::kToServer, port, ordinal));
-  c.to_client_delays = &scheduler_.Stream(StreamKey(StreamOwner::kToClient, port, ordinal));
-  c.partial_sends = &scheduler_.Stream(StreamKey(StreamOwner::kPartialSends, port, ordinal));
+  c.to_server_delays = &scheduler_.Stream(StreamKey(StreamOwner::ToServer, port, ordinal));
+  c.to_client_delays = &scheduler_.Stream(StreamKey(StreamOwner::ToClient, port, ordinal));
+  c.partial_sends = &scheduler_.Stream(StreamKey(StreamOwner::PartialSends, port, ordinal));
   c.server = server->second;
   c.client = socket;
   c.window = c.server->ReceiveWindow();
   client->state = State::Connecting;
   const Server::ConnectAnswer answer = c.server->OnConnect(id);
-  Random& answer_delay = scheduler_.Stream(StreamKey(StreamOwner::kConnectAnswer, port, ordinal));
+  Random& answer_delay = scheduler_.Stream(StreamKey(StreamOwner::ConnectAnswer, port, ordinal));
   const uint64_t at = scheduler_.Now() + answer.delay_ms + 2 * Latency(answer_delay);
   switch (answer.kind) {
     case Server::Connect::Accept:

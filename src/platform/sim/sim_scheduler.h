@@ -51,12 +51,12 @@ inline constexpr uint64_t kNever = UINT64_MAX;
 // Who draws from a stream of the scheduler (Scheduler::Stream), and of what:
 // a key per maker of faults.
 enum class StreamOwner : uint32_t {
-  kConnectTries = 1,  // a port's connect tries that nobody listens for
-  kConnectAnswer,     // a connection: when its connect's outcome arrives
-  kToServer,          // a connection: the delays of the client's segments
-  kToClient,          // a connection: the delays of the server's segments
-  kPartialSends,      // a connection: which of the client's sends move only part
-  kScale,             // a simulated scale's own faults
+  ConnectTries = 1,  // a port's connect tries that nobody listens for
+  ConnectAnswer,     // a connection: when its connect's outcome arrives
+  ToServer,          // a connection: the delays of the client's segments
+  ToClient,          // a connection: the delays of the server's segments
+  PartialSends,      // a connection: which of the client's sends move only part
+  Scale,             // a simulated scale's own faults
 };
 inline uint64_t StreamKey(StreamOwner owner, uint32_t id, uint32_t ordinal = 0) {
   return (uint64_t(owner) << 56) ^ (uint64_t(id) << 24) ^ ordinal;
