@@ -23,10 +23,8 @@ class SimFaultsTest : public SimTest {
     Tables().Put(1204, NumberedRecord(52, 3, 0x33));
     Tables().Put(1204, NumberedRecord(52, 8, 0x88));
   }
-  Bytes ReadFrame(uint32_t n) { return MakeFrame(1204, kOpReadRecord, 4, Le32(n)); }
-  Bytes WriteFrame(uint32_t n) {
-    return MakeFrame(1204, kOpWrite, 52, NumberedRecord(52, n, 0x44));
-  }
+  Bytes ReadFrame(uint32_t n) { return MakeFrame(1204, OpReadRecord, 4, Le32(n)); }
+  Bytes WriteFrame(uint32_t n) { return MakeFrame(1204, OpWrite, 52, NumberedRecord(52, n, 0x44)); }
 };
 
 TEST_F(SimFaultsTest, SilentNeverAnswersUntilSwitchedOff) {
@@ -178,7 +176,7 @@ TEST_F(SimFaultsTest, RejectAnswersChangesWithItsStatusAndKeepsTheTable) {
     const Reply w = client_.Exchange(WriteFrame(30));
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.status, status);
-    const Reply d = client_.Exchange(MakeFrame(1204, kOpDeleteAll, 52, Bytes(52, 0)));
+    const Reply d = client_.Exchange(MakeFrame(1204, OpDeleteAll, 52, Bytes(52, 0)));
     EXPECT_EQ(d.status, status);
     EXPECT_EQ(Tables().Records(1204).size(), 2u);
     // Reads are answered as usual.

@@ -8,8 +8,8 @@
 
 namespace veltrax::testing {
 
-inline constexpr uint16_t kOpWrite = 0, kOpDelete = 1, kOpReadBlock = 2, kOpReadRecord = 3,
-                          kOpReadNamed = 5, kOpClear = 7, kOpDeleteAll = 8;
+inline constexpr uint16_t OpWrite = 0, OpDelete = 1, OpReadBlock = 2, OpReadRecord = 3,
+                          OpReadNamed = 5, OpClear = 7, OpDeleteAll = 8;
 
 class SimTest : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ class SimTest : public ::testing::Test {
   }
 
   Reply Read(uint16_t table, uint32_t number) {
-    return client_.Exchange(MakeFrame(table, kOpReadRecord, 4, Le32(number)));
+    return client_.Exchange(MakeFrame(table, OpReadRecord, 4, Le32(number)));
   }
 
   sim::ScaleSim sim_;

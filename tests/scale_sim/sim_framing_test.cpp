@@ -28,7 +28,7 @@ TEST_F(SimFramingTest, ClientCrcMatchesTheCheckValue) {
 }
 
 TEST_F(SimFramingTest, FramesArrivingInPiecesOrTogetherAreEachAnswered) {
-  const Bytes read = MakeFrame(1204, kOpReadRecord, 4, Le32(0));
+  const Bytes read = MakeFrame(1204, OpReadRecord, 4, Le32(0));
   ASSERT_TRUE(client_.Send(Bytes(read.begin(), read.begin() + 2)));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(client_.Send(Bytes(read.begin() + 2, read.begin() + 16)));
@@ -38,7 +38,7 @@ TEST_F(SimFramingTest, FramesArrivingInPiecesOrTogetherAreEachAnswered) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(NumberOf(r.record), 7u);
 
-  ASSERT_TRUE(client_.Send(Join({read, MakeFrame(1204, kOpReadRecord, 4, Le32(8))})));
+  ASSERT_TRUE(client_.Send(Join({read, MakeFrame(1204, OpReadRecord, 4, Le32(8))})));
   r = ParseReply(client_.ReceiveOne(), false);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.status, 0);
@@ -48,7 +48,7 @@ TEST_F(SimFramingTest, FramesArrivingInPiecesOrTogetherAreEachAnswered) {
 }
 
 TEST_F(SimFramingTest, BadFramesGetNoAnswerAndAreCounted) {
-  const Bytes good = MakeFrame(1204, kOpReadRecord, 4, Le32(0));
+  const Bytes good = MakeFrame(1204, OpReadRecord, 4, Le32(0));
   Bytes bad_crc = good;
   bad_crc.back() ^= 0x01;
   Bytes bad_mark = good;
@@ -57,7 +57,7 @@ TEST_F(SimFramingTest, BadFramesGetNoAnswerAndAreCounted) {
   count_mismatch[3] = 2;
   Reseal(&count_mismatch);
   // 4096 x 16 + 8 is 8 in 16 bits: the product must be taken wider.
-  Bytes wrapped = MakeFrame(1204, kOpReadRecord, 16, {});
+  Bytes wrapped = MakeFrame(1204, OpReadRecord, 16, {});
   wrapped[3] = 0x00, wrapped[4] = 0x10;
   Reseal(&wrapped);
 
@@ -84,8 +84,8 @@ TEST_F(SimFramingTest, BadFramesGetNoAnswerAndAreCounted) {
 }
 
 TEST_F(SimFramingTest, CountsConnectionsAndKeepsEachFirstFrame) {
-  const Bytes first = MakeFrame(1204, kOpReadRecord, 4, Le32(1));
-  const Bytes second = MakeFrame(1215, kOpReadRecord, 4, Le32(2));
+  const Bytes first = MakeFrame(1204, OpReadRecord, 4, Le32(1));
+  const Bytes second = MakeFrame(1215, OpReadRecord, 4, Le32(2));
   ASSERT_TRUE(client_.Exchange(first).ok);
   ASSERT_TRUE(client_.Exchange(second).ok);
   SimClient other;
@@ -108,12 +108,12 @@ TEST_F(SimFramingTest, CountsConnectionsAndKeepsEachFirstFrame) {
 TEST_F(SimFramingTest, KeepsTheLast4096FramesOldestFirst) {
   const uint32_t total = 4096 + 5;
   for (uint32_t n = 1; n <= total; ++n)
-    ASSERT_TRUE(client_.Exchange(MakeFrame(1204, kOpReadRecord, 4, Le32(n))).ok) << n;
+    ASSERT_TRUE(client_.Exchange(MakeFrame(1204, OpReadRecord, 4, Le32(n))).ok) << n;
   const sim::Counters c = Scale().GetCounters();
   ASSERT_EQ(c.recent_frames.size(), 4096u);
-  EXPECT_EQ(c.recent_frames.front(), MakeFrame(1204, kOpReadRecord, 4, Le32(6)));
-  EXPECT_EQ(c.recent_frames[4095], MakeFrame(1204, kOpReadRecord, 4, Le32(total)));
-  EXPECT_EQ(c.recent_frames[100], MakeFrame(1204, kOpReadRecord, 4, Le32(106)));
+  EXPECT_EQ(c.recent_frames.front(), MakeFrame(1204, OpReadRecord, 4, Le32(6)));
+  EXPECT_EQ(c.recent_frames[4095], MakeFrame(1204, OpReadRecord, 4, Le32(total)));
+  EXPECT_EQ(c.recent_frames[100], MakeFrame(1204, OpReadRecord, 4, Le32(106)));
 }
 
 }  // namespace

@@ -39,11 +39,11 @@ TEST(SimProgramTest, TwoScalesOnChosenPortsDumpTheirTablesOnSigterm) {
   ASSERT_TRUE(client.Connect(port2));
   ASSERT_TRUE(
       client
-          .Exchange(MakeFrame(1204, kOpWrite, 52,
+          .Exchange(MakeFrame(1204, OpWrite, 52,
                               Join({NumberedRecord(52, 2, 0xAB), NumberedRecord(52, 1, 0xCD)})))
           .ok);
   ASSERT_TRUE(client.Connect(port1));
-  ASSERT_TRUE(client.Exchange(MakeFrame(1238, kOpWrite, 6, Bytes{5, 3, 26, 14, 7, 9})).ok);
+  ASSERT_TRUE(client.Exchange(MakeFrame(1238, OpWrite, 6, Bytes{5, 3, 26, 14, 7, 9})).ok);
 
   sim.Terminate();
   EXPECT_EQ(sim.Wait(kWaitMs), 0);
@@ -76,7 +76,7 @@ TEST(SimProgramTest, RelayWithAccountsAndFaultsStopsOnSigintWithoutShowingPasswo
   EXPECT_EQ(LoginResultOf(client.Exchange(LoginFrame(8, "nope"), true)), 5);
   ASSERT_TRUE(client.Connect(port));
   EXPECT_EQ(LoginResultOf(client.Exchange(LoginFrame(7, "Zq9hidden"), true)), 3);
-  const Reply r = client.Exchange(MakeFrame(1207, kOpReadRecord, 4, Le32(0)));
+  const Reply r = client.Exchange(MakeFrame(1207, OpReadRecord, 4, Le32(0)));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.record, item);
 

@@ -47,7 +47,7 @@ TEST_F(SimRelayTest, LoginAnswersAcceptedUnknownOrWrongPassword) {
 
 TEST_F(SimRelayTest, ServesTheLoggedInScalesOwnTables) {
   ASSERT_EQ(Login(1001, "secret"), 3);
-  const Reply ack = client_.Exchange(MakeFrame(1204, kOpWrite, 52, NumberedRecord(52, 5, 0x15)));
+  const Reply ack = client_.Exchange(MakeFrame(1204, OpWrite, 52, NumberedRecord(52, 5, 0x15)));
   ASSERT_TRUE(ack.ok);  // with the reply mark, like a scale's answer
   EXPECT_EQ(ack.raw[0], 102);
   EXPECT_EQ(sim_.AccountTables(1001)->Records(1204).size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(SimRelayTest, ServesTheLoggedInScalesOwnTables) {
 }
 
 TEST_F(SimRelayTest, NoTablesWithoutAnAcceptedLogin) {
-  const Bytes read = MakeFrame(1204, kOpReadRecord, 4, Le32(0));
+  const Bytes read = MakeFrame(1204, OpReadRecord, 4, Le32(0));
   ASSERT_TRUE(client_.Send(read));
   EXPECT_TRUE(client_.ReceiveFor(200).empty());
   ASSERT_EQ(Login(1001, "wrong"), 5);

@@ -42,9 +42,9 @@ class SimReplyFaultsTest : public ::testing::Test {
     }
   }
   sim::Tables& Tables() { return sim_->ScaleTables(1); }
-  static Bytes ReadFrame(uint32_t n) { return MakeFrame(1204, kOpReadRecord, 4, Le32(n)); }
+  static Bytes ReadFrame(uint32_t n) { return MakeFrame(1204, OpReadRecord, 4, Le32(n)); }
   static Bytes WriteFrame(uint32_t n) {
-    return MakeFrame(1204, kOpWrite, kRecordSize, NumberedRecord(kRecordSize, n, 0x44));
+    return MakeFrame(1204, OpWrite, kRecordSize, NumberedRecord(kRecordSize, n, 0x44));
   }
   // Everything the scale answers to one frame.
   Bytes AnswerTo(const Bytes& frame, int ms = kQuietMs) {
@@ -112,7 +112,7 @@ TEST_F(SimReplyFaultsTest, SuccessStatusesOtherThanZero) {
     EXPECT_EQ(found.status, status);
     EXPECT_EQ(found.record, NumberedRecord(kRecordSize, 8, 0x88));
     EXPECT_EQ(client_.Exchange(ReadFrame(31)).status, 1) << "end of table stays 1";
-    EXPECT_EQ(client_.Exchange(MakeFrame(1216, kOpReadRecord, 12, Bytes(12, 1))).status, 4)
+    EXPECT_EQ(client_.Exchange(MakeFrame(1216, OpReadRecord, 12, Bytes(12, 1))).status, 4)
         << "no record stays 4";
   }
 }
@@ -122,7 +122,7 @@ TEST_F(SimReplyFaultsTest, AckHeaderKeepsTheRequestsCountsButNoRecords) {
     const char* what;
     uint16_t op;
     uint16_t count;
-  } cases[] = {{"write", kOpWrite, 3}, {"delete", kOpDelete, 2}, {"clear", kOpDeleteAll, 1}};
+  } cases[] = {{"write", OpWrite, 3}, {"delete", OpDelete, 2}, {"clear", OpDeleteAll, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start({"ack-header"});
@@ -273,7 +273,7 @@ TEST_F(SimReplyFaultsTest, EndWithRecordAnswersStatus4WithZeros) {
     Bytes frame;
     size_t size;
   } cases[] = {{"end of table", ReadFrame(9), kRecordSize},
-               {"no record", MakeFrame(1216, kOpReadRecord, 12, Bytes(12, 1)), 112}};
+               {"no record", MakeFrame(1216, OpReadRecord, 12, Bytes(12, 1)), 112}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start({"end-with-record"});

@@ -13,7 +13,7 @@ class SimTablesTest : public SimTest {
     ConnectScale();
   }
   void Write(uint16_t table, uint16_t size, const std::vector<Bytes>& records,
-             uint16_t op = kOpWrite) {
+             uint16_t op = OpWrite) {
     const Reply r = client_.Exchange(MakeFrame(table, op, size, Join(records)));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.status, 0);
@@ -84,7 +84,7 @@ TEST_F(SimTablesTest, Table1216AnswersExactKeysAndStatus4ForMissingOnes) {
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.k1 << "," << k.k2 << "," << k.k3);
     const Reply r = client_.Exchange(
-        MakeFrame(1216, kOpReadRecord, 12, Join({Le32(k.k1), Le32(k.k2), Le32(k.k3)})));
+        MakeFrame(1216, OpReadRecord, 12, Join({Le32(k.k1), Le32(k.k2), Le32(k.k3)})));
     ASSERT_TRUE(r.ok);
     if (k.expected) {
       EXPECT_EQ(r.status, 0);
@@ -114,7 +114,7 @@ TEST_F(SimTablesTest, Table1992IsReadByTheKeyTextOfTheRecordBefore) {
   } cases[] = {{"", &alpha}, {"alpha", &beta}, {"beta", &gamma}, {"b", &beta}, {"gamma", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
-    const Reply r = client_.Exchange(MakeFrame(1992, kOpReadNamed, 140, named(c.last)));
+    const Reply r = client_.Exchange(MakeFrame(1992, OpReadNamed, 140, named(c.last)));
     ASSERT_TRUE(r.ok);
     if (c.expected) {
       EXPECT_EQ(r.status, 0);
@@ -137,14 +137,14 @@ TEST_F(SimTablesTest, Table1999KeepsNumberedBlocks) {
     Write(1999, 1028, {Join({Le32(n), data})});
   }
   for (uint32_t n = 0; n < 3; ++n) {
-    const Reply r = client_.Exchange(MakeFrame(1999, kOpReadBlock, 4, Le32(n)));
+    const Reply r = client_.Exchange(MakeFrame(1999, OpReadBlock, 4, Le32(n)));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.record_size, 1028);
     EXPECT_EQ(NumberOf(r.record), n);
     EXPECT_EQ(Bytes(r.record.begin() + 4, r.record.end()), blocks[n]);
   }
-  EXPECT_EQ(client_.Exchange(MakeFrame(1999, kOpReadBlock, 4, Le32(3))).status, 1);
+  EXPECT_EQ(client_.Exchange(MakeFrame(1999, OpReadBlock, 4, Le32(3))).status, 1);
   const auto stored = Tables().Blocks();
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_EQ(stored.at(2), blocks[2]);
@@ -155,21 +155,21 @@ TEST_F(SimTablesTest, DeleteRemovesNamedRecordsAndClearEmptiesTheTable) {
   Write(1208, 868, {NumberedRecord(868, 6, 2)});
   Write(1208, 868, {NumberedRecord(868, 7, 3)});
   // A delete order carries a whole record whose first four bytes are the number.
-  Write(1208, 868, {NumberedRecord(868, 6, 0)}, kOpDelete);
+  Write(1208, 868, {NumberedRecord(868, 6, 0)}, OpDelete);
   EXPECT_EQ(NumberOf(Read(1208, 6).record), 7u);
   EXPECT_EQ(Tables().Records(1208).size(), 2u);
 
   // Send-or-delete frames carry item records with the delete operation.
   Write(1207, 200,
         {NumberedRecord(200, 1, 9), NumberedRecord(200, 2, 9), NumberedRecord(200, 3, 9)});
-  Write(1207, 200, {NumberedRecord(200, 1, 9), NumberedRecord(200, 3, 9)}, kOpDelete);
+  Write(1207, 200, {NumberedRecord(200, 1, 9), NumberedRecord(200, 3, 9)}, OpDelete);
   EXPECT_EQ(Tables().Records(1207).size(), 1u);
   EXPECT_TRUE(Tables().Record(1207, 2).has_value());
 
-  Write(1208, 868, {Bytes(868, 0)}, kOpDeleteAll);
+  Write(1208, 868, {Bytes(868, 0)}, OpDeleteAll);
   EXPECT_EQ(Read(1208, 0).status, 1);
   Write(1818, 7, {Bytes{1, 0, 0, 0, 0, 0, 0}});
-  Write(1818, 7, {Bytes(7, 0)}, kOpClear);
+  Write(1818, 7, {Bytes(7, 0)}, OpClear);
   EXPECT_EQ(Tables().Count(1818), 0u);
   EXPECT_EQ(Tables().Count(1207), 1u);  // other tables untouched
 }

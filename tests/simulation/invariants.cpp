@@ -51,7 +51,7 @@ std::vector<sim::Frame> FramesOfFile(const std::string& bytes) {
         std::min<size_t>(kBlock, sim::Get16(block + sim::frame::kLength) + sim::frame::kUncounted);
     gatherer.Append(block, wire);
     sim::Frame frame;
-    if (gatherer.Next(&frame) == sim::FrameGatherer::Result::kFrame) frames.push_back(frame);
+    if (gatherer.Next(&frame) == sim::FrameGatherer::Result::Frame) frames.push_back(frame);
   }
   return frames;
 }

@@ -64,7 +64,7 @@ constexpr int kStatusShift = 12;
 constexpr uint32_t kEndOfTable = 1, kRefused = 2, kNoRecordHere = 4;
 
 // Operation codes of the requests.
-constexpr uint16_t kOpWrite = 0, kOpReadBlock = 2, kOpReadRecord = 3, kOpReadNamed = 5;
+constexpr uint16_t OpWrite = 0, OpReadBlock = 2, OpReadRecord = 3, OpReadNamed = 5;
 
 // The tables the walk treats apart from the numbered ones.
 constexpr uint16_t kKeyedTable = 1216, kNamedTable = 1992, kBlockTable = 1999, kWideTable = 1204;
@@ -285,7 +285,7 @@ int32_t RelayLogin(Line& line, const WalkJob& job, int attempts) {
   std::vector<uint8_t> record(kLoginRecordSize, 0);
   Write32(record.data(), job.scale_id);
   std::copy(password.begin(), password.end(), record.begin() + 4);
-  const Bytes frame = WalkerFrame(kLoginCommand, kOpWrite, record);
+  const Bytes frame = WalkerFrame(kLoginCommand, OpWrite, record);
   for (int attempt = 0; attempt < attempts; ++attempt) {
     uint8_t reply[kBufferSize] = {};
     if (line.Now() - start > kLoginLimitMs) return kTimeout;
@@ -356,15 +356,15 @@ int32_t ReceiveTable(Line& line, const WalkJob& job, std::vector<Bytes>& records
     if (table == kKeyedTable) {
       Bytes record(kKeySize);
       for (size_t i = 0; i < 3; ++i) Write32(record.data() + 4 * i, key[i]);
-      request = WalkerFrame(table, kOpReadRecord, record);
+      request = WalkerFrame(table, OpReadRecord, record);
     } else if (table == kNamedTable) {
       Bytes record(kNameRequestSize, 0);
       std::copy(last_name.begin(), last_name.end(), record.begin());
-      request = WalkerFrame(table, kOpReadNamed, record);
+      request = WalkerFrame(table, OpReadNamed, record);
     } else {
       Bytes record(4);
       Write32(record.data(), static_cast<uint32_t>(current));
-      request = WalkerFrame(table, table == kBlockTable ? kOpReadBlock : kOpReadRecord, record);
+      request = WalkerFrame(table, table == kBlockTable ? OpReadBlock : OpReadRecord, record);
     }
     bool taken = false;  // a reply moved the walk on
     bool over = false;   // the table ended

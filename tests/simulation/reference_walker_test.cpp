@@ -18,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kPort = 4100;
 constexpr uint16_t kTable = 1209;
-constexpr uint16_t kOpWrite = 0, kOpDelete = 1;
+constexpr uint16_t OpWrite = 0, OpDelete = 1;
 constexpr int32_t kConnectError = 4, kTransferFailed = 5, kNotRegistered = 7, kWrongPassword = 8,
                   kCommError = 10;
 
@@ -93,8 +93,8 @@ TEST_P(ReferenceWalks, FollowTheWorkersRules) {
   job.to_no = 10;
   for (uint32_t n = 1; n <= 3; ++n) {
     if (c.kind != WalkKind::Send) scale.Tables().Put(kTable, Numbered(n, 1004));
-    job.frames.push_back(c.kind == WalkKind::Send ? WalkerFrame(kTable, kOpWrite, Numbered(n, 100))
-                                                  : WalkerFrame(kTable, kOpDelete, Numbered(n, 4)));
+    job.frames.push_back(c.kind == WalkKind::Send ? WalkerFrame(kTable, OpWrite, Numbered(n, 100))
+                                                  : WalkerFrame(kTable, OpDelete, Numbered(n, 4)));
   }
   WalkOutcome out;
   const auto outcome =

@@ -285,9 +285,9 @@ Scenario MakeScenario(uint64_t seed) {
   Random crc_rng(seed ^ 0xC2C5C0DEull);
   for (FaultProfile& profile : s.profiles) {
     if (!crc_rng.Chance(250)) continue;
-    constexpr sim::ReplyCrc kWrong[] = {sim::ReplyCrc::kZero, sim::ReplyCrc::kZero,
-                                        sim::ReplyCrc::kSwapped, sim::ReplyCrc::kConstant,
-                                        sim::ReplyCrc::kRandom};
+    constexpr sim::ReplyCrc kWrong[] = {sim::ReplyCrc::Zero, sim::ReplyCrc::Zero,
+                                        sim::ReplyCrc::Swapped, sim::ReplyCrc::Constant,
+                                        sim::ReplyCrc::Random};
     profile.reply_crc = kWrong[crc_rng.Below(static_cast<uint32_t>(std::size(kWrong)))];
   }
   const uint32_t records = rng.Chance(100) ? rng.Between(40, 120) : rng.Between(1, 25);

@@ -20,7 +20,7 @@ constexpr uint64_t kFrameDraws = 0xF7A3E5ull;
 constexpr uint64_t kConnectDraws = 0xC0111Eull;
 // The statuses a bare answer behind a record may carry: acknowledged, end
 // of table, no record here.
-constexpr uint8_t kBareStatuses[] = {sim::kStatusOk, sim::kStatusEnd, sim::kStatusNoRecord};
+constexpr uint8_t kBareStatuses[] = {sim::StatusOk, sim::StatusEnd, sim::StatusNoRecord};
 
 // A stream of draws of its own for (scale, what, index, attempt) under the
 // run's seed.
@@ -32,12 +32,11 @@ platform::sim::Random KeyedStream(uint64_t seed, int scale, uint64_t what, uint6
 }
 
 bool IsChange(uint16_t op) {
-  return op == sim::kOpWrite || op == sim::kOpDelete || op == sim::kOpClear ||
-         op == sim::kOpDeleteAll;
+  return op == sim::OpWrite || op == sim::OpDelete || op == sim::OpClear || op == sim::OpDeleteAll;
 }
 
 bool IsRead(uint16_t op) {
-  return op == sim::kOpReadBlock || op == sim::kOpReadRecord || op == sim::kOpReadNamed;
+  return op == sim::OpReadBlock || op == sim::OpReadRecord || op == sim::OpReadNamed;
 }
 
 // The scale's answer: the reply mark, then a frame echoing the command and
@@ -100,18 +99,18 @@ std::string FaultProfile::Describe() const {
   Add(out, "refuse", refuse);
   Add(out, "stall", stall);
   switch (reply_crc) {
-    case sim::ReplyCrc::kRight:
+    case sim::ReplyCrc::Right:
       break;
-    case sim::ReplyCrc::kZero:
+    case sim::ReplyCrc::Zero:
       out += std::string(out.empty() ? "" : " ") + "crc=zero";
       break;
-    case sim::ReplyCrc::kSwapped:
+    case sim::ReplyCrc::Swapped:
       out += std::string(out.empty() ? "" : " ") + "crc=swapped";
       break;
-    case sim::ReplyCrc::kConstant:
+    case sim::ReplyCrc::Constant:
       out += std::string(out.empty() ? "" : " ") + "crc=constant";
       break;
-    case sim::ReplyCrc::kRandom:
+    case sim::ReplyCrc::Random:
       out += std::string(out.empty() ? "" : " ") + "crc=random";
       break;
   }
@@ -180,7 +179,7 @@ SimScale::SimScale(platform::sim::Scheduler& scheduler, platform::sim::Network& 
       crc_random_(static_cast<uint32_t>(0xC2C0 + number)) {}
 
 sim::Bytes SimScale::Seal(sim::Bytes reply) {
-  if (profile_.reply_crc != sim::ReplyCrc::kRight) {
+  if (profile_.reply_crc != sim::ReplyCrc::Right) {
     sim::RewriteUninterpreted(reply, 1, false, sim::ReplyFill{}, profile_.reply_crc, crc_random_);
   }
   return reply;
@@ -326,8 +325,8 @@ void SimScale::OnData(platform::sim::ConnId connection, const uint8_t* bytes, si
     session = sessions_.find(connection);
     if (session == sessions_.end()) return;
     const sim::FrameGatherer::Result r = session->second.Next(&frame);
-    if (r == sim::FrameGatherer::Result::kNeedMore) return;
-    if (r == sim::FrameGatherer::Result::kBad) {
+    if (r == sim::FrameGatherer::Result::NeedMore) return;
+    if (r == sim::FrameGatherer::Result::Bad) {
       // The library sends only sealed frames, whole: bytes that make none
       // are a frame cut off and followed by another on the same stream.
       Trace("bad bytes, no answer");
@@ -367,12 +366,12 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     return;
   }
   sim::TableAnswer answer;
-  const bool refusable = op == sim::kOpWrite || (profile_.reject_every_change && IsChange(op));
+  const bool refusable = op == sim::OpWrite || (profile_.reject_every_change && IsChange(op));
   if (refusable && Fault(rng, profile_.reject)) {
     answer.status = profile_.reject_status;
   } else if (profile_.first_record && IsRead(op)) {
     answer = tables_.First(f.command);
-  } else if (op == sim::kOpDelete && profile_.lacking_status != 0 && f.record_count == 1 &&
+  } else if (op == sim::OpDelete && profile_.lacking_status != 0 && f.record_count == 1 &&
              f.PayloadSize() >= 4 &&
              !tables_.Record(f.command, sim::Get32(f.Payload())).has_value()) {
     // Scales answer a delete of a record they lack with a refusal.
@@ -385,7 +384,7 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   uint64_t ready = std::max(now, busy_until_) + rng.Between(profile_.answer_lo, profile_.answer_hi);
   busy_until_ = ready;
 
-  if (IsRead(op) && answer.status == sim::kStatusOk && !answer.record.empty() &&
+  if (IsRead(op) && answer.status == sim::StatusOk && !answer.record.empty() &&
       f.command != sim::kKeyedTable && f.command != sim::kNamedTable && f.PayloadSize() >= 4 &&
       (profile_.stale_for_ever || rng.Chance(profile_.stale) || profile_.stale_once)) {
     const uint32_t asked = sim::Get32(f.Payload());
@@ -399,8 +398,8 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
       sim::Put32(old.data(), asked - 1);
       Trace(what + " answered " + (profile_.stale_for_ever ? "only" : "first") +
             " with the record before it");
-      Answer(connection, Seal(DataReply(f, sim::kStatusOk, old)), ready - now,
-             profile_.reply_crc == sim::ReplyCrc::kRight ? Sent::Holds : Sent::Fails);
+      Answer(connection, Seal(DataReply(f, sim::StatusOk, old)), ready - now,
+             profile_.reply_crc == sim::ReplyCrc::Right ? Sent::Holds : Sent::Fails);
       if (profile_.stale_for_ever) {
         busy_until_ = ready;
         return;
@@ -410,7 +409,7 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   }
   if (IsRead(op)) MisreadAnswer(f, rng, answer, what);
   sim::Bytes reply = Seal(DataReply(f, answer.status, answer.record));
-  Sent kind = profile_.reply_crc == sim::ReplyCrc::kRight ? Sent::Holds : Sent::Fails;
+  Sent kind = profile_.reply_crc == sim::ReplyCrc::Right ? Sent::Holds : Sent::Fails;
   if (!answer.record.empty() && rng.Chance(profile_.garble) &&
       (kind == Sent::Fails || LibraryKnowsTheChecksums())) {
     ++faults_met_;
@@ -530,7 +529,7 @@ void SimScale::MisreadAnswer(const sim::Frame& f, platform::sim::Random& draws,
   if (again == named.end()) return;
   ++faults_met_;
   Trace(what + " answered with the record it was asked after");
-  answer = {sim::kStatusOk, again->second};
+  answer = {sim::StatusOk, again->second};
 }
 
 void SimScale::Answer(platform::sim::ConnId connection, sim::Bytes reply, uint64_t delay,

@@ -53,7 +53,7 @@ struct FaultProfile {
   // reply garbled only once the library must know that it fills it (see
   // SimScale::LibraryKnowsTheChecksums); one that does not is garbled at
   // the profile's rate, a change no client can see.
-  sim::ReplyCrc reply_crc = sim::ReplyCrc::kRight;
+  sim::ReplyCrc reply_crc = sim::ReplyCrc::Right;
   // (its checksum then fails)
   uint32_t reject = 0;  // a write is refused with reject_status (1 or 2)
   uint8_t reject_status = 1;

@@ -448,7 +448,7 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
   }
   expect.plu_name2_off = settings.plu_name2_off;
   for (const FaultProfile& p : s.profiles) {
-    const bool unfilled = p.reply_crc != sim::ReplyCrc::kRight;
+    const bool unfilled = p.reply_crc != sim::ReplyCrc::Right;
     const bool answers_twice = p.duplicate != 0 || p.stale != 0 || p.stale_for_ever ||
                                p.ack_twice != 0 || p.status_behind != 0;
     if ((unfilled && p.garble != 0) || (p.short_reply != 0 && answers_twice)) {

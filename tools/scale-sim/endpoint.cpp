@@ -96,20 +96,20 @@ void Endpoint::AcceptLoop() {
     }
     const net::Wait w = net::WaitReadableOrWoken(listener, waker_, RefusingForMs());
     if (stopping_) break;
-    if (w == net::Wait::kWoken) {
+    if (w == net::Wait::Woken) {
       net::DrainWaker(waker_);
       // A stop that came just now keeps the waker raised for the sessions.
       if (stopping_) net::RaiseWaker(waker_);
       continue;
     }
-    if (w == net::Wait::kTimeout) {
+    if (w == net::Wait::Timeout) {
       // A "refuse-for" is over: listen from now on.
       const bool refuse = Refusing();
       std::lock_guard<std::mutex> lock(listener_mutex_);
       ApplyRefuseLocked(refuse);
       continue;
     }
-    if (w != net::Wait::kReady) continue;
+    if (w != net::Wait::Ready) continue;
     const int accept_late_ms = GetFaults().accept_late_ms;
     if (accept_late_ms > 0 && !PauseBeforeAccepting(accept_late_ms)) break;
     net::Socket accepted = net::kNoSocket;
@@ -174,7 +174,7 @@ bool Endpoint::PauseBeforeAccepting(int ms) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) return true;
     if (net::WaitReadableOrWoken(net::kNoSocket, waker_, int(left.count()) + 1) ==
-        net::Wait::kWoken) {
+        net::Wait::Woken) {
       // As in AcceptLoop: the accept thread drains the waker, a stop keeps
       // it raised.
       net::DrainWaker(waker_);

@@ -27,8 +27,8 @@ struct Faults {
   int login = 0;             // relay: answer every login with this LoginResult
   bool short_reply = false;  // send only the first 14 bytes of each reply
   bool hostile = false;      // data replies: random bytes, lying headers, or valid at random
-  ReplyCrc reply_crc = ReplyCrc::kRight;  // what every reply (login too) stores as its CRC
-  ReplyFill reply_fields;                 // what fills the reply fields the library does not read
+  ReplyCrc reply_crc = ReplyCrc::Right;  // what every reply (login too) stores as its CRC
+  ReplyFill reply_fields;                // what fills the reply fields the library does not read
 
   // Frames are numbered from 1 over the endpoint's life, across connections.
   int lose = 0;               // frame number N is stored but its answer never goes out

@@ -26,7 +26,7 @@ Socket Listen(const std::string& address, uint16_t port, std::string* why = null
 // Connects with a time-out; kNoSocket on failure or refusal.
 Socket Connect(const std::string& address, uint16_t port, int timeout_ms);
 
-enum class Wait { kReady, kTimeout, kError, kWoken };
+enum class Wait { Ready, Timeout, Error, Woken };
 Wait WaitReadable(Socket s, int timeout_ms);
 
 // A wake-up that threads wait on beside a socket, so that none has to wake
@@ -38,7 +38,7 @@ void RaiseWaker(Waker w);
 void DrainWaker(Waker w);
 void CloseWaker(Waker w);
 
-// Waits until s is readable (kReady) or w is raised (kWoken), at most
+// Waits until s is readable (Ready) or w is raised (Woken), at most
 // timeout_ms (-1: no limit). s may be kNoSocket to wait on w alone; a
 // raised waker wins over a readable socket.
 Wait WaitReadableOrWoken(Socket s, Waker w, int timeout_ms);

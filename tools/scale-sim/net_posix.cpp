@@ -109,8 +109,8 @@ Socket Connect(const std::string& address, uint16_t port, int timeout_ms) {
 Wait WaitReadable(Socket s, int timeout_ms) {
   pollfd p{s, POLLIN, 0};
   const int rc = poll(&p, 1, timeout_ms);
-  if (rc < 0) return errno == EINTR ? Wait::kTimeout : Wait::kError;
-  return rc == 0 ? Wait::kTimeout : Wait::kReady;
+  if (rc < 0) return errno == EINTR ? Wait::Timeout : Wait::Error;
+  return rc == 0 ? Wait::Timeout : Wait::Ready;
 }
 
 Waker OpenWaker() {
@@ -136,10 +136,10 @@ Wait WaitReadableOrWoken(Socket s, Waker w, int timeout_ms) {
   pollfd p[2] = {{w, POLLIN, 0}, {s, POLLIN, 0}};
   const nfds_t count = s == kNoSocket ? 1 : 2;
   const int rc = poll(p, count, timeout_ms);
-  if (rc < 0) return errno == EINTR ? Wait::kTimeout : Wait::kError;
-  if (rc == 0) return Wait::kTimeout;
-  if (p[0].revents != 0) return Wait::kWoken;
-  return Wait::kReady;
+  if (rc < 0) return errno == EINTR ? Wait::Timeout : Wait::Error;
+  if (rc == 0) return Wait::Timeout;
+  if (p[0].revents != 0) return Wait::Woken;
+  return Wait::Ready;
 }
 
 void StopListening(Socket listener) {

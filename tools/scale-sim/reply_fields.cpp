@@ -18,7 +18,7 @@ constexpr size_t kLoginResultAt = 16;
 constexpr size_t kLoginResultSize = 4;
 
 uint8_t NextByte(const ReplyFill& fill, std::mt19937& random) {
-  return fill.mode == ReplyFill::Mode::kRandom ? uint8_t(random()) : uint8_t(fill.value);
+  return fill.mode == ReplyFill::Mode::Random ? uint8_t(random()) : uint8_t(fill.value);
 }
 
 }  // namespace
@@ -30,10 +30,10 @@ void RewriteUninterpreted(Bytes& reply, size_t frame_at, bool login, const Reply
   const size_t length = Get16(f + frame::kLength);
   const size_t crc_at = length + frame::kUncounted - 2;
   if (frame_at + crc_at + 2 > reply.size()) return;
-  if (fill.mode != ReplyFill::Mode::kAsBuilt) {
+  if (fill.mode != ReplyFill::Mode::AsBuilt) {
     f[kReservedAfterSize] = NextByte(fill, random);
     for (size_t i = 0; i < 3; ++i) f[kReservedAfterOperation + i] = NextByte(fill, random);
-    const uint16_t low = fill.mode == ReplyFill::Mode::kRandom ? uint16_t(random()) : fill.value;
+    const uint16_t low = fill.mode == ReplyFill::Mode::Random ? uint16_t(random()) : fill.value;
     const uint16_t operation = Get16(f + frame::kOperation);
     Put16(f + frame::kOperation, uint16_t((operation & kStatusBits) | (low & ~kStatusBits)));
     if (login) {
@@ -51,18 +51,18 @@ void StoreReplyCrc(uint8_t* f, size_t crc_at, ReplyCrc crc, std::mt19937& random
   const uint16_t right = Crc16(f + 1, crc_at - 1);
   uint16_t stored = right;
   switch (crc) {
-    case ReplyCrc::kRight:
+    case ReplyCrc::Right:
       break;
-    case ReplyCrc::kZero:
+    case ReplyCrc::Zero:
       stored = 0;
       break;
-    case ReplyCrc::kSwapped:
+    case ReplyCrc::Swapped:
       stored = uint16_t((right << 8) | (right >> 8));
       break;
-    case ReplyCrc::kConstant:
+    case ReplyCrc::Constant:
       stored = kConstantReplyCrc;
       break;
-    case ReplyCrc::kRandom:
+    case ReplyCrc::Random:
       stored = uint16_t(random());
       break;
   }
@@ -72,15 +72,15 @@ void StoreReplyCrc(uint8_t* f, size_t crc_at, ReplyCrc crc, std::mt19937& random
 
 bool ParseReplyCrc(const std::string& text, ReplyCrc* out) {
   if (text == "right")
-    *out = ReplyCrc::kRight;
+    *out = ReplyCrc::Right;
   else if (text == "zero")
-    *out = ReplyCrc::kZero;
+    *out = ReplyCrc::Zero;
   else if (text == "swapped")
-    *out = ReplyCrc::kSwapped;
+    *out = ReplyCrc::Swapped;
   else if (text == "constant")
-    *out = ReplyCrc::kConstant;
+    *out = ReplyCrc::Constant;
   else if (text == "random")
-    *out = ReplyCrc::kRandom;
+    *out = ReplyCrc::Random;
   else
     return false;
   return true;
@@ -88,7 +88,7 @@ bool ParseReplyCrc(const std::string& text, ReplyCrc* out) {
 
 bool ParseReplyFill(const std::string& text, ReplyFill* out) {
   if (text == "random") {
-    out->mode = ReplyFill::Mode::kRandom;
+    out->mode = ReplyFill::Mode::Random;
     return true;
   }
   if (text.empty() || text.size() > 5) return false;
@@ -98,7 +98,7 @@ bool ParseReplyFill(const std::string& text, ReplyFill* out) {
     v = v * 10 + uint32_t(c - '0');
   }
   if (v > 0xFFFF) return false;
-  out->mode = ReplyFill::Mode::kValue;
+  out->mode = ReplyFill::Mode::Value;
   out->value = uint16_t(v);
   return true;
 }

@@ -14,21 +14,21 @@
 namespace veltrax::sim {
 
 enum class ReplyCrc {
-  kRight,     // as the protocol computes it
-  kZero,      // never filled
-  kSwapped,   // the right value, low byte first
-  kConstant,  // the same value in every reply
-  kRandom,    // any value
+  Right,     // as the protocol computes it
+  Zero,      // never filled
+  Swapped,   // the right value, low byte first
+  Constant,  // the same value in every reply
+  Random,    // any value
 };
 
-// The value kConstant stores.
+// The value Constant stores.
 inline constexpr uint16_t kConstantReplyCrc = 0xA55A;
 
 // How the uninterpreted fields are filled: left as built, or every byte of
 // them set to a value (0x00 or 0xFF, say), or to random bytes.
 struct ReplyFill {
-  enum class Mode { kAsBuilt, kValue, kRandom };
-  Mode mode = Mode::kAsBuilt;
+  enum class Mode { AsBuilt, Value, Random };
+  Mode mode = Mode::AsBuilt;
   uint16_t value = 0;
 };
 

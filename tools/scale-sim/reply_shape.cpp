@@ -45,11 +45,11 @@ TableAnswer ShapeAnswer(const Frame& request, TableAnswer answer, const Faults& 
                         const Tables& tables) {
   const bool read = IsRead(request.OpCode());
   if (faults.end_with_record && read &&
-      (answer.status == kStatusEnd || answer.status == kStatusNoRecord)) {
-    answer.status = kStatusNoRecord;
+      (answer.status == StatusEnd || answer.status == StatusNoRecord)) {
+    answer.status = StatusNoRecord;
     answer.record.assign(RecordSizeOf(request, tables), 0);
   }
-  if (faults.ok_status > 0 && answer.status == kStatusOk) answer.status = uint8_t(faults.ok_status);
+  if (faults.ok_status > 0 && answer.status == StatusOk) answer.status = uint8_t(faults.ok_status);
   if (faults.pad > 0 && !answer.record.empty())
     answer.record.resize(answer.record.size() + size_t(faults.pad), 0);
   return answer;
@@ -60,8 +60,7 @@ ReplyShaper::ReplyShaper(uint32_t seed)
 
 Bytes ReplyShaper::Shape(Bytes reply, const Frame& request, bool plain, const Faults& faults) {
   const size_t frame_at = plain ? 0 : 1;
-  if (faults.reply_crc != ReplyCrc::kRight ||
-      faults.reply_fields.mode != ReplyFill::Mode::kAsBuilt) {
+  if (faults.reply_crc != ReplyCrc::Right || faults.reply_fields.mode != ReplyFill::Mode::AsBuilt) {
     RewriteUninterpreted(reply, frame_at, plain, faults.reply_fields, faults.reply_crc,
                          fields_random_);
   }

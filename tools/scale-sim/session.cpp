@@ -56,12 +56,12 @@ class Session {
       // No timer: the session sleeps until the peer sends or the endpoint
       // stops.
       const net::Wait w = net::WaitReadableOrWoken(socket_, ep_.StopWaker(), -1);
-      if (w == net::Wait::kWoken) {
+      if (w == net::Wait::Woken) {
         StepAsideForTheAcceptThread();
         continue;
       }
-      if (w == net::Wait::kTimeout) continue;
-      if (w == net::Wait::kError) return;
+      if (w == net::Wait::Timeout) continue;
+      if (w == net::Wait::Error) return;
       // A slow scale takes the peer's frame a few bytes at a time.
       const int slow_read_ms = ep_.GetFaults().slow_read_ms;
       const size_t capacity = slow_read_ms > 0 ? kSlowReadBytes : sizeof buffer;
@@ -71,11 +71,10 @@ class Session {
       Frame frame;
       for (;;) {
         const FrameGatherer::Result r = gatherer_.Next(&frame);
-        if (r == FrameGatherer::Result::kNeedMore) break;
-        const uint64_t number =
-            ep_.NoteFrame(frame.raw, r == FrameGatherer::Result::kFrame, first_);
+        if (r == FrameGatherer::Result::NeedMore) break;
+        const uint64_t number = ep_.NoteFrame(frame.raw, r == FrameGatherer::Result::Frame, first_);
         first_ = false;
-        if (r == FrameGatherer::Result::kBad) continue;
+        if (r == FrameGatherer::Result::Bad) continue;
         const Faults faults = ep_.GetFaults();
         if (!Handle(frame, number, faults)) return;
         ++handled_;
@@ -122,13 +121,13 @@ class Session {
     if (faults.reject && IsChange(op))
       answer.status = uint8_t(faults.reject);
     else if (faults.reject_frame > 0 && change == uint64_t(faults.reject_frame))
-      answer.status = kStatusEnd;
+      answer.status = StatusEnd;
     else if (faults.repeat && IsRead(op))
       answer = tables_->First(f.command);
     else
       answer = tables_->Apply(f);
 
-    const bool found = IsRead(op) && answer.status == kStatusOk && !answer.record.empty();
+    const bool found = IsRead(op) && answer.status == StatusOk && !answer.record.empty();
     const bool numbered_read =
         found && f.command != kKeyedTable && f.command != kNamedTable && f.PayloadSize() >= 4;
     const uint32_t asked = numbered_read ? Get32(f.Payload()) : 0;
@@ -156,7 +155,7 @@ class Session {
     std::vector<Bytes> replies{DataReply(f, answer.status, answer.record)};
     // A bare end of table behind the record, as if the scale had answered
     // a request that was never made.
-    if (faults.stray_status && found) replies.push_back(DataReply(f, kStatusEnd, {}));
+    if (faults.stray_status && found) replies.push_back(DataReply(f, StatusEnd, {}));
     if (!Send(replies, f, false, faults)) return false;
     if (faults.stream && IsRead(op) && !lose_) {
       // The same answer without a pause until the peer goes away.
@@ -171,7 +170,7 @@ class Session {
   // closed the connection (or it failed).
   bool TakeInWhatArrived() {
     uint8_t buffer[4096];
-    while (net::WaitReadable(socket_, 0) == net::Wait::kReady) {
+    while (net::WaitReadable(socket_, 0) == net::Wait::Ready) {
       const long n = net::Receive(socket_, buffer, sizeof buffer);
       if (n <= 0) return false;
       gatherer_.Append(buffer, size_t(n));
@@ -257,7 +256,7 @@ class Session {
           until - std::chrono::steady_clock::now());
       if (left.count() <= 0) return;
       if (net::WaitReadableOrWoken(net::kNoSocket, ep_.StopWaker(), int(left.count()) + 1) ==
-          net::Wait::kWoken)
+          net::Wait::Woken)
         StepAsideForTheAcceptThread();
     }
   }

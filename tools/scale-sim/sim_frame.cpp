@@ -47,25 +47,25 @@ void FrameGatherer::Append(const uint8_t* bytes, size_t count) {
 }
 
 FrameGatherer::Result FrameGatherer::Next(Frame* out) {
-  if (pending_.empty()) return Result::kNeedMore;
+  if (pending_.empty()) return Result::NeedMore;
   if (pending_[0] != kStartMarkValue) {
     // Garbage ahead of a frame: drop it up to the next byte that could
     // start one, so one stray byte does not cost the frames behind it.
     auto next = std::find(pending_.begin() + 1, pending_.end(), kStartMarkValue);
     out->raw.assign(pending_.begin(), next);
     pending_.erase(pending_.begin(), next);
-    return Result::kBad;
+    return Result::Bad;
   }
-  if (pending_.size() < frame::kRecordCount) return Result::kNeedMore;
+  if (pending_.size() < frame::kRecordCount) return Result::NeedMore;
   const size_t length = Get16(&pending_[frame::kLength]);
   const size_t total = length + frame::kUncounted;
   if (length < frame::kHeaderInLength || total > frame::kMaxFrame) {
     // No way to tell where this frame ends: drop everything we hold.
     out->raw.swap(pending_);
     pending_.clear();
-    return Result::kBad;
+    return Result::Bad;
   }
-  if (pending_.size() < total) return Result::kNeedMore;
+  if (pending_.size() < total) return Result::NeedMore;
   out->raw.assign(pending_.begin(), pending_.begin() + total);
   pending_.erase(pending_.begin(), pending_.begin() + total);
   const uint8_t* f = out->raw.data();
@@ -74,10 +74,10 @@ FrameGatherer::Result FrameGatherer::Next(Frame* out) {
   out->command = Get16(f + frame::kCommand);
   out->operation = Get16(f + frame::kOperation);
   const uint32_t payload = uint32_t(out->record_count) * out->record_size;
-  if (payload + frame::kHeaderInLength != length) return Result::kBad;
+  if (payload + frame::kHeaderInLength != length) return Result::Bad;
   const uint16_t crc = Crc16(f + 1, length + 6);
   const uint16_t stored = uint16_t((f[total - 2] << 8) | f[total - 1]);
-  return crc == stored ? Result::kFrame : Result::kBad;
+  return crc == stored ? Result::Frame : Result::Bad;
 }
 
 Bytes BuildFrame(uint16_t command, uint16_t operation, uint16_t record_count, uint16_t record_size,

@@ -37,28 +37,28 @@ inline constexpr uint16_t kOperationBase = 0x0DE0;
 inline constexpr uint16_t kLoginCommand = 3331;
 
 enum Op : uint16_t {
-  kOpWrite = 0,
-  kOpDelete = 1,
-  kOpReadBlock = 2,
-  kOpReadRecord = 3,
-  kOpReadNamed = 5,
-  kOpClear = 7,
-  kOpDeleteAll = 8,
+  OpWrite = 0,
+  OpDelete = 1,
+  OpReadBlock = 2,
+  OpReadRecord = 3,
+  OpReadNamed = 5,
+  OpClear = 7,
+  OpDeleteAll = 8,
 };
 
 // Reply status carried in the top four bits of a reply's Operation.
 enum ReplyStatus : uint8_t {
-  kStatusOk = 0,
-  kStatusEnd = 1,
-  kStatusNoRecord = 4,
+  StatusOk = 0,
+  StatusEnd = 1,
+  StatusNoRecord = 4,
 };
 
 // Operations that change a table, and those that read one.
 inline bool IsChange(uint16_t op) {
-  return op == kOpWrite || op == kOpDelete || op == kOpClear || op == kOpDeleteAll;
+  return op == OpWrite || op == OpDelete || op == OpClear || op == OpDeleteAll;
 }
 inline bool IsRead(uint16_t op) {
-  return op == kOpReadBlock || op == kOpReadRecord || op == kOpReadNamed;
+  return op == OpReadBlock || op == OpReadRecord || op == OpReadNamed;
 }
 
 uint16_t Crc16(const uint8_t* bytes, size_t count);
@@ -84,9 +84,9 @@ struct Frame {
 // a frame may arrive in pieces or several frames in one read.
 class FrameGatherer {
  public:
-  enum class Result { kNeedMore, kFrame, kBad };
+  enum class Result { NeedMore, Frame, Bad };
   void Append(const uint8_t* bytes, size_t count);
-  // kFrame: *out holds a frame with a good header and CRC. kBad: *out holds
+  // Frame: *out holds a frame with a good header and CRC. Bad: *out holds
   // the discarded bytes (a bad StartMark, Length or CRC); they get no answer.
   Result Next(Frame* out);
   // Whether bytes of a frame not yet whole are held.

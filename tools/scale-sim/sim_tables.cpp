@@ -99,25 +99,25 @@ TableAnswer Tables::Read(uint16_t table, const uint8_t* request, size_t size) co
   if (table == kKeyedTable) {
     // Asked by exact key; a missing key is status 4, and the reader goes on
     // with the next key group.
-    if (size < kKeySize || t == tables_.end()) return {kStatusNoRecord, {}};
+    if (size < kKeySize || t == tables_.end()) return {StatusNoRecord, {}};
     auto r = t->second.find(KeyOf(table, request, size));
-    if (r == t->second.end()) return {kStatusNoRecord, {}};
-    return {kStatusOk, r->second};
+    if (r == t->second.end()) return {StatusNoRecord, {}};
+    return {StatusOk, r->second};
   }
-  if (t == tables_.end()) return {kStatusEnd, {}};
+  if (t == tables_.end()) return {StatusEnd, {}};
   // Table 1992 is read by the key text of the record before; the others by
   // the smallest number at or above the one asked for.
   auto r = table == kNamedTable ? t->second.upper_bound(NameKey(request, size))
                                 : t->second.lower_bound(KeyOf(table, request, size));
-  if (r == t->second.end()) return {kStatusEnd, {}};
-  return {kStatusOk, r->second};
+  if (r == t->second.end()) return {StatusEnd, {}};
+  return {StatusOk, r->second};
 }
 
 TableAnswer Tables::First(uint16_t table) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto t = tables_.find(table);
-  if (t == tables_.end() || t->second.empty()) return {kStatusEnd, {}};
-  return {kStatusOk, t->second.begin()->second};
+  if (t == tables_.end() || t->second.empty()) return {StatusEnd, {}};
+  return {StatusOk, t->second.begin()->second};
 }
 
 TableAnswer Tables::Apply(const Frame& f) {
@@ -125,23 +125,23 @@ TableAnswer Tables::Apply(const Frame& f) {
   const uint8_t* p = f.Payload();
   const size_t size = f.record_size;
   switch (f.OpCode()) {
-    case kOpWrite:
+    case OpWrite:
       for (size_t i = 0; i < f.record_count; ++i) PutLocked(f.command, p + i * size, size);
       return {};
-    case kOpDelete: {
+    case OpDelete: {
       auto t = tables_.find(f.command);
       if (t == tables_.end()) return {};
       for (size_t i = 0; i < f.record_count; ++i)
         t->second.erase(KeyOf(f.command, p + i * size, size));
       return {};
     }
-    case kOpClear:
-    case kOpDeleteAll:
+    case OpClear:
+    case OpDeleteAll:
       tables_.erase(f.command);
       return {};
-    case kOpReadBlock:
-    case kOpReadRecord:
-    case kOpReadNamed:
+    case OpReadBlock:
+    case OpReadRecord:
+    case OpReadNamed:
       return Read(f.command, p, f.record_count ? size : 0);
     default:
       return {};

@@ -39,7 +39,7 @@ struct SimClock {
 
 // What a scale answers to one frame.
 struct TableAnswer {
-  uint8_t status = kStatusOk;
+  uint8_t status = StatusOk;
   Bytes record;  // empty: no record in the reply
 };
 

@@ -125,7 +125,7 @@ Bytes SimClient::ReceiveOne(int timeout_ms) {
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0 || sim::net::WaitReadable(socket_, int(left)) != sim::net::Wait::kReady) break;
+    if (left <= 0 || sim::net::WaitReadable(socket_, int(left)) != sim::net::Wait::Ready) break;
     uint8_t buffer[2048];
     const long n = sim::net::Receive(socket_, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -145,7 +145,7 @@ Bytes SimClient::ReceiveFor(int ms) {
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0 || sim::net::WaitReadable(socket_, int(left)) != sim::net::Wait::kReady)
+    if (left <= 0 || sim::net::WaitReadable(socket_, int(left)) != sim::net::Wait::Ready)
       return out;
     uint8_t buffer[2048];
     const long n = sim::net::Receive(socket_, buffer, sizeof buffer);
@@ -167,15 +167,15 @@ bool SimClient::PeerClosed(int timeout_ms) {
         std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return false;
     const sim::net::Wait w = sim::net::WaitReadable(socket_, int(left));
-    if (w == sim::net::Wait::kError) return true;
-    if (w == sim::net::Wait::kTimeout) return false;
+    if (w == sim::net::Wait::Error) return true;
+    if (w == sim::net::Wait::Timeout) return false;
     uint8_t buffer[2048];
     if (sim::net::Receive(socket_, buffer, sizeof buffer) <= 0) return true;
   }
 }
 
 bool SimClient::PeerReset(int timeout_ms) {
-  if (sim::net::WaitReadable(socket_, timeout_ms) != sim::net::Wait::kReady) return false;
+  if (sim::net::WaitReadable(socket_, timeout_ms) != sim::net::Wait::Ready) return false;
   uint8_t buffer[2048];
   long got;
   while ((got = sim::net::Receive(socket_, buffer, sizeof buffer)) > 0) {
