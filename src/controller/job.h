@@ -65,7 +65,7 @@ class RowStateReporter final : public Reporter {
   //   start_tick: the Env's TickCount when the worker started
   //   count: records, delete frames or (a table received in blocks) blocks
   //   data_type: the job's table code (a table received in blocks shows kb)
-  int Report(ReportKind kind, int32_t state, int32_t progress, int32_t row, uint32_t start_tick,
+  int Report(ReportKind kind, WorkerState state, int32_t progress, int32_t row, uint32_t start_tick,
              int32_t count, int32_t data_type) override;
   // Keeps text as row's last worker facts while the job lasts.
   void Detail(int32_t row, const std::string& text) override;

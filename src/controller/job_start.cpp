@@ -168,7 +168,7 @@ void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
     }
     const std::string why_not = UnusableReason(job, scale, host);
     if (!host.empty() && settings::IsUsablePort(scale.port)) {
-      dialog.SetRowStatus(row, Connecting, texts::kRowStarted);
+      dialog.SetRowStatus(row, WorkerState::Connecting, texts::kRowStarted);
       ScaleJobFields fields;
       fields.row = row;
       fields.host = host;
@@ -184,15 +184,15 @@ void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
         if (!job.env.StartDetachedThread(
                 [start, worker_job] { RunWorkerThread(worker_job, start); })) {
           // No thread, no worker: the row must not wait for one forever.
-          dialog.SetRowStatus(row, TransferFailed, FailedText(kind));
+          dialog.SetRowStatus(row, WorkerState::TransferFailed, FailedText(kind));
         }
         job.env.SleepMs(kWorkerStartPauseMs);
       } else {
         // Its worker would open or create a file under the cut name.
-        dialog.SetRowStatus(row, FileOpenError, texts::kFileOpenError);
+        dialog.SetRowStatus(row, WorkerState::FileOpenError, texts::kFileOpenError);
       }
     } else {
-      dialog.SetRowStatus(row, TransferFailed,
+      dialog.SetRowStatus(row, WorkerState::TransferFailed,
                           host.empty() ? texts::kRowBadAddress : texts::kRowBadPort);
       job.SetRowStartReason(row, why_not);
     }

@@ -45,32 +45,32 @@ StatusText ProgressText(ReportKind kind, bool kilobytes) {
   return Plain(texts::kUnknownError);
 }
 
-StatusText TextFor(ReportKind kind, int32_t state, bool blocks) {
+StatusText TextFor(ReportKind kind, WorkerState state, bool blocks) {
   const bool kilobytes = kind == ReportKind::Receive && blocks;
   switch (state) {
-    case Done:
+    case WorkerState::Done:
       return SuccessText(kind, kilobytes);
-    case Connecting:
+    case WorkerState::Connecting:
       return Plain(texts::kConnecting);
-    case Transferring:
+    case WorkerState::Transferring:
       return ProgressText(kind, kilobytes);
-    case FileOpenError:
+    case WorkerState::FileOpenError:
       return Plain(texts::kFileOpenError);
-    case ConnectError:
+    case WorkerState::ConnectError:
       return Plain(texts::kConnectError);
-    case TransferFailed:
+    case WorkerState::TransferFailed:
       return Plain(FailedText(kind));
-    case HostLookupFailed:
+    case WorkerState::HostLookupFailed:
       return Plain(texts::kHostLookupFailed);
-    case NotRegistered:
+    case WorkerState::NotRegistered:
       return Plain(texts::kNotRegistered);
-    case WrongPassword:
+    case WorkerState::WrongPassword:
       return Plain(texts::kWrongPassword);
-    case Timeout:
+    case WorkerState::Timeout:
       return Plain(texts::kTimeout);
-    case CommError:
+    case WorkerState::CommError:
       return Plain(texts::kCommError);
-    case UserStopped:
+    case WorkerState::UserStopped:
       return Plain(texts::kUserStopped);
     default:
       return Plain(texts::kUnknownError);
@@ -120,7 +120,7 @@ const char16_t* FailedText(ReportKind kind) {
   return texts::kUnknownError;
 }
 
-std::u16string ReportText(ReportKind kind, int32_t state, int32_t progress, int32_t count,
+std::u16string ReportText(ReportKind kind, WorkerState state, int32_t progress, int32_t count,
                           uint32_t seconds, bool blocks, Language& language) {
   const StatusText text = TextFor(kind, state, blocks);
   // The translation is the format: it may carry other placeholders than the

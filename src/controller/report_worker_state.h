@@ -15,7 +15,7 @@ namespace veltrax {
 //   count: records, delete frames or (blocks) 1024-byte blocks
 //   seconds: since the worker started
 //   blocks: the receive's table counts blocks, shown as kilobytes
-std::u16string ReportText(ReportKind kind, int32_t state, int32_t progress, int32_t count,
+std::u16string ReportText(ReportKind kind, WorkerState state, int32_t progress, int32_t count,
                           uint32_t seconds, bool blocks, Language& language);
 
 // The row text of a worker of the kind that failed without a state of its

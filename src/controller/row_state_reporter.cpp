@@ -10,14 +10,14 @@
 
 namespace veltrax {
 
-int RowStateReporter::Report(ReportKind kind, int32_t state, int32_t progress, int32_t row,
+int RowStateReporter::Report(ReportKind kind, WorkerState state, int32_t progress, int32_t row,
                              uint32_t start_tick, int32_t count, int32_t data_type) {
   std::lock_guard<std::mutex> lock(lock_);
   if (job_ == nullptr || job_->stop_requested.load()) return 0;
   if (row < 1 || row > job_->scale_count) return 0;
 
   ScaleEntry& entry = job_->rows[static_cast<size_t>(row)];
-  entry.row_state.store(state, std::memory_order_relaxed);
+  entry.row_state.store(StateNumber(state), std::memory_order_relaxed);
   // Unsigned arithmetic, so a wrap of the tick counter does no harm.
   const uint32_t seconds = (job_->env.TickCount() - start_tick) / 1000u;
   entry.count.store(count, std::memory_order_relaxed);

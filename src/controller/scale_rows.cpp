@@ -34,7 +34,8 @@ bool Job::AddScaleRow(int row, int n) {
   std::memset(entry.ip_text, 0, sizeof entry.ip_text);
   if (usable) std::memcpy(entry.ip_text, ip.data(), ip.size());
   entry.port = port;
-  entry.row_state.store(usable ? Connecting : kRowStateNoAddress, std::memory_order_relaxed);
+  entry.row_state.store(usable ? StateNumber(WorkerState::Connecting) : kRowStateNoAddress,
+                        std::memory_order_relaxed);
   return usable;
 }
 
@@ -78,7 +79,7 @@ void Job::SetUpWanRow() {
   for (ScaleEntry& entry : rows) entry.Clear();
   rows[1].scale_no = 1;
   rows[1].port = kRelayPort;
-  rows[1].row_state.store(Connecting, std::memory_order_relaxed);
+  rows[1].row_state.store(StateNumber(WorkerState::Connecting), std::memory_order_relaxed);
   scale_count = 1;
 }
 
@@ -106,10 +107,11 @@ std::string Job::RowReason(int row) const {
     detail = row_details_[static_cast<size_t>(row)];
   }
   // The worker names the file and the system's error itself.
-  if (state == FileOpenError && !detail.empty()) return detail;
+  if (state == StateNumber(WorkerState::FileOpenError) && !detail.empty()) return detail;
   std::string reason = ControllerReason(row);
   // A worker's facts follow what the controller knows of a failed row.
-  if (!detail.empty() && !reason.empty() && state != UserStopped) reason += ": " + detail;
+  if (!detail.empty() && !reason.empty() && state != StateNumber(WorkerState::UserStopped))
+    reason += ": " + detail;
   return reason;
 }
 
@@ -147,29 +149,29 @@ std::string Job::ControllerReason(int row) const {
                            ":" + std::to_string(entry.port);
   const std::string who = settings.lan_mode ? "the scale at " + peer : "the relay at " + peer;
   const std::string id = "scale ID " + std::to_string(settings.scale_id);
-  switch (state) {
-    case Connecting:
+  switch (static_cast<WorkerState>(state)) {
+    case WorkerState::Connecting:
       return "Stop was pressed while connecting to " + peer;
-    case Transferring:
+    case WorkerState::Transferring:
       return "Stop was pressed while " + who + " was still working";
-    case FileOpenError:
+    case WorkerState::FileOpenError:
       return "a file of the job could not be opened (the frame file in tmp/, or the receive's "
              "destination, or a path too long for the job)";
-    case ConnectError:
+    case WorkerState::ConnectError:
       return "no connection could be made to " + peer;
-    case TransferFailed:
+    case WorkerState::TransferFailed:
       return who + " refused or broke off the transfer";
-    case HostLookupFailed:
+    case WorkerState::HostLookupFailed:
       return "the relay host name " + settings.relay_host + " could not be looked up";
-    case NotRegistered:
+    case WorkerState::NotRegistered:
       return "the relay at " + peer + " does not know " + id;
-    case WrongPassword:
+    case WorkerState::WrongPassword:
       return "the relay at " + peer + " refused the password of " + id;
-    case Timeout:
+    case WorkerState::Timeout:
       return who + " did not answer in time";
-    case CommError:
+    case WorkerState::CommError:
       return "the connection to " + peer + " failed while data was exchanged";
-    case UserStopped:
+    case WorkerState::UserStopped:
       return "stopped by the operator";
     default:
       return {};

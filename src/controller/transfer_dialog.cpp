@@ -64,16 +64,18 @@ void TransferDialog::ShowRows() {
       view_->SetCell(kColumnAddress, row, job_.Translate(texts::kRowRemote));
     }
     view_->SetCell(kColumnPort, row, platform::DecimalUtf16(entry.port));
-    const bool usable = entry.row_state.load(std::memory_order_relaxed) == Connecting;
+    const bool usable =
+        entry.row_state.load(std::memory_order_relaxed) == StateNumber(WorkerState::Connecting);
     view_->SetCell(kColumnStatus, row,
                    job_.Translate(usable ? texts::kRowWaiting : texts::kRowIgnored));
   }
   if (lan) view_->StartTimer(platform::TimerId::Poll, kPollIntervalMs);
 }
 
-void TransferDialog::SetRowStatus(int row, int32_t state, const std::u16string& source_text) {
+void TransferDialog::SetRowStatus(int row, WorkerState state, const std::u16string& source_text) {
   if (row < 1 || row > job_.scale_count) return;
-  job_.rows[static_cast<size_t>(row)].row_state.store(state, std::memory_order_relaxed);
+  job_.rows[static_cast<size_t>(row)].row_state.store(StateNumber(state),
+                                                      std::memory_order_relaxed);
   view_->SetCell(kColumnStatus, row, job_.Translate(source_text));
 }
 

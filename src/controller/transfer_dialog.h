@@ -12,6 +12,7 @@
 
 #include "controller/grid_columns.h"
 #include "controller/job.h"
+#include "handoff/worker_state.h"
 #include "platform/view.h"
 
 namespace veltrax {
@@ -35,7 +36,7 @@ class TransferDialog final : public platform::ViewEvents {
   // of the job); a LAN job's poll timer starts anew.
   void ShowRows();
   // Stores state into the row and shows Translate(source_text) as its status.
-  void SetRowStatus(int row, int32_t state, const std::u16string& source_text);
+  void SetRowStatus(int row, WorkerState state, const std::u16string& source_text);
 
   // Lets the view run what is pending (posted texts, due timers, clicks).
   void ProcessPendingEvents();

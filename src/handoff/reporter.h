@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "handoff/worker_state.h"
+
 namespace veltrax {
 
 // The four worker kinds; they differ only in their status texts.
@@ -26,7 +28,7 @@ class Reporter {
   virtual ~Reporter() = default;
   // Returns 1 when the report was applied and the worker may go on, 0 when
   // the worker must stop (Stop was pressed, or its job is over).
-  virtual int Report(ReportKind kind, int32_t state, int32_t progress, int32_t row,
+  virtual int Report(ReportKind kind, WorkerState state, int32_t progress, int32_t row,
                      uint32_t start_tick, int32_t count, int32_t data_type) = 0;
   // Keeps the worker's last facts for its row's reason while the job lasts.
   virtual void Detail(int32_t row, const std::string& text) = 0;
@@ -39,7 +41,7 @@ class Reporter {
 // one) keeps no details; an empty one answers every report with 0.
 class WorkerReporter {
  public:
-  using StateReport = std::function<int(int32_t state, int32_t progress, int32_t count)>;
+  using StateReport = std::function<int(WorkerState state, int32_t progress, int32_t count)>;
   using DetailNote = std::function<void(const std::string& text)>;
 
   WorkerReporter() = default;
@@ -47,10 +49,10 @@ class WorkerReporter {
       : state_(std::move(state)), detail_(std::move(detail)) {}
   template <class F,
             class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, WorkerReporter> &&
-                                     std::is_invocable_r_v<int, F&, int32_t, int32_t, int32_t>>>
+                                     std::is_invocable_r_v<int, F&, WorkerState, int32_t, int32_t>>>
   WorkerReporter(F state) : state_(std::move(state)) {}
 
-  int operator()(int32_t state, int32_t progress, int32_t count) const {
+  int operator()(WorkerState state, int32_t progress, int32_t count) const {
     return state_ ? state_(state, progress, count) : 0;
   }
   void Detail(const std::string& text) const {
@@ -66,7 +68,7 @@ inline WorkerReporter BindWorkerReporter(std::shared_ptr<Reporter> reporter, Rep
                                          int32_t row, uint32_t start_tick, int32_t data_type) {
   if (reporter == nullptr) return WorkerReporter();
   return WorkerReporter(
-      [=](int32_t state, int32_t progress, int32_t count) {
+      [=](WorkerState state, int32_t progress, int32_t count) {
         return reporter->Report(kind, state, progress, row, start_tick, count, data_type);
       },
       [=](const std::string& text) { reporter->Detail(row, text); });

@@ -15,8 +15,8 @@ namespace veltrax {
 
 // A worker's whole job; returns the final WorkerState it reported. Every
 // tick, sleep, socket and file of the worker goes through env.
-using WorkerRun = int32_t (*)(platform::Env& env, const WorkerJob& job,
-                              const WorkerReporter& report);
+using WorkerRun = WorkerState (*)(platform::Env& env, const WorkerJob& job,
+                                  const WorkerReporter& report);
 
 // What the controller hands every worker of a job.
 struct WorkerStart {

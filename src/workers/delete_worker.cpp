@@ -27,7 +27,8 @@ const FrameFilePolicy kDeletePolicy = DeletePolicy();
 
 }  // namespace
 
-int32_t RunDeleteWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report) {
+WorkerState RunDeleteWorker(platform::Env& env, const WorkerJob& job,
+                            const WorkerReporter& report) {
   return RunFrameFileJob(env, job, report, kDeletePolicy);
 }
 

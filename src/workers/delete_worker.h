@@ -12,6 +12,6 @@ namespace veltrax {
 
 // Runs the whole delete job of one slot and returns the final WorkerState it
 // reported. Blocks the calling thread.
-int32_t RunDeleteWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report);
+WorkerState RunDeleteWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report);
 
 }  // namespace veltrax

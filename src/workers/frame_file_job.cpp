@@ -30,35 +30,36 @@ class FrameFileJob {
     link_.SetStopSignal(job.Stop());
   }
 
-  int32_t Run() {
+  WorkerState Run() {
     if (!file_.Open(job_.FramePath())) {
       report_.Detail(job_.FramePath().empty()
                          ? std::string("the job names no frame file")
                          : "the frame file " + job_.FramePath() +
                                " could not be opened: " + env_.LastFileErrorText());
-      return Final(FileOpenError);
+      return Final(WorkerState::FileOpenError);
     }
-    report_(Connecting, 0, 0);
+    report_(WorkerState::Connecting, 0, 0);
     if (!link_.Open(job_, policy_.login_attempts, report_.Raw())) return link_.FailureState();
-    stop_ = report_(Transferring, 0, 0) == 0;
+    stop_ = report_(WorkerState::Transferring, 0, 0) == 0;
     exchange_.Begin();
     for (;;) {
-      if (stop_) return Final(UserStopped);
+      if (stop_) return Final(WorkerState::UserStopped);
       switch (file_.Next(frame_.data())) {
         case BlockRead::Frame:
-          if (!SendFrame()) return Final(stop_ ? UserStopped : TransferFailed);
+          if (!SendFrame())
+            return Final(stop_ ? WorkerState::UserStopped : WorkerState::TransferFailed);
           break;
         case BlockRead::Invalid:
           break;
         case BlockRead::End:
-          if (frames_ == job_.FrameCount()) return Final(Done);
+          if (frames_ == job_.FrameCount()) return Final(WorkerState::Done);
           report_.Detail("the frame file held " + std::to_string(frames_) +
                          " frames, the job expected " + std::to_string(job_.FrameCount()));
-          return Final(TransferFailed);
+          return Final(WorkerState::TransferFailed);
         case BlockRead::Partial:
           report_.Detail("the frame file " + job_.FramePath() + " breaks off after frame " +
                          std::to_string(frames_));
-          return Final(TransferFailed);
+          return Final(WorkerState::TransferFailed);
       }
     }
   }
@@ -66,7 +67,7 @@ class FrameFileJob {
  private:
   bool ReportsProgress() const { return policy_.report_every_frames == 0; }
 
-  int32_t Final(int32_t state) {
+  WorkerState Final(WorkerState state) {
     if (ReportsProgress()) {
       report_(state, progress_, records_);
     } else {
@@ -119,10 +120,10 @@ class FrameFileJob {
           job_.FrameCount() > 0 ? static_cast<int64_t>(frames_) * 1000 / job_.FrameCount() : 1000;
       if (progress > progress_) {
         progress_ = static_cast<int32_t>(progress);
-        if (report_(Transferring, progress_, records_) == 0) stop_ = true;
+        if (report_(WorkerState::Transferring, progress_, records_) == 0) stop_ = true;
       }
     } else if (frames_ % policy_.report_every_frames == 0 &&
-               report_(Transferring, 0, frames_) == 0) {
+               report_(WorkerState::Transferring, 0, frames_) == 0) {
       stop_ = true;
     }
     if (policy_.pause_after_frame_ms > 0) env_.SleepMs(policy_.pause_after_frame_ms);
@@ -144,8 +145,8 @@ class FrameFileJob {
 
 }  // namespace
 
-int32_t RunFrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
-                        const FrameFilePolicy& policy) {
+WorkerState RunFrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
+                            const FrameFilePolicy& policy) {
   FrameFileJob frame_file_job(env, job, report, policy);
   return frame_file_job.Run();
 }

@@ -29,7 +29,7 @@ struct FrameFilePolicy {
 
 // Runs the whole job of one frame file and returns the final WorkerState it
 // reported. Blocks the calling thread.
-int32_t RunFrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
-                        const FrameFilePolicy& policy);
+WorkerState RunFrameFileJob(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
+                            const FrameFilePolicy& policy);
 
 }  // namespace veltrax

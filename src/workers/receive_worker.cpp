@@ -80,29 +80,29 @@ class RecvJob {
     link_.SetStopSignal(job.Stop());
   }
 
-  int32_t Run() {
+  WorkerState Run() {
     const bool blocks = walk_.Kind() == WalkKind::Blocks;
     if (!out_.Create(job_.DestinationPath(), !blocks)) {
       report_.Detail(job_.DestinationPath().empty()
                          ? std::string("the job names no destination file")
                          : "the file " + job_.DestinationPath() +
                                " could not be created: " + env_.LastFileErrorText());
-      return Final(FileOpenError);
+      return Final(WorkerState::FileOpenError);
     }
-    report_(Connecting, 0, 0);
+    report_(WorkerState::Connecting, 0, 0);
     if (!link_.Open(job_, kReceiveLoginAttempts, report_.Raw())) return link_.FailureState();
-    stop_ = report_(Transferring, 0, 0) == 0;
+    stop_ = report_(WorkerState::Transferring, 0, 0) == 0;
     exchange_.Begin();
     // Without its store a table 1999 receive cannot keep what it gets.
     if (blocks && !store_.Allocate(env_)) {
       report_.Detail("the memory to keep the blocks in could not be had");
-      return Final(TransferFailed);
+      return Final(WorkerState::TransferFailed);
     }
     return Finish(Walk());
   }
 
  private:
-  int32_t Final(int32_t state) {
+  WorkerState Final(WorkerState state) {
     report_(state, 0, count_);
     return state;
   }
@@ -132,17 +132,17 @@ class RecvJob {
     return WalkEnd::PassedBound;
   }
 
-  int32_t Finish(WalkEnd end) {
+  WorkerState Finish(WalkEnd end) {
     switch (end) {
       case WalkEnd::Stopped:
-        return Final(UserStopped);
+        return Final(WorkerState::UserStopped);
       case WalkEnd::TooShort:
       case WalkEnd::NoReply:
       case WalkEnd::NoAdvance:
-        return Final(TransferFailed);
+        return Final(WorkerState::TransferFailed);
       case WalkEnd::WriteFailed:
         NoteWriteFailed();
-        return Final(FileOpenError);
+        return Final(WorkerState::FileOpenError);
       case WalkEnd::EndOfTable:
       case WalkEnd::PassedBound:
         break;
@@ -152,9 +152,9 @@ class RecvJob {
     // place, so a range or a gap loses none of the blocks behind it.
     if (walk_.Kind() == WalkKind::Blocks && !out_.WriteBytes(store_.Data(), store_.KeptBytes())) {
       NoteWriteFailed();
-      return Final(FileOpenError);
+      return Final(WorkerState::FileOpenError);
     }
-    return Final(Done);
+    return Final(WorkerState::Done);
   }
 
   void NoteWriteFailed() {
@@ -223,7 +223,8 @@ class RecvJob {
       store_.Put(walk_.Current(), record + kBlockNumberSize,
                  size > kBlockNumberSize ? size - kBlockNumberSize : 0);
       ++count_;
-      if (count_ % kReportEveryBlocks == 0 && report_(Transferring, 0, count_) == 0) stop_ = true;
+      if (count_ % kReportEveryBlocks == 0 && report_(WorkerState::Transferring, 0, count_) == 0)
+        stop_ = true;
       return Answer::Record;
     }
     // A record the walk has had already would only be asked after again.
@@ -241,7 +242,8 @@ class RecvJob {
     if (!has_line) return Answer::Record;
     if (!out_.WriteLine(line)) return Answer::WriteFailed;
     ++count_;
-    if (count_ % kReportEveryLines == 0 && report_(Transferring, 0, count_) == 0) stop_ = true;
+    if (count_ % kReportEveryLines == 0 && report_(WorkerState::Transferring, 0, count_) == 0)
+      stop_ = true;
     return Answer::Record;
   }
 
@@ -263,13 +265,14 @@ class RecvJob {
 
 }  // namespace
 
-int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report) {
+WorkerState RunReceiveWorker(platform::Env& env, const WorkerJob& job,
+                             const WorkerReporter& report) {
   const records::TableInfo* table = job.Table();
   return RunReceiveWorker(env, job, report, table == nullptr ? nullptr : table->write_line);
 }
 
-int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
-                         records::LineWriter writer) {
+WorkerState RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
+                             records::LineWriter writer) {
   RecvJob receive(env, job, report, writer);
   return receive.Run();
 }

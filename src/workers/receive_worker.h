@@ -16,8 +16,9 @@ namespace veltrax {
 // Lines come from the writer of the job's table entry, or from the writer
 // given (a test's; nullptr: the records give no line). Blocks the calling
 // thread.
-int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report);
-int32_t RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
-                         records::LineWriter writer);
+WorkerState RunReceiveWorker(platform::Env& env, const WorkerJob& job,
+                             const WorkerReporter& report);
+WorkerState RunReceiveWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report,
+                             records::LineWriter writer);
 
 }  // namespace veltrax

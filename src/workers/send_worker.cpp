@@ -27,7 +27,7 @@ const FrameFilePolicy kSendPolicy = SendPolicy();
 
 }  // namespace
 
-int32_t RunSendWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report) {
+WorkerState RunSendWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report) {
   return RunFrameFileJob(env, job, report, kSendPolicy);
 }
 

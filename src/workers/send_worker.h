@@ -13,6 +13,6 @@ namespace veltrax {
 
 // Runs the whole send job of one slot and returns the final WorkerState it
 // reported. Reports go to report only. Blocks the calling thread.
-int32_t RunSendWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report);
+WorkerState RunSendWorker(platform::Env& env, const WorkerJob& job, const WorkerReporter& report);
 
 }  // namespace veltrax

@@ -5,12 +5,12 @@
 
 namespace veltrax {
 
-int StopProbingReporter::operator()(int32_t state, int32_t progress, int32_t count) {
+int StopProbingReporter::operator()(WorkerState state, int32_t progress, int32_t count) {
   // The counter is read before the report, so that a worker's last read of
   // it comes before its final report, which the dialog's thread sees.
   last_tick_ = env_.TickCount();
   const int result = report_(state, progress, count);
-  if (state == Transferring) {
+  if (state == WorkerState::Transferring) {
     transferring_ = true;
     progress_ = progress;
     count_ = count;
@@ -25,7 +25,7 @@ bool StopProbingReporter::StopSeen() {
   if (stop_signal_ != nullptr && stop_signal_->Raised()) stop_ = true;
   if (stop_ || !transferring_) return stop_;
   if (static_cast<uint32_t>(env_.TickCount() - last_tick_) >= kStopProbeMs) {
-    (*this)(Transferring, progress_, count_);
+    (*this)(WorkerState::Transferring, progress_, count_);
   }
   return stop_;
 }

@@ -29,7 +29,7 @@ class StopProbingReporter {
 
   // Makes the report. A Transferring report that returns 0 marks Stop; the
   // results of the other states are not used.
-  int operator()(int32_t state, int32_t progress, int32_t count);
+  int operator()(WorkerState state, int32_t progress, int32_t count);
 
   // The report itself, for the final states of the connection phase.
   const WorkerReporter& Raw() const { return report_; }

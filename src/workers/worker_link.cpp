@@ -11,21 +11,21 @@ namespace veltrax {
 namespace {
 
 // The row state that a failed login ends the worker with.
-int32_t StateOf(LoginOutcome login) {
+WorkerState StateOf(LoginOutcome login) {
   switch (login) {
     case LoginOutcome::TimedOut:
-      return Timeout;
+      return WorkerState::Timeout;
     case LoginOutcome::NoAnswer:
-      return CommError;
+      return WorkerState::CommError;
     case LoginOutcome::NotRegistered:
-      return NotRegistered;
+      return WorkerState::NotRegistered;
     case LoginOutcome::WrongPassword:
-      return WrongPassword;
+      return WorkerState::WrongPassword;
     case LoginOutcome::Accepted:
     case LoginOutcome::AttemptsRunOut:
       break;
   }
-  return ConnectError;
+  return WorkerState::ConnectError;
 }
 
 }  // namespace
@@ -40,14 +40,14 @@ bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerRepo
   lan_mode_ = job.LanMode();
   host_ = job.Host();
   port_ = job.Port();
-  const auto fail = [this, &report](int32_t state) {
+  const auto fail = [this, &report](WorkerState state) {
     failure_ = state;
     report(state, 0, 0);
   };
   if (!lan_mode_) {
     char address[kResolvedAddressSize] = {};
     if (!ResolveHost(env_, host_.c_str(), address)) {
-      fail(HostLookupFailed);
+      fail(WorkerState::HostLookupFailed);
       return false;
     }
     host_ = address;
@@ -58,7 +58,7 @@ bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerRepo
   socket_->SetStopSignal(stop_);
   socket_->SetReplySeen([this](const uint8_t* bytes, size_t size) { Learn(bytes, size); });
   if (!OpenConnection(*socket_, host_.c_str(), port_)) {
-    fail(ConnectError);
+    fail(WorkerState::ConnectError);
     return false;
   }
   if (lan_mode_) return true;

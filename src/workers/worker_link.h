@@ -10,6 +10,7 @@
 
 #include "handoff/reporter.h"
 #include "handoff/worker_job.h"
+#include "handoff/worker_state.h"
 #include "platform/env.h"
 #include "protocol/reply.h"
 #include "protocol/reply_checksum.h"
@@ -101,7 +102,7 @@ class WorkerLink {
   int Owed() const;
 
   // The state Open reported when it failed.
-  int32_t FailureState() const { return failure_; }
+  WorkerState FailureState() const { return failure_; }
 
   bool LanMode() const { return lan_mode_; }
 
@@ -119,7 +120,7 @@ class WorkerLink {
 
   platform::Env& env_;
   ReplyChecksums checksums_;
-  int32_t failure_ = 0;
+  WorkerState failure_ = WorkerState::Done;
   WireTracer trace_;
   std::function<bool()> abort_;
   std::shared_ptr<const platform::StopSignal> stop_;

@@ -25,24 +25,26 @@ TEST(RowReason, EveryFailureStateNamesItsCause) {
   const std::string list = "1,9";
   ASSERT_EQ(call->LoadScaleList(&list, 0), 2);
   struct Case {
-    int32_t state;
+    WorkerState state;
     std::string reason;
   } cases[] = {
-      {Done, ""},
-      {Connecting, "Stop was pressed while connecting to 127.0.0.1:4001"},
-      {Transferring, "Stop was pressed while the scale at 127.0.0.1:4001 was still working"},
-      {FileOpenError,
+      {WorkerState::Done, ""},
+      {WorkerState::Connecting, "Stop was pressed while connecting to 127.0.0.1:4001"},
+      {WorkerState::Transferring,
+       "Stop was pressed while the scale at 127.0.0.1:4001 was still working"},
+      {WorkerState::FileOpenError,
        "a file of the job could not be opened (the frame file in tmp/, or the "
        "receive's destination, or a path too long for the job)"},
-      {ConnectError, "no connection could be made to 127.0.0.1:4001"},
-      {TransferFailed, "the scale at 127.0.0.1:4001 refused or broke off the transfer"},
-      {Timeout, "the scale at 127.0.0.1:4001 did not answer in time"},
-      {CommError, "the connection to 127.0.0.1:4001 failed while data was exchanged"},
-      {UserStopped, "stopped by the operator"},
+      {WorkerState::ConnectError, "no connection could be made to 127.0.0.1:4001"},
+      {WorkerState::TransferFailed,
+       "the scale at 127.0.0.1:4001 refused or broke off the transfer"},
+      {WorkerState::Timeout, "the scale at 127.0.0.1:4001 did not answer in time"},
+      {WorkerState::CommError, "the connection to 127.0.0.1:4001 failed while data was exchanged"},
+      {WorkerState::UserStopped, "stopped by the operator"},
   };
   for (const Case& c : cases) {
-    job.rows[1].row_state.store(c.state);
-    EXPECT_EQ(job.RowReason(1), c.reason) << c.state;
+    job.rows[1].row_state.store(StateNumber(c.state));
+    EXPECT_EQ(job.RowReason(1), c.reason) << StateNumber(c.state);
   }
   // Scale 9 has no address, whatever its state.
   EXPECT_EQ(job.RowReason(2), "ScaleAddress.ini in " + folder.Dir().Path() +
@@ -65,25 +67,25 @@ TEST(RowReason, WorkerFactsFollowTheControllersAndOnlyForTheCurrentJob) {
   ASSERT_EQ(call->LoadScaleList(&list, 0), 1);
   earlier_reporter->Detail(1, "a note of another job");
   job.reporter->Detail(2, "a row the job lacks");
-  job.rows[1].row_state.store(TransferFailed);
+  job.rows[1].row_state.store(StateNumber(WorkerState::TransferFailed));
   EXPECT_EQ(job.RowReason(1), "the scale at 127.0.0.1:4001 refused or broke off the transfer");
 
   job.reporter->Detail(1, "the scale answered frame 2 of 7 with status 1");
   struct Case {
-    int32_t state;
+    WorkerState state;
     std::string reason;
   } cases[] = {
-      {TransferFailed,
+      {WorkerState::TransferFailed,
        "the scale at 127.0.0.1:4001 refused or broke off the transfer: the scale answered frame 2 "
        "of 7 with status 1"},
       // The worker's note names the file itself.
-      {FileOpenError, "the scale answered frame 2 of 7 with status 1"},
-      {UserStopped, "stopped by the operator"},
-      {Done, ""},
+      {WorkerState::FileOpenError, "the scale answered frame 2 of 7 with status 1"},
+      {WorkerState::UserStopped, "stopped by the operator"},
+      {WorkerState::Done, ""},
   };
   for (const Case& c : cases) {
-    job.rows[1].row_state.store(c.state);
-    EXPECT_EQ(job.RowReason(1), c.reason) << c.state;
+    job.rows[1].row_state.store(StateNumber(c.state));
+    EXPECT_EQ(job.RowReason(1), c.reason) << StateNumber(c.state);
   }
 }
 
@@ -99,19 +101,20 @@ TEST(RowReason, WanRowsNameTheRelayAndTheScaleIdButNeverThePassword) {
   // The relay is named by its host, which the row's address cell does not hold.
   const std::string relay = "relay.example:56666";
   struct Case {
-    int32_t state;
+    WorkerState state;
     std::string reason;
   } cases[] = {
-      {HostLookupFailed, "the relay host name relay.example could not be looked up"},
-      {NotRegistered, "the relay at " + relay + " does not know scale ID 77"},
-      {WrongPassword, "the relay at " + relay + " refused the password of scale ID 77"},
-      {Timeout, "the relay at " + relay + " did not answer in time"},
-      {TransferFailed, "the relay at " + relay + " refused or broke off the transfer"},
-      {ConnectError, "no connection could be made to " + relay},
+      {WorkerState::HostLookupFailed, "the relay host name relay.example could not be looked up"},
+      {WorkerState::NotRegistered, "the relay at " + relay + " does not know scale ID 77"},
+      {WorkerState::WrongPassword,
+       "the relay at " + relay + " refused the password of scale ID 77"},
+      {WorkerState::Timeout, "the relay at " + relay + " did not answer in time"},
+      {WorkerState::TransferFailed, "the relay at " + relay + " refused or broke off the transfer"},
+      {WorkerState::ConnectError, "no connection could be made to " + relay},
   };
   for (const Case& c : cases) {
-    job.rows[1].row_state.store(c.state);
-    EXPECT_EQ(job.RowReason(1), c.reason) << c.state;
+    job.rows[1].row_state.store(StateNumber(c.state));
+    EXPECT_EQ(job.RowReason(1), c.reason) << StateNumber(c.state);
     EXPECT_EQ(job.RowReason(1).find("Zq9secret"), std::string::npos);
   }
 }

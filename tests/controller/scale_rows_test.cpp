@@ -180,7 +180,7 @@ TEST(SetRowStatus, StoresTheStateAndShowsTheTranslation) {
   auto call = folder.MakeCall();
   const std::string list = "1";
   ASSERT_EQ(call->LoadScaleList(&list, 0), 1);
-  call->dialog->SetRowStatus(1, 5, u"秤地址有误!");
+  call->dialog->SetRowStatus(1, WorkerState::TransferFailed, u"秤地址有误!");
   EXPECT_EQ(call->job.rows[1].row_state.load(), 5);
   EXPECT_EQ(U8(recorder->Cell(3, 1)), "Bad address");
 }

@@ -56,7 +56,7 @@ class DialogTest : public ::testing::Test {
   }
 
   // A report of this job's worker for row, at the current virtual moment.
-  int Report(int row, int32_t state) {
+  int Report(int row, WorkerState state) {
     return Drawn().reporter->Report(ReportKind::Send, state, 1000, row, clock_.Now(), 3, 0);
   }
 
@@ -75,12 +75,12 @@ class DialogTest : public ::testing::Test {
 TEST_F(DialogTest, EveryRowDoneClosesItselfWithOk) {
   uint32_t last_report = 0;
   view_->At(0, [&] {
-    EXPECT_EQ(Report(1, Transferring), 1);
-    EXPECT_EQ(Report(1, Done), 1);
+    EXPECT_EQ(Report(1, WorkerState::Transferring), 1);
+    EXPECT_EQ(Report(1, WorkerState::Done), 1);
   });
   view_->At(300, [&] {
     last_report = clock_.Now();
-    EXPECT_EQ(Report(2, Done), 1);
+    EXPECT_EQ(Report(2, WorkerState::Done), 1);
   });
   EXPECT_EQ(RunCall(), 0);
   EXPECT_GE(returned_ - last_report, kSelfCloseMin);
@@ -97,8 +97,8 @@ TEST_F(DialogTest, EveryRowDoneClosesItselfWithOk) {
 TEST_F(DialogTest, ShowSetsTheTextsAndFont) {
   view_->At(0, [&] {
     EXPECT_FALSE(view_->Title().empty());
-    Report(1, Done);
-    Report(2, Done);
+    Report(1, WorkerState::Done);
+    Report(2, WorkerState::Done);
   });
   EXPECT_EQ(RunCall(), 0);
   EXPECT_EQ(U8(view_->Title()), "数据传输...");
@@ -123,8 +123,8 @@ TEST_F(DialogTest, ShowSetsTheTextsAndFont) {
 // The poll reads the rows every 200 ms of the job's clock, and not before.
 TEST_F(DialogTest, ThePollFindsTheEndAtItsNextPeriod) {
   uint32_t end_seen = 0;
-  view_->At(0, [&] { Report(1, Done); });
-  view_->At(450, [&] { Report(2, Done); });
+  view_->At(0, [&] { Report(1, WorkerState::Done); });
+  view_->At(450, [&] { Report(2, WorkerState::Done); });
   // The poll at 600 finds every row over; the results are written once the
   // last texts have stood for 500 ms.
   view_->At(600, [&] { EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), u"<absent>"); });
@@ -152,13 +152,13 @@ class DialogEndTest : public DialogTest, public ::testing::WithParamInterface<En
 TEST_P(DialogEndTest, AFailedOrStoppedJobEndsWithTheCloseButton) {
   const EndCase& c = GetParam();
   view_->At(0, [&] {
-    EXPECT_EQ(Report(1, c.stop ? Transferring : Done), 1);
-    EXPECT_EQ(Report(2, c.stop ? Transferring : ConnectError), 1);
+    EXPECT_EQ(Report(1, c.stop ? WorkerState::Transferring : WorkerState::Done), 1);
+    EXPECT_EQ(Report(2, c.stop ? WorkerState::Transferring : WorkerState::ConnectError), 1);
     if (c.stop) {
       view_->PressButton();
       EXPECT_TRUE(Drawn().stop_requested.load());
       // From the stop on, reports are refused and the rows keep their state.
-      EXPECT_EQ(Report(1, Done), 0);
+      EXPECT_EQ(Report(1, WorkerState::Done), 0);
     }
   });
   uint32_t shown_at = 0;
@@ -184,7 +184,8 @@ TEST_P(DialogEndTest, AFailedOrStoppedJobEndsWithTheCloseButton) {
   }
   EXPECT_EQ(folder_.AddressValue(u"1", u"RESULT"), c.stop ? u"2" : u"0");
   EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), c.result2);
-  EXPECT_EQ(Drawn().rows[1].row_state.load(), c.stop ? Transferring : Done);
+  EXPECT_EQ(Drawn().rows[1].row_state.load(),
+            c.stop ? StateNumber(WorkerState::Transferring) : StateNumber(WorkerState::Done));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, DialogEndTest,
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, DialogEndTest,
 
 struct NoWaitCase {
   const char* name;
-  int32_t state2;  // row 2's last report; Transferring: Stop is pressed
+  WorkerState state2;  // row 2's last report; Transferring: Stop is pressed
   int32_t expected;
 };
 
@@ -215,36 +216,38 @@ TEST_P(DialogWithoutEndWaitTest, EndsAtOnceWithTheResultTheCloseButtonWouldGive)
   view_->SetKeepsEndWait(false);
   uint32_t last = 0;
   view_->At(100, [&] {
-    EXPECT_EQ(Report(1, Done), 1);
+    EXPECT_EQ(Report(1, WorkerState::Done), 1);
     EXPECT_EQ(Report(2, c.state2), 1);
-    if (c.state2 == Transferring) view_->PressButton();
+    if (c.state2 == WorkerState::Transferring) view_->PressButton();
     last = clock_.Now();
   });
   EXPECT_EQ(RunCall(), c.expected);
   // The next poll, with no pause or countdown behind it.
   EXPECT_EQ(returned_ - last, kPollIntervalMs - 100);
-  EXPECT_EQ(view_->Outcomes(), (std::vector<std::pair<int, int32_t>>{{1, Done}, {2, c.state2}}));
-  EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), platform::DecimalUtf16(c.state2));
+  EXPECT_EQ(view_->Outcomes(),
+            (std::vector<std::pair<int, int32_t>>{{1, StateNumber(WorkerState::Done)},
+                                                  {2, StateNumber(c.state2)}}));
+  EXPECT_EQ(folder_.AddressValue(u"2", u"RESULT"), platform::DecimalUtf16(StateNumber(c.state2)));
   EXPECT_EQ(CaptionEverWas(u"完成"), c.expected != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, DialogWithoutEndWaitTest,
-                         ::testing::Values(NoWaitCase{"Succeeded", Done, 0},
-                                           NoWaitCase{"Failed", ConnectError, -1},
-                                           NoWaitCase{"Stopped", Transferring, 99}),
+                         ::testing::Values(NoWaitCase{"Succeeded", WorkerState::Done, 0},
+                                           NoWaitCase{"Failed", WorkerState::ConnectError, -1},
+                                           NoWaitCase{"Stopped", WorkerState::Transferring, 99}),
                          [](const ::testing::TestParamInfo<NoWaitCase>& info) {
                            return info.param.name;
                          });
 
 TEST_F(DialogTest, TheCloseBoxIsRefusedDuringTheJobOnly) {
   view_->At(0, [&] {
-    Report(1, Transferring);
+    Report(1, WorkerState::Transferring);
     view_->PressCloseBox();
   });
   view_->At(600, [&] {
     EXPECT_TRUE(view_->InModalRun());
-    Report(1, Done);
-    Report(2, Done);
+    Report(1, WorkerState::Done);
+    Report(2, WorkerState::Done);
   });
   // The job has ended once the results are written; now a close is a cancel.
   view_->At(1400, [&] {
@@ -261,8 +264,8 @@ TEST_F(DialogTest, HiddenModeHidesAtOnceAndStillEndsByItself) {
   view_->At(2, [&] {
     EXPECT_FALSE(view_->Visible());
     EXPECT_TRUE(view_->InModalRun());
-    Report(1, Done);
-    Report(2, Done);
+    Report(1, WorkerState::Done);
+    Report(2, WorkerState::Done);
   });
   EXPECT_EQ(RunCall(), 0);
   EXPECT_EQ(view_->VisibilityHistory(), (std::vector<bool>{true, false}));

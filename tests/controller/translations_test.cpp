@@ -136,7 +136,9 @@ TEST(Translations, ListIsExactlyWhatTheDialogShows) {
          {ReportKind::Send, ReportKind::SendOrDelete, ReportKind::Receive, ReportKind::Delete}) {
       for (int32_t state = -1; state <= 12; ++state) {
         for (int32_t data_type : {1207, 1999}) {
-          EXPECT_EQ(call->job.reporter->Report(kind, state, 500, 1, 0, 3, data_type), 1);
+          EXPECT_EQ(call->job.reporter->Report(kind, static_cast<WorkerState>(state), 500, 1, 0, 3,
+                                               data_type),
+                    1);
         }
       }
     }

@@ -432,7 +432,7 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
               const std::string& label, Verdict& verdict) {
   const std::string at = label + " (state " + std::to_string(state) + "): ";
   if (!stopped && !Final(state)) verdict.Fail(at + "the row did not end in a final state");
-  const bool done = state == Done;
+  const bool done = state == StateNumber(WorkerState::Done);
 
   if (e.kind == JobKind::Receive) {
     if (after != before) verdict.Fail(at + "a receive changed the scale's table");
@@ -546,15 +546,15 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
 }
 
 void CheckRowEndsDone(bool due, int32_t state, const std::string& label, Verdict& verdict) {
-  if (due && state != Done)
+  if (due && state != StateNumber(WorkerState::Done))
     verdict.Fail(label + " ended in state " + std::to_string(state) +
                  ", though its scale was sound, the network lost nothing and nothing stopped it");
 }
 
 void CheckResultCode(int32_t returned, const std::vector<int32_t>& states, bool stopped,
                      Verdict& verdict) {
-  const bool all_done =
-      std::all_of(states.begin(), states.end(), [](int32_t s) { return s == Done; });
+  const bool all_done = std::all_of(states.begin(), states.end(),
+                                    [](int32_t s) { return s == StateNumber(WorkerState::Done); });
   if (returned == 0 && !all_done) verdict.Fail("the call returned 0 while a row did not succeed");
   if (!stopped && all_done && returned != 0)
     verdict.Fail("every row succeeded but the call returned " + std::to_string(returned));

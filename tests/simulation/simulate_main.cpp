@@ -30,30 +30,30 @@ using veltrax::simulation::RunSeed;
 namespace {
 
 const char* StateName(int32_t state) {
-  switch (state) {
-    case veltrax::Done:
+  switch (static_cast<veltrax::WorkerState>(state)) {
+    case veltrax::WorkerState::Done:
       return "Done";
-    case veltrax::Connecting:
+    case veltrax::WorkerState::Connecting:
       return "Connecting";
-    case veltrax::Transferring:
+    case veltrax::WorkerState::Transferring:
       return "Transferring";
-    case veltrax::FileOpenError:
+    case veltrax::WorkerState::FileOpenError:
       return "FileOpenError";
-    case veltrax::ConnectError:
+    case veltrax::WorkerState::ConnectError:
       return "ConnectError";
-    case veltrax::TransferFailed:
+    case veltrax::WorkerState::TransferFailed:
       return "TransferFailed";
-    case veltrax::HostLookupFailed:
+    case veltrax::WorkerState::HostLookupFailed:
       return "HostLookupFailed";
-    case veltrax::NotRegistered:
+    case veltrax::WorkerState::NotRegistered:
       return "NotRegistered";
-    case veltrax::WrongPassword:
+    case veltrax::WorkerState::WrongPassword:
       return "WrongPassword";
-    case veltrax::Timeout:
+    case veltrax::WorkerState::Timeout:
       return "Timeout";
-    case veltrax::CommError:
+    case veltrax::WorkerState::CommError:
       return "CommError";
-    case veltrax::UserStopped:
+    case veltrax::WorkerState::UserStopped:
       return "UserStopped";
     default:
       return "other";

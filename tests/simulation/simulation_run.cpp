@@ -248,7 +248,7 @@ RowCost JudgeCost(const Expectation& expect, const Contents& before, const Refer
   const std::string yardstick = "the protocol's rules end Done in " +
                                 std::to_string(cost.reference_ms) + " ms and " +
                                 std::to_string(cost.reference_frames) + " frames";
-  if (state != Done)
+  if (state != StateNumber(WorkerState::Done))
     verdict.Fail(at + "ended in state " + std::to_string(state) + " where " + yardstick);
   if (cost.library_frames > cost.reference_frames + cost.faults_met)
     verdict.Fail(at + "the scale read " + std::to_string(cost.library_frames) + " frames where " +

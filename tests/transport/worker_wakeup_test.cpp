@@ -71,11 +71,11 @@ TEST(WorkerWakeUp, AWorkerWaitingOnASilentScaleWakesOnceForStopAtOnce) {
     stop->Raise();
   });
 
-  const int32_t state = RunSendWorker(env, WorkerJob(fields, stop), log.Reporter());
+  const WorkerState state = RunSendWorker(env, WorkerJob(fields, stop), log.Reporter());
   const Clock::time_point ended = Clock::now();
   operator_.join();
 
-  EXPECT_EQ(state, UserStopped);
+  EXPECT_EQ(state, WorkerState::UserStopped);
   EXPECT_LT(MsBetween(raised, ended), 500) << "Stop is seen when it is raised";
   EXPECT_EQ(env.waits.load(), 1)
       << "one wait for the reply; waking once a second makes 3, ten times a second 20";
@@ -84,7 +84,7 @@ TEST(WorkerWakeUp, AWorkerWaitingOnASilentScaleWakesOnceForStopAtOnce) {
   // One frame of seven 200-byte records, not sent again.
   EXPECT_GT(bytes_read.load(), 7u * 200u);
   EXPECT_LT(bytes_read.load(), 2u * 7u * 200u);
-  EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 0}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::UserStopped, 0, 0}));
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ class DeleteWorker : public ::testing::Test {
     fields.file_path = dir.File("delete.tmp");
     return fields;
   }
-  int32_t Delete(const ScaleJobFields& fields, ReportLog& reports) {
+  WorkerState Delete(const ScaleJobFields& fields, ReportLog& reports) {
     return world.Run(
         [&] { return RunDeleteWorker(world.Env(), WorkerJob(fields), reports.Reporter()); });
   }
-  int32_t Delete(const ScaleJobFields& fields) { return Delete(fields, log); }
+  WorkerState Delete(const ScaleJobFields& fields) { return Delete(fields, log); }
   VirtualWorld world;
   TempDir dir;
   ReportLog log;
@@ -50,12 +50,12 @@ TEST_F(DeleteWorker, AnUnansweredAttemptCostsOnceAndNeverAcknowledgesTheNextOrde
   });
   const uint64_t start = world.Now();
 
-  EXPECT_EQ(Delete(Fields(scale.Port(), 3, 3)), Done);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 3, 3)), WorkerState::Done);
 
   EXPECT_EQ(scale.Frames().size(), 4u) << "the first order twice, the others once";
   EXPECT_EQ(scale.Connections(), 2) << "a new connection before order 2";
   EXPECT_EQ(scale.Frames()[2].connection, 2);
-  EXPECT_EQ(log.All().back(), (Report{Done, 0, 3}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::Done, 0, 3}));
   EXPECT_LT(world.Now() - start, 2000u) << "one time-out, one wait, no more";
 }
 
@@ -65,13 +65,13 @@ TEST_F(DeleteWorker, CountsEveryAnsweredFrame) {
     return std::vector<Bytes>{Reply(CommandOf(frame), index == 2 || index == 7 ? 2 : 1)};
   });
 
-  EXPECT_EQ(Delete(Fields(scale.Port(), 12, 12)), Done);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 12, 12)), WorkerState::Done);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
-                                            {Transferring, 0, 0},
-                                            {Transferring, 0, 5},
-                                            {Transferring, 0, 10},
-                                            {Done, 0, 12}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{WorkerState::Connecting, 0, 0},
+                                            {WorkerState::Transferring, 0, 0},
+                                            {WorkerState::Transferring, 0, 5},
+                                            {WorkerState::Transferring, 0, 10},
+                                            {WorkerState::Done, 0, 12}}));
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 12u);
   EXPECT_EQ(OperationOf(got[0].frame), kOperationBase + OpDelete);
@@ -82,19 +82,20 @@ TEST_F(DeleteWorker, OtherNumberOfFramesThanCountedFails) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0)};
   });
 
-  EXPECT_EQ(Delete(Fields(scale.Port(), 3, 2)), TransferFailed);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 3, 2)), WorkerState::TransferFailed);
 
   EXPECT_EQ(scale.Frames().size(), 3u);
-  EXPECT_EQ(log.All().back(), (Report{TransferFailed, 0, 3}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::TransferFailed, 0, 3}));
 }
 
 TEST_F(DeleteWorker, SilentScaleFailsAfterThreeAttempts) {
   ScriptedScale scale(world, [](const Bytes&, size_t) { return std::vector<Bytes>{}; });
 
-  EXPECT_EQ(Delete(Fields(scale.Port(), 4, 4)), TransferFailed);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 4, 4)), WorkerState::TransferFailed);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{
-                           {Connecting, 0, 0}, {Transferring, 0, 0}, {TransferFailed, 0, 0}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{WorkerState::Connecting, 0, 0},
+                                            {WorkerState::Transferring, 0, 0},
+                                            {WorkerState::TransferFailed, 0, 0}}));
   EXPECT_EQ(scale.Frames().size(), 3u);
   EXPECT_EQ(scale.Connections(), 1) << "no reconnection";
 }
@@ -105,18 +106,18 @@ TEST_F(DeleteWorker, StopSeenAtTheFifthFrameReport) {
   });
   log.answer = [](const Report& r) { return r.count >= 7 ? 0 : 1; };
 
-  EXPECT_EQ(Delete(Fields(scale.Port(), 12, 12)), UserStopped);
+  EXPECT_EQ(Delete(Fields(scale.Port(), 12, 12)), WorkerState::UserStopped);
 
-  EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 10}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::UserStopped, 0, 10}));
   EXPECT_EQ(scale.Frames().size(), 10u);
 }
 
 TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
   struct Case {
     int32_t login_result;
-    int32_t final_state;
+    WorkerState final_state;
   };
-  for (Case c : {Case{4, NotRegistered}, Case{5, WrongPassword}}) {
+  for (Case c : {Case{4, WorkerState::NotRegistered}, Case{5, WorkerState::WrongPassword}}) {
     ScriptedScale relay(world, [c](const Bytes&, size_t) {
       return std::vector<Bytes>{LoginAnswer(c.login_result)};
     });
@@ -126,7 +127,8 @@ TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
 
     EXPECT_EQ(Delete(fields, one), c.final_state);
 
-    EXPECT_EQ(one.All(), (std::vector<Report>{{Connecting, 0, 0}, {c.final_state, 0, 0}}));
+    EXPECT_EQ(one.All(),
+              (std::vector<Report>{{WorkerState::Connecting, 0, 0}, {c.final_state, 0, 0}}));
     std::vector<ScriptedScale::Received> got = relay.Frames();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(CommandOf(got[0].frame), kLoginCommand);
@@ -143,12 +145,14 @@ TEST_F(DeleteWorker, ConnectionFailuresAreTheFinalState) {
   wan.host = "no-such-relay.invalid";
   struct Case {
     ScaleJobFields fields;
-    int32_t final_state;
+    WorkerState final_state;
   };
-  for (const Case& c : {Case{lan, ConnectError}, Case{wan, HostLookupFailed}}) {
+  for (const Case& c :
+       {Case{lan, WorkerState::ConnectError}, Case{wan, WorkerState::HostLookupFailed}}) {
     ReportLog one;
     EXPECT_EQ(Delete(c.fields, one), c.final_state);
-    EXPECT_EQ(one.All(), (std::vector<Report>{{Connecting, 0, 0}, {c.final_state, 0, 0}}));
+    EXPECT_EQ(one.All(),
+              (std::vector<Report>{{WorkerState::Connecting, 0, 0}, {c.final_state, 0, 0}}));
   }
 }
 

@@ -28,7 +28,7 @@ inline void PrepareRowOne(CallJob& call, platform::View& view) {
   entry.scale_no = 1;
   entry.row_state.store(1);
   view.SetRowCount(2);
-  call.dialog->SetRowStatus(1, 1, u"线程初始化...");
+  call.dialog->SetRowStatus(1, WorkerState::Connecting, u"线程初始化...");
 }
 
 // Row 1 once the dialog closed with modal and its last events were drawn

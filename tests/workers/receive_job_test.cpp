@@ -51,7 +51,7 @@ TEST_F(BlockStore, BlocksBeyondTheStoreAreCountedButNotWritten) {
 
   const JobOutcome out = job.Run(fields, ReportKind::Receive);
 
-  EXPECT_EQ(out.row_state, Done);
+  EXPECT_EQ(out.row_state, StateNumber(WorkerState::Done));
   EXPECT_EQ(Head(out.status, u"回收成功!(4100kb,"), u"回收成功!(4100kb,");
   const std::string written = dir.Read("blocks.bin");
   EXPECT_EQ(written.size(), size_t{4096} * 1024);
@@ -94,7 +94,7 @@ TEST_F(KeyedWalks, EveryStoredRecordIsReceivedOnce) {
 
     const JobOutcome out = job.Run(fields, ReportKind::Receive);
 
-    EXPECT_EQ(out.row_state, Done);
+    EXPECT_EQ(out.row_state, StateNumber(WorkerState::Done));
     EXPECT_EQ(Head(out.status, w.status), w.status);
     const std::string text = dir.Read("out.txt");
     size_t lines = 0;

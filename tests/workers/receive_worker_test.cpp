@@ -58,12 +58,12 @@ class RecvWorker : public ::testing::Test {
     return fields;
   }
   // The job with the test's line writer in place of the table's own.
-  int32_t Run(const ScaleJobFields& fields, ReportLog& reports) {
+  WorkerState Run(const ScaleJobFields& fields, ReportLog& reports) {
     return world.Run([&] {
       return RunReceiveWorker(world.Env(), WorkerJob(fields), reports.Reporter(), writer);
     });
   }
-  int32_t Run(const ScaleJobFields& fields) { return Run(fields, log); }
+  WorkerState Run(const ScaleJobFields& fields) { return Run(fields, log); }
   VirtualWorld world;
   TempDir dir;
   ReportLog log;
@@ -85,11 +85,11 @@ TEST_P(RecvRanges, AsksForTheNextNumberAfterEachRecord) {
   const RangeCase& c = GetParam();
   ScriptedScale scale(world, NumberedTable({{3, 480}, {8, 480}, {20, 480}}));
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems, c.from, c.to)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems, c.from, c.to)), WorkerState::Done);
 
   EXPECT_EQ(RequestedNumbers(scale), c.requests);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines(c.lines));
-  EXPECT_EQ(log.All().back(), (Report{Done, 0, int32_t(c.lines.size())}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::Done, 0, int32_t(c.lines.size())}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,8 +110,9 @@ TEST_F(RecvWorker, RequestsAreReadRecordFramesOfTheTable) {
   EXPECT_EQ(CommandOf(got[0].frame), kItems);
   EXPECT_EQ(OperationOf(got[0].frame), kOperationBase + OpReadRecord);
   EXPECT_TRUE(IsValidFrame(got[0].frame.data(), got[0].frame.size()));
-  EXPECT_EQ(log.All(),
-            (std::vector<Report>{{Connecting, 0, 0}, {Transferring, 0, 0}, {Done, 0, 0}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{WorkerState::Connecting, 0, 0},
+                                            {WorkerState::Transferring, 0, 0},
+                                            {WorkerState::Done, 0, 0}}));
 }
 
 // A scale whose replies' CRCs held sixteen times in a row fills its
@@ -159,7 +160,7 @@ TEST_P(RecvChangedReply, IsAskedAgainOnlyFromAScaleThatFillsItsChecksums) {
     return std::vector<Bytes>{reply};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems, 1, 0x7fffffff)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems, 1, 0x7fffffff)), WorkerState::Done);
 
   EXPECT_EQ(RequestedNumbers(scale), c.requests);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines(c.lines));
@@ -194,7 +195,7 @@ TEST_F(RecvWorker, ReplyCutShortIsNeverCompletedByTheNextReply) {
     return std::u16string(text.begin(), text.end());
   };
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems, 1, 0x7fffffff)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems, 1, 0x7fffffff)), WorkerState::Done);
 
   EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{1, 2, 2, 3, 4}));
   EXPECT_EQ(scale.Connections(), 1);
@@ -206,10 +207,10 @@ TEST_F(RecvWorker, ShortRecordFailsAndKeepsTheLinesBefore) {
   ScaleJobFields fields = Fields(scale.Port(), kItems);
   fields.plu_name2_off = 1;
 
-  EXPECT_EQ(Run(fields), TransferFailed);
+  EXPECT_EQ(Run(fields), WorkerState::TransferFailed);
 
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n3+"}));
-  EXPECT_EQ(log.All().back(), (Report{TransferFailed, 0, 1}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::TransferFailed, 0, 1}));
 }
 
 // A reply that names 480-byte records but holds none brings no record to
@@ -221,7 +222,7 @@ TEST_F(RecvWorker, ReplyWithoutRecordBytesFails) {
     return std::vector<Bytes>{empty};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), TransferFailed);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), WorkerState::TransferFailed);
 
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
 }
@@ -242,7 +243,7 @@ TEST_F(RecvWorker, StaleRecordIsDrainedAndTheRequestSentAgain) {
   });
   const uint64_t start = world.Now();
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), WorkerState::Done);
 
   EXPECT_GE(world.Now() - start, 900u) << "a second of quiet before asking again";
   EXPECT_LT(world.Now() - start, 1500u) << "and no more";
@@ -259,7 +260,7 @@ TEST_F(RecvWorker, StaleForEverRunsTheBudgetOut) {
     return std::vector<Bytes>{Reply(kItems, 0, NumberedRecord(index == 0 ? 8 : 7, 480))};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), TransferFailed);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), WorkerState::TransferFailed);
 
   EXPECT_EQ(scale.Connections(), 11) << "the first connection and ten reconnections";
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8"}));
@@ -276,7 +277,7 @@ TEST_F(RecvWorker, StopIsSeenWithinAboutASecondWhileWaiting) {
   world.After(500, [&pressed] { pressed = true; });
   const uint64_t start = world.Now();
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), UserStopped);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), WorkerState::UserStopped);
 
   EXPECT_LT(world.Now() - start, 2500u);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"n8"}));
@@ -286,7 +287,7 @@ TEST_F(RecvWorker, TableWithoutWriterWalksOnWritingNothing) {
   writer = nullptr;
   ScriptedScale scale(world, NumberedTable({{1, 72}, {2, 72}}));
 
-  EXPECT_EQ(Run(Fields(scale.Port(), 1218)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1218)), WorkerState::Done);
 
   EXPECT_EQ(RequestedNumbers(scale), (std::vector<uint32_t>{0, 2, 3}));
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
@@ -310,7 +311,7 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
     return std::vector<Bytes>{Reply(1216, second == 3 ? 4 : 1)};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), 1216)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1216)), WorkerState::Done);
 
   std::vector<std::string> expected_keys;
   for (int second = 1; second <= 2; ++second) {
@@ -330,7 +331,7 @@ TEST_F(RecvWorker, Table1216SkipsToTheNextGroupOnStatusFour) {
   all.push_back("0,4,1");
   EXPECT_EQ(requested, all);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines(expected_keys));
-  EXPECT_EQ(log.All().back(), (Report{Done, 0, 22}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::Done, 0, 22}));
 }
 
 // Table 1992 replies carry no number that would show one as late. The scale
@@ -358,10 +359,10 @@ TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
     return std::vector<Bytes>{Reply(1992, 1)};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), 1992)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1992)), WorkerState::Done);
 
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({"alpha", "bravo"}));
-  EXPECT_EQ(log.All().back(), (Report{Done, 0, 2}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::Done, 0, 2}));
   EXPECT_EQ(scale.Frames().size(), 4u) << "the first request twice, then bravo, then the end";
   EXPECT_EQ(scale.Connections(), 2);
 }
@@ -380,7 +381,7 @@ TEST_F(RecvWorker, Table1992AsksByTheLastName) {
     return std::vector<Bytes>{Reply(CommandOf(frame), 0, record)};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), 1992)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1992)), WorkerState::Done);
 
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 3u);
@@ -425,12 +426,12 @@ TEST_P(RecvBlocks, WritesTheBlocksReceived) {
     return std::vector<Bytes>{Reply(1999, 0, Block(asked))};
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), 1999, c.from, c.to)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1999, c.from, c.to)), WorkerState::Done);
 
   std::string expected;
   for (uint32_t b = 0; b < c.blocks_written; ++b) expected += std::string(1024, char('A' + b));
   EXPECT_EQ(dir.Read("out.txt"), expected);
-  EXPECT_EQ(log.All().back(), (Report{Done, 0, int32_t(c.blocks_written)}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::Done, 0, int32_t(c.blocks_written)}));
   EXPECT_EQ(OperationOf(scale.Frames()[0].frame), kOperationBase + OpReadBlock);
 }
 
@@ -449,13 +450,13 @@ TEST_F(RecvWorker, BlocksOfARangeOrBehindAGapKeepTheirPlaces) {
     return std::vector<Bytes>{Reply(1999, 0, Block(asked == 1 ? 2 : asked))};  // no block 1
   });
 
-  EXPECT_EQ(Run(Fields(scale.Port(), 1999, 0, 0)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1999, 0, 0)), WorkerState::Done);
   const std::string zeros(1024, '\0');
   EXPECT_EQ(dir.Read("out.txt"), std::string(1024, 'A') + zeros + std::string(1024, 'C') +
                                      std::string(1024, 'D') + std::string(1024, 'E'));
-  EXPECT_EQ(log.All().back(), (Report{Done, 0, 4}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::Done, 0, 4}));
 
-  EXPECT_EQ(Run(Fields(scale.Port(), 1999, 3, 4)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), 1999, 3, 4)), WorkerState::Done);
   EXPECT_EQ(dir.Read("out.txt"),
             zeros + zeros + zeros + std::string(1024, 'D') + std::string(1024, 'E'));
 }
@@ -466,14 +467,14 @@ TEST_F(RecvWorker, StopIsSeenAtTheNextFifthRecord) {
   });
   log.answer = [](const Report& r) { return r.count >= 12 ? 0 : 1; };
 
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), UserStopped);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), WorkerState::UserStopped);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
-                                            {Transferring, 0, 0},
-                                            {Transferring, 0, 5},
-                                            {Transferring, 0, 10},
-                                            {Transferring, 0, 15},
-                                            {UserStopped, 0, 15}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{WorkerState::Connecting, 0, 0},
+                                            {WorkerState::Transferring, 0, 0},
+                                            {WorkerState::Transferring, 0, 5},
+                                            {WorkerState::Transferring, 0, 10},
+                                            {WorkerState::Transferring, 0, 15},
+                                            {WorkerState::UserStopped, 0, 15}}));
   std::vector<std::string> lines;
   for (int i = 0; i < 15; ++i) lines.push_back("n" + std::to_string(i));
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines(lines));
@@ -490,7 +491,7 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
     if (index < 5) answer.erase(answer.begin());
     return std::vector<Bytes>{answer};
   });
-  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), Done);
+  EXPECT_EQ(Run(Fields(scale.Port(), kItems)), WorkerState::Done);
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(got[4].connection, 1);
@@ -504,7 +505,7 @@ TEST_F(RecvWorker, LanReconnectsWithTheSameRequestUntilTheBudgetIsGone) {
     return std::vector<Bytes>{answer};
   });
   ReportLog failed;
-  EXPECT_EQ(Run(Fields(broken.Port(), kItems), failed), TransferFailed);
+  EXPECT_EQ(Run(Fields(broken.Port(), kItems), failed), WorkerState::TransferFailed);
   EXPECT_EQ(broken.Connections(), 6);
   EXPECT_EQ(broken.Frames().size(), 30u);
   EXPECT_EQ(dir.Read("out.txt"), FileOfLines({}));
@@ -515,9 +516,9 @@ TEST_F(RecvWorker, UncreatableFileFailsBeforeAnyConnection) {
   ScaleJobFields fields = Fields(scale.Port(), kItems);
   fields.dest_file_name = dir.File("no-such-folder/out.txt");
 
-  EXPECT_EQ(Run(fields), FileOpenError);
+  EXPECT_EQ(Run(fields), WorkerState::FileOpenError);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{FileOpenError, 0, 0}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{WorkerState::FileOpenError, 0, 0}}));
   EXPECT_EQ(scale.Connections(), 0);
 }
 

@@ -73,41 +73,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FileCase{"AllAcknowledged",
                                SevenSevenThree(),
                                3,
-                               {{Connecting, 0, 0},
-                                {Transferring, 0, 0},
-                                {Transferring, 333, 7},
-                                {Transferring, 666, 14},
-                                {Transferring, 1000, 17},
-                                {Done, 1000, 17}},
+                               {{WorkerState::Connecting, 0, 0},
+                                {WorkerState::Transferring, 0, 0},
+                                {WorkerState::Transferring, 333, 7},
+                                {WorkerState::Transferring, 666, 14},
+                                {WorkerState::Transferring, 1000, 17},
+                                {WorkerState::Done, 1000, 17}},
                                3},
                       FileCase{"FewerFramesThanCounted",
                                SevenSevenThree(),
                                4,
-                               {{Connecting, 0, 0},
-                                {Transferring, 0, 0},
-                                {Transferring, 250, 7},
-                                {Transferring, 500, 14},
-                                {Transferring, 750, 17},
-                                {TransferFailed, 750, 17}},
+                               {{WorkerState::Connecting, 0, 0},
+                                {WorkerState::Transferring, 0, 0},
+                                {WorkerState::Transferring, 250, 7},
+                                {WorkerState::Transferring, 500, 14},
+                                {WorkerState::Transferring, 750, 17},
+                                {WorkerState::TransferFailed, 750, 17}},
                                3},
                       FileCase{"BadBlockPassedOver",
                                FrameBlock(kItems, 200, 7) + BadBlock() + FrameBlock(kItems, 200, 3),
                                3,
-                               {{Connecting, 0, 0},
-                                {Transferring, 0, 0},
-                                {Transferring, 333, 7},
-                                {Transferring, 666, 10},
-                                {TransferFailed, 666, 10}},
+                               {{WorkerState::Connecting, 0, 0},
+                                {WorkerState::Transferring, 0, 0},
+                                {WorkerState::Transferring, 333, 7},
+                                {WorkerState::Transferring, 666, 10},
+                                {WorkerState::TransferFailed, 666, 10}},
                                2},
                       FileCase{"PartialBlockAtTheEnd",
                                FrameBlock(kItems, 200, 7) + FrameBlock(kItems, 200, 7) +
                                    std::string(100, '\2'),
                                3,
-                               {{Connecting, 0, 0},
-                                {Transferring, 0, 0},
-                                {Transferring, 333, 7},
-                                {Transferring, 666, 14},
-                                {TransferFailed, 666, 14}},
+                               {{WorkerState::Connecting, 0, 0},
+                                {WorkerState::Transferring, 0, 0},
+                                {WorkerState::Transferring, 333, 7},
+                                {WorkerState::Transferring, 666, 14},
+                                {WorkerState::TransferFailed, 666, 14}},
                                2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -120,11 +120,11 @@ class SendWorker : public ::testing::Test {
     fields.file_path = dir.File("frames.tmp");
     return fields;
   }
-  int32_t Send(const ScaleJobFields& fields, ReportLog& reports) {
+  WorkerState Send(const ScaleJobFields& fields, ReportLog& reports) {
     return world.Run(
         [&] { return RunSendWorker(world.Env(), WorkerJob(fields), reports.Reporter()); });
   }
-  int32_t Send(const ScaleJobFields& fields) { return Send(fields, log); }
+  WorkerState Send(const ScaleJobFields& fields) { return Send(fields, log); }
   VirtualWorld world;
   TempDir dir;
   ReportLog log;
@@ -136,8 +136,8 @@ TEST_F(SendWorker, RejectedFrameFailsAtOnce) {
       return std::vector<Bytes>{Reply(CommandOf(frame), index == 1 ? status : 4)};
     });
     ReportLog one;
-    EXPECT_EQ(Send(Fields(scale.Port()), one), TransferFailed);
-    EXPECT_EQ(one.All().back(), (Report{TransferFailed, 333, 7})) << int(status);
+    EXPECT_EQ(Send(Fields(scale.Port()), one), WorkerState::TransferFailed);
+    EXPECT_EQ(one.All().back(), (Report{WorkerState::TransferFailed, 333, 7})) << int(status);
     EXPECT_EQ(scale.Frames().size(), 2u) << "no frame after the rejected one";
   }
 }
@@ -146,12 +146,12 @@ TEST_F(SendWorker, StopThroughAReportEndsBeforeTheNextBlock) {
   ScriptedScale scale(world, AckAll());
   log.answer = [](const Report& r) { return r.progress == 333 ? 0 : 1; };
 
-  EXPECT_EQ(Send(Fields(scale.Port())), UserStopped);
+  EXPECT_EQ(Send(Fields(scale.Port())), WorkerState::UserStopped);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{Connecting, 0, 0},
-                                            {Transferring, 0, 0},
-                                            {Transferring, 333, 7},
-                                            {UserStopped, 333, 7}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{WorkerState::Connecting, 0, 0},
+                                            {WorkerState::Transferring, 0, 0},
+                                            {WorkerState::Transferring, 333, 7},
+                                            {WorkerState::UserStopped, 333, 7}}));
   EXPECT_EQ(scale.Frames().size(), 1u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(SendWorker, AnUnansweredAttemptCostsOnceAndNeverAcknowledgesTheNextFrame)
   });
   const uint64_t start = world.Now();
 
-  EXPECT_EQ(Send(Fields(scale.Port())), Done);
+  EXPECT_EQ(Send(Fields(scale.Port())), WorkerState::Done);
 
   const std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 4u) << "frame 1 twice, frames 2 and 3 once";
@@ -176,7 +176,7 @@ TEST_F(SendWorker, AnUnansweredAttemptCostsOnceAndNeverAcknowledgesTheNextFrame)
   EXPECT_NE(got[3].frame, got[2].frame) << "frame 3 (3 records) comes last";
   EXPECT_EQ(got[2].connection, 2) << "a new connection before frame 2";
   EXPECT_EQ(got[3].connection, 2);
-  EXPECT_EQ(log.All().back(), (Report{Done, 1000, 17}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::Done, 1000, 17}));
   EXPECT_LT(world.Now() - start, 3000u + 1000u + 1000u) << "one time-out and one wait";
 }
 
@@ -189,10 +189,10 @@ TEST_F(SendWorker, StopIsSeenWithinAboutASecondWhileWaiting) {
   world.After(500, [&pressed] { pressed = true; });
   const uint64_t start = world.Now();
 
-  EXPECT_EQ(Send(Fields(scale.Port())), UserStopped);
+  EXPECT_EQ(Send(Fields(scale.Port())), WorkerState::UserStopped);
 
   EXPECT_LT(world.Now() - start, 2500u);
-  EXPECT_EQ(log.All().back(), (Report{UserStopped, 0, 0}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::UserStopped, 0, 0}));
 }
 
 TEST_F(SendWorker, UnopenableFileFailsBeforeAnyConnection) {
@@ -200,9 +200,9 @@ TEST_F(SendWorker, UnopenableFileFailsBeforeAnyConnection) {
   ScaleJobFields fields = Fields(scale.Port());
   fields.file_path = dir.File("missing.tmp");
 
-  EXPECT_EQ(Send(fields), FileOpenError);
+  EXPECT_EQ(Send(fields), WorkerState::FileOpenError);
 
-  EXPECT_EQ(log.All(), (std::vector<Report>{{FileOpenError, 0, 0}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{WorkerState::FileOpenError, 0, 0}}));
   EXPECT_EQ(scale.Connections(), 0);
 }
 
@@ -215,14 +215,14 @@ TEST_F(SendWorker, LanReconnectsAfterFiveAttemptsAndResendsTheFrame) {
     return std::vector<Bytes>{ack};
   });
 
-  EXPECT_EQ(Send(Fields(scale.Port())), Done);
+  EXPECT_EQ(Send(Fields(scale.Port())), WorkerState::Done);
 
   std::vector<ScriptedScale::Received> got = scale.Frames();
   ASSERT_EQ(got.size(), 8u);
   EXPECT_EQ(got[5].connection, 1);
   EXPECT_EQ(got[6].connection, 2);
   EXPECT_EQ(got[6].frame, got[1].frame) << "the same frame is started again";
-  EXPECT_EQ(log.All().back(), (Report{Done, 1000, 17}));
+  EXPECT_EQ(log.All().back(), (Report{WorkerState::Done, 1000, 17}));
 }
 
 // The budget starts at 5 and each valid reply sets it back to 10.
@@ -238,7 +238,7 @@ TEST_F(SendWorker, ReconnectBudgetRunsOut) {
       return std::vector<Bytes>{ack};
     });
     ReportLog one;
-    EXPECT_EQ(Send(Fields(scale.Port()), one), TransferFailed);
+    EXPECT_EQ(Send(Fields(scale.Port()), one), WorkerState::TransferFailed);
     EXPECT_EQ(scale.Connections(), c.connections);
     EXPECT_EQ(scale.Frames().size(), c.acknowledged_first + 5u * c.connections);
   }
@@ -256,7 +256,7 @@ TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
   fields.scale_id = 4711;
   fields.password = "  secret ";
 
-  EXPECT_EQ(Send(fields), TransferFailed);
+  EXPECT_EQ(Send(fields), WorkerState::TransferFailed);
 
   std::vector<ScriptedScale::Received> got = relay.Frames();
   ASSERT_EQ(got.size(), 6u);
@@ -267,8 +267,9 @@ TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
             std::string("secret\0\0\0\0\0\0", 12));
   for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(CommandOf(got[i].frame), kItems);
   EXPECT_EQ(relay.Connections(), 1);
-  EXPECT_EQ(log.All(), (std::vector<Report>{
-                           {Connecting, 0, 0}, {Transferring, 0, 0}, {TransferFailed, 0, 0}}));
+  EXPECT_EQ(log.All(), (std::vector<Report>{{WorkerState::Connecting, 0, 0},
+                                            {WorkerState::Transferring, 0, 0},
+                                            {WorkerState::TransferFailed, 0, 0}}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   TransferDialog dialog(view.Ptr(), job);
   job.scale_count = 1;
   view->SetRowCount(2);
-  job.rows[1].row_state.store(Connecting);
+  job.rows[1].row_state.store(StateNumber(WorkerState::Connecting));
   ScaleJobFields fields = LanFields(scale.Port());
   fields.frame_count = c.data_type == 0 ? 2 : 0;
   fields.file_path = dir.File("frames.tmp");
@@ -59,7 +59,7 @@ TEST_P(ThreadEntries, FinalTextReachesTheRow) {
   world.Run([&] { RunWorkerThread(WorkerJob(fields), WorkerStartOf(c.kind, job)); });
   dialog.ProcessPendingEvents();
 
-  EXPECT_EQ(job.rows[1].row_state.load(), Done);
+  EXPECT_EQ(job.rows[1].row_state.load(), StateNumber(WorkerState::Done));
   std::u16string cell = view->Cell(kColumnStatus, 1);
   EXPECT_EQ(cell.substr(0, c.final_prefix.size()), c.final_prefix);
 }

@@ -74,10 +74,10 @@ class AcrossAReset : public ::testing::Test {
         case Kind::Delete:
           return RunDeleteWorker(world.Env(), WorkerJob(f), log.Reporter());
       }
-      return -1;
+      return static_cast<WorkerState>(-1);
     });
     Outcome outcome{log.All().back(), world.Now(), scale.Connections().size()};
-    if (kind == Kind::Send && outcome.last.state == Done) {
+    if (kind == Kind::Send && outcome.last.state == WorkerState::Done) {
       for (uint32_t n = 1; n <= kRecords; ++n) {
         EXPECT_TRUE(scale.Tables().Record(kTable, n).has_value()) << "record " << n;
       }
@@ -95,9 +95,9 @@ TEST_F(AcrossAReset, EachAttemptFailsAtOnceAndTheReconnectRulesApply) {
     Report last;           // the final report with the fault
     uint64_t connections;  // with the fault
   } cases[] = {
-      {"send", Kind::Send, {Done, 1000, 3}, 2},
-      {"receive", Kind::Receive, {Done, 0, 3}, 2},
-      {"delete: no reconnection", Kind::Delete, {TransferFailed, 0, 2}, 1},
+      {"send", Kind::Send, {WorkerState::Done, 1000, 3}, 2},
+      {"receive", Kind::Receive, {WorkerState::Done, 0, 3}, 2},
+      {"delete: no reconnection", Kind::Delete, {WorkerState::TransferFailed, 0, 2}, 1},
   };
   for (const auto& c : cases) {
     const Outcome sound = Run(c.kind, "");

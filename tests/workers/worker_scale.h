@@ -23,7 +23,7 @@
 namespace veltrax::testing {
 
 struct Report {
-  int32_t state;
+  WorkerState state;
   int32_t progress;
   int32_t count;
   bool operator==(const Report& o) const {
@@ -32,7 +32,7 @@ struct Report {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Report& r) {
-  return os << "{" << r.state << ", " << r.progress << ", " << r.count << "}";
+  return os << "{" << StateNumber(r.state) << ", " << r.progress << ", " << r.count << "}";
 }
 
 // Records every report; answer decides what each returns (1 by default).
@@ -41,7 +41,7 @@ class ReportLog {
   std::function<int(const Report&)> answer = [](const Report&) { return 1; };
 
   WorkerReporter Reporter() {
-    return [this](int32_t state, int32_t progress, int32_t count) {
+    return [this](WorkerState state, int32_t progress, int32_t count) {
       Report r{state, progress, count};
       std::lock_guard<std::mutex> guard(lock_);
       reports_.push_back(r);
@@ -52,8 +52,8 @@ class ReportLog {
     std::lock_guard<std::mutex> guard(lock_);
     return reports_;
   }
-  std::vector<int32_t> States() {
-    std::vector<int32_t> states;
+  std::vector<WorkerState> States() {
+    std::vector<WorkerState> states;
     for (const Report& r : All()) states.push_back(r.state);
     return states;
   }

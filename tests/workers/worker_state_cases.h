@@ -92,7 +92,7 @@ struct StateCase {
   bool lan;
   File file;
   const char* fault;  // on the scale (LAN) or the relay (WAN), joined by commas; "" for none
-  int32_t state;
+  WorkerState state;
   std::u16string status_prefix;  // the seconds that follow vary
   // WAN: what the slot names.
   const char* host = "localhost";
@@ -153,12 +153,13 @@ inline void SetUpFiles(const StateCase& c, const TempDir& dir, ScaleJobFields& f
 // What a case's job ended with, as a one-row job's outcome tells it.
 template <typename Outcome>
 void CheckOutcome(const StateCase& c, const Outcome& out) {
-  EXPECT_EQ(out.row_state, c.state);
+  EXPECT_EQ(out.row_state, StateNumber(c.state));
   EXPECT_EQ(out.status.substr(0, c.status_prefix.size()), c.status_prefix);
-  const std::string state = std::to_string(c.state);
+  const std::string state = std::to_string(StateNumber(c.state));
   EXPECT_EQ(out.result_key, std::u16string(state.begin(), state.end()));
-  EXPECT_EQ(out.final_result, c.state == Done ? 0 : -1);
-  EXPECT_EQ(out.modal, c.state == Done ? platform::ModalResult::Ok : platform::ModalResult::Cancel);
+  EXPECT_EQ(out.final_result, c.state == WorkerState::Done ? 0 : -1);
+  EXPECT_EQ(out.modal, c.state == WorkerState::Done ? platform::ModalResult::Ok
+                                                    : platform::ModalResult::Cancel);
 }
 
 // Every case, LAN and WAN.
@@ -167,59 +168,73 @@ inline const std::vector<StateCase>& Cases() {
     const Kind S = Kind::Send, R = Kind::Receive, D = Kind::Delete;
     std::vector<StateCase> v = {
         // LAN
-        {"SendDone", S, true, File::Items773, "", Done, u"下发成功, 17 条("},
-        {"SendOrDeleteDone", Kind::SendOrDelete, true, File::Items773, "", Done,
+        {"SendDone", S, true, File::Items773, "", WorkerState::Done, u"下发成功, 17 条("},
+        {"SendOrDeleteDone", Kind::SendOrDelete, true, File::Items773, "", WorkerState::Done,
          u"删除成功, 17 条("},
-        {"SendFileOpenError", S, true, File::Missing, "", FileOpenError, u"文件打开异常"},
-        {"SendRefused", S, true, File::Items773, "refuse", ConnectError, u"连接异常"},
-        {"SendRejected", S, true, File::Items773, "reject=2", TransferFailed, u"下发失败"},
-        {"SendPartialBlock", S, true, File::Partial, "", TransferFailed, u"下发失败"},
-        {"SendCountMismatch", S, true, File::OneFrameShort, "", TransferFailed, u"下发失败"},
+        {"SendFileOpenError", S, true, File::Missing, "", WorkerState::FileOpenError,
+         u"文件打开异常"},
+        {"SendRefused", S, true, File::Items773, "refuse", WorkerState::ConnectError, u"连接异常"},
+        {"SendRejected", S, true, File::Items773, "reject=2", WorkerState::TransferFailed,
+         u"下发失败"},
+        {"SendPartialBlock", S, true, File::Partial, "", WorkerState::TransferFailed, u"下发失败"},
+        {"SendCountMismatch", S, true, File::OneFrameShort, "", WorkerState::TransferFailed,
+         u"下发失败"},
         {"SendOrDeleteRejected", Kind::SendOrDelete, true, File::Items773, "reject=1",
-         TransferFailed, u"删除失败"},
-        {"ReceiveDone", R, true, File::None, "", Done, u"回收成功!(3 条,"},
-        {"ReceiveFileOpenError", R, true, File::None, "", FileOpenError, u"文件打开异常"},
-        {"ReceiveRefused", R, true, File::None, "refuse", ConnectError, u"连接异常"},
+         WorkerState::TransferFailed, u"删除失败"},
+        {"ReceiveDone", R, true, File::None, "", WorkerState::Done, u"回收成功!(3 条,"},
+        {"ReceiveFileOpenError", R, true, File::None, "", WorkerState::FileOpenError,
+         u"文件打开异常"},
+        {"ReceiveRefused", R, true, File::None, "refuse", WorkerState::ConnectError, u"连接异常"},
         // Five 500 ms attempts on each of six connections: the budget of 5.
-        {"ReceiveSilentAfterTheReconnectBudget", R, true, File::None, "silent", TransferFailed,
-         u"回收失败"},
-        {"DeleteDone", D, true, File::DeleteTwelve, "", Done, u"删除成功!("},
+        {"ReceiveSilentAfterTheReconnectBudget", R, true, File::None, "silent",
+         WorkerState::TransferFailed, u"回收失败"},
+        {"DeleteDone", D, true, File::DeleteTwelve, "", WorkerState::Done, u"删除成功!("},
         // A refusing status still acknowledges a delete order.
-        {"DeleteRejectedStillDone", D, true, File::DeleteTwelve, "reject=2", Done, u"删除成功!("},
-        {"DeleteFileOpenError", D, true, File::Missing, "", FileOpenError, u"文件打开异常"},
-        {"DeleteRefused", D, true, File::DeleteTwelve, "refuse", ConnectError, u"连接异常"},
-        {"DeleteSilent", D, true, File::DeleteTwelve, "silent", TransferFailed, u"删除失败"},
-        {"DeletePartialBlock", D, true, File::DeletePartial, "", TransferFailed, u"删除失败"},
-        {"DeleteCountMismatch", D, true, File::DeleteOneShort, "", TransferFailed, u"删除失败"},
+        {"DeleteRejectedStillDone", D, true, File::DeleteTwelve, "reject=2", WorkerState::Done,
+         u"删除成功!("},
+        {"DeleteFileOpenError", D, true, File::Missing, "", WorkerState::FileOpenError,
+         u"文件打开异常"},
+        {"DeleteRefused", D, true, File::DeleteTwelve, "refuse", WorkerState::ConnectError,
+         u"连接异常"},
+        {"DeleteSilent", D, true, File::DeleteTwelve, "silent", WorkerState::TransferFailed,
+         u"删除失败"},
+        {"DeletePartialBlock", D, true, File::DeletePartial, "", WorkerState::TransferFailed,
+         u"删除失败"},
+        {"DeleteCountMismatch", D, true, File::DeleteOneShort, "", WorkerState::TransferFailed,
+         u"删除失败"},
         // WAN, through the relay
-        {"WanSendDone", S, false, File::Items773, "", Done, u"下发成功, 17 条("},
-        {"WanReceiveDone", R, false, File::None, "", Done, u"回收成功!(3 条,"},
-        {"WanDeleteDone", D, false, File::DeleteTwelve, "", Done, u"删除成功!("},
-        {"WanSendHostLookupFailed", S, false, File::Items773, "", HostLookupFailed, u"域名解析失败",
-         "no-relay.invalid"},
-        {"WanReceiveHostLookupFailed", R, false, File::None, "", HostLookupFailed, u"域名解析失败",
-         "no-relay.invalid"},
-        {"WanSendUnknownId", S, false, File::Items773, "", NotRegistered, u"无注册信息",
-         "localhost", kScaleId + 1},
-        {"WanDeleteLogin4", D, false, File::DeleteTwelve, "login=4", NotRegistered, u"无注册信息"},
-        {"WanSendWrongPassword", S, false, File::Items773, "", WrongPassword, u"密码错误",
-         "localhost", kScaleId, "Kq7wrong"},
-        {"WanReceiveLogin5", R, false, File::None, "login=5", WrongPassword, u"密码错误"},
-        {"WanSendSilentRelay", S, false, File::Items773, "silent", CommError, u"通讯异常"},
-        {"WanDeleteSilentRelay", D, false, File::DeleteTwelve, "silent", CommError, u"通讯异常"},
-        {"WanSendLoginAttemptsRunOut", S, false, File::Items773, "login=6", ConnectError,
-         u"连接异常"},
-        {"WanReceiveLoginAttemptsRunOut", R, false, File::None, "login=6", ConnectError,
-         u"连接异常"},
-        {"WanDeleteLoginAttemptsRunOut", D, false, File::DeleteTwelve, "login=6", ConnectError,
-         u"连接异常"},
+        {"WanSendDone", S, false, File::Items773, "", WorkerState::Done, u"下发成功, 17 条("},
+        {"WanReceiveDone", R, false, File::None, "", WorkerState::Done, u"回收成功!(3 条,"},
+        {"WanDeleteDone", D, false, File::DeleteTwelve, "", WorkerState::Done, u"删除成功!("},
+        {"WanSendHostLookupFailed", S, false, File::Items773, "", WorkerState::HostLookupFailed,
+         u"域名解析失败", "no-relay.invalid"},
+        {"WanReceiveHostLookupFailed", R, false, File::None, "", WorkerState::HostLookupFailed,
+         u"域名解析失败", "no-relay.invalid"},
+        {"WanSendUnknownId", S, false, File::Items773, "", WorkerState::NotRegistered,
+         u"无注册信息", "localhost", kScaleId + 1},
+        {"WanDeleteLogin4", D, false, File::DeleteTwelve, "login=4", WorkerState::NotRegistered,
+         u"无注册信息"},
+        {"WanSendWrongPassword", S, false, File::Items773, "", WorkerState::WrongPassword,
+         u"密码错误", "localhost", kScaleId, "Kq7wrong"},
+        {"WanReceiveLogin5", R, false, File::None, "login=5", WorkerState::WrongPassword,
+         u"密码错误"},
+        {"WanSendSilentRelay", S, false, File::Items773, "silent", WorkerState::CommError,
+         u"通讯异常"},
+        {"WanDeleteSilentRelay", D, false, File::DeleteTwelve, "silent", WorkerState::CommError,
+         u"通讯异常"},
+        {"WanSendLoginAttemptsRunOut", S, false, File::Items773, "login=6",
+         WorkerState::ConnectError, u"连接异常"},
+        {"WanReceiveLoginAttemptsRunOut", R, false, File::None, "login=6",
+         WorkerState::ConnectError, u"连接异常"},
+        {"WanDeleteLoginAttemptsRunOut", D, false, File::DeleteTwelve, "login=6",
+         WorkerState::ConnectError, u"连接异常"},
     };
     for (StateCase& c : v)
       c.receive_into_missing_folder = std::string(c.name) == "ReceiveFileOpenError";
     // The relay's answer is late, so the counter jumps while the worker
     // waits for it; the attempt after it finds 10 s gone.
-    StateCase timeout{"WanSendTimeout",   S,       false,  File::Items773,
-                      "login=6,late=100", Timeout, u"超时"};
+    StateCase timeout{"WanSendTimeout",     S,      false, File::Items773, "login=6,late=100",
+                      WorkerState::Timeout, u"超时"};
     timeout.make_ten_seconds_pass = true;
     v.push_back(timeout);
     StateCase receive_timeout = timeout;

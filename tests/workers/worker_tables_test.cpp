@@ -41,7 +41,7 @@ class WorkersOnSim : public ::testing::Test {
 
   ScaleJobFields Fields() { return LanFields(port_); }
 
-  int32_t Send(const std::string& file, int32_t frames) {
+  WorkerState Send(const std::string& file, int32_t frames) {
     dir_.Write("frames.tmp", file);
     ScaleJobFields f = Fields();
     f.file_path = dir_.File("frames.tmp");
@@ -50,7 +50,7 @@ class WorkersOnSim : public ::testing::Test {
     return world_.Run([&] { return RunSendWorker(world_.Env(), WorkerJob(f), log.Reporter()); });
   }
 
-  int32_t Delete(const std::string& file, int32_t frames) {
+  WorkerState Delete(const std::string& file, int32_t frames) {
     dir_.Write("delete.tmp", file);
     ScaleJobFields f = Fields();
     f.file_path = dir_.File("delete.tmp");
@@ -93,17 +93,17 @@ TEST_F(WorkersOnSim, SentRecordsComeBackAndDeletedOnesAreGone) {
   for (uint32_t number : {5u, 6u, 9u}) {
     file += OneRecordBlock(kTable1208, kSize1208, number, OpWrite, uint8_t(number * 3));
   }
-  ASSERT_EQ(Send(file, 3), Done);
+  ASSERT_EQ(Send(file, 3), WorkerState::Done);
 
   Report last{};
   std::u16string lines = u"5:868:15\r\n6:868:18\r\n9:868:27\r\n";
   EXPECT_EQ(Receive(kTable1208, &last, number_size_last), Utf16LeBytes(lines, true));
-  EXPECT_EQ(last, (Report{Done, 0, 3}));
+  EXPECT_EQ(last, (Report{WorkerState::Done, 0, 3}));
 
-  ASSERT_EQ(Delete(OneRecordBlock(kTable1208, 4, 6, OpDelete, 0), 1), Done);
+  ASSERT_EQ(Delete(OneRecordBlock(kTable1208, 4, 6, OpDelete, 0), 1), WorkerState::Done);
   EXPECT_EQ(Receive(kTable1208, &last, number_size_last),
             Utf16LeBytes(u"5:868:15\r\n9:868:27\r\n", true));
-  EXPECT_EQ(last, (Report{Done, 0, 2}));
+  EXPECT_EQ(last, (Report{WorkerState::Done, 0, 2}));
 }
 
 TEST_F(WorkersOnSim, BlocksComeBackByteForByte) {
@@ -113,11 +113,11 @@ TEST_F(WorkersOnSim, BlocksComeBackByteForByte) {
     file += OneRecordBlock(1999, 4 + 1024, block, OpWrite, uint8_t(block + 1));
     expected += std::string(1024, char(block + 1));
   }
-  ASSERT_EQ(Send(file, 20), Done);
+  ASSERT_EQ(Send(file, 20), WorkerState::Done);
 
   Report last{};
   EXPECT_EQ(Receive(1999, &last), expected);
-  EXPECT_EQ(last, (Report{Done, 0, 20}));
+  EXPECT_EQ(last, (Report{WorkerState::Done, 0, 20}));
 }
 
 }  // namespace

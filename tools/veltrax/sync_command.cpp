@@ -99,7 +99,7 @@ std::set<int> DoneScales(int result, const CallSummary& report, const std::vecto
   }
   std::set<int> done;
   for (const RowSummary& row : report.rows) {
-    if (!row.final || row.state != Done) continue;
+    if (!row.final || row.state != StateNumber(WorkerState::Done)) continue;
     const int n = std::atoi(row.scale.c_str());
     if (std::find(scales.begin(), scales.end(), n) != scales.end()) done.insert(n);
   }

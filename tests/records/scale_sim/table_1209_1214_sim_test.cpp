@@ -48,12 +48,12 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
     f.file_path = dir_.File("frames.tmp");
     f.frame_count = frames;
     ReportLog sent;
-    EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(f), sent.Reporter()), Done);
+    EXPECT_EQ(RunSendWorker(TestEnv(), WorkerJob(f), sent.Reporter()), WorkerState::Done);
 
     f.dest_file_name = dir_.File("out.txt");
     ReportLog received;
     RunReceiveWorker(TestEnv(), WorkerJob(f), received.Reporter());
-    EXPECT_EQ(received.All().back(), (Report{Done, 0, frames}));
+    EXPECT_EQ(received.All().back(), (Report{WorkerState::Done, 0, frames}));
     return dir_.Read("out.txt");
   }
 

@@ -60,7 +60,7 @@ struct StopCase {
   const char* name;
   ReportKind kind;
   // Runs the worker through a seam whose reports go to the dialog.
-  int32_t (*run)(platform::Env&, const WorkerJob&, const WorkerReporter&);
+  WorkerRun run;
   std::u16string running_prefix;  // the text the row keeps
 };
 
@@ -113,12 +113,12 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
     EXPECT_TRUE(progressed);
     job.View().PressButton();
   });
-  std::atomic<int32_t> final_state{-1};
+  std::atomic<WorkerState> final_state{static_cast<WorkerState>(-1)};
   std::atomic<int32_t> reports_after_stop{0};
   const JobOutcome out = job.Run(fields, [&](const WorkerJob& worker_job) {
     const uint32_t start = platform::SystemEnv().TickCount();
     final_state = c.run(platform::SystemEnv(), worker_job,
-                        [&](int32_t state, int32_t progress, int32_t count) {
+                        [&](WorkerState state, int32_t progress, int32_t count) {
                           const int applied = job.DrawnJob().reporter->Report(
                               c.kind, state, progress, 1, start, count, fields.data_type);
                           if (applied == 0) ++reports_after_stop;
@@ -127,9 +127,9 @@ TEST_P(StopMidTransfer, WorkerEndsUserStoppedAndTheRowKeepsItsLastText) {
   });
   presser.join();
 
-  EXPECT_EQ(final_state.load(), UserStopped);
+  EXPECT_EQ(final_state.load(), WorkerState::UserStopped);
   EXPECT_EQ(reports_after_stop.load(), 2) << "the refused progress report and UserStopped";
-  EXPECT_EQ(out.row_state, Transferring);
+  EXPECT_EQ(out.row_state, StateNumber(WorkerState::Transferring));
   EXPECT_EQ(Head(out.status, c.running_prefix), c.running_prefix);
   EXPECT_EQ(out.final_result, 99);
   EXPECT_LT(sim.Scale(1).GetCounters().frames, kTotal) << "the worker stopped before the end";
@@ -164,12 +164,12 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   std::atomic<bool> dialog_gone{false};
   std::atomic<int> late_reports{0};
   std::atomic<int> late_reports_applied{0};
-  std::atomic<int32_t> final_state{-1};
+  std::atomic<WorkerState> final_state{static_cast<WorkerState>(-1)};
   const std::shared_ptr<RowStateReporter> reporter = job->DrawnJob().reporter;
   std::thread worker([&] {
     const uint32_t start = platform::SystemEnv().TickCount();
     final_state = RunSendWorker(
-        platform::SystemEnv(), slot, [&](int32_t state, int32_t progress, int32_t count) {
+        platform::SystemEnv(), slot, [&](WorkerState state, int32_t progress, int32_t count) {
           // Taken first: a report that began before the dialog went may apply.
           const bool late = dialog_gone;
           const int applied =
@@ -178,7 +178,9 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
           return applied;
         });
   });
-  ASSERT_TRUE(WaitUntil([&] { return job->DrawnJob().rows[1].row_state.load() == Transferring; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return job->DrawnJob().rows[1].row_state.load() == StateNumber(WorkerState::Transferring);
+  }));
   job->View().PressButton();
   job->Dialog().ProcessPendingEvents();
   ASSERT_TRUE(job->DrawnJob().stop_requested.load());
@@ -186,7 +188,7 @@ TEST(StopThenCallReturns, LateReportsFindNoDialog) {
   dialog_gone = true;
   worker.join();
 
-  EXPECT_EQ(final_state.load(), UserStopped);
+  EXPECT_EQ(final_state.load(), WorkerState::UserStopped);
   EXPECT_EQ(late_reports.load(), 2) << "the first acknowledgement's progress, then UserStopped";
   EXPECT_EQ(late_reports_applied.load(), 0);
   EXPECT_EQ(sim.Scale(1).GetCounters().frames, 1u) << "no block after the stop was seen";
@@ -220,7 +222,7 @@ TEST(SimProgramJobs, SentItemsComeBackFromTheProgram) {
   {
     OneRowJob job;
     const JobOutcome out = job.Run(send, ReportKind::Send);
-    EXPECT_EQ(out.row_state, Done);
+    EXPECT_EQ(out.row_state, StateNumber(WorkerState::Done));
     EXPECT_EQ(Head(out.status, u"下发成功, 3 条("), u"下发成功, 3 条(");
   }
   ScaleJobFields receive = LanJob(port);
@@ -229,7 +231,7 @@ TEST(SimProgramJobs, SentItemsComeBackFromTheProgram) {
   {
     OneRowJob job;
     const JobOutcome out = job.Run(receive, ReportKind::Receive);
-    EXPECT_EQ(out.row_state, Done);
+    EXPECT_EQ(out.row_state, StateNumber(WorkerState::Done));
     EXPECT_EQ(Head(out.status, u"回收成功!(3 条,"), u"回收成功!(3 条,");
   }
   // A byte-order mark and three CR LF ended lines, in number order.
