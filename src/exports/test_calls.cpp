@@ -6,7 +6,6 @@
 #include "exports/library_state.h"
 #include "exports/test_messages.h"
 #include "exports/transfer_call.h"
-#include "exports/transfer_calls.h"
 
 namespace veltrax {
 namespace {

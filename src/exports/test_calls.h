@@ -1,6 +1,6 @@
 // The test functions beneath the exported ones, each on the Env it is
 // handed: each shows its message boxes there, and the transfer variants then
-// run their call on it (transfer_calls.h). They may throw; the exported
+// run their call on it (transfer_call.h). They may throw; the exported
 // functions catch.
 #pragma once
 

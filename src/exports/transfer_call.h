@@ -1,6 +1,8 @@
-// The course that the four transfer functions share: application folder,
-// the job and its dialog, language, address files, job start, modal run,
-// result.
+// The transfer calls beneath the exported functions, and the course they
+// share: application folder, the job and its dialog, language, address
+// files, job start, modal run, result. Each call runs on the Env it is
+// handed: the exported functions hand them the system's, a simulated host
+// the simulated one. The calls may throw; the exported functions catch.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,16 @@
 
 #include "controller/job.h"
 #include "controller/transfer_dialog.h"
+#include "platform/env.h"
 
 namespace veltrax {
+
+int32_t SendCall(platform::Env& env, const char* list, int32_t data_type, const char* file,
+                 int32_t format, int32_t delete_flag, bool or_delete);
+int32_t RecvCall(platform::Env& env, int32_t scale_no, int32_t data_type, int32_t from_no,
+                 int32_t to_no, const char* dest);
+int32_t DeleteCall(platform::Env& env, const char* list, int32_t data_type, int32_t from_no,
+                   int32_t to_no);
 
 // start runs the job start on the call's job and dialog and returns 0 or a
 // start code. reads_sell_by_date: the send calls read config.ini's

@@ -6,7 +6,6 @@
 #include "exports/library_state.h"
 #include "exports/test_calls.h"
 #include "exports/transfer_call.h"
-#include "exports/transfer_calls.h"
 #include "platform/path_separator.h"
 #include "platform/system_env.h"
 #include "veltrax.h"

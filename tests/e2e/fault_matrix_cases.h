@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "exports/transfer_calls.h"
+#include "exports/transfer_call.h"
 #include "platform/env_wrapper.h"
 #include "platform/utf.h"
 #include "protocol/byte_order.h"

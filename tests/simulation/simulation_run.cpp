@@ -11,7 +11,7 @@
 #include <regex>
 #include <thread>
 
-#include "exports/transfer_calls.h"
+#include "exports/transfer_call.h"
 #include "handoff/worker_state.h"
 #include "platform/profile_ini.h"
 #include "platform/sim/sim_env.h"

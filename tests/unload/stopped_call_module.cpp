@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "exports/transfer_calls.h"
+#include "exports/transfer_call.h"
 #include "platform/headless_view.h"
 #include "support/fast_ticks.h"
 #include "veltrax.h"

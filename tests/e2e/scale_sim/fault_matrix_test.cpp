@@ -11,7 +11,7 @@
 
 #include "e2e/fault_matrix_cases.h"
 #include "e2e/scale_sim/table_jobs.h"
-#include "exports/transfer_calls.h"
+#include "exports/transfer_call.h"
 #include "platform/system_env.h"
 #include "scale_sim/support/simulated_scales.h"
 #include "support/recorder_view.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e/scale_sim/table_jobs.h"
-#include "exports/transfer_calls.h"
+#include "exports/transfer_call.h"
 #include "protocol/byte_order.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "e2e/scale_sim/table_jobs.h"
-#include "exports/transfer_calls.h"
+#include "exports/transfer_call.h"
 #include "scale_sim/support/item_lines.h"
 #include "support/clock_guard.h"
 #include "support/record_bytes.h"
