@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/env.h"
 #include "platform/system_env.h"
 #include "settings/address_book.h"
 #include "veltrax/app_folder.h"
@@ -13,13 +13,14 @@
 namespace veltrax::tool {
 
 struct AddressBooks {
-  explicit AddressBooks(const std::string& app_dir)
+  // The books are read through env, which outlives them.
+  AddressBooks(platform::Env& env, const std::string& app_dir)
       : folder(WithSeparator(app_dir)),
-        has_second(platform::FileExists(platform::SystemEnv().AnsiToUtf16(folder) +
-                                        u"ScaleAddress_new.ini")),
-        book(platform::SystemEnv(), platform::SystemEnv().AnsiToUtf16(folder) + u"ScaleAddress.ini",
-             has_second ? platform::SystemEnv().AnsiToUtf16(folder) + u"ScaleAddress_new.ini"
-                        : std::u16string()) {}
+        has_second(env.FileExists(env.AnsiToUtf16(folder) + u"ScaleAddress_new.ini")),
+        book(env, env.AnsiToUtf16(folder) + u"ScaleAddress.ini",
+             has_second ? env.AnsiToUtf16(folder) + u"ScaleAddress_new.ini" : std::u16string()) {}
+  explicit AddressBooks(const std::string& app_dir)
+      : AddressBooks(platform::SystemEnv(), app_dir) {}
 
   // "ScaleAddress.ini [and ScaleAddress_new.ini] in FOLDER".
   std::string Files() const {

@@ -479,7 +479,9 @@ int main(int argc, char** argv) {
     case CommandKind::Diff: {
       const SyncIo io{[](const Command& c, CallSummary* r) { return RunJob(c, r); }, WriteOut,
                       WriteErr};
-      Leave(command.kind == CommandKind::Sync ? RunSync(command, io) : RunDiff(command, io));
+      veltrax::platform::Env& env = veltrax::platform::SystemEnv();
+      Leave(command.kind == CommandKind::Sync ? RunSync(env, command, io)
+                                              : RunDiff(env, command, io));
     }
     default: {
       const int result = RunJob(command);

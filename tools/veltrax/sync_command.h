@@ -2,30 +2,25 @@
 // a host data file that differ from what it was last known to hold, and
 // loses the records the file no longer has; built on the exported send and
 // delete calls, with what each scale holds recorded only once it
-// acknowledged it.
+// acknowledged it. A sync is planned (sync_plan.h), executed
+// (sync_execute.h), recorded (sync_record.h, sync_state.h) and reported
+// (sync_report.h); everything it asks of the system goes through the Env
+// and the SyncIo it is handed.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "veltrax/call_summary.h"
+#include "platform/env.h"
 #include "veltrax/options.h"
+#include "veltrax/sync_io.h"
 
 namespace veltrax::tool {
-
-struct SyncIo {
-  // Runs one job through the exported functions with the tool's view and
-  // fills the report; returns the library's result.
-  std::function<int(const Command&, CallSummary*)> run_job;
-  std::function<void(const std::string&)> out;  // standard output
-  std::function<void(const std::string&)> err;  // standard error
-};
 
 inline constexpr int kExitSyncLocked = 16;
 
 // The exit code (docs/cli.md). The application folder is prepared already.
-int RunSync(const Command& command, const SyncIo& io);
-int RunDiff(const Command& command, const SyncIo& io);
+int RunSync(platform::Env& env, const Command& command, const SyncIo& io);
+int RunDiff(platform::Env& env, const Command& command, const SyncIo& io);
 
 std::string SyncHelpText(const std::string& command);
 

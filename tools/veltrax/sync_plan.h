@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "veltrax/sync_records.h"
+#include "veltrax/sync_runs.h"
 #include "veltrax/sync_state.h"
 
 namespace veltrax::tool {
@@ -65,16 +66,5 @@ SyncPlan PlanSync(int table, const FileRecords& file, const std::vector<ScaleSta
 // (send, with added and changed counted) and what it holds that the file
 // has not (remove).
 ScalePlan CompareWithState(const FileRecords& file, const ScaleState& state);
-
-// The runs of consecutive numbers of these numbered keys, ascending.
-std::vector<std::pair<uint32_t, uint32_t>> NumberRuns(const std::vector<std::string>& keys);
-
-// The delete calls of removed keys: one per run of consecutive numbers, so
-// no delete order goes to a number that was not removed.
-struct DeleteRun {
-  uint32_t from = 0, to = 0;
-  std::vector<std::string> keys;  // the removed keys inside
-};
-std::vector<DeleteRun> DeleteRuns(const std::vector<std::string>& remove);
 
 }  // namespace veltrax::tool

@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
 #include "records/host_data_file.h"
+#include "veltrax/sync_tables.h"
 
 namespace veltrax::tool {
-
-// The tables a sync takes: text host files whose records a scale keeps by
-// number (sent and deleted by number) or by key (1216: cleared and sent
-// whole).
-std::vector<int> SyncTables();
-bool IsSyncTable(int table);
-// 1216: records by their three-part key; deleted only as a whole table.
-bool IsKeyedTable(int table);
 
 struct FileRecord {
   uint32_t number = 0;  // numbered tables: the record number
@@ -41,15 +35,16 @@ struct FileRecords {
 };
 
 // Converts file as a send of table would (the application folder's
-// settings); app_dir: an existing folder with its tmp/.
-FileRecords ReadFileRecords(const std::string& app_dir, const std::string& file, int table);
+// settings) on env; app_dir: an existing folder with its tmp/.
+FileRecords ReadFileRecords(platform::Env& env, const std::string& app_dir, const std::string& file,
+                            int table);
 
 // The key of a sent record of table ("" when the record is too short).
 std::string RecordKey(int table, const std::string& record);
 
 // Writes a host data file of the lines of these records, in the file's
 // encoding, each with its line end. False when it cannot be written.
-bool WriteHostLines(const std::string& path, const FileRecords& from,
+bool WriteHostLines(platform::Env& env, const std::string& path, const FileRecords& from,
                     const std::vector<std::string>& keys);
 
 // Frames a send of count records takes.

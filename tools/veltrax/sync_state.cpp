@@ -4,11 +4,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/system_env.h"
+#include "platform/path_separator.h"
 #include "veltrax/app_folder.h"
 #include "veltrax/sync_digest.h"
-#include "veltrax/sync_records.h"
+#include "veltrax/sync_tables.h"
 
 namespace veltrax::tool {
 namespace {
@@ -37,7 +36,9 @@ bool ValidDigest(const std::string& digest) {
 
 // A record number (0..4294967295), or table 1216's three numbers.
 bool ValidKey(const std::string& key, int table) {
-  if (IsKeyedTable(table)) return key.find_first_not_of("0123456789.") == std::string::npos;
+  if (SyncKeyOf(table) == records::SyncKey::KeyTriple) {
+    return key.find_first_not_of("0123456789.") == std::string::npos;
+  }
   uint32_t number = 0;
   const auto [stop, error] = std::from_chars(key.data(), key.data() + key.size(), number);
   return error == std::errc() && stop == key.data() + key.size();
@@ -124,12 +125,11 @@ ScaleState ParseScaleState(const std::string& text) {
   return state;
 }
 
-ScaleState LoadScaleState(const std::string& app_dir, int scale, int table,
+ScaleState LoadScaleState(platform::Env& env, const std::string& app_dir, int scale, int table,
                           const std::string& address, int port) {
   std::string text;
   ScaleState state;
-  if (!platform::ReadWholeFile(platform::SystemEnv().AnsiToUtf16(StatePath(app_dir, scale, table)),
-                               text)) {
+  if (!env.ReadWholeFile(env.AnsiToUtf16(StatePath(app_dir, scale, table)), text)) {
     state.why_unknown = "no sync has recorded what it holds";
   } else {
     state = ParseScaleState(text);
@@ -151,16 +151,14 @@ ScaleState LoadScaleState(const std::string& app_dir, int scale, int table,
   return state;
 }
 
-bool SaveScaleState(const std::string& app_dir, const ScaleState& state) {
-  const std::u16string path =
-      platform::SystemEnv().AnsiToUtf16(StatePath(app_dir, state.scale, state.table));
+bool SaveScaleState(platform::Env& env, const std::string& app_dir, const ScaleState& state) {
+  const std::u16string path = env.AnsiToUtf16(StatePath(app_dir, state.scale, state.table));
   if (!state.known) {
-    (void)platform::DeleteFileAt(path);
-    return !platform::FileExists(path);
+    (void)env.DeleteFileAt(path);
+    return !env.FileExists(path);
   }
-  if (!platform::CreateFolder(platform::SystemEnv().AnsiToUtf16(StateFolder(app_dir))))
-    return false;
-  return platform::ReplaceFileContents(path, StateText(state));
+  if (!env.CreateFolder(env.AnsiToUtf16(StateFolder(app_dir)))) return false;
+  return env.ReplaceFileContents(path, StateText(state));
 }
 
 }  // namespace veltrax::tool

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "platform/env.h"
+
 namespace veltrax::tool {
 
 // The digest of a record the scale may hold with contents nobody knows.
@@ -30,7 +32,7 @@ std::string StatePath(const std::string& app_dir, int scale, int table);
 // The state of scale and table for the scale's current address and port;
 // not known (with the reason) when there is none, it is damaged, or it was
 // made for another address or port.
-ScaleState LoadScaleState(const std::string& app_dir, int scale, int table,
+ScaleState LoadScaleState(platform::Env& env, const std::string& app_dir, int scale, int table,
                           const std::string& address, int port);
 
 // The file's text, and its reading; ParseScaleState leaves known false with
@@ -40,6 +42,6 @@ ScaleState ParseScaleState(const std::string& text);
 
 // Replaces the scale's file whole (a state that is not known removes it).
 // False when it could not be written.
-bool SaveScaleState(const std::string& app_dir, const ScaleState& state);
+bool SaveScaleState(platform::Env& env, const std::string& app_dir, const ScaleState& state);
 
 }  // namespace veltrax::tool
