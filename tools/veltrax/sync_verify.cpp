@@ -6,6 +6,15 @@
 
 namespace veltrax::tool {
 
+void DistrustDisagreements(const ScaleState& recorded, ScaleState* received) {
+  if (!recorded.known || !received->known) return;
+  for (auto& [key, digest] : received->records) {
+    const auto sent = recorded.records.find(key);
+    if (sent == recorded.records.end() || sent->second == kUnknownDigest) continue;
+    if (sent->second != digest) digest = kUnknownDigest;
+  }
+}
+
 ScaleState ReceivedState(platform::Env& env, const Command& command, const SyncTarget& target,
                          const SyncIo& io) {
   ScaleState state;
@@ -26,6 +35,9 @@ ScaleState ReceivedState(platform::Env& env, const Command& command, const SyncT
     if (held.problem.empty()) {
       state.known = true;
       for (const auto& [key, record] : held.records) state.records[key] = record.digest;
+      DistrustDisagreements(LoadScaleState(env, command.app_dir, target.scale, command.table,
+                                           target.address, target.port),
+                            &state);
     } else {
       state.why_unknown = "what --verify received cannot be read back: " + held.problem;
     }
