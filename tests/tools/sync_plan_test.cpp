@@ -114,6 +114,12 @@ TEST(SyncPlan, RemovedRunsAreNeverJoinedAcrossAGap) {
   EXPECT_EQ(plan.calls[2].from, 60u);
   EXPECT_EQ(plan.calls[2].keys.size(), 3u);
   EXPECT_EQ(plan.scales[0].delete_calls, 3);
+
+  // A gap of one number the file still holds: 11 stays on the scale.
+  EXPECT_EQ(DeleteRuns(Keys({10, 12, 13})).size(), 2u);
+  EXPECT_EQ(DeleteRuns(Keys({10, 12, 13})).front().keys, Keys({10}));
+  EXPECT_EQ((NumberRuns(Keys({14, 10, 12, 13}))),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{10, 10}, {12, 14}}));
 }
 
 TEST(SyncPlan, EachFullSendHasItsReasonAndClearsTheTableFirst) {
