@@ -1,6 +1,6 @@
 #include "simulation/sync_host.h"
 
-#include "exports/transfer_calls.h"
+#include "exports/transfer_call.h"
 #include "platform/utf.h"
 #include "platform/view.h"
 #include "settings/address_book.h"
@@ -78,10 +78,10 @@ bool SyncJobView::TakeWarning(const std::u16string& text) {
   return true;
 }
 
-std::vector<tool::RowReport> SyncJobView::Rows() const {
-  std::vector<tool::RowReport> rows;
+std::vector<tool::RowSummary> SyncJobView::Rows() const {
+  std::vector<tool::RowSummary> rows;
   for (int row = 1; row < SimView::Rows(); ++row) {
-    tool::RowReport r;
+    tool::RowSummary r;
     r.scale = platform::Utf16ToUtf8(Cell(0, row));
     r.address = platform::Utf16ToUtf8(Cell(1, row));
     r.port = platform::Utf16ToUtf8(Cell(2, row));
@@ -105,7 +105,7 @@ SyncHost::SyncHost(platform::sim::Scheduler& scheduler, platform::Env& env, Kill
 
 tool::SyncIo SyncHost::Io() {
   tool::SyncIo io;
-  io.run_job = [this](const tool::Command& command, tool::JobReport* report) {
+  io.run_job = [this](const tool::Command& command, tool::CallSummary* report) {
     return RunJob(command, report);
   };
   io.out = [this](const std::string& text) {
@@ -149,7 +149,7 @@ int SyncHost::RunTransfer(const tool::Command& command) {
   }
 }
 
-int SyncHost::RunJob(const tool::Command& command, tool::JobReport* report) {
+int SyncHost::RunJob(const tool::Command& command, tool::CallSummary* report) {
   report->command = NameOf(command.kind);
   if (!killable_.Step()) {
     report->result = VELTRAX_FAILED;

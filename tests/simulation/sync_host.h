@@ -52,7 +52,7 @@ class SyncJobView : public SimView {
   void SetRowOutcome(int row, const platform::RowOutcome& outcome) override;
   bool TakeWarning(const std::u16string& text) override;
   // Rows as the tool's report holds them.
-  std::vector<tool::RowReport> Rows() const;
+  std::vector<tool::RowSummary> Rows() const;
   std::vector<std::string> Warnings() const { return warnings_; }
 
  private:
@@ -75,7 +75,7 @@ class SyncHost {
   const std::vector<int>& JobResults() const { return job_results_; }
 
  private:
-  int RunJob(const tool::Command& command, tool::JobReport* report);
+  int RunJob(const tool::Command& command, tool::CallSummary* report);
   int RunTransfer(const tool::Command& command);
 
   platform::sim::Scheduler& scheduler_;

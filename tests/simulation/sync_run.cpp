@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "exports/transfer_calls.h"
+#include "exports/transfer_call.h"
 #include "platform/sim/sim_env.h"
 #include "platform/sim/sim_network.h"
 #include "platform/system_env.h"
