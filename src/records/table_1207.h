@@ -42,4 +42,11 @@ std::u16string WriteItemLine(const uint8_t* record, size_t size, const LineConte
 // written, -1 (host data file not opened) or -2 (frame file failed).
 int32_t ConvertTable1207(platform::Env& env, const ConverterInput& input);
 
+// A received line (no line end) as the host data line that a send turns
+// into the same item: the 47 columns without the second choice (column 46),
+// which a host line does not carry, and in the standard layout
+// (plu_name2_off false) without Decimal8 to Decimal12 (columns 8 to 12),
+// which its lines lack. A line of fewer columns stays as it is.
+std::u16string HostFormOfItemLine(const std::u16string& received, bool plu_name2_off);
+
 }  // namespace veltrax::records

@@ -119,4 +119,10 @@ inline constexpr auto WriteTable1208Line = WriteColumns<table1208::kReceivedLine
 // does not open, -2 when the frame file cannot be created or written whole.
 inline constexpr auto ConvertTable1208 = ConvertFields<table1208::kHostLine>;
 
+// A received line (no line end) as the host data line that a send turns
+// into the same record: the two short texts move from columns 5 and 6 behind
+// the entries, and the comma behind the last column goes. A line of fewer
+// columns stays as it is.
+std::u16string HostFormOfTable1208Line(const std::u16string& received, bool plu_name2_off);
+
 }  // namespace veltrax::records

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "records/host_form.h"
 #include "records/line_notes.h"
 #include "records/receive_writers.h"
 #include "records/send_codecs.h"
@@ -70,6 +71,12 @@ int32_t ConvertTable1209(platform::Env& env, const ConverterInput& input) {
                              [mode](const HostLine& line, uint8_t* record) {
                                return ParseTable1209Line(line, record, mode);
                              });
+}
+
+std::u16string HostFormOfTable1209Line(const std::u16string& received, bool) {
+  const size_t comma = received.find(u',');
+  if (comma == std::u16string::npos) return received;
+  return received.substr(0, comma + 1) + WithCommas(received.substr(comma + 1));
 }
 
 }  // namespace veltrax::records

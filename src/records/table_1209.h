@@ -42,4 +42,10 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size);
 // does not open, -2 when the frame file cannot be created or written whole.
 int32_t ConvertTable1209(platform::Env& env, const ConverterInput& input);
 
+// A received line (no line end) as the host data line that a send turns
+// into the same record: the number, then the text to the end of the line
+// with its commas as they stand; its line-feed and U+001A marks stay, since
+// a send decodes them. A line without a comma stays as it is.
+std::u16string HostFormOfTable1209Line(const std::u16string& received, bool plu_name2_off);
+
 }  // namespace veltrax::records

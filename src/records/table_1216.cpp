@@ -7,6 +7,7 @@
 #include "protocol/byte_order.h"
 #include "records/escape_marks.h"
 #include "records/frame_packing.h"
+#include "records/host_form.h"
 #include "records/line_notes.h"
 #include "records/receive_writers.h"
 #include "records/received_columns.h"
@@ -119,6 +120,12 @@ int32_t ConvertTable1216(platform::Env& env, const ConverterInput& input) {
   FrameFileWriter writer(env);
   if (!writer.Create(input.frame_path)) return kFrameFileFailed;
   return writer.Finish();
+}
+
+std::u16string HostFormOfTable1216Line(const std::u16string& received, bool) {
+  constexpr int kUtf16TextColumn = 6;
+  const std::u16string text = ColumnsFrom(received, kUtf16TextColumn);
+  return received.substr(0, received.size() - text.size()) + WithCommas(text);
 }
 
 }  // namespace veltrax::records

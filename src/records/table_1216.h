@@ -47,4 +47,10 @@ std::u16string WriteTable1216Line(const uint8_t* record, size_t size, const Line
 // cannot be created or written whole.
 int32_t ConvertTable1216(platform::Env& env, const ConverterInput& input);
 
+// A received line (no line end) as the host data line that a send turns
+// into the same record: the keys, the value and the 8-bit text (which
+// cannot hold a comma) as they stand, then the UTF-16 text to the end of the
+// line with its commas as they stand.
+std::u16string HostFormOfTable1216Line(const std::u16string& received, bool plu_name2_off);
+
 }  // namespace veltrax::records

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "protocol/frame_codes.h"
+#include "records/host_form.h"
 #include "records/received_line.h"
 #include "records/table_1204.h"
 #include "records/table_1207.h"
@@ -62,14 +63,14 @@ constexpr DeleteOrders kNoOrders{};
 constexpr TableInfo kCatalog[] = {
   // code  record size             converter          receive  line writer                   walk                minimum size            delete       delete orders  [whole-table last, send source, sync key, host form]
   {1204, table1204::kRecordSize,       nullptr,          true,  OneLine<WriteTable1204Line>, kByNumber,          table1204::kRecordSize, kRangeOrAll, Numbered(table1204::kRecordSize), UINT32_MAX},
-  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  OneLine<WriteItemLine>,      kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize), kWholeTableLast, kText, SyncKey::Number, true},
-  {1208, table1208::kRecordSize,       ConvertTable1208, true,  OneLine<WriteTable1208Line>, kByNumber,          table1208::kRecordSize, kRangeOrAll, Numbered(table1208::kRecordSize), kWholeTableLast, kText, SyncKey::Number, true},
+  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  OneLine<WriteItemLine>,      kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize), kWholeTableLast, kText, SyncKey::Number, HostFormOfItemLine},
+  {1208, table1208::kRecordSize,       ConvertTable1208, true,  OneLine<WriteTable1208Line>, kByNumber,          table1208::kRecordSize, kRangeOrAll, Numbered(table1208::kRecordSize), kWholeTableLast, kText, SyncKey::Number, HostFormOfTable1208Line},
   // The long texts arrive in any size: the text is what lies behind the number.
-  {1209, table1209::kRecordSize,       ConvertTable1209, true,  OneLine<WriteTable1209Line>, kByNumber,          0,                      kRangeOrAll, Numbered(table1209::kRecordSize), kWholeTableLast, kText, SyncKey::Number, true},
-  {1214, table1214::kRecordSize,       ConvertTable1214, true,  OneLine<WriteTable1214Line>, kByNumber,          table1214::kRecordSize, kRangeOrAll, Numbered(table1214::kRecordSize), kWholeTableLast, kText, SyncKey::Number, true},
+  {1209, table1209::kRecordSize,       ConvertTable1209, true,  OneLine<WriteTable1209Line>, kByNumber,          0,                      kRangeOrAll, Numbered(table1209::kRecordSize), kWholeTableLast, kText, SyncKey::Number, HostFormOfTable1209Line},
+  {1214, table1214::kRecordSize,       ConvertTable1214, true,  OneLine<WriteTable1214Line>, kByNumber,          table1214::kRecordSize, kRangeOrAll, Numbered(table1214::kRecordSize), kWholeTableLast, kText, SyncKey::Number, SameLineAsHostLine},
   {1215, table1215::kRecordSize,       nullptr,          true,  OneLine<WriteTable1215Line>, kByNumber,          table1215::kRecordSize, kRangeOrAll, Numbered(table1215::kRecordSize)},
   // The keyed table is cleared with an all-zero key record.
-  {1216, table1216::kRecordSize,       ConvertTable1216, true,  OneLine<WriteTable1216Line>, WalkKind::KeyTriple, table1216::kRecordSize, kAllOnly,   Numbered(table1216::kRecordSize), kWholeTableLast, kText, SyncKey::KeyTriple, true},
+  {1216, table1216::kRecordSize,       ConvertTable1216, true,  OneLine<WriteTable1216Line>, WalkKind::KeyTriple, table1216::kRecordSize, kAllOnly,   Numbered(table1216::kRecordSize), kWholeTableLast, kText, SyncKey::KeyTriple, HostFormOfTable1216Line},
   {1217, table1217::kRecordSize,       nullptr,          true,  OneLine<WriteTable1217Line>, kByNumber,          table1217::kRecordSize, kNoDelete,   kNoOrders},
   {1218, table1218::kRecordSize,       nullptr,          true,  OneLine<WriteTable1218Line>, kByNumber,          table1218::kRecordSize, kNoDelete,   kNoOrders},
   {1230, table1230::kRecordSize,       nullptr,          true,  OneLine<WriteTable1230Line>, kByNumber,          table1230::kRecordSize, kNoDelete,   kNoOrders},

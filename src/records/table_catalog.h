@@ -20,6 +20,12 @@ namespace veltrax::records {
 using LineWriter = std::u16string (*)(const uint8_t* record, size_t size,
                                       const LineContext& context);
 
+// One received line (no line end) back to the host data line (no line end)
+// that a send turns into the same record: the inverse of the table's
+// converter for the lines of its writer. plu_name2_off as the converter's
+// input has it. Any thread; no state.
+using HostForm = std::u16string (*)(const std::u16string& received, bool plu_name2_off);
+
 // How a receive asks for the table: by record number, by table 1216's
 // three-part key, by the key text of the record before (1992), or by block
 // number (1999).
@@ -71,9 +77,9 @@ struct TableInfo {
   uint32_t whole_table_last = kWholeTableLast;
   SendSource source = SendSource::TextFile;  // read only for a table with convert
   SyncKey sync_key = SyncKey::None;
-  // Its received lines can be written back as a host data file that a send
-  // turns into the same records.
-  bool host_form = false;
+  // Its received lines written back as host data lines that a send turns
+  // into the same records; nullptr: they cannot be.
+  HostForm host_form = nullptr;
 };
 
 // The entry of a table code, or nullptr for a table the system does not

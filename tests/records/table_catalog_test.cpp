@@ -259,7 +259,7 @@ TEST(TableCatalogSync, SyncedTablesAreSentReceivedAndDeletedByTheirKey) {
     EXPECT_NE(t.convert, nullptr);
     EXPECT_EQ(t.source, SendSource::TextFile);
     EXPECT_TRUE(t.receivable);
-    EXPECT_TRUE(t.host_form);
+    EXPECT_NE(t.host_form, nullptr);
     if (t.sync_key == SyncKey::Number) {
       EXPECT_EQ(t.walk, WalkKind::RecordNumber);
       EXPECT_EQ(t.delete_admission, DeleteAdmission::RangeOrAll);
@@ -275,7 +275,7 @@ TEST(TableCatalogSync, SyncedTablesAreSentReceivedAndDeletedByTheirKey) {
                                                {1216, SyncKey::KeyTriple}};
   EXPECT_EQ(synced, expected);
   for (const TableInfo& t : AllTables()) {
-    EXPECT_EQ(t.host_form, t.sync_key != SyncKey::None) << t.data_type;
+    EXPECT_EQ(t.host_form != nullptr, t.sync_key != SyncKey::None) << t.data_type;
   }
 }
 
