@@ -26,11 +26,12 @@
 #include "platform/view.h"
 #include "records/escape_marks.h"
 #include "settings/address_book.h"
+#include "settings/scale_limits.h"
 
 namespace veltrax {
 
 inline constexpr int kPortWhenNone = 3001;
-inline constexpr int kRelayPort = 56666;
+using settings::kRelayPort;
 
 // What the call reads of the library's state and the settings files, once,
 // before the job starts.

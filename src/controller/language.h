@@ -13,14 +13,15 @@
 #include "platform/env.h"
 #include "platform/mem_ini_utf16.h"
 #include "platform/view.h"
+#include "settings/config_ini.h"
 
 namespace veltrax {
 
 inline constexpr char16_t kLanguageFileName[] = u"Language.ini";
 
-inline constexpr int32_t kLanguageChinese = 0;
-inline constexpr int32_t kLanguageEnglish = 1;
-inline constexpr int32_t kLanguageRussian = 2;
+using settings::kLanguageChinese;
+using settings::kLanguageEnglish;
+using settings::kLanguageRussian;
 
 class Language {
  public:

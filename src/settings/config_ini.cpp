@@ -7,8 +7,12 @@
 namespace veltrax::settings {
 namespace {
 
-constexpr int32_t kChinese = 0;
-constexpr int32_t kLastLanguage = 2;
+// The host stores config.ini as UTF-16LE; an 8-bit file decodes to nothing.
+std::u16string LanguageText(platform::Env& env, const std::u16string& app_path) {
+  platform::MemIniUtf16 config;
+  config.LoadFromFile(env, ConfigPath(app_path));
+  return config.ReadString(u"System", u"Language", u"");
+}
 
 }  // namespace
 
@@ -22,13 +26,13 @@ bool ReadSellByDateMode(platform::Env& env, const std::u16string& app_path) {
 }
 
 int32_t ReadLanguageIndex(platform::Env& env, const std::u16string& app_path) {
-  // The host stores config.ini as UTF-16LE; an 8-bit file decodes to nothing
-  // and so gives Chinese.
-  platform::MemIniUtf16 config;
-  config.LoadFromFile(env, ConfigPath(app_path));
-  const int32_t index =
-      ParseInt32(config.ReadString(u"System", u"Language", u"")).value_or(kChinese);
-  return index >= kChinese && index <= kLastLanguage ? index : kChinese;
+  // An 8-bit file, and any value that is no language, gives Chinese.
+  const int32_t index = ParseInt32(LanguageText(env, app_path)).value_or(kLanguageChinese);
+  return index >= kLanguageChinese && index <= kLanguageRussian ? index : kLanguageChinese;
+}
+
+bool ConfigNamesLanguage(platform::Env& env, const std::u16string& app_path) {
+  return !LanguageText(env, app_path).empty();
 }
 
 }  // namespace veltrax::settings

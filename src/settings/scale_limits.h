@@ -16,4 +16,8 @@ inline constexpr int kHighestPort = 65534;
 constexpr bool IsScaleNumber(int number) { return number >= kFirstScale && number <= kLastScale; }
 constexpr bool IsUsablePort(int port) { return port >= kLowestPort && port <= kHighestPort; }
 
+// In WAN mode every scale is reached through the relay server on this port,
+// whatever port the address book gives the scale.
+inline constexpr int kRelayPort = 56666;
+
 }  // namespace veltrax::settings
