@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/env.h"
-#include "platform/system_env.h"
 #include "settings/address_book.h"
 #include "veltrax/app_folder.h"
 
@@ -19,8 +18,6 @@ struct AddressBooks {
         has_second(env.FileExists(env.AnsiToUtf16(folder) + u"ScaleAddress_new.ini")),
         book(env, env.AnsiToUtf16(folder) + u"ScaleAddress.ini",
              has_second ? env.AnsiToUtf16(folder) + u"ScaleAddress_new.ini" : std::u16string()) {}
-  explicit AddressBooks(const std::string& app_dir)
-      : AddressBooks(platform::SystemEnv(), app_dir) {}
 
   // "ScaleAddress.ini [and ScaleAddress_new.ini] in FOLDER".
   std::string Files() const {

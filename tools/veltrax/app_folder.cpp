@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/files.h"
-#include "platform/system_env.h"
+#include "platform/path_separator.h"
 
 namespace veltrax::tool {
 namespace {
@@ -31,7 +30,8 @@ std::string WithSeparator(const std::string& folder) {
   return folder;
 }
 
-bool PrepareApplicationFolder(Command& command, bool needs_tmp, std::string* error) {
+bool PrepareApplicationFolder(platform::Env& env, Command& command, bool needs_tmp,
+                              std::string* error) {
   if (command.app_dir.empty()) {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
@@ -45,19 +45,25 @@ bool PrepareApplicationFolder(Command& command, bool needs_tmp, std::string* err
   const std::string& folder = command.app_dir;
   const std::string named =
       "the application folder \"" + folder + "\" (" + SourceText(command.app_dir_source) + ")";
-  if (!platform::FolderExists(platform::SystemEnv().AnsiToUtf16(folder))) {
+  if (!env.FolderExists(env.AnsiToUtf16(folder))) {
     *error = named + " does not exist";
     return false;
   }
   if (needs_tmp) {
     const std::string tmp = WithSeparator(folder) + "tmp";
-    const std::u16string tmp16 = platform::SystemEnv().AnsiToUtf16(tmp);
-    if (!platform::CreateFolder(tmp16) || !platform::FolderExists(tmp16)) {
+    const std::u16string tmp16 = env.AnsiToUtf16(tmp);
+    if (!env.CreateFolder(tmp16) || !env.FolderExists(tmp16)) {
       *error = "cannot make the folder \"" + tmp + "\" for the frame files in " + named;
       return false;
     }
   }
   return true;
+}
+
+std::string TmpFileName(platform::Env& env, const std::string& app_dir, const std::string& purpose,
+                        const std::string& extension) {
+  return WithSeparator(app_dir) + "tmp" + static_cast<char>(platform::kPathSeparator) + purpose +
+         "-" + std::to_string(env.TickCount()) + extension;
 }
 
 }  // namespace veltrax::tool

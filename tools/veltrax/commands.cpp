@@ -1,6 +1,6 @@
 #include "veltrax/commands.h"
 
-#include "controller/language.h"
+#include "exports/static_host.h"
 #include "records/table_catalog.h"
 #include "veltrax.h"
 #include "veltrax/builtin_translations.h"
@@ -17,7 +17,9 @@ int RunCommand(const Command& c) {
   // The folder is set for every command so a path given once holds for all
   // later calls, as it would in a host.
   if (!c.app_dir.empty()) SetApplicationPath(c.app_dir.c_str());
-  if (c.language != kLanguageFromConfig) ChooseLanguage(c.language, BuiltinTranslations());
+  if (c.language != kLanguageFromConfig) {
+    static_host::ChooseLanguage(c.language, BuiltinTranslations());
+  }
   if (c.hidden) DoNotShowTransferDialog();
   switch (c.kind) {
     case CommandKind::Send: {

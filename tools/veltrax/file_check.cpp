@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/system_env.h"
 #include "records/line_notes.h"
 #include "records/table_catalog.h"
 #include "veltrax/frame_show.h"
@@ -83,111 +81,125 @@ void WriteRecordTable(const std::vector<std::string>& fields, int record, int li
   }
 }
 
-}  // namespace
-
-FileCheckResult CheckHostFile(const FileCheckRequest& request) {
-  FileCheckResult result;
-  const std::string& name = request.name.empty() ? request.file : request.name;
-  // The converter's input as a send job fills it from the same settings.
-  records::ConverterInput input = SendConversion(request.app_dir, request.file, request.table, 0,
-                                                 TmpFramePath(request.app_dir, "check"));
+// What a check found: the converter's notes, the mark, and the records.
+struct Findings {
   records::LineNotes notes;
-  input.notes = &notes;
-  result.converted = records::FindConverter(request.table)(platform::SystemEnv(), input);
+  std::string mark;  // a byte-order mark a send reads as text; empty: none
+  int refused = 0, changed = 0, frames = 0;
+  std::vector<std::vector<std::string>> shown;  // --show: every record's fields
+};
+
+// Converts the file as a send of the table would, into a frame file in tmp/
+// that goes again at once.
+int Convert(platform::Env& env, const FileCheckRequest& request, Findings& found) {
+  // The converter's input as a send job fills it from the same settings.
+  records::ConverterInput input = SendConversion(env, request.app_dir, request.file, request.table,
+                                                 0, TmpFramePath(env, request.app_dir, "check"));
+  input.notes = &found.notes;
+  const int converted = records::FindConverter(request.table)(env, input);
   std::string frames;
-  (void)platform::ReadWholeFile(input.frame_path, frames);
-  (void)platform::DeleteFileAt(input.frame_path);
-
+  (void)env.ReadWholeFile(input.frame_path, frames);
+  (void)env.DeleteFileAt(input.frame_path);
   std::string head;
-  (void)platform::ReadWholeFile(input.host_data_path, head);
-  const std::string mark = MarkProblem(head.substr(0, 4));
+  (void)env.ReadWholeFile(input.host_data_path, head);
+  found.mark = MarkProblem(head.substr(0, 4));
+  for (const records::LineReport& r : found.notes.Reports())
+    (r.refused ? found.refused : found.changed)++;
+  found.frames = converted > 0 ? converted : 0;
+  if (request.show) found.shown = FieldsOfFrameFile(env, frames);
+  return converted;
+}
 
-  int refused = 0, changed = 0;
-  for (const records::LineReport& r : notes.Reports()) (r.refused ? refused : changed)++;
-  const int frame_count = result.converted > 0 ? result.converted : 0;
-  result.unchanged = result.converted >= 0 && refused == 0 && changed == 0 && mark.empty();
-  const std::vector<std::vector<std::string>> shown =
-      request.show ? RecordsOfFrameFile(frames) : std::vector<std::vector<std::string>>();
-  const std::vector<int>& lines = notes.AcceptedLines();
-
-  if (request.json) {
-    JsonWriter w;
-    w.BeginObject()
-        .Key("file")
-        .String(name)
-        .Key("table")
-        .Number(request.table)
-        .Key("lines")
-        .Number(notes.Lines())
-        .Key("records")
-        .Number(notes.Records())
-        .Key("frames")
-        .Number(frame_count)
-        .Key("refused")
-        .Number(refused)
-        .Key("changed")
-        .Number(changed)
-        .Key("unchanged")
-        .Bool(result.unchanged)
-        .Key("problems")
-        .BeginArray();
-    if (!mark.empty()) {
-      w.BeginObject().Key("line").Number(1).Key("field").Number(1);
-      w.Key("kind").String("byte-order mark").Key("detail").String(mark).EndObject();
-    }
-    for (const records::LineReport& r : notes.Reports()) {
-      for (const records::LineNote& n : r.notes) {
-        w.BeginObject().Key("line").Number(r.line_no).Key("field").Number(n.field);
-        w.Key("kind").String(KindName(n.kind)).Key("detail").String(n.detail).EndObject();
-      }
-    }
-    w.EndArray();
-    if (request.show) {
-      w.Key("shown").BeginArray();
-      for (size_t k = 0; k < shown.size(); ++k) {
-        w.BeginObject().Key("line");
-        if (k < lines.size()) {
-          w.Number(lines[k]);
-        } else {
-          w.Null();
-        }
-        w.Key("fields").BeginArray();
-        for (const std::string& field : shown[k]) w.String(field);
-        w.EndArray().EndObject();
-      }
-      w.EndArray();
-    }
-    w.EndObject();
-    result.text = w.Text();
-    return result;
+void WriteJsonProblems(const Findings& found, JsonWriter& w) {
+  w.Key("problems").BeginArray();
+  if (!found.mark.empty()) {
+    w.BeginObject().Key("line").Number(1).Key("field").Number(1);
+    w.Key("kind").String("byte-order mark").Key("detail").String(found.mark).EndObject();
   }
+  for (const records::LineReport& r : found.notes.Reports()) {
+    for (const records::LineNote& n : r.notes) {
+      w.BeginObject().Key("line").Number(r.line_no).Key("field").Number(n.field);
+      w.Key("kind").String(KindName(n.kind)).Key("detail").String(n.detail).EndObject();
+    }
+  }
+  w.EndArray();
+}
 
-  std::string& out = result.text;
-  if (!mark.empty()) out += Where(name, 1, 1) + ": " + mark + "\n";
-  for (const records::LineReport& r : notes.Reports()) {
+void WriteJsonShown(const Findings& found, JsonWriter& w) {
+  const std::vector<int>& lines = found.notes.AcceptedLines();
+  w.Key("shown").BeginArray();
+  for (size_t k = 0; k < found.shown.size(); ++k) {
+    w.BeginObject().Key("line");
+    if (k < lines.size()) {
+      w.Number(lines[k]);
+    } else {
+      w.Null();
+    }
+    w.Key("fields").BeginArray();
+    for (const std::string& field : found.shown[k]) w.String(field);
+    w.EndArray().EndObject();
+  }
+  w.EndArray();
+}
+
+std::string JsonReport(const FileCheckRequest& request, const std::string& name,
+                       const Findings& found, bool unchanged) {
+  JsonWriter w;
+  w.BeginObject().Key("file").String(name).Key("table").Number(request.table);
+  w.Key("lines").Number(found.notes.Lines()).Key("records").Number(found.notes.Records());
+  w.Key("frames").Number(found.frames).Key("refused").Number(found.refused);
+  w.Key("changed").Number(found.changed).Key("unchanged").Bool(unchanged);
+  WriteJsonProblems(found, w);
+  if (request.show) WriteJsonShown(found, w);
+  w.EndObject();
+  return w.Text();
+}
+
+void WriteShown(const FileCheckRequest& request, const Findings& found, std::string& out) {
+  const std::vector<int>& lines = found.notes.AcceptedLines();
+  for (size_t k = 0; k < found.shown.size(); ++k) {
+    const int line = k < lines.size() ? lines[k] : 0;
+    if (request.table_form) {
+      WriteRecordTable(found.shown[k], static_cast<int>(k + 1), line, &out);
+    } else {
+      std::string joined;
+      for (const std::string& field : found.shown[k]) joined += (joined.empty() ? "" : ",") + field;
+      out += "record " + std::to_string(k + 1) + " (line " + std::to_string(line) + "): " + joined +
+             "\n";
+    }
+  }
+}
+
+std::string TextReport(const FileCheckRequest& request, const std::string& name,
+                       const Findings& found) {
+  std::string out;
+  if (!found.mark.empty()) out += Where(name, 1, 1) + ": " + found.mark + "\n";
+  for (const records::LineReport& r : found.notes.Reports()) {
     for (const records::LineNote& n : r.notes) {
       const bool whole = n.kind == records::LineNoteKind::Refused;
       out += Where(name, r.line_no, whole ? 0 : n.field) + ": " + (whole ? "refused: " : "") +
              n.detail + "\n";
     }
   }
-  if (request.show) {
-    for (size_t k = 0; k < shown.size(); ++k) {
-      const int line = k < lines.size() ? lines[k] : 0;
-      if (request.table_form) {
-        WriteRecordTable(shown[k], static_cast<int>(k + 1), line, &out);
-      } else {
-        std::string joined;
-        for (const std::string& field : shown[k]) joined += (joined.empty() ? "" : ",") + field;
-        out += "record " + std::to_string(k + 1) + " (line " + std::to_string(line) +
-               "): " + joined + "\n";
-      }
-    }
-  }
-  out += name + ": " + std::to_string(notes.Lines()) + " lines, " +
-         std::to_string(notes.Records()) + " records, " + std::to_string(frame_count) +
-         " frames; " + std::to_string(refused) + " refused, " + std::to_string(changed) +
-         " changed\n";
+  if (request.show) WriteShown(request, found, out);
+  out += name + ": " + std::to_string(found.notes.Lines()) + " lines, " +
+         std::to_string(found.notes.Records()) + " records, " + std::to_string(found.frames) +
+         " frames; " + std::to_string(found.refused) + " refused, " +
+         std::to_string(found.changed) + " changed\n";
+  return out;
+}
+
+}  // namespace
+
+FileCheckResult CheckHostFile(platform::Env& env, const FileCheckRequest& request) {
+  FileCheckResult result;
+  const std::string& name = request.name.empty() ? request.file : request.name;
+  Findings found;
+  result.converted = Convert(env, request, found);
+  result.unchanged =
+      result.converted >= 0 && found.refused == 0 && found.changed == 0 && found.mark.empty();
+  result.text = request.json ? JsonReport(request, name, found, result.unchanged)
+                             : TextReport(request, name, found);
   return result;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/env.h"
+
 namespace veltrax::tool {
 
 struct FileCheckRequest {
@@ -24,6 +26,7 @@ struct FileCheckResult {
   int converted = 0;       // the converter's result (frames, or < 0)
 };
 
-FileCheckResult CheckHostFile(const FileCheckRequest& request);
+// The files, the settings and the code page are env's.
+FileCheckResult CheckHostFile(platform::Env& env, const FileCheckRequest& request);
 
 }  // namespace veltrax::tool

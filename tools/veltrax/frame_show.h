@@ -1,11 +1,14 @@
 // `veltrax show`: a frame file decoded block by block: each frame's header,
 // whether the frame is sound (start mark, length, size, CRC), and its records
 // split into the fields of the table's received line where the library has a
-// line writer for the table. Works on the file's bytes; no I/O.
+// line writer for the table. Works on the file's bytes; the Env gives the
+// day and the code page the line writers write in.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/env.h"
 
 namespace veltrax::tool {
 
@@ -21,9 +24,11 @@ struct FrameFileView {
   bool no_whole_block = false;
 };
 
-FrameFileView ShowFrameFile(const std::string& bytes, const std::string& file_name, bool json);
+FrameFileView ShowFrameFile(platform::Env& env, const std::string& bytes,
+                            const std::string& file_name, bool json);
 
 // The fields of every record of the file's sound blocks, in order.
-std::vector<std::vector<std::string>> RecordsOfFrameFile(const std::string& bytes);
+std::vector<std::vector<std::string>> FieldsOfFrameFile(platform::Env& env,
+                                                        const std::string& bytes);
 
 }  // namespace veltrax::tool

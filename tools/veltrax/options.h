@@ -1,10 +1,13 @@
 // The command line of `veltrax`: commands, options, their checks and the
 // help texts. Parsing does no I/O beyond asking whether a file can be read
-// and reading VELTRAX_APP_DIR.
+// and reading VELTRAX_APP_DIR; the folders a command names are asked about
+// after it, through the Env.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/env.h"
 
 namespace veltrax::tool {
 
@@ -74,6 +77,11 @@ struct ParseResult {
 // VELTRAX_APP_DIR (nullptr when it is not set); --app-dir overrides it.
 ParseResult ParseCommandLine(const std::vector<std::string>& args,
                              const char* app_dir_env = nullptr);
+
+// The checks of a parsed command that ask the system through env: the
+// folder of a restore must exist. A command that fails them fails as
+// ParseCommandLine fails it.
+void CheckNamedFolders(platform::Env& env, ParseResult& parsed);
 
 // The text --help prints: the tool's ("" or an unknown name) or a command's.
 std::string HelpText(const std::string& command);

@@ -7,67 +7,37 @@
 
 #include "controller/normalize_ip.h"
 #include "controller/scale_list_tokens.h"
-#include "controller/transfer_dialog.h"
-#include "platform/files.h"
-#include "platform/socket_types.h"
-#include "platform/system_env.h"
-#include "protocol/connection.h"
-#include "protocol/reply.h"
+#include "protocol/connection_probe.h"
 #include "settings/address_book.h"
 #include "settings/scale_limits.h"
-#include "transport/tcp_client.h"
 #include "veltrax/address_books.h"
-#include "veltrax/app_folder.h"
 #include "veltrax/json_text.h"
 
 namespace veltrax::tool {
 namespace {
-
-// One login exchange only: status reports what the relay says, it does not
-// insist as a job does.
-constexpr int kStatusLoginAttempts = 1;
 
 struct Probe {
   StatusOutcome outcome = StatusOutcome::NoAnswer;
   int milliseconds = 0;
 };
 
-// One non-blocking connect, closed again at once: nothing is sent.
-Probe ProbeConnect(const platform::Ipv4Address& address, int port, unsigned wait_ms) {
-  Probe probe;
-  platform::Env& env = platform::SystemEnv();
-  const bool started = env.StartSocketLibrary();
-  const platform::SocketHandle socket = env.CreateTcpSocket();
-  if (socket == platform::kNoSocket) {
-    probe.outcome = StatusOutcome::Unusable;
-  } else if (!env.SetNonBlocking(socket, true)) {
-    probe.outcome = StatusOutcome::Unusable;
-  } else {
-    const uint32_t begin = env.TickCount();
-    const platform::ConnectStart start =
-        env.StartConnect(socket, address, static_cast<uint16_t>(port));
-    if (start == platform::ConnectStart::Connected) {
-      probe.outcome = StatusOutcome::Answered;
-    } else if (start == platform::ConnectStart::Failed) {
-      probe.outcome = StatusOutcome::Refused;
-    } else {
-      const int ready = env.WaitWritable(socket, wait_ms);
-      if (ready == 0) {
-        // Winsock never reports a refused connect as writable; the refusal
-        // waits in the socket's error instead.
-        probe.outcome =
-            env.HasPendingError(socket) ? StatusOutcome::Refused : StatusOutcome::NoAnswer;
-      } else if (ready < 0 || env.HasPendingError(socket)) {
-        probe.outcome = StatusOutcome::Refused;
-      } else {
-        probe.outcome = StatusOutcome::Answered;
-      }
-    }
-    probe.milliseconds = static_cast<int>(env.TickCount() - begin);
+Probe ProbeScale(platform::Env& env, const std::string& address, int port, unsigned wait_ms) {
+  const ConnectProbe probe = ProbeConnect(env, address, port, wait_ms);
+  StatusOutcome outcome = StatusOutcome::NoAnswer;
+  switch (probe.outcome) {
+    case ConnectOutcome::Answered:
+      outcome = StatusOutcome::Answered;
+      break;
+    case ConnectOutcome::Refused:
+      outcome = StatusOutcome::Refused;
+      break;
+    case ConnectOutcome::NoAnswer:
+      break;
+    case ConnectOutcome::Unusable:
+      outcome = StatusOutcome::Unusable;
+      break;
   }
-  if (socket != platform::kNoSocket) env.CloseSocket(socket);
-  if (started) env.StopSocketLibrary();
-  return probe;
+  return {outcome, static_cast<int>(probe.milliseconds)};
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -107,42 +77,42 @@ void Finish(StatusRow& row, const Probe& probe, unsigned wait_ms) {
   }
 }
 
-// The rows of LAN mode, the address of each looked up as a job looks it up.
-// A row that cannot be probed is final already.
-std::vector<StatusRow> LanRows(const AddressBooks& books, const std::string& list,
-                               std::vector<platform::Ipv4Address>* addresses) {
+// The rows of LAN mode, the address of each read as a job reads it; a row
+// that cannot be probed is final already, with its reason.
+StatusRow LanRow(const AddressBooks& books, int n) {
+  StatusRow row;
+  row.scale = n;
+  row.address = books.book.ReadScaleIp(n);
+  row.port = books.book.ReadScalePort(n);
+  const std::string normal = NormalizeIp(row.address);
+  if (row.address.empty()) {
+    row.outcome = StatusOutcome::NoAddress;
+    row.detail = "no address: " + books.Files() + " has no IP for scale " + std::to_string(n);
+  } else if (normal.empty()) {
+    row.outcome = StatusOutcome::Unusable;
+    row.detail = "address unusable: " + UnusableAddress(row.address);
+  } else if (!settings::IsUsablePort(row.port)) {
+    row.outcome = StatusOutcome::Unusable;
+    row.detail = "port unusable: a job refuses port " + std::to_string(row.port) + "; it takes " +
+                 std::to_string(settings::kLowestPort) + ".." +
+                 std::to_string(settings::kHighestPort);
+  } else {
+    row.address = normal;
+  }
+  return row;
+}
+
+std::vector<StatusRow> LanRows(const AddressBooks& books, const std::string& list) {
   std::vector<int> scales;
   if (list.empty()) {
     for (int n = settings::kFirstScale; n <= settings::kLastScale; ++n) {
       if (!books.book.ReadScaleIp(n).empty()) scales.push_back(n);
     }
   } else {
-    for (const int n : ParseScaleNoList(list)) scales.push_back(n);
+    scales = ParseScaleNoList(list);
   }
   std::vector<StatusRow> rows;
-  for (const int n : scales) {
-    StatusRow row;
-    row.scale = n;
-    row.address = books.book.ReadScaleIp(n);
-    row.port = books.book.ReadScalePort(n);
-    platform::Ipv4Address address;
-    const std::string normal = NormalizeIp(row.address);
-    if (row.address.empty()) {
-      row.outcome = StatusOutcome::NoAddress;
-      row.detail = "no address: " + books.Files() + " has no IP for scale " + std::to_string(n);
-    } else if (normal.empty() || !platform::ParseDottedIpv4(normal.c_str(), &address)) {
-      row.outcome = StatusOutcome::Unusable;
-      row.detail = "address unusable: " + UnusableAddress(row.address);
-    } else if (!settings::IsUsablePort(row.port)) {
-      row.outcome = StatusOutcome::Unusable;
-      row.detail =
-          "port unusable: a job refuses port " + std::to_string(row.port) + "; it takes 1..65534";
-    } else {
-      row.address = normal;
-    }
-    rows.push_back(row);
-    addresses->push_back(address);
-  }
+  for (const int n : scales) rows.push_back(LanRow(books, n));
   return rows;
 }
 
@@ -150,70 +120,74 @@ bool Probeable(const StatusRow& row) {
   return row.detail.empty();  // rows found unusable already carry their reason
 }
 
-std::string LoginText(LoginOutcome outcome, uint32_t scale_id) {
+std::string LoginText(RelayLoginProbe outcome, uint32_t scale_id) {
   const std::string id = "scale ID " + std::to_string(scale_id);
   switch (outcome) {
-    case LoginOutcome::Accepted:
+    case RelayLoginProbe::NotConnected:
+      return "the connection for the login could not be made";
+    case RelayLoginProbe::Accepted:
       return "the relay accepted the login of " + id;
-    case LoginOutcome::NotRegistered:
+    case RelayLoginProbe::NotRegistered:
       return "the relay does not know " + id;
-    case LoginOutcome::WrongPassword:
+    case RelayLoginProbe::WrongPassword:
       return "the relay refused the password of " + id;
-    case LoginOutcome::NoAnswer:
+    case RelayLoginProbe::NoAnswer:
       return "the relay did not answer the login of " + id;
-    case LoginOutcome::TimedOut:
-    case LoginOutcome::AttemptsRunOut:
+    case RelayLoginProbe::Undecided:
       break;
   }
   return "the relay's answer to the login of " + id + " decided nothing";
 }
 
+// Why the relay host cannot be used at all, or nothing.
+std::string RelayHostProblem(const std::string& host) {
+  if (!host.empty() && host.size() <= settings::kMaxRelayHostLength) return {};
+  return "relay host unusable: " + Quoted(host) + " has " + std::to_string(host.size()) +
+         " characters; a job takes 1 to " + std::to_string(settings::kMaxRelayHostLength);
+}
+
+// Why no login is tried once the relay answered, or nothing.
+std::string NoLogin(const AddressBooks& books, const settings::ScaleSettings& scale) {
+  if (scale.scale_id == 0) {
+    return "; no login: " + books.Files() + " has no usable ScaleID under [Scale]";
+  }
+  if (scale.scale_password.empty()) {
+    return "; no login: " + books.Files() + " has no Pwd under [Scale]";
+  }
+  return {};
+}
+
 // WAN: the relay row. Its host name is resolved, one connection is made and
 // the scale is logged in once; the password is sent, never shown.
-StatusRow RelayRow(const AddressBooks& books, unsigned wait_ms) {
+StatusRow RelayRow(platform::Env& env, const AddressBooks& books, unsigned wait_ms) {
   const settings::ScaleSettings scale = books.book.LoadScaleSettings();
   StatusRow row;
   row.address = scale.relay_host;
-  row.port = kRelayPort;
-  if (scale.relay_host.empty() || scale.relay_host.size() > settings::kMaxRelayHostLength) {
+  row.port = settings::kRelayPort;
+  row.detail = RelayHostProblem(scale.relay_host);
+  if (!row.detail.empty()) {
     row.outcome = StatusOutcome::Unusable;
-    row.detail = "relay host unusable: " + Quoted(scale.relay_host) + " has " +
-                 std::to_string(scale.relay_host.size()) + " characters; a job takes 1 to " +
-                 std::to_string(settings::kMaxRelayHostLength);
     return row;
   }
-  char resolved[kResolvedAddressSize] = {};
-  platform::Ipv4Address address;
-  if (!ResolveHost(platform::SystemEnv(), scale.relay_host.c_str(), resolved) ||
-      !platform::ParseDottedIpv4(resolved, &address)) {
+  const std::string resolved = ResolveRelayHost(env, scale.relay_host);
+  if (resolved.empty()) {
     row.outcome = StatusOutcome::LookupFailed;
     row.detail =
         "relay host unusable: the name " + Quoted(scale.relay_host) + " could not be looked up";
     return row;
   }
-  const std::string name = row.address;
   row.address = resolved;
-  Finish(row, ProbeConnect(address, row.port, wait_ms), wait_ms);
-  if (name != row.address) row.detail = "(" + name + ") " + row.detail;
+  Finish(row, ProbeScale(env, resolved, row.port, wait_ms), wait_ms);
+  if (scale.relay_host != row.address) row.detail = "(" + scale.relay_host + ") " + row.detail;
   if (row.outcome != StatusOutcome::Answered) return row;
-
-  if (scale.scale_id == 0) {
-    row.detail += "; no login: " + books.Files() + " has no usable ScaleID under [Scale]";
+  const std::string no_login = NoLogin(books, scale);
+  if (!no_login.empty()) {
+    row.detail += no_login;
     return row;
   }
-  if (scale.scale_password.empty()) {
-    row.detail += "; no login: " + books.Files() + " has no Pwd under [Scale]";
-    return row;
-  }
-  TcpClient client(platform::SystemEnv(), ReplyFraming());
-  if (client.Connect(resolved, row.port, wait_ms) != TcpClient::kConnected) {
-    row.detail += "; the connection for the login could not be made";
-    return row;
-  }
-  const LoginOutcome login = RelayLogin(platform::SystemEnv(), client, scale.scale_id,
-                                        scale.scale_password, kStatusLoginAttempts);
-  client.Close();
-  row.login_accepted = login == LoginOutcome::Accepted;
+  const RelayLoginProbe login =
+      ProbeRelayLogin(env, resolved, row.port, scale.scale_id, scale.scale_password, wait_ms);
+  row.login_accepted = login == RelayLoginProbe::Accepted;
   row.detail += "; " + LoginText(login, scale.scale_id);
   return row;
 }
@@ -294,23 +268,21 @@ const char* StatusOutcomeName(StatusOutcome outcome) {
   return "unknown";
 }
 
-StatusReport RunStatus(const StatusRequest& request) {
-  const AddressBooks books(request.app_dir);
+StatusReport RunStatus(platform::Env& env, const StatusRequest& request) {
+  const AddressBooks books(env, request.app_dir);
   StatusReport report;
   report.wan = !books.book.LoadScaleSettings().lan_mode;
   if (report.wan) {
-    report.rows.push_back(RelayRow(books, request.wait_ms));
+    report.rows.push_back(RelayRow(env, books, request.wait_ms));
   } else {
-    std::vector<platform::Ipv4Address> addresses;
-    report.rows = LanRows(books, request.scales, &addresses);
+    report.rows = LanRows(books, request.scales);
     // One thread per scale, so that 255 scales that do not answer take one
     // wait, not 255.
     std::vector<std::thread> probes;
-    for (size_t i = 0; i < report.rows.size(); ++i) {
-      if (!Probeable(report.rows[i])) continue;
-      probes.emplace_back([&report, &addresses, i, &request] {
-        Finish(report.rows[i], ProbeConnect(addresses[i], report.rows[i].port, request.wait_ms),
-               request.wait_ms);
+    for (StatusRow& row : report.rows) {
+      if (!Probeable(row)) continue;
+      probes.emplace_back([&env, &row, &request] {
+        Finish(row, ProbeScale(env, row.address, row.port, request.wait_ms), request.wait_ms);
       });
     }
     for (std::thread& probe : probes) probe.join();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
+
 namespace veltrax::tool {
 
 enum class StatusOutcome {
@@ -44,7 +46,8 @@ struct StatusReport {
 
 // Connects to every scale at once (one thread each) and waits for all of
 // them; returns within about request.wait_ms for any number of scales.
-StatusReport RunStatus(const StatusRequest& request);
+// The books, the sockets and the threads' waits are env's.
+StatusReport RunStatus(platform::Env& env, const StatusRequest& request);
 
 // The help text of the command.
 const char* StatusHelpText();

@@ -1,6 +1,6 @@
 // What a send job hands a table's converter, made from the application
 // folder's settings as the job start makes it, for the commands that convert
-// without sending (check, convert).
+// without sending (check, convert, sync).
 #pragma once
 
 #include <string>
@@ -16,13 +16,8 @@ namespace veltrax::tool {
 records::ConverterInput SendConversion(platform::Env& env, const std::string& app_dir,
                                        const std::string& file, int table, int delete_flag,
                                        const std::u16string& frame_path);
-// The same on the system's side.
-records::ConverterInput SendConversion(const std::string& app_dir, const std::string& file,
-                                       int table, int delete_flag,
-                                       const std::u16string& frame_path);
 
 // A fresh frame file name in the folder's tmp/.
 std::u16string TmpFramePath(platform::Env& env, const std::string& app_dir, const char* purpose);
-std::u16string TmpFramePath(const std::string& app_dir, const char* purpose);
 
 }  // namespace veltrax::tool

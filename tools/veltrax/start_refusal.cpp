@@ -1,11 +1,10 @@
 #include "veltrax/start_refusal.h"
 
+#include <vector>
+
 #include "controller/scale_list_tokens.h"
-#include "platform/files.h"
-#include "platform/system_env.h"
 #include "settings/address_book.h"
 #include "veltrax/address_books.h"
-#include "veltrax/app_folder.h"
 
 namespace veltrax::tool {
 namespace {
@@ -28,8 +27,8 @@ std::string NoIp(const AddressBooks& books, int n) {
 
 }  // namespace
 
-std::string StartRefusalReason(const Command& command) {
-  const AddressBooks books(command.app_dir);
+std::string StartRefusalReason(platform::Env& env, const Command& command) {
+  const AddressBooks books(env, command.app_dir);
   const std::string& folder = books.folder;
   const settings::AddressBook& book = books.book;
 

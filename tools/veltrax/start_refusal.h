@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "platform/env.h"
 #include "veltrax/options.h"
 
 namespace veltrax::tool {
 
-// Empty when the settings show nothing wrong.
-std::string StartRefusalReason(const Command& command);
+// Empty when the settings show nothing wrong. The books are read through env.
+std::string StartRefusalReason(platform::Env& env, const Command& command);
 
 }  // namespace veltrax::tool
