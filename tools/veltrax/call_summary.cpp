@@ -1,12 +1,45 @@
 #include "veltrax/call_summary.h"
 
+#include "handoff/worker_state.h"
 #include "veltrax/json_text.h"
 #include "veltrax/options.h"
 
 namespace veltrax::tool {
 namespace {
 
-bool Succeeded(const RowSummary& row) { return row.final && row.state == 0; }
+bool Succeeded(const RowSummary& row) {
+  return row.final && row.state == StateNumber(WorkerState::Done);
+}
+
+const char* WordsOf(WorkerState state) {
+  switch (state) {
+    case WorkerState::Done:
+      return "done";
+    case WorkerState::Connecting:
+      return "connecting";
+    case WorkerState::Transferring:
+      return "transferring";
+    case WorkerState::FileOpenError:
+      return "file open error";
+    case WorkerState::ConnectError:
+      return "connect error";
+    case WorkerState::TransferFailed:
+      return "transfer failed";
+    case WorkerState::HostLookupFailed:
+      return "host lookup failed";
+    case WorkerState::NotRegistered:
+      return "not registered";
+    case WorkerState::WrongPassword:
+      return "wrong password";
+    case WorkerState::Timeout:
+      return "timeout";
+    case WorkerState::CommError:
+      return "communication error";
+    case WorkerState::UserStopped:
+      return "stopped by the user";
+  }
+  return nullptr;
+}
 
 // Whole decimal digits as a number; anything else as null (a WAN row's
 // address cell, for one, names the relay).
@@ -29,13 +62,11 @@ void NumberOrNull(JsonWriter& w, const std::string& text) {
 }  // namespace
 
 std::string StateText(int32_t state) {
-  static const char* const kTexts[] = {
-      "done",           "connecting",      "transferring",        "file open error",
-      "connect error",  "transfer failed", "host lookup failed",  "not registered",
-      "wrong password", "timeout",         "communication error", "stopped by the user",
-  };
-  if (state >= 0 && state < int32_t(sizeof kTexts / sizeof kTexts[0])) return kTexts[state];
-  return "unknown state " + std::to_string(state);
+  // Every number from Done to UserStopped is a state; none lies beyond.
+  const bool known =
+      state >= StateNumber(WorkerState::Done) && state <= StateNumber(WorkerState::UserStopped);
+  const char* words = known ? WordsOf(static_cast<WorkerState>(state)) : nullptr;
+  return words != nullptr ? words : "unknown state " + std::to_string(state);
 }
 
 std::string SummaryText(const CallSummary& report, bool quiet) {
