@@ -2,7 +2,9 @@
 // or of the folders its layer may use, never above; and only the platform
 // layer includes the system's headers. The layers and what each may use are
 // written once, below; docs/ARCHITECTURE.md states the same lists, and a
-// test here holds its table to them.
+// test here holds its table to them. The command-line host (tools/veltrax)
+// includes only its interface to the library, listed here and in the same
+// document, and the system's headers only in its posix/ and win32/ sides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veltrax::testing {
@@ -328,6 +331,168 @@ TEST(IncludeDirection, EveryLayerMayUseOnlyLayersBelowIt) {
     for (const std::string& folder : kLayers[i].may_use)
       EXPECT_GT(LayerOf(folder), static_cast<int>(i)) << kLayers[i].folder << " uses " << folder;
   }
+}
+
+// The command-line host's interface to the library: the only headers of
+// src/ and include/ that a file of tools/veltrax may include, each with the
+// files that alone may include it (none: any file). Written once here;
+// docs/ARCHITECTURE.md's section on the host states the same list.
+struct InterfaceHeader {
+  std::string header;
+  std::set<std::string> only_in;  // paths below tools/veltrax/
+};
+
+const std::vector<InterfaceHeader> kHostInterface = {
+    {"veltrax.h", {}},
+    {"exports/static_host.h", {}},
+    {"platform/env.h", {}},
+    {"platform/system_env.h", {"main.cpp"}},
+    {"platform/path_separator.h", {}},
+    {"platform/utf.h", {}},
+    {"platform/view.h", {}},
+    {"platform/headless_view.h", {}},
+    {"settings/address_book.h", {}},
+    {"settings/config_ini.h", {}},
+    {"settings/scale_limits.h", {}},
+    {"records/table_catalog.h", {}},
+    {"records/converter.h", {}},
+    {"records/host_data_file.h", {}},
+    {"records/line_notes.h", {}},
+    {"records/frame_records.h", {}},
+    {"records/delete_request_list.h", {}},
+    {"handoff/worker_state.h", {}},
+    {"controller/scale_list_tokens.h", {}},
+    {"controller/normalize_ip.h", {"scale_status.cpp"}},
+    {"protocol/connection_probe.h", {"scale_status.cpp"}},
+};
+
+// Includes of the host that break its interface and stand for now, each as
+// "file includes header", with the reason; the list only shrinks, and a
+// test below fails for an entry no file needs any more.
+const std::set<std::string> kHostExceptions = {
+    // The sync's lock on Windows turns its path into UTF-16 on the system's
+    // Env, which its caller does not hand it.
+    "win32/sync_lock_win32.cpp includes platform/system_env.h",
+};
+
+const fs::path kHost = kRoot / "tools" / "veltrax";
+
+// The host's C++ sources, by their paths below tools/veltrax/.
+std::vector<std::pair<std::string, fs::path>> HostSources() {
+  std::vector<std::pair<std::string, fs::path>> sources;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kHost)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".in")) continue;
+    sources.emplace_back(entry.path().lexically_relative(kHost).generic_string(), entry.path());
+  }
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
+// A quoted include of the library's: any but the host's own ("veltrax/...").
+bool IsLibraryInclude(const Include& include) {
+  return !include.system && include.name.rfind("veltrax/", 0) != 0;
+}
+
+const InterfaceHeader* InterfaceEntry(const std::string& header) {
+  for (const InterfaceHeader& entry : kHostInterface) {
+    if (entry.header == header) return &entry;
+  }
+  return nullptr;
+}
+
+TEST(HostInterface, TheHostIncludesOnlyItsInterfaceToTheLibrary) {
+  int files = 0;
+  for (const auto& [relative, path] : HostSources()) {
+    ++files;
+    for (const Include& include : IncludesOf(path)) {
+      if (!IsLibraryInclude(include)) continue;
+      if (kHostExceptions.count(relative + " includes " + include.name) != 0) continue;
+      const InterfaceHeader* entry = InterfaceEntry(include.name);
+      EXPECT_NE(entry, nullptr) << "tools/veltrax/" << relative << ":" << include.line
+                                << " includes " << include.name
+                                << ", which is not in the host's interface to the library";
+      if (entry != nullptr && !entry->only_in.empty()) {
+        EXPECT_EQ(entry->only_in.count(relative), 1u)
+            << "tools/veltrax/" << relative << ":" << include.line << " includes " << include.name
+            << ", which only some files of the host may include";
+      }
+    }
+  }
+  EXPECT_GT(files, 20) << "the host's sources were not found at " << kHost;
+}
+
+// Exact both ways: every header of the interface is one the host includes,
+// and every exception is one a file still makes.
+TEST(HostInterface, EveryHeaderOfTheInterfaceAndEveryExceptionIsUsed) {
+  std::set<std::string> included, made;
+  for (const auto& [relative, path] : HostSources()) {
+    for (const Include& include : IncludesOf(path)) {
+      if (!IsLibraryInclude(include)) continue;
+      included.insert(include.name);
+      made.insert(relative + " includes " + include.name);
+    }
+  }
+  for (const InterfaceHeader& entry : kHostInterface) {
+    EXPECT_EQ(included.count(entry.header), 1u)
+        << entry.header << " is in the host's interface, but no file of it includes it";
+  }
+  for (const std::string& exception : kHostExceptions) {
+    EXPECT_EQ(made.count(exception), 1u) << "no file needs the exception \"" << exception << "\"";
+  }
+}
+
+// The host reaches the system in its posix/ and win32/ sides only.
+TEST(HostInterface, OnlyTheHostsSystemSidesIncludeSystemHeaders) {
+  for (const auto& [relative, path] : HostSources()) {
+    if (relative.rfind("posix/", 0) == 0 || relative.rfind("win32/", 0) == 0) continue;
+    for (const Include& include : IncludesOf(path)) {
+      if (!include.system || kStandardHeaders.count(include.name) != 0) continue;
+      ADD_FAILURE() << "tools/veltrax/" << relative << ":" << include.line << " includes <"
+                    << include.name << ">, a system header: only posix/ and win32/ include those";
+    }
+  }
+}
+
+// The rows of the table in docs/ARCHITECTURE.md's section on the host:
+// "| `header` | what the host takes from it | files |", the files "any" or
+// each in backquotes.
+std::vector<InterfaceHeader> DocumentedInterface() {
+  std::vector<InterfaceHeader> rows;
+  std::ifstream in(kRoot / "docs" / "ARCHITECTURE.md");
+  static const std::regex row(R"(^\|\s*`([a-z_/]+\.h)`\s*\|[^|]*\|([^|]*)\|\s*$)");
+  static const std::regex file("`([^`]+)`");
+  bool in_section = false;
+  std::string text;
+  while (std::getline(in, text)) {
+    if (text.rfind("## ", 0) == 0) in_section = text == "## The command-line host";
+    std::smatch match;
+    if (!in_section || !std::regex_match(text, match, row)) continue;
+    InterfaceHeader entry{match[1].str(), {}};
+    const std::string files = match[2].str();
+    for (std::sregex_iterator it(files.begin(), files.end(), file), end; it != end; ++it)
+      entry.only_in.insert((*it)[1].str());
+    rows.push_back(entry);
+  }
+  return rows;
+}
+
+TEST(HostInterface, TheArchitectureStatesTheInterface) {
+  const std::vector<InterfaceHeader> documented = DocumentedInterface();
+  ASSERT_FALSE(documented.empty())
+      << "docs/ARCHITECTURE.md has no table of the host's interface under \"## The command-line "
+         "host\"";
+  std::vector<std::string> stated, listed;
+  for (const InterfaceHeader& entry : documented) {
+    stated.push_back(entry.header);
+    const InterfaceHeader* listed_entry = InterfaceEntry(entry.header);
+    if (listed_entry != nullptr) {
+      EXPECT_EQ(entry.only_in, listed_entry->only_in)
+          << "the files that may include " << entry.header << ", as docs/ARCHITECTURE.md says";
+    }
+  }
+  for (const InterfaceHeader& entry : kHostInterface) listed.push_back(entry.header);
+  EXPECT_EQ(stated, listed) << "docs/ARCHITECTURE.md lists another interface, or in another order";
 }
 
 }  // namespace
