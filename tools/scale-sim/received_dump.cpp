@@ -1,16 +1,16 @@
-// The received-file form of the simulator's tables, by the library's line
-// writers and its receive worker's file writer, so that a dump reads exactly
-// as a receive of the same table would.
+// The received-file form of the simulator's tables, by the simulator's own
+// received lines, so that a dump reads exactly as a receive of the same
+// table should, whatever the library's writers do.
 #include "received_dump.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/system_env.h"
-#include "records/table_catalog.h"
+#include "received_lines.h"
 #include "table_dump.h"
-#include "workers/recv_output.h"
 
 namespace veltrax::sim {
 namespace {
@@ -30,21 +30,30 @@ std::vector<Bytes> InReadingOrder(const Tables& tables, uint16_t code) {
   return records;
 }
 
-// The receive names its file by 8-bit text in the system code page, which
-// on this platform is how the folder came on the command line.
-std::string AnsiPath(const fs::path& path) { return path.string(); }
+bool WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
 
-bool WriteLines(const Tables& tables, uint16_t code, records::LineWriter writer,
-                const fs::path& path) {
+// A dump is written as a receive of the same moment, in the host's code
+// page, would write it.
+LineSettings TodaysSettings() {
   platform::Env& env = platform::SystemEnv();
-  RecvOutput out(env);
-  if (!out.Create(AnsiPath(path), true)) return false;
-  // A dump is written as a receive of the same moment would write it.
-  const records::LineContext today{false, env.LocalNow(), &env};
-  for (const Bytes& record : InReadingOrder(tables, code)) {
-    if (!out.WriteLine(writer(record.data(), record.size(), today))) return false;
-  }
-  return true;
+  const platform::LocalDateTime now = env.LocalNow();
+  LineSettings settings;
+  settings.today = {now.year, now.month, now.day};
+  settings.decode = [&env](const std::string& bytes) { return env.AnsiToUtf16(bytes); };
+  return settings;
+}
+
+bool WriteLines(const Tables& tables, uint16_t code, const fs::path& path) {
+  const LineSettings settings = TodaysSettings();
+  std::vector<std::u16string> lines;
+  for (const Bytes& record : InReadingOrder(tables, code))
+    lines.push_back(ReceivedLineOf(code, record, settings));
+  return WriteWhole(path, ReceivedFileOf(lines));
 }
 
 // Table 1999 as its receive leaves it: block N at byte N x 1024, the bytes a
@@ -52,13 +61,12 @@ bool WriteLines(const Tables& tables, uint16_t code, records::LineWriter writer,
 bool WriteBlocks(const Tables& tables, const fs::path& path) {
   const std::map<uint32_t, Bytes> blocks = tables.Blocks();
   if (blocks.empty()) return true;
-  Bytes file((static_cast<size_t>(blocks.rbegin()->first) + 1) * kBlockDataSize, 0);
+  std::string file((static_cast<size_t>(blocks.rbegin()->first) + 1) * kBlockDataSize, '\0');
   for (const auto& [number, data] : blocks) {
     std::copy_n(data.begin(), std::min(data.size(), kBlockDataSize),
                 file.begin() + static_cast<std::ptrdiff_t>(number * kBlockDataSize));
   }
-  RecvOutput out(platform::SystemEnv());
-  return out.Create(AnsiPath(path), false) && out.WriteBytes(file.data(), file.size());
+  return WriteWhole(path, file);
 }
 
 }  // namespace
@@ -75,9 +83,8 @@ int DumpReceivedForm(const Tables& tables, const std::string& dir, const std::st
       ++files;
       continue;
     }
-    const records::TableInfo* info = records::FindTable(code);
-    if (info == nullptr || info->write_line == nullptr) continue;
-    if (!WriteLines(tables, code, info->write_line, base / (stem + ".received.txt"))) return -1;
+    if (!HasReceivedLine(code)) continue;
+    if (!WriteLines(tables, code, base / (stem + ".received.txt"))) return -1;
     ++files;
   }
   return files;

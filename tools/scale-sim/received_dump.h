@@ -1,7 +1,7 @@
 // The simulator's tables as a host reads them: for every table a receive
 // turns into lines, the file that a receive of the whole table writes
-// (UTF-16LE lines behind a byte-order mark, written by the library's own
-// line writers), and for table 1999 its binary file of 1024-byte blocks.
+// (UTF-16LE lines behind a byte-order mark, written by the simulator's own
+// received lines), and for table 1999 its binary file of 1024-byte blocks.
 #pragma once
 
 #include <cstdint>
