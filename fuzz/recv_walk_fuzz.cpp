@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t steps = 0;
   uint32_t last = walk.Current();
   while (!walk.PassedBound()) {
-    if (Request(walk, table.minimum_receive_size, replies) == Outcome::Ended) break;
+    if (Request(walk, records::MinimumReceiveSize(table), replies) == Outcome::Ended) break;
     walk.Step();
     ++steps;
     // Each step leaves the walk further on than the one before.

@@ -39,7 +39,7 @@ int32_t WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_p
   const uint16_t command = static_cast<uint16_t>(data_type);
 
   if (from_no == 0 && to_no == 0) {
-    writer.WriteRecords(command, orders.record_size, orders.clear_operation, record.data(),
+    writer.WriteRecords(command, table->record_size, orders.clear_operation, record.data(),
                         orders.clear_records);
   } else {
     // The range is walked as unsigned numbers, so -1 stands for 4294967295;
@@ -52,7 +52,7 @@ int32_t WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_p
         } else {
           record[kNumberMark] = 1;
         }
-        if (!writer.WriteRecords(command, orders.record_size, OpDelete, record.data(), 1)) break;
+        if (!writer.WriteRecords(command, table->record_size, OpDelete, record.data(), 1)) break;
       }
       if (n == last) break;
     }

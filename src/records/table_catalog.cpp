@@ -52,39 +52,39 @@ constexpr DeleteAdmission kAllOnly = DeleteAdmission::AllOnly;
 constexpr SendSource kText = SendSource::TextFile;
 
 // A range order per number and one OpDeleteAll order of one zero record.
-constexpr DeleteOrders Numbered(uint16_t record_size) {
-  return {record_size, OpDeleteAll, 1, true};
-}
+constexpr DeleteOrders kNumbered{OpDeleteAll, 1, true};
 // Tables without a fixed record size are cleared by an order with no record.
-constexpr DeleteOrders kClearWithoutRecord{0, OpDeleteAll, 0, true};
+constexpr DeleteOrders kClearWithoutRecord{OpDeleteAll, 0, true};
 constexpr DeleteOrders kNoOrders{};
+constexpr ReceivedSize kWhole = ReceivedSize::Whole;
+constexpr ReceivedSize kAnySize = ReceivedSize::Any;
 
 // clang-format off
 constexpr TableInfo kCatalog[] = {
-  // code  record size             converter          receive  line writer                   walk                minimum size            delete       delete orders  [whole-table last, send source, sync key, host form]
-  {1204, table1204::kRecordSize,       nullptr,          true,  OneLine<WriteTable1204Line>, kByNumber,          table1204::kRecordSize, kRangeOrAll, Numbered(table1204::kRecordSize), UINT32_MAX},
-  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  OneLine<WriteItemLine>,      kByNumber,          table1207::kItemRecordSize, kRangeOrAll, Numbered(table1207::kItemRecordSize), kWholeTableLast, kText, SyncKey::Number, HostFormOfItemLine},
-  {1208, table1208::kRecordSize,       ConvertTable1208, true,  OneLine<WriteTable1208Line>, kByNumber,          table1208::kRecordSize, kRangeOrAll, Numbered(table1208::kRecordSize), kWholeTableLast, kText, SyncKey::Number, HostFormOfTable1208Line},
+  // code  record size             converter          receive  line writer                   walk                received size           delete       delete orders  [whole-table last, send source, sync key, host form]
+  {1204, table1204::kRecordSize,       nullptr,          true,  OneLine<WriteTable1204Line>, kByNumber,          kWhole,                 kRangeOrAll, kNumbered, UINT32_MAX},
+  {1207, table1207::kItemRecordSize,   ConvertTable1207, true,  OneLine<WriteItemLine>,      kByNumber,          kWhole,                 kRangeOrAll, kNumbered, kWholeTableLast, kText, SyncKey::Number, HostFormOfItemLine},
+  {1208, table1208::kRecordSize,       ConvertTable1208, true,  OneLine<WriteTable1208Line>, kByNumber,          kWhole,                 kRangeOrAll, kNumbered, kWholeTableLast, kText, SyncKey::Number, HostFormOfTable1208Line},
   // The long texts arrive in any size: the text is what lies behind the number.
-  {1209, table1209::kRecordSize,       ConvertTable1209, true,  OneLine<WriteTable1209Line>, kByNumber,          0,                      kRangeOrAll, Numbered(table1209::kRecordSize), kWholeTableLast, kText, SyncKey::Number, HostFormOfTable1209Line},
-  {1214, table1214::kRecordSize,       ConvertTable1214, true,  OneLine<WriteTable1214Line>, kByNumber,          table1214::kRecordSize, kRangeOrAll, Numbered(table1214::kRecordSize), kWholeTableLast, kText, SyncKey::Number, SameLineAsHostLine},
-  {1215, table1215::kRecordSize,       nullptr,          true,  OneLine<WriteTable1215Line>, kByNumber,          table1215::kRecordSize, kRangeOrAll, Numbered(table1215::kRecordSize)},
+  {1209, table1209::kRecordSize,       ConvertTable1209, true,  OneLine<WriteTable1209Line>, kByNumber,          kAnySize,               kRangeOrAll, kNumbered, kWholeTableLast, kText, SyncKey::Number, HostFormOfTable1209Line},
+  {1214, table1214::kRecordSize,       ConvertTable1214, true,  OneLine<WriteTable1214Line>, kByNumber,          kWhole,                 kRangeOrAll, kNumbered, kWholeTableLast, kText, SyncKey::Number, SameLineAsHostLine},
+  {1215, table1215::kRecordSize,       nullptr,          true,  OneLine<WriteTable1215Line>, kByNumber,          kWhole,                 kRangeOrAll, kNumbered},
   // The keyed table is cleared with an all-zero key record.
-  {1216, table1216::kRecordSize,       ConvertTable1216, true,  OneLine<WriteTable1216Line>, WalkKind::KeyTriple, table1216::kRecordSize, kAllOnly,   Numbered(table1216::kRecordSize), kWholeTableLast, kText, SyncKey::KeyTriple, HostFormOfTable1216Line},
-  {1217, table1217::kRecordSize,       nullptr,          true,  OneLine<WriteTable1217Line>, kByNumber,          table1217::kRecordSize, kNoDelete,   kNoOrders},
-  {1218, table1218::kRecordSize,       nullptr,          true,  OneLine<WriteTable1218Line>, kByNumber,          table1218::kRecordSize, kNoDelete,   kNoOrders},
-  {1230, table1230::kRecordSize,       nullptr,          true,  OneLine<WriteTable1230Line>, kByNumber,          table1230::kRecordSize, kNoDelete,   kNoOrders},
-  {1231, table1231::kRecordSize,       nullptr,          true,  OneLine<WriteTable1231Line>, kByNumber,          table1231::kRecordSize, kNoDelete,   kNoOrders},
-  {1238, table1238::kRecordSize,       ConvertTable1238, false, nullptr,                     kByNumber,          0,                      kNoDelete,   kNoOrders, kWholeTableLast, SendSource::Clock},
-  {1262, kTable1262RecordSize,         nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    Numbered(kTable1262RecordSize)},
-  {1817, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
+  {1216, table1216::kRecordSize,       ConvertTable1216, true,  OneLine<WriteTable1216Line>, WalkKind::KeyTriple, kWhole,                 kAllOnly,   kNumbered, kWholeTableLast, kText, SyncKey::KeyTriple, HostFormOfTable1216Line},
+  {1217, table1217::kRecordSize,       nullptr,          true,  OneLine<WriteTable1217Line>, kByNumber,          kWhole,                 kNoDelete,   kNoOrders},
+  {1218, table1218::kRecordSize,       nullptr,          true,  OneLine<WriteTable1218Line>, kByNumber,          kWhole,                 kNoDelete,   kNoOrders},
+  {1230, table1230::kRecordSize,       nullptr,          true,  OneLine<WriteTable1230Line>, kByNumber,          kWhole,                 kNoDelete,   kNoOrders},
+  {1231, table1231::kRecordSize,       nullptr,          true,  OneLine<WriteTable1231Line>, kByNumber,          kWhole,                 kNoDelete,   kNoOrders},
+  {1238, table1238::kRecordSize,       ConvertTable1238, false, nullptr,                     kByNumber,          kWhole,                 kNoDelete,   kNoOrders, kWholeTableLast, SendSource::Clock},
+  {1262, kTable1262RecordSize,         nullptr,          false, nullptr,                     kByNumber,          kWhole,                 kAllOnly,    kNumbered},
+  {1817, 0,                            nullptr,          false, nullptr,                     kByNumber,          kWhole,                 kAllOnly,    kClearWithoutRecord},
   // Its range orders carry a 1 in their first byte, and OpClear clears it.
-  {1818, kTable1818RecordSize,         nullptr,          false, nullptr,                     kByNumber,          0,                      kRangeOrAll, {kTable1818RecordSize, OpClear, 1, false}},
-  {1832, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
-  {1837, 0,                            nullptr,          false, nullptr,                     kByNumber,          0,                      kAllOnly,    kClearWithoutRecord},
-  {1992, table1992::kRecordSize,       nullptr,          true,  OneLine<WriteTable1992Line>,   WalkKind::Named,    table1992::kRecordSize, kNoDelete,   kNoOrders},
+  {1818, kTable1818RecordSize,         nullptr,          false, nullptr,                     kByNumber,          kWhole,                 kRangeOrAll, {OpClear, 1, false}},
+  {1832, 0,                            nullptr,          false, nullptr,                     kByNumber,          kWhole,                 kAllOnly,    kClearWithoutRecord},
+  {1837, 0,                            nullptr,          false, nullptr,                     kByNumber,          kWhole,                 kAllOnly,    kClearWithoutRecord},
+  {1992, table1992::kRecordSize,       nullptr,          true,  OneLine<WriteTable1992Line>,   WalkKind::Named,    kWhole,                 kNoDelete,   kNoOrders},
   // Blocks are raw bytes (no line), taken in any size.
-  {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                     WalkKind::Blocks,   0,                      kNoDelete,   kNoOrders, kWholeTableLast, SendSource::BinaryFile},
+  {1999, table1999::kRecordSize,       ConvertTable1999, true,  nullptr,                     WalkKind::Blocks,   kAnySize,               kNoDelete,   kNoOrders, kWholeTableLast, SendSource::BinaryFile},
 };
 // clang-format on
 
@@ -116,6 +116,10 @@ Converter FindConverter(int32_t data_type) {
 bool IsReceivable(int32_t data_type) {
   const TableInfo* table = FindTable(data_type);
   return table != nullptr && table->receivable;
+}
+
+uint16_t MinimumReceiveSize(const TableInfo& table) {
+  return table.received_size == ReceivedSize::Any ? 0 : table.record_size;
 }
 
 uint32_t WholeTableLastOf(int32_t data_type) {

@@ -37,14 +37,19 @@ enum class DeleteAdmission {
   AllOnly,     // only the whole table
 };
 
-// The frames of a delete list.
+// The frames of a delete list. Each order's record is one of the table's
+// records (TableInfo::record_size bytes), zero but for what names it.
 struct DeleteOrders {
-  uint16_t record_size = 0;      // of each range order and of the clear order
   uint16_t clear_operation = 0;  // the operation that clears the whole table
   uint16_t clear_records = 0;    // records in the clear order: 1, or 0 for none
   bool number_in_record = true;  // range orders carry the number in bytes 0..3;
                                  // otherwise a 1 in their first byte
 };
+
+// How big a record a receive's reply must carry: the table's whole record,
+// or any size (the long texts and the blocks, which a scale may send without
+// the zeros at their end).
+enum class ReceivedSize { Whole, Any };
 
 // The last number a receive of the whole table (FromNo and ToNo both 0)
 // asks for: far above any record number a scale holds, and every 32-bit
@@ -66,12 +71,14 @@ enum class SyncKey { None, Number, KeyTriple };
 
 struct TableInfo {
   int32_t data_type = 0;
-  uint16_t record_size = 0;         // the record on the scale; 0: none fixed
+  // The record on the scale (0: none fixed): what a reply to a receive
+  // carries and each delete order holds.
+  uint16_t record_size = 0;
   Converter convert = nullptr;      // nullptr: not sent from a host text file
   bool receivable = false;          // a receive job may ask for it
   LineWriter write_line = nullptr;  // nullptr: its records give no line
   WalkKind walk = WalkKind::RecordNumber;
-  uint16_t minimum_receive_size = 0;  // smallest record a reply may carry; 0: any
+  ReceivedSize received_size = ReceivedSize::Whole;
   DeleteAdmission delete_admission = DeleteAdmission::No;
   DeleteOrders orders{};
   uint32_t whole_table_last = kWholeTableLast;
@@ -94,6 +101,9 @@ struct TableList {
   const TableInfo* end() const { return past_last; }
 };
 TableList AllTables();
+
+// The smallest record a reply to a receive of the table may carry (0: any).
+uint16_t MinimumReceiveSize(const TableInfo& table);
 
 // Shorthands over FindTable: false, nullptr or No for an unknown table.
 Converter FindConverter(int32_t data_type);

@@ -47,7 +47,7 @@ ExchangePolicy ReceivePolicy() {
 }
 
 uint16_t MinimumSizeOf(const records::TableInfo* table) {
-  return table == nullptr ? 0 : table->minimum_receive_size;
+  return table == nullptr ? 0 : records::MinimumReceiveSize(*table);
 }
 
 // How the walk ended, and what one request brought.

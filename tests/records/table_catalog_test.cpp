@@ -63,7 +63,7 @@ struct Expected {
   bool receivable;
   PlainWriter write;  // nullptr: no line
   WalkKind walk;
-  uint16_t minimum_size;
+  uint16_t minimum_size;  // of a received table's records
   ExpectedDelete deletes;
 };
 
@@ -193,7 +193,9 @@ TEST_F(TableCatalog, SizesConvertersAndReceiveFactsMatchTheModules) {
     EXPECT_EQ(t->receivable, e.receivable);
     EXPECT_EQ(IsReceivable(e.table), e.receivable);
     EXPECT_EQ(t->walk, e.walk);
-    EXPECT_EQ(t->minimum_receive_size, e.minimum_size);
+    if (e.receivable) {
+      EXPECT_EQ(MinimumReceiveSize(*t), e.minimum_size);
+    }
     ASSERT_EQ(t->write_line != nullptr, e.write != nullptr);
     if (e.write != nullptr) {
       // Full records, and one cut short, which the writer reads zero-filled.
