@@ -7,11 +7,11 @@
 #include "handoff/worker_state.h"
 #include "platform/sim/sim_env.h"
 #include "platform/system_env.h"
-#include "records/delete_request_list.h"
-#include "records/recv_walk.h"
 #include "records/table_catalog.h"
+#include "scale-sim/received_lines.h"
 #include "settings/address_book.h"
 #include "settings/config_ini.h"
+#include "simulation/table_rules.h"
 
 namespace veltrax::simulation {
 namespace {
@@ -24,9 +24,20 @@ platform::Env& AtTheStart() {
   return env;
 }
 
-records::LineContext LineContextOf(bool plu_name2_off) {
-  return {plu_name2_off, AtTheStart().LocalNow(), &AtTheStart()};
+// The lines a receive on the simulated side should write, by the
+// simulator's own reading of the layouts: the day and the code page of the
+// run's start.
+sim::LineSettings LineSettingsOf(bool plu_name2_off) {
+  const platform::LocalDateTime now = AtTheStart().LocalNow();
+  sim::LineSettings settings;
+  settings.extended_items = plu_name2_off;
+  settings.today = {now.year, now.month, now.day};
+  settings.decode = [](const std::string& bytes) { return AtTheStart().AnsiToUtf16(bytes); };
+  return settings;
 }
+
+// A receive of table 1999 keeps this many blocks of the file (4 MiB).
+constexpr uint32_t kKeptBlocks = 4096;
 
 constexpr size_t kBlock = 1500;
 
@@ -119,7 +130,8 @@ std::vector<std::u16string> LinesOf(const std::string& file) {
 // answer the smallest number at or above the one asked for, until the
 // number passes the bound or the table ends.
 uint64_t UpperOf(const Expectation& e) {
-  return e.from_no == 0 && e.to_no == 0 ? records::WholeTableLastOf(e.table)
+  const TableRules* rules = RulesOf(static_cast<uint16_t>(e.table));
+  return e.from_no == 0 && e.to_no == 0 ? (rules != nullptr ? rules->whole_table_last : 0)
                                         : static_cast<uint32_t>(e.to_no);
 }
 
@@ -200,22 +212,13 @@ ReceivedFile ExpectedBlocks(const Expectation& e, const Contents& held) {
     auto it = blocks.lower_bound(static_cast<uint32_t>(current));
     if (it == blocks.end()) break;
     ++out.blocks;
-    if (it->first < kBlockStoreBlocks) {
+    if (it->first < kKeptBlocks) {
       const size_t at = size_t(it->first) * sim::kBlockDataSize;
       if (out.bytes.size() < at + sim::kBlockDataSize) out.bytes.resize(at + sim::kBlockDataSize);
       const size_t data = std::min(sim::kBlockDataSize, it->second.size() - sim::kBlockNumberSize);
       std::copy_n(it->second.begin() + sim::kBlockNumberSize, data, out.bytes.begin() + at);
     }
     current = uint64_t(it->first) + 1;
-  }
-  return out;
-}
-
-std::string Utf16Bytes(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    out.push_back(static_cast<char>(c & 0xFF));
-    out.push_back(static_cast<char>(c >> 8));
   }
   return out;
 }
@@ -284,6 +287,11 @@ void CheckClock(const Expectation& e, bool done, const Contents& after, const st
 
 }  // namespace
 
+bool FramesDelete(const std::vector<sim::Frame>& frames) {
+  return std::any_of(frames.begin(), frames.end(),
+                     [](const sim::Frame& f) { return f.OpCode() == sim::OpDelete; });
+}
+
 ConversionSettings ReadConversionSettings(const std::u16string& app_path) {
   ConversionSettings out;
   out.sell_by_date = settings::ReadSellByDateMode(AtTheStart(), app_path);
@@ -306,13 +314,6 @@ std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::
   input.plu_name2_off = settings.plu_name2_off;
   convert(AtTheStart(), input);
   return FramesOfFile(dir.Read(host_file + ".frames"));
-}
-
-std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
-                                     int32_t to_no) {
-  records::WriteDeleteRequestList(AtTheStart(), AtTheStart().AnsiToUtf16(dir.File("delete.frames")),
-                                  table, from_no, to_no);
-  return FramesOfFile(dir.Read("delete.frames"));
 }
 
 Contents ContentsOf(const sim::Tables& tables, int32_t table) {
@@ -359,17 +360,13 @@ Contents ExpectedContents(int32_t table, const Contents& before,
 ReceivedFile ExpectedFile(const Expectation& e, const Contents& held) {
   if (e.table == sim::kBlockTable) return ExpectedBlocks(e, held);
   ReceivedFile out;
-  const records::TableInfo* table = records::FindTable(e.table);
-  const records::LineWriter write = table != nullptr ? table->write_line : nullptr;
-  // The numbered tables' writers are handed the second-name setting.
-  const bool plu_name2_off =
-      e.table != sim::kKeyedTable && e.table != sim::kNamedTable && e.plu_name2_off;
+  const uint16_t table = static_cast<uint16_t>(e.table);
+  const sim::LineSettings settings = LineSettingsOf(e.plu_name2_off);
   for (const sim::Bytes& record : ExpectedRecords(e, held)) {
-    if (write != nullptr)
-      out.lines.push_back(write(record.data(), record.size(), LineContextOf(plu_name2_off)));
+    if (sim::HasReceivedLine(table))
+      out.lines.push_back(sim::ReceivedLineOf(table, record, settings));
   }
-  out.bytes = "\xFF\xFE";
-  for (const std::u16string& line : out.lines) out.bytes += Utf16Bytes(line + u"\r\n");
+  out.bytes = sim::ReceivedFileOf(out.lines);
   return out;
 }
 
@@ -520,6 +517,9 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
   }
 
   if (e.kind == JobKind::Send || e.kind == JobKind::SendOrDelete) {
+    // A send-or-delete deletes the items its frames carry, and sends every
+    // other table as a send does.
+    const bool deletes = FramesDelete(e.sent);
     std::set<std::string> keys;
     int32_t total = 0;
     for (const sim::Frame& f : e.sent) {
@@ -531,14 +531,13 @@ void CheckRow(const Expectation& e, int32_t state, bool stopped, const RowClaims
     for (const std::string& k : keys) {
       auto got = after.find(k);
       auto want = model.find(k);
-      if (e.kind == JobKind::Send
-              ? (got != after.end() && want != model.end() && got->second == want->second)
-              : got == after.end())
+      if (!deletes ? (got != after.end() && want != model.end() && got->second == want->second)
+                   : got == after.end())
         ++held;
     }
     if (claims.most > held)
       verdict.Fail(at + "the row claimed " + std::to_string(claims.most) + " records, the scale " +
-                   (e.kind == JobKind::Send ? "holds " : "lacks ") + std::to_string(held));
+                   (deletes ? "lacks " : "holds ") + std::to_string(held));
     if (done && claims.done_count != total)
       verdict.Fail(at + "the success text counts " + std::to_string(claims.done_count) +
                    " records of " + std::to_string(total) + " sent");

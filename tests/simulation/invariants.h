@@ -4,7 +4,9 @@
 // order, the range is gone); a failed row never claims more than the scale
 // holds; the call's result agrees with its rows; no report reaches another
 // job's dialog. Expected contents come from the simulator's own tables fed
-// with the job's own frames, not from the workers.
+// with the job's own frames (a delete's with the scales' own orders), and a
+// received file's lines from the simulator's own received lines: not from
+// the workers, nor from the library's line writers or delete list.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +38,15 @@ struct ConversionSettings {
 };
 ConversionSettings ReadConversionSettings(const std::u16string& app_path);
 
-// The frames the job's own converter makes of a host file in dir, and the
-// delete orders of a range.
+// The frames the job's own converter makes of a host file in dir. (A
+// delete's orders are the scales' own: DeleteOrders of table_rules.h.)
 std::vector<sim::Frame> ConvertedFrames(const testing::TempDir& dir, const std::string& host_file,
                                         int32_t table, int32_t delete_flag,
                                         const ConversionSettings& settings);
-std::vector<sim::Frame> DeleteFrames(const testing::TempDir& dir, int32_t table, int32_t from_no,
-                                     int32_t to_no);
+
+// Whether a send's frames delete what they carry (a send-or-delete of
+// table 1207) rather than write it.
+bool FramesDelete(const std::vector<sim::Frame>& frames);
 
 // A table's records by key, in reading order: a number (big-endian, so the
 // order is the number's), table 1216's three-part key, table 1992's name;

@@ -22,11 +22,14 @@ constexpr uint16_t OpWrite = 0, OpDelete = 1;
 constexpr int32_t kConnectError = 4, kTransferFailed = 5, kNotRegistered = 7, kWrongPassword = 8,
                   kCommError = 10;
 
-Bytes Numbered(uint32_t number, size_t size) {
-  Bytes record(size, 'x');
+Bytes Numbered(uint32_t number, size_t size, uint8_t fill = 'x') {
+  Bytes record(size, fill);
   for (int i = 0; i < 4; ++i) record[i] = static_cast<uint8_t>(number >> (8 * i));
   return record;
 }
+
+// The table's records, and its delete orders: the number, zeros behind it.
+constexpr size_t kRecordSize = 1004;
 
 TEST(ReferenceWalkerFrames, CrcAndLayoutAreTheProtocols) {
   const std::string check = "123456789";
@@ -92,9 +95,10 @@ TEST_P(ReferenceWalks, FollowTheWorkersRules) {
   job.from_no = 1;
   job.to_no = 10;
   for (uint32_t n = 1; n <= 3; ++n) {
-    if (c.kind != WalkKind::Send) scale.Tables().Put(kTable, Numbered(n, 1004));
-    job.frames.push_back(c.kind == WalkKind::Send ? WalkerFrame(kTable, OpWrite, Numbered(n, 100))
-                                                  : WalkerFrame(kTable, OpDelete, Numbered(n, 4)));
+    if (c.kind != WalkKind::Send) scale.Tables().Put(kTable, Numbered(n, kRecordSize));
+    job.frames.push_back(c.kind == WalkKind::Send
+                             ? WalkerFrame(kTable, OpWrite, Numbered(n, kRecordSize))
+                             : WalkerFrame(kTable, OpDelete, Numbered(n, kRecordSize, 0)));
   }
   WalkOutcome out;
   const auto outcome =
@@ -108,7 +112,7 @@ TEST_P(ReferenceWalks, FollowTheWorkersRules) {
   const size_t held = scale.Tables().Records(kTable).size();
   if (c.kind == WalkKind::Receive && c.state == kWalkDone) {
     ASSERT_EQ(out.records.size(), 3u);
-    for (uint32_t n = 1; n <= 3; ++n) EXPECT_EQ(out.records[n - 1], Numbered(n, 1004));
+    for (uint32_t n = 1; n <= 3; ++n) EXPECT_EQ(out.records[n - 1], Numbered(n, kRecordSize));
   } else {
     EXPECT_TRUE(out.records.empty());
   }

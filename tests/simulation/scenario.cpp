@@ -38,7 +38,7 @@ FaultProfile MakeProfile(Random& rng) {
   const uint32_t style = rng.Below(10);
   if (style < 2) return p;  // a sound scale
   if (style < 6) {
-    switch (rng.Below(21)) {
+    switch (rng.Below(22)) {
       case 0:
         p.drop_frame = rng.Between(20, 300);
         break;
@@ -101,6 +101,9 @@ FaultProfile MakeProfile(Random& rng) {
       case 19:
         p.status_behind = rng.Between(50, 1000);
         break;
+      case 20:
+        p.short_record = rng.Between(20, 300);
+        break;
       default:
         p.stall = rng.Between(100, 900);
         break;
@@ -130,6 +133,7 @@ FaultProfile MakeProfile(Random& rng) {
   maybe(p.hold_reading, 200);
   maybe(p.ack_twice, 300);
   maybe(p.status_behind, 300);
+  maybe(p.short_record, 100);
   if (rng.Chance(350)) p.window = rng.Between(300, 6000);
   return p;
 }
@@ -222,9 +226,16 @@ std::string SeedFile(const Scenario& s) {
 namespace {
 
 // A stored record of a table no host file fills: its number in front (for
-// table 1992 a name of its own), then bytes of text, numbers and zeros.
+// table 1992 a name of its own), then bytes of text, numbers and zeros. A
+// table 1231 record now and then names a picture in one of the scale's
+// folders, and a table 1999 block now and then ends in zeros, as the last
+// block of a file does.
 sim::Bytes RawRecord(Random& rng, int32_t table, uint32_t number) {
-  sim::Bytes record(sim::StoredRecordSize(static_cast<uint16_t>(table)), 0);
+  const TableRules* rules = RulesOf(static_cast<uint16_t>(table));
+  // The tables without a fixed record size keep records of any size.
+  const size_t size =
+      rules != nullptr && rules->record_size != 0 ? rules->record_size : rng.Between(8, 64);
+  sim::Bytes record(size, 0);
   const char kText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ,.";
   for (size_t i = 4; i < record.size(); ++i) {
     const uint32_t kind = rng.Below(10);
@@ -239,6 +250,17 @@ sim::Bytes RawRecord(Random& rng, int32_t table, uint32_t number) {
   } else {
     sim::Put32(record.data(), number);
   }
+  if (table == 1231 && rng.Chance(500)) {
+    constexpr size_t kPath = 60, kPathBytes = 200;
+    const std::string path = std::string("/storage/emulated/0/ElectronicScale/") +
+                             (rng.Chance(500) ? "PLUPics/" : "SysPLUPics/") + "p" +
+                             std::to_string(number) + ".png";
+    std::fill(record.begin() + kPath, record.begin() + kPath + kPathBytes, uint8_t(0));
+    for (size_t k = 0; k < path.size(); ++k) record[kPath + 2 * k] = uint8_t(path[k]);
+  }
+  if (table == sim::kBlockTable && rng.Chance(300))
+    std::fill(record.begin() + sim::kBlockNumberSize + rng.Below(sim::kBlockDataSize), record.end(),
+              uint8_t(0));
   return record;
 }
 
@@ -257,6 +279,131 @@ std::vector<std::array<uint32_t, 3>> MakeKeys(Random& rng) {
   return keys;
 }
 
+template <size_t N>
+int32_t AnyOf(Random& rng, const int32_t (&tables)[N]) {
+  return tables[rng.Below(static_cast<uint32_t>(N))];
+}
+
+// The job's table: every table each kind of job takes, the item and long
+// text tables most often.
+int32_t TableOf(Random& rng, JobKind kind) {
+  int32_t table = rng.Chance(500) ? 1209 : 1207;
+  switch (kind) {
+    case JobKind::Send:
+    case JobKind::SendOrDelete:
+      if (rng.Chance(500)) table = AnyOf(rng, kSentTables);
+      break;
+    case JobKind::Receive:
+      // One receive in three walks table 1216's keys, the walk with the most
+      // ways to go wrong; the others take any received table.
+      table = rng.Chance(333) ? 1216 : AnyOf(rng, kReceivedTables);
+      break;
+    case JobKind::Delete:
+      if (rng.Chance(500))
+        table = rng.Chance(500) ? AnyOf(rng, kRangeDeletedTables) : AnyOf(rng, kWholeDeletedTables);
+      break;
+  }
+  return table;
+}
+
+// Whether a host data file fills the table on a scale before the job.
+bool FilledFromHostLines(int32_t table) {
+  return table == 1207 || table == 1208 || table == 1209 || table == 1214;
+}
+
+void MakeSend(Random& rng, Scenario& s, uint32_t records, uint32_t top) {
+  s.numbers = DistinctNumbers(rng, records, top);
+  s.seeded = DistinctNumbers(rng, rng.Between(0, 6), top);
+  if (s.table == 1216) {
+    s.keys = MakeKeys(rng);
+    s.send_keys = MakeKeys(rng);
+    // A host file without a record converts to no frame, and the call
+    // refuses it before any row starts: the send has one key at least.
+    if (s.send_keys.empty()) s.send_keys.push_back({0, 1, 1});
+    s.numbers.assign(s.send_keys.size(), 0);
+  } else if (s.table == 1238) {
+    s.numbers = {0};
+  } else if (s.table == 1999) {
+    s.numbers.clear();
+    for (uint32_t b = 0, n = rng.Between(1, 12); b < n; ++b) s.numbers.push_back(b);
+    for (uint32_t b = 0, n = rng.Between(0, 14); b < n; ++b)
+      s.records_before.push_back(RawRecord(rng, 1999, b));
+  }
+}
+
+void MakeItemSendOrDelete(Random& rng, Scenario& s, uint32_t records, uint32_t top) {
+  s.numbers = DistinctNumbers(rng, records, top);
+  s.seeded = DistinctNumbers(rng, rng.Between(0, 6), top);
+  // Most of the numbers to delete are there.
+  for (uint32_t n : s.numbers) {
+    if (rng.Chance(800)) s.seeded.push_back(n);
+  }
+}
+
+void MakeReceive(Random& rng, Scenario& s) {
+  if (rng.Chance(150)) {
+    s.disk_limited = true;
+    s.disk_fill = rng.Chance(250) ? 0 : rng.Between(1, 1100);
+  }
+  if (s.table == 1216) {
+    s.keys = MakeKeys(rng);
+    if (rng.Chance(400)) {
+      const int32_t tops[] = {3, 40, 1000000000, -1, 2147483647};
+      s.from_no = static_cast<int32_t>(rng.Between(0, 2));
+      s.to_no = tops[rng.Below(5)];
+    }
+    return;
+  }
+  if (s.table == 1207 || s.table == 1209) {
+    s.seeded = DistinctNumbers(rng, rng.Between(0, 30), 60);
+    if (rng.Chance(600)) {
+      s.from_no = static_cast<int32_t>(rng.Between(1, 50));
+      s.to_no = s.from_no + static_cast<int32_t>(rng.Between(0, 30));
+    }
+    return;
+  }
+  // Tables a host file does not fill, and 1992 and 1999, whose scales hold
+  // records put in place.
+  uint32_t count = rng.Between(0, 30);
+  std::vector<uint32_t> numbers;
+  if (s.table == 1999) {
+    // Blocks from 0 as a send leaves them, now and then with a gap.
+    count = rng.Between(0, 12);
+    for (uint32_t b = 0; b < count; ++b) numbers.push_back(b);
+    if (count > 2 && rng.Chance(200)) numbers.erase(numbers.begin() + rng.Below(count));
+  } else {
+    numbers = DistinctNumbers(rng, count, 60);
+    // Numbers at the top of the 32-bit range, where the walk must stop.
+    if (s.table == 1204 && rng.Chance(300)) numbers.push_back(UINT32_MAX - rng.Below(2));
+  }
+  for (uint32_t n : numbers) s.records_before.push_back(RawRecord(rng, s.table, n));
+  if (rng.Chance(500)) {
+    const int32_t tops[] = {0, 3, 12, 40, 1000000000, -1};
+    s.from_no = static_cast<int32_t>(rng.Between(0, 6));
+    s.to_no = tops[rng.Below(6)];
+    if (s.to_no != -1 && s.to_no < s.from_no) s.to_no = s.from_no + 2;
+  }
+}
+
+// A delete of a range or of the whole table, from scales that hold records
+// of it: from host lines where a host file fills the table, put in place
+// where none does.
+void MakeDelete(Random& rng, Scenario& s) {
+  const std::vector<uint32_t> numbers = DistinctNumbers(rng, rng.Between(0, 30), 60);
+  if (s.table == 1216) {
+    s.keys = MakeKeys(rng);
+  } else if (FilledFromHostLines(s.table)) {
+    s.seeded = numbers;
+  } else {
+    for (uint32_t n : numbers) s.records_before.push_back(RawRecord(rng, s.table, n));
+  }
+  const TableRules* rules = RulesOf(static_cast<uint16_t>(s.table));
+  if (rules != nullptr && rules->range_orders && rng.Chance(600)) {
+    s.from_no = static_cast<int32_t>(rng.Between(1, 50));
+    s.to_no = s.from_no + static_cast<int32_t>(rng.Between(0, 30));
+  }
+}
+
 }  // namespace
 
 Scenario MakeScenario(uint64_t seed) {
@@ -264,16 +411,7 @@ Scenario MakeScenario(uint64_t seed) {
   Scenario s;
   s.seed = seed;
   s.kind = static_cast<JobKind>(rng.Below(4));
-  s.table = s.kind == JobKind::SendOrDelete ? 1207 : (rng.Chance(500) ? 1209 : 1207);
-  if (s.kind == JobKind::Send && rng.Chance(500))
-    s.table = kSentTables[rng.Below(static_cast<uint32_t>(std::size(kSentTables)))];
-  // One receive in three walks table 1216's keys, the walk with the most
-  // ways to go wrong; the others take any received table.
-  if (s.kind == JobKind::Receive) {
-    s.table = rng.Chance(333)
-                  ? 1216
-                  : kReceivedTables[rng.Below(static_cast<uint32_t>(std::size(kReceivedTables)))];
-  }
+  s.table = TableOf(rng, s.kind);
   const int rows = s.kind == JobKind::Receive ? 1 : static_cast<int>(rng.Between(1, 3));
   for (int k = 1; k <= rows; ++k) {
     s.scales.push_back(k);
@@ -281,9 +419,13 @@ Scenario MakeScenario(uint64_t seed) {
   }
   // A quarter of the scales leave their replies' CRC unfilled or fill it
   // wrongly, whatever else they do; drawn apart from the rest, so that a
-  // seed's other faults stay as they were.
+  // seed's other faults stay as they were. So is whether a scale leaves
+  // the zeros off the end of the records it sends where the table's records
+  // come in any size.
   Random crc_rng(seed ^ 0xC2C5C0DEull);
+  Random trim_rng(seed ^ 0x7E1A5ull);
   for (FaultProfile& profile : s.profiles) {
+    profile.trim_records = trim_rng.Chance(500);
     if (!crc_rng.Chance(250)) continue;
     constexpr sim::ReplyCrc kWrong[] = {sim::ReplyCrc::Zero, sim::ReplyCrc::Zero,
                                         sim::ReplyCrc::Swapped, sim::ReplyCrc::Constant,
@@ -295,82 +437,21 @@ Scenario MakeScenario(uint64_t seed) {
   const uint32_t top = rng.Chance(500) ? 3 * records + 60 : 99999;
   switch (s.kind) {
     case JobKind::Send:
-      s.numbers = DistinctNumbers(rng, records, top);
-      s.seeded = DistinctNumbers(rng, rng.Between(0, 6), top);
-      if (s.table == 1216) {
-        s.keys = MakeKeys(rng);
-        s.send_keys = MakeKeys(rng);
-        // A host file without a record converts to no frame, and the call
-        // refuses it before any row starts: the send has one key at least.
-        if (s.send_keys.empty()) s.send_keys.push_back({0, 1, 1});
-        s.numbers.assign(s.send_keys.size(), 0);
-      } else if (s.table == 1238) {
-        s.numbers = {0};
-      } else if (s.table == 1999) {
-        s.numbers.clear();
-        for (uint32_t b = 0, n = rng.Between(1, 12); b < n; ++b) s.numbers.push_back(b);
-        for (uint32_t b = 0, n = rng.Between(0, 14); b < n; ++b)
-          s.records_before.push_back(RawRecord(rng, 1999, b));
-      }
+      MakeSend(rng, s, records, top);
       break;
     case JobKind::SendOrDelete:
-      s.numbers = DistinctNumbers(rng, records, top);
-      s.seeded = DistinctNumbers(rng, rng.Between(0, 6), top);
-      // Most of the numbers to delete are there.
-      for (uint32_t n : s.numbers) {
-        if (rng.Chance(800)) s.seeded.push_back(n);
+      // Only the items' frames delete; every other table is sent.
+      if (s.table == 1207) {
+        MakeItemSendOrDelete(rng, s, records, top);
+      } else {
+        MakeSend(rng, s, records, top);
       }
       break;
     case JobKind::Receive:
-      if (rng.Chance(150)) {
-        s.disk_limited = true;
-        s.disk_fill = rng.Chance(250) ? 0 : rng.Between(1, 1100);
-      }
-      if (s.table != 1216 && s.table != 1207 && s.table != 1209) {
-        // Tables a host file does not fill, and 1992 and 1999, whose scales
-        // hold records put in place.
-        uint32_t count = rng.Between(0, 30);
-        std::vector<uint32_t> numbers;
-        if (s.table == 1999) {
-          // Blocks from 0 as a send leaves them, now and then with a gap.
-          count = rng.Between(0, 12);
-          for (uint32_t b = 0; b < count; ++b) numbers.push_back(b);
-          if (count > 2 && rng.Chance(200)) numbers.erase(numbers.begin() + rng.Below(count));
-        } else {
-          numbers = DistinctNumbers(rng, count, 60);
-          // Numbers at the top of the 32-bit range, where the walk must stop.
-          if (s.table == 1204 && rng.Chance(300)) numbers.push_back(UINT32_MAX - rng.Below(2));
-        }
-        for (uint32_t n : numbers) s.records_before.push_back(RawRecord(rng, s.table, n));
-        if (rng.Chance(500)) {
-          const int32_t tops[] = {0, 3, 12, 40, 1000000000, -1};
-          s.from_no = static_cast<int32_t>(rng.Between(0, 6));
-          s.to_no = tops[rng.Below(6)];
-          if (s.to_no != -1 && s.to_no < s.from_no) s.to_no = s.from_no + 2;
-        }
-        break;
-      }
-      if (s.table == 1216) {
-        s.keys = MakeKeys(rng);
-        if (rng.Chance(400)) {
-          const int32_t tops[] = {3, 40, 1000000000, -1, 2147483647};
-          s.from_no = static_cast<int32_t>(rng.Between(0, 2));
-          s.to_no = tops[rng.Below(5)];
-        }
-        break;
-      }
-      s.seeded = DistinctNumbers(rng, rng.Between(0, 30), 60);
-      if (rng.Chance(600)) {
-        s.from_no = static_cast<int32_t>(rng.Between(1, 50));
-        s.to_no = s.from_no + static_cast<int32_t>(rng.Between(0, 30));
-      }
+      MakeReceive(rng, s);
       break;
     case JobKind::Delete:
-      s.seeded = DistinctNumbers(rng, rng.Between(0, 30), 60);
-      if (rng.Chance(600)) {
-        s.from_no = static_cast<int32_t>(rng.Between(1, 50));
-        s.to_no = s.from_no + static_cast<int32_t>(rng.Between(0, 30));
-      }
+      MakeDelete(rng, s);
       break;
   }
   std::sort(s.seeded.begin(), s.seeded.end());

@@ -12,16 +12,12 @@
 #include "platform/sim/sim_scheduler.h"
 #include "scale-sim/sim_frame.h"
 #include "simulation/sim_scale.h"
+#include "simulation/table_rules.h"
 
 namespace veltrax::simulation {
 
 enum class JobKind { Send, SendOrDelete, Receive, Delete };
 const char* KindName(JobKind kind);
-
-// The tables a scenario sends from a host file, and those it receives.
-inline constexpr int32_t kSentTables[] = {1207, 1208, 1209, 1214, 1216, 1238, 1999};
-inline constexpr int32_t kReceivedTables[] = {1204, 1207, 1208, 1209, 1214, 1215, 1216,
-                                              1217, 1218, 1230, 1231, 1992, 1999};
 
 struct Scenario {
   uint64_t seed = 0;
@@ -33,8 +29,8 @@ struct Scenario {
   std::vector<uint32_t> seeded;        // numbers each scale holds before the job
   std::vector<std::array<uint32_t, 3>> keys;       // table 1216: the keys held before
   std::vector<std::array<uint32_t, 3>> send_keys;  // table 1216: the keys sent
-  // Tables no host file fills (and 1992, 1999 before a receive): the records
-  // each scale holds before the job, as the scale stores them.
+  // Tables no host file fills (and 1992, 1999 before a receive, 1999 before
+  // a send): the records each scale holds before the job, as it stores them.
   std::vector<sim::Bytes> records_before;
   // Receive: the disk fills once the file holds disk_fill per mille of the
   // bytes a sound receive writes (0: at its first byte, the mark).

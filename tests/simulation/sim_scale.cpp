@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "protocol/reply_checksum.h"
+#include "simulation/table_rules.h"
 
 namespace veltrax::simulation {
 namespace {
@@ -21,6 +22,10 @@ constexpr uint64_t kConnectDraws = 0xC0111Eull;
 // The statuses a bare answer behind a record may carry: acknowledged, end
 // of table, no record here.
 constexpr uint8_t kBareStatuses[] = {sim::StatusOk, sim::StatusEnd, sim::StatusNoRecord};
+// How a scale refuses a frame its table does not take.
+constexpr uint8_t kRefusedStatus = 2;
+// A record's number, or a block's, in its first bytes.
+constexpr size_t kNumberSize = 4;
 
 // A stream of draws of its own for (scale, what, index, attempt) under the
 // run's seed.
@@ -79,6 +84,8 @@ std::string FaultProfile::Describe() const {
   Add(out, "ack-twice", ack_twice);
   Add(out, "status-behind", status_behind);
   Add(out, "ack-again", ack_again);
+  Add(out, "short-record", short_record);
+  if (trim_records) out += out.empty() ? "trims" : " trims";
   Add(out, "reject", reject);
   if (reject != 0) out += "(status " + std::to_string(reject_status) + ")";
   if (reject != 0 && reject_every_change) out += "(every change)";
@@ -118,10 +125,10 @@ std::string FaultProfile::Describe() const {
 }
 
 bool FaultProfile::Sound() const {
-  const uint32_t faults[] = {drop_frame, lose_reply,   late,     split,       duplicate,
-                             stale,      repeat,       garble,   ack_twice,   status_behind,
-                             ack_again,  reject,       bad_mark, short_reply, reset,
-                             close,      hold_reading, restart,  refuse,      stall};
+  const uint32_t faults[] = {
+      drop_frame, lose_reply, late,          split,     duplicate, stale,    repeat,
+      garble,     ack_twice,  status_behind, ack_again, reject,    bad_mark, short_reply,
+      reset,      close,      hold_reading,  restart,   refuse,    stall,    short_record};
   for (uint32_t chance : faults) {
     if (chance != 0) return false;
   }
@@ -367,7 +374,14 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   }
   sim::TableAnswer answer;
   const bool refusable = op == sim::OpWrite || (profile_.reject_every_change && IsChange(op));
-  if (refusable && Fault(rng, profile_.reject)) {
+  const std::string misshaped = MisshapedFrame(f);
+  if (!misshaped.empty()) {
+    Trace(what + " refused: " + misshaped);
+    if (misshaped_.empty())
+      misshaped_ = misshaped + " (connection #" + std::to_string(connection) + " at " +
+                   std::to_string(scheduler_.Now()) + " ms)";
+    answer.status = kRefusedStatus;
+  } else if (refusable && Fault(rng, profile_.reject)) {
     answer.status = profile_.reject_status;
   } else if (profile_.first_record && IsRead(op)) {
     answer = tables_.First(f.command);
@@ -380,6 +394,7 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
     answer = tables_.Apply(f);
     if (IsChange(op)) ++frames_applied_;
   }
+  if (IsRead(op) && !answer.record.empty()) SizeRecord(f, rng, answer, what);
   const uint64_t now = scheduler_.Now();
   uint64_t ready = std::max(now, busy_until_) + rng.Between(profile_.answer_lo, profile_.answer_hi);
   busy_until_ = ready;
@@ -518,6 +533,32 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
       network_.CloseFromServer(connection, reset, 0);
     });
   }
+}
+
+void SimScale::SizeRecord(const sim::Frame& f, platform::sim::Random& draws,
+                          sim::TableAnswer& answer, const std::string& what) {
+  const TableRules* rules = RulesOf(f.command);
+  if (rules == nullptr) return;
+  sim::Bytes& record = answer.record;
+  if (rules->any_size) {
+    if (!profile_.trim_records) return;
+    // The long texts end in whole UTF-16 units; a block is bytes.
+    const size_t unit = f.command == sim::kBlockTable ? 1 : 2;
+    size_t end = record.size();
+    while (end >= kNumberSize + unit &&
+           std::all_of(record.begin() + static_cast<std::ptrdiff_t>(end - unit),
+                       record.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](uint8_t b) { return b == 0; }))
+      end -= unit;
+    record.resize(std::max(end, kNumberSize));
+    return;
+  }
+  if (profile_.short_record == 0 || !Fault(draws, profile_.short_record)) return;
+  // Its number stays whole: what is cut is the record's rest.
+  if (record.size() <= kNumberSize + 1) return;
+  record.resize(
+      draws.Between(static_cast<uint32_t>(kNumberSize), static_cast<uint32_t>(record.size() - 1)));
+  Trace(what + " answered with a record cut to " + std::to_string(record.size()) + " bytes");
 }
 
 void SimScale::MisreadAnswer(const sim::Frame& f, platform::sim::Random& draws,

@@ -55,7 +55,11 @@ struct FaultProfile {
   // the profile's rate, a change no client can see.
   sim::ReplyCrc reply_crc = sim::ReplyCrc::Right;
   // (its checksum then fails)
-  uint32_t reject = 0;  // a write is refused with reject_status (1 or 2)
+  uint32_t short_record = 0;  // a read's record comes shorter than the table's, its
+                              // Length to match (only where the table's records are whole)
+  bool trim_records = false;  // the scale leaves the zeros off the end of the long texts'
+                              // and the blocks' records it sends, as the protocol lets it
+  uint32_t reject = 0;        // a write is refused with reject_status (1 or 2)
   uint8_t reject_status = 1;
   bool reject_every_change = false;  // deletes and clear orders are refused too
   bool first_record = false;         // every read is answered with its table's first record
@@ -82,8 +86,9 @@ struct FaultProfile {
   std::string Describe() const;
   // No fault at all: every frame reaches the scale and is answered once, in
   // time, whole and right, and every connect is accepted. (How the scale
-  // fills its replies' checksum, its receive buffer and the status of a
-  // delete of a record it lacks are its ways, not faults.)
+  // fills its replies' checksum, its receive buffer, the status of a delete
+  // of a record it lacks and whether it trims its records are its ways, not
+  // faults.)
   bool Sound() const;
 };
 
@@ -128,6 +133,10 @@ class SimScale : public platform::sim::Server {
   // frame followed by another frame's first byte, on one connection. Empty
   // when every stream held only whole frames.
   const std::string& BrokenStream() const { return broken_stream_; }
+  // The first frame the scale read that its table's rules do not take
+  // (table_rules.h), and why; empty while every frame was one of its
+  // table's. The scale refuses such a frame and changes nothing for it.
+  const std::string& Misshaped() const { return misshaped_; }
 
   // One connect try to this scale and what passed on it, in virtual time.
   struct WireChunk {
@@ -163,6 +172,10 @@ class SimScale : public platform::sim::Server {
   // faults make it (nothing changed when none applies).
   void MisreadAnswer(const sim::Frame& frame, platform::sim::Random& draws,
                      sim::TableAnswer& answer, const std::string& what);
+  // The record of a read's answer as the scale sends it: trimmed where its
+  // way is to, or cut short by the profile's fault.
+  void SizeRecord(const sim::Frame& frame, platform::sim::Random& draws, sim::TableAnswer& answer,
+                  const std::string& what);
   // The draws for this frame: keyed by the message and its attempt.
   platform::sim::Random DrawsFor(const sim::Frame& frame);
   // One draw of a fault's chance, counted when it hits.
@@ -233,6 +246,7 @@ class SimScale : public platform::sim::Server {
   bool checksums_known_ = false;
   std::mt19937 crc_random_;
   std::string broken_stream_;
+  std::string misshaped_;
   std::vector<ConnectionLog> log_;
   std::map<platform::sim::ConnId, size_t> log_index_;
 };

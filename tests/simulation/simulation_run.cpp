@@ -25,6 +25,7 @@
 #include "simulation/reference_walker.h"
 #include "simulation/run_digest.h"
 #include "simulation/sim_view.h"
+#include "simulation/table_rules.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
 
@@ -444,7 +445,7 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
                                   settings);
   }
   if (s.kind == JobKind::Delete) {
-    expect.sent = DeleteFrames(dir, s.table, s.from_no, s.to_no);
+    expect.sent = DeleteOrders(static_cast<uint16_t>(s.table), s.from_no, s.to_no);
   }
   expect.plu_name2_off = settings.plu_name2_off;
   for (const FaultProfile& p : s.profiles) {
@@ -559,6 +560,16 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
   }
   if (!second.BrokenStream().empty())
     verdict.Fail("the second job's scale: " + second.BrokenStream());
+  // Every frame the library sent is one its table takes, by the scales'
+  // own rules of each table.
+  for (const auto& scale : scales) {
+    if (!scale->Misshaped().empty())
+      verdict.Fail("scale " + std::to_string(scale->Number()) +
+                   " read a frame its table does not take: " + scale->Misshaped());
+  }
+  if (!second.Misshaped().empty())
+    verdict.Fail("the second job's scale read a frame its table does not take: " +
+                 second.Misshaped());
   if (network.LongestUseAfterGone() > kUseAfterGoneMs)
     verdict.Fail("the library went on with " + network.UseAfterGoneNote());
 
@@ -582,7 +593,8 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
                "row " + std::to_string(row), verdict);
       // A send-or-delete's scale that refuses the delete of a record it
       // lacks refuses a frame of the job, which fails the row.
-      const bool refuses = s.kind == JobKind::SendOrDelete && s.profiles[i].lacking_status != 0;
+      const bool refuses = s.kind == JobKind::SendOrDelete && FramesDelete(expect.sent) &&
+                           s.profiles[i].lacking_status != 0;
       const bool due =
           !stopped && world_sound && s.profiles[i].Sound() && !refuses && !s.disk_limited;
       result.rows_due_done += due ? 1 : 0;
