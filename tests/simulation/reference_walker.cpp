@@ -4,7 +4,8 @@
 #include <array>
 #include <cstring>
 #include <functional>
-#include <map>
+
+#include "simulation/table_rules.h"
 
 namespace veltrax::simulation {
 namespace {
@@ -67,18 +68,19 @@ constexpr uint32_t kEndOfTable = 1, kRefused = 2, kNoRecordHere = 4;
 constexpr uint16_t OpWrite = 0, OpReadBlock = 2, OpReadRecord = 3, OpReadNamed = 5;
 
 // The tables the walk treats apart from the numbered ones.
-constexpr uint16_t kKeyedTable = 1216, kNamedTable = 1992, kBlockTable = 1999, kWideTable = 1204;
-constexpr uint64_t kWholeTableTop = 99999999, kWideTableTop = 4294967295;
+constexpr uint16_t kKeyedTable = 1216, kNamedTable = 1992, kBlockTable = 1999;
 constexpr uint32_t kLastSecondKey = 7, kThirdKeyLimit = 11;
 constexpr size_t kKeySize = 12, kNameRequestSize = 140, kNameUsed = 30;
 
-// The shortest record each table's reply may carry (0: any).
+// The shortest record each table's reply may carry (0: any), and the last
+// number a receive of the whole table asks for: the scales' own rules.
 uint16_t MinimumRecordSize(uint16_t table) {
-  static const std::map<uint16_t, uint16_t> kMinimum = {
-      {1204, 52}, {1207, 480}, {1208, 868}, {1209, 0},   {1214, 1012}, {1215, 8}, {1216, 112},
-      {1217, 32}, {1218, 72},  {1230, 88},  {1231, 260}, {1992, 140},  {1999, 0}};
-  auto it = kMinimum.find(table);
-  return it == kMinimum.end() ? 0 : it->second;
+  const TableRules* rules = RulesOf(table);
+  return rules == nullptr || rules->any_size ? 0 : rules->record_size;
+}
+uint64_t WholeTableTop(uint16_t table) {
+  const TableRules* rules = RulesOf(table);
+  return rules == nullptr ? 0 : rules->whole_table_last;
 }
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -346,7 +348,7 @@ int32_t ReceiveTable(Line& line, const WalkJob& job, std::vector<Bytes>& records
   // The number does not wrap: the walk ends past the top of 32 bits.
   uint64_t current = static_cast<uint32_t>(job.from_no);
   const uint64_t upper = job.from_no == 0 && job.to_no == 0
-                             ? (table == kWideTable ? kWideTableTop : kWholeTableTop)
+                             ? WholeTableTop(table)
                              : uint64_t(static_cast<uint32_t>(job.to_no));
   std::array<uint32_t, 3> key = {0, 1, 1};
   std::string last_name;

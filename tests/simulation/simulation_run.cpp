@@ -19,7 +19,6 @@
 #include "platform/system_env.h"
 #include "platform/utf.h"
 #include "platform/view.h"
-#include "records/table_catalog.h"
 #include "settings/address_book.h"
 #include "simulation/invariants.h"
 #include "simulation/reference_walker.h"
