@@ -374,7 +374,7 @@ void SimScale::Handle(platform::sim::ConnId connection, const sim::Frame& f) {
   }
   sim::TableAnswer answer;
   const bool refusable = op == sim::OpWrite || (profile_.reject_every_change && IsChange(op));
-  const std::string misshaped = MisshapedFrame(f);
+  const std::string misshaped = judges_frames_ ? MisshapedFrame(f) : std::string();
   if (!misshaped.empty()) {
     Trace(what + " refused: " + misshaped);
     if (misshaped_.empty())

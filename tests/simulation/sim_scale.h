@@ -133,9 +133,13 @@ class SimScale : public platform::sim::Server {
   // frame followed by another frame's first byte, on one connection. Empty
   // when every stream held only whole frames.
   const std::string& BrokenStream() const { return broken_stream_; }
-  // The first frame the scale read that its table's rules do not take
-  // (table_rules.h), and why; empty while every frame was one of its
-  // table's. The scale refuses such a frame and changes nothing for it.
+  // From now on the scale judges every frame by its table's rules
+  // (table_rules.h): one its table does not take it refuses with status 2
+  // and changes nothing for. The simulation's scales judge; a test that
+  // hands a scale frames of its own making leaves them to it.
+  void JudgeFrames() { judges_frames_ = true; }
+  // The first frame the scale refused so, and why; empty while every frame
+  // was one of its table's.
   const std::string& Misshaped() const { return misshaped_; }
 
   // One connect try to this scale and what passed on it, in virtual time.
@@ -246,6 +250,7 @@ class SimScale : public platform::sim::Server {
   bool checksums_known_ = false;
   std::mt19937 crc_random_;
   std::string broken_stream_;
+  bool judges_frames_ = false;
   std::string misshaped_;
   std::vector<ConnectionLog> log_;
   std::map<platform::sim::ConnId, size_t> log_index_;

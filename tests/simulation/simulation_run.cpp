@@ -142,6 +142,7 @@ std::vector<std::unique_ptr<SimScale>> MakeScales(Scheduler& scheduler, Network&
   std::vector<std::unique_ptr<SimScale>> scales;
   for (size_t i = 0; i < s.scales.size(); ++i) {
     scales.push_back(std::make_unique<SimScale>(scheduler, network, s.scales[i], s.profiles[i]));
+    scales.back()->JudgeFrames();
     for (const sim::Frame& f : seed_frames) scales.back()->Tables().Apply(f);
     for (const sim::Bytes& record : s.records_before)
       scales.back()->Tables().Put(static_cast<uint16_t>(s.table), record);
@@ -429,6 +430,7 @@ RunResult RunSeed(uint64_t seed, const RunOptions& options) {
   MemoryWatch::Get().Begin(seed);
   std::vector<std::unique_ptr<SimScale>> scales = MakeScales(scheduler, network, s, seed_frames);
   SimScale second(scheduler, network, kSecondJobScale, FaultProfile{});
+  second.JudgeFrames();
   second.WatchAlarm(MemoryWatch::Get().Alarm());
   network.Listen(kFirstPort + kSecondJobScale, &second);
   std::vector<Contents> before;

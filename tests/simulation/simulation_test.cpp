@@ -219,6 +219,16 @@ constexpr Regression kRegressions[] = {
     {134, "a status 2 counted as acknowledged: a send ended Done with refused records missing"},
     {13, "a reply's record read one byte off: a receive ended Done with a file of other lines"},
     {29, "late answers taken as the next frame's: a send of table 1208 ended Done a record short"},
+    // The first seeds that find a catalog fact or a line writer planted
+    // wrong, once the oracle's lines and the scales' table rules were their
+    // own and every table went through the scenarios.
+    {21, "a 1218 line without a column: a receive ended Done with the wrong lines"},
+    {75, "1215's record size 9: its delete orders were none the scale takes"},
+    {52, "1818 cleared by OpDeleteAll: a delete ended Done with the table whole"},
+    {487, "1818's range orders carrying the number in place of the byte 1"},
+    {27, "1262 cleared by an order without a record"},
+    {506, "1209's records taken whole only: a receive from a sound scale failed"},
+    {1505, "1204's records taken in any size: a short record written as a line"},
 };
 
 class RegressionSeeds : public ::testing::TestWithParam<Regression> {};

@@ -143,6 +143,7 @@ Walked Walk(const FaultProfile& profile, WalkKind kind, uint16_t table,
   Scheduler scheduler(7);
   Network network(scheduler);
   SimScale scale(scheduler, network, 1, profile);
+  scale.JudgeFrames();
   network.Listen(kPort, &scale);
   for (const Bytes& record : held) scale.Tables().Put(table, record);
   WalkJob job;
