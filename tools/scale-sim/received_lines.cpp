@@ -229,15 +229,20 @@ std::u16string ItemLine(const Bytes& got, const LineSettings& s) {
   return line;
 }
 
-// Table 1209: the number and the text behind it in whatever size it came,
-// up to 500 units. U+001A is marked before the text is trimmed, which would
-// drop it at either end.
+// Table 1209, 1004 bytes: the number and a text of 500 units.
+constexpr size_t kLongTextSize = 1004, kLongText = 4, kLongTextBytes = 1000;
+static_assert(kLongText + kLongTextBytes == kLongTextSize);
+
+// The number and the text behind it in whatever size it came. U+001A is
+// marked before the text is trimmed, which would drop it at either end.
 std::u16string LongTextLine(const Bytes& got) {
-  const Bytes whole = Whole(got, 1004);
-  const size_t text_bytes = got.size() > 4 ? std::min<size_t>(got.size() - 4, 1000) : 0;
+  const Bytes whole = Whole(got, kLongTextSize);
+  const size_t text_bytes =
+      got.size() > kLongText ? std::min(got.size() - kLongText, kLongTextBytes) : 0;
   std::u16string text;
   for (size_t i = 0; i + 1 < text_bytes; i += 2) {
-    const char16_t c = static_cast<char16_t>(whole[4 + i] | (whole[5 + i] << 8));
+    const uint8_t* unit = whole.data() + kLongText + i;
+    const char16_t c = static_cast<char16_t>(unit[0] | (unit[1] << 8));
     if (c == u'\x1a') {
       text += u"[<pr>]";
     } else {
@@ -251,12 +256,15 @@ std::u16string LongTextLine(const Bytes& got) {
          WithMarks(text.substr(begin, end - begin), true);
 }
 
-// Table 1215, 8 bytes.
+// Table 1215, 8 bytes: the number and a value in ten-thousandths.
+constexpr size_t kScaledSize = 8, kScaledValue = 4;
+static_assert(kScaledValue + 4 == kScaledSize);
+
 std::u16string ScaledValueLine(const Bytes& got) {
-  const Bytes whole = Whole(got, 8);
-  const int32_t value =
-      static_cast<int32_t>(uint32_t(whole[4]) | (uint32_t(whole[5]) << 8) |
-                           (uint32_t(whole[6]) << 16) | (uint32_t(whole[7]) << 24));
+  const Bytes whole = Whole(got, kScaledSize);
+  const uint8_t* v = whole.data() + kScaledValue;
+  const int32_t value = static_cast<int32_t>(uint32_t(v[0]) | (uint32_t(v[1]) << 8) |
+                                             (uint32_t(v[2]) << 16) | (uint32_t(v[3]) << 24));
   return NumberText(whole.data(), 4, true) + u"," + TenThousandthsText(value);
 }
 
@@ -271,20 +279,27 @@ bool SameLetters(const std::u16string& text, size_t at, std::u16string_view word
   return true;
 }
 
-// Table 1231, 260 bytes: the picture's folder on the scale becomes its kind,
-// and leaves the path (wherever it stands, in any letter case).
+// Table 1231, 260 bytes: the number, a text of 28 units and the path of a
+// picture on the scale, 100 units.
+constexpr size_t kPictureSize = 260, kPictureText = 4, kPictureTextBytes = 56;
+constexpr size_t kPicturePath = 60, kPicturePathBytes = 200;
+static_assert(kPictureText + kPictureTextBytes == kPicturePath);
+static_assert(kPicturePath + kPicturePathBytes == kPictureSize);
+constexpr std::u16string_view kItemPictures = u"/storage/emulated/0/ElectronicScale/PLUPics/";
+constexpr std::u16string_view kSystemPictures = u"/storage/emulated/0/ElectronicScale/SysPLUPics/";
+constexpr char16_t kOtherPicture = u'0', kSystemPicture = u'1', kItemPicture = u'2';
+
+// The picture's folder becomes its kind, and leaves the path (wherever it
+// stands, in any letter case).
 std::u16string PictureLine(const Bytes& got) {
-  constexpr std::u16string_view kItemPictures = u"/storage/emulated/0/ElectronicScale/PLUPics/";
-  constexpr std::u16string_view kSystemPictures =
-      u"/storage/emulated/0/ElectronicScale/SysPLUPics/";
-  const Bytes whole = Whole(got, 260);
-  const std::u16string path = Utf16FieldText(whole.data() + 60, 200);
-  int kind = 0;
+  const Bytes whole = Whole(got, kPictureSize);
+  const std::u16string path = Utf16FieldText(whole.data() + kPicturePath, kPicturePathBytes);
+  char16_t kind = kOtherPicture;
   std::u16string_view folder;
   if (path.find(kItemPictures) != std::u16string::npos) {
-    kind = 2, folder = kItemPictures;
+    kind = kItemPicture, folder = kItemPictures;
   } else if (path.find(kSystemPictures) != std::u16string::npos) {
-    kind = 1, folder = kSystemPictures;
+    kind = kSystemPicture, folder = kSystemPictures;
   }
   std::u16string rest;
   for (size_t i = 0; i < path.size();) {
@@ -295,8 +310,8 @@ std::u16string PictureLine(const Bytes& got) {
     }
   }
   return NumberText(whole.data(), 4, true) + u"," +
-         WithMarks(Utf16FieldText(whole.data() + 4, 56), false) + u"," +
-         std::u16string(1, char16_t(u'0' + kind)) + u"," + rest;
+         WithMarks(Utf16FieldText(whole.data() + kPictureText, kPictureTextBytes), false) + u"," +
+         kind + u"," + rest;
 }
 
 const ColumnLine* ColumnLineOf(uint16_t table) {
