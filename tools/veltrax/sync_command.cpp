@@ -101,7 +101,7 @@ int RunSync(platform::Env& env, const Command& command, const SyncIo& io) {
   const SyncPlan plan = PlanSync(command.table, file, states, command.full);
   const SyncOutcome outcome =
       command.dry_run ? SyncOutcome{} : ExecuteSync(env, command, file, plan, by_scale, io);
-  return ReportSync(command, targets, plan, outcome, io);
+  return ReportSync(command, targets, states, plan, outcome, io);
 }
 
 }  // namespace veltrax::tool

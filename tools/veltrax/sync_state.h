@@ -23,6 +23,9 @@ struct ScaleState {
   std::string address;
   int port = 0;
   std::map<std::string, std::string> records;  // key -> digest (or kUnknownDigest)
+  // Rebuilt from a receive of the scale's table in this run (--verify), not
+  // read from sync-state/; never written to the file.
+  bool received = false;
 };
 
 // sync-state/ in the application folder (with its separator).

@@ -34,6 +34,7 @@ ScaleState ReceivedState(platform::Env& env, const Command& command, const SyncT
     const FileRecords held = ReadFileRecords(env, command.app_dir, recv.file, command.table);
     if (held.problem.empty()) {
       state.known = true;
+      state.received = true;
       for (const auto& [key, record] : held.records) state.records[key] = record.digest;
       DistrustDisagreements(LoadScaleState(env, command.app_dir, target.scale, command.table,
                                            target.address, target.port),

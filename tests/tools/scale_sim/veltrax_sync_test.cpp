@@ -159,6 +159,7 @@ TEST_F(VeltraxSync, EveryScaleEndsWithExactlyTheFileAndOnlyTheDifferenceIsSent) 
                   "\"action\":\"full\",\"reason\":\"what it holds is unknown: no sync "
                   "has recorded what it holds\""))
       << first.out;
+  EXPECT_TRUE(Has(first.out, "\"up_to_date\":true,\"basis\":[\"sent\"],")) << first.out;
   ExpectEveryScaleHolds("before.txt");
 
   const uint64_t frames_before = FramesOf(1);
@@ -167,7 +168,8 @@ TEST_F(VeltraxSync, EveryScaleEndsWithExactlyTheFileAndOnlyTheDifferenceIsSent) 
   // 3 records to send make one frame of seven; 5 removed: one frame each.
   EXPECT_TRUE(Has(second.out,
                   "\"action\":\"difference\",\"reason\":\"\",\"sent\":3,\"new\":1,"
-                  "\"changed\":2,\"deleted\":5,\"frames\":6"))
+                  "\"changed\":2,\"deleted\":5,\"frames\":6,\"up_to_date\":true,"
+                  "\"basis\":[\"sent\",\"recorded\"],"))
       << second.out;
   EXPECT_EQ(FramesOf(1) - frames_before, 6u);
   ExpectEveryScaleHolds("after.txt");
@@ -177,6 +179,9 @@ TEST_F(VeltraxSync, EveryScaleEndsWithExactlyTheFileAndOnlyTheDifferenceIsSent) 
   ProgramOutcome third = Sync("after.txt");
   EXPECT_EQ(third.exit_code, 0) << third.out;
   EXPECT_TRUE(Has(third.out, "\"action\":\"up to date\"")) << third.out;
+  EXPECT_TRUE(
+      Has(third.out, "\"basis\":[\"recorded\"],\"detail\":\"up to date (recorded, not checked)\""))
+      << third.out;
   EXPECT_EQ(FramesOf(1), frames_after);
 
   // --dry-run says what it would do and sends nothing; --full sends all.
@@ -203,7 +208,7 @@ TEST_F(VeltraxSync, AScaleThatFailedIsCaughtUpByTheNextSync) {
   EXPECT_EQ(failed.exit_code, 11) << failed.out << failed.err;
   EXPECT_TRUE(Has(failed.out, "\"scale\":1,")) << failed.out;
   EXPECT_TRUE(Has(failed.out,
-                  "\"up_to_date\":false,\"detail\":\"NOT up to date: the send call "
+                  "\"up_to_date\":false,\"basis\":[],\"detail\":\"NOT up to date: the send call "
                   "ended with -1"))
       << failed.out;
   // Say the scale took the changed records before its row failed; the file
@@ -242,6 +247,60 @@ TEST_F(VeltraxSync, VerifyFindsAndMendsARecordChangedBehindTheState) {
   ProgramOutcome mended = Sync("items.txt", {"--verify"});
   EXPECT_EQ(mended.exit_code, 0) << mended.out << mended.err;
   EXPECT_TRUE(Has(mended.out, "\"sent\":1,\"new\":0,\"changed\":1,\"deleted\":0")) << mended.out;
+  EXPECT_TRUE(Has(mended.out, "\"basis\":[\"sent\",\"verified\"],")) << mended.out;
+  ExpectEveryScaleHolds("items.txt");
+}
+
+TEST_F(VeltraxSync, EachLineSaysWhatItsUpToDateRestsOn) {
+  Start(2);
+  dir_.Write("items.txt", Before());
+  auto sync = [this](std::vector<std::string> more) {
+    std::vector<std::string> args = {"sync", "items.txt", "-t", "1207", "-s", "1,2"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+  };
+  auto line = [this](int k, const std::string& rest) {
+    return "scale " + std::to_string(k) + "  127.0.0.1:" + std::to_string(sim_.ScalePort(k)) +
+           "  " + rest + "\n";
+  };
+  const std::string full =
+      "full send (what it holds is unknown: no sync has recorded what it holds): cleared, then "
+      "sent 200 records, 30 frames; up to date (sent and acknowledged)";
+  const std::string summary = "veltrax: sync of table 1207: 2 of 2 scales up to date";
+
+  const ProgramOutcome sent = sync({});
+  ASSERT_EQ(sent.exit_code, 0) << sent.out << sent.err;
+  EXPECT_TRUE(Has(sent.out, line(1, full) + line(2, full) + summary + "\n")) << sent.out;
+
+  // Nothing sent: the claim is the recorded state's alone, and so says the
+  // summary too, also with -q.
+  const std::string recorded =
+      "holds the file already by its recorded state; nothing sent; up to date (recorded, not "
+      "checked)";
+  const ProgramOutcome trusted = sync({});
+  EXPECT_EQ(trusted.exit_code, 0) << trusted.out << trusted.err;
+  EXPECT_TRUE(Has(trusted.out, line(1, recorded) + line(2, recorded) + summary +
+                                   ", 2 of them by recorded state (not checked)\n"))
+      << trusted.out;
+  EXPECT_EQ(sync({"-q"}).out, summary + ", 2 of them by recorded state (not checked)\n");
+
+  // Another host changes item 7 on scale 1: --verify finds it, and both
+  // claims rest on its receives.
+  std::string other = Items(7, 1);
+  other.replace(other.find(",1.50,"), 6, ",9.99,");
+  dir_.Write("other.txt", other);
+  ASSERT_EQ(Run({"send", "-q", "-s", "1", "-t", "1207", "other.txt"}).exit_code, 0);
+  const ProgramOutcome verified = sync({"--verify"});
+  EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
+  EXPECT_TRUE(
+      Has(verified.out, line(1,
+                             "sent 1 (0 new, 1 changed), deleted 0, 1 frames; up to date (sent and "
+                             "acknowledged; the rest verified by a receive)") +
+                            line(2,
+                                 "holds the file already by its receive; nothing sent; up to date "
+                                 "(verified by a receive)") +
+                            summary + "\n"))
+      << verified.out;
   ExpectEveryScaleHolds("items.txt");
 }
 
