@@ -1,5 +1,8 @@
 #include "simulation/sync_host.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "exports/transfer_call.h"
 #include "platform/utf.h"
 #include "platform/view.h"
@@ -31,6 +34,32 @@ const char* NameOf(tool::CommandKind kind) {
     default:
       return "other";
   }
+}
+
+// "1,2,5" as a sync names the scales of a call.
+std::vector<int> ScalesOf(const std::string& list) {
+  std::vector<int> scales;
+  for (size_t at = 0; at < list.size();) {
+    const size_t comma = std::min(list.find(',', at), list.size());
+    scales.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+    at = comma + 1;
+  }
+  return scales;
+}
+
+JobSeen SeenOf(const tool::Command& command, int result, const SyncJobView* view) {
+  JobSeen job;
+  job.kind = command.kind;
+  job.scales = command.kind == tool::CommandKind::Recv ? std::vector<int>{command.scale}
+                                                       : ScalesOf(command.scales);
+  job.from = command.from;
+  job.to = command.to;
+  job.result = result;
+  if (view == nullptr) return job;
+  for (const tool::RowSummary& row : view->Rows()) {
+    if (row.final) job.ended[std::atoi(row.scale.c_str())] = row.state;
+  }
+  return job;
 }
 
 }  // namespace
@@ -165,7 +194,7 @@ int SyncHost::RunJob(const tool::Command& command, tool::CallSummary* report) {
   const int result = RunTransfer(command);
   platform::SetViewFactory(nullptr);
   scheduler_.Trace("sync's " + report->command + " job returns " + std::to_string(result));
-  job_results_.push_back(result);
+  jobs_seen_.push_back(SeenOf(command, result, view_.get()));
   report->result = result;
   if (view_ != nullptr) {
     report->rows = view_->Rows();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ class SyncJobView : public SimView {
   std::vector<std::string> warnings_;
 };
 
+// A job the sync ran, as the simulated side saw it.
+struct JobSeen {
+  tool::CommandKind kind = tool::CommandKind::Send;
+  std::vector<int> scales;   // the scales it named
+  int32_t from = 0, to = 0;  // a delete's range; 0 and 0 clear the table
+  int result = 0;
+  std::map<int, int32_t> ended;  // scale -> the state its row ended with
+};
+
 class SyncHost {
  public:
   // The jobs run on env (the simulated side) in the application folder
@@ -71,8 +81,8 @@ class SyncHost {
   // What the sync printed on standard output and standard error.
   const std::string& Out() const { return out_; }
   const std::string& Err() const { return err_; }
-  // The results of the jobs it ran, in order.
-  const std::vector<int>& JobResults() const { return job_results_; }
+  // The jobs it ran, in order (not the one a kill stopped before it began).
+  const std::vector<JobSeen>& Jobs() const { return jobs_seen_; }
 
  private:
   int RunJob(const tool::Command& command, tool::CallSummary* report);
@@ -83,7 +93,7 @@ class SyncHost {
   KillSwitchEnv& killable_;
   const std::string app_dir_;
   std::string out_, err_;
-  std::vector<int> job_results_;
+  std::vector<JobSeen> jobs_seen_;
   std::shared_ptr<SyncJobView> view_;
   uint32_t jobs_ = 0;
 };

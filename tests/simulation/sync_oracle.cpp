@@ -16,6 +16,20 @@ namespace {
 
 constexpr char kUnknown[] = "?";
 
+// The words of each basis an "up to date" may give, as docs/cli.md has
+// them: "up to date (WORDS)".
+struct BasisWords {
+  const char* words;
+  bool sent, verified, recorded;
+};
+constexpr BasisWords kBasisWords[] = {
+    {"sent and acknowledged", true, false, false},
+    {"sent and acknowledged; the rest recorded, not checked", true, false, true},
+    {"sent and acknowledged; the rest verified by a receive", true, true, false},
+    {"recorded, not checked", false, false, true},
+    {"verified by a receive", false, true, false},
+};
+
 // Time stands still on it: a conversion never hangs on when it ran.
 platform::Env& StillEnv() {
   static platform::sim::SimEnv env(nullptr, nullptr, platform::SystemEnv());
@@ -152,20 +166,75 @@ bool SyncOracle::Tainted(size_t scale, const std::string& key) const {
 SyncOracle::Line SyncOracle::LineOf(const std::string& out, int scale) const {
   Line line;
   const std::string head = "scale " + std::to_string(scale) + "  ";
+  const std::string mark = "; up to date";
   for (size_t at = 0; at < out.size();) {
     const size_t end = std::min(out.find('\n', at), out.size());
     const std::string text = out.substr(at, end - at);
     at = end + 1;
     if (text.compare(0, head.size(), head) != 0) continue;
     line.found = true;
-    const std::string tail = "; up to date";
-    line.up_to_date = text.size() > tail.size() &&
-                      text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-    const size_t plan = text.find("  ", head.size());
-    line.full = plan != std::string::npos && text.compare(plan + 2, 10, "full send ") == 0;
-    line.nothing_sent = text.find("holds the file already; nothing sent") != std::string::npos;
+    line.nothing_sent = text.find("; nothing sent;") != std::string::npos;
+    line.held_by_receive = text.find("already by its receive; nothing sent;") != std::string::npos;
+    const size_t claim = text.rfind(mark);
+    if (claim == std::string::npos) continue;
+    const std::string rest = text.substr(claim + mark.size());
+    line.up_to_date = rest.empty() || (rest.compare(0, 2, " (") == 0 && rest.back() == ')');
+    if (!line.up_to_date || rest.empty()) continue;
+    const std::string words = rest.substr(2, rest.size() - 3);
+    for (const BasisWords& known : kBasisWords) {
+      if (words != known.words) continue;
+      line.said_basis = true;
+      line.basis = Basis{known.sent, known.verified, known.recorded};
+    }
   }
   return line;
+}
+
+void SyncOracle::CheckBasis(const SyncSeen& seen, size_t i, const Line& line,
+                            Verdict& verdict) const {
+  if (!line.up_to_date) return;
+  if (!line.said_basis) {
+    verdict.Fail(ScaleName(seen, i) + " is called up to date without a basis the guide gives");
+    return;
+  }
+  // What happened to the scale: its table cleared makes what it holds rest
+  // on the send alone; else on a receive of this run, or on the state.
+  const ScaleTraffic& t = seen.traffic[i];
+  Basis want;
+  want.sent = t.changes > 0;
+  want.verified = !t.cleared && t.received;
+  want.recorded = !t.cleared && !t.received;
+  const auto words = [](const Basis& b) {
+    for (const BasisWords& known : kBasisWords) {
+      if (Basis{known.sent, known.verified, known.recorded} == b) return std::string(known.words);
+    }
+    return std::string("(no words)");
+  };
+  if (!(line.basis == want)) {
+    verdict.Fail(ScaleName(seen, i) + " is called up to date (" + words(line.basis) +
+                 ") where it was named in " + std::to_string(t.changes) + " send or delete jobs" +
+                 (t.cleared ? ", its table cleared" : "") +
+                 (t.received ? ", and received" : ", and not received") + ": that is (" +
+                 words(want) + ")");
+  }
+  if (line.basis.sent && t.acknowledged != t.changes) {
+    verdict.Fail(ScaleName(seen, i) + " is called up to date on what it was sent, but only " +
+                 std::to_string(t.acknowledged) + " of its " + std::to_string(t.changes) +
+                 " jobs ended Done for it");
+  }
+  if (!line.basis.sent && t.applied != 0) {
+    verdict.Fail(ScaleName(seen, i) + " is called up to date with nothing sent, but " +
+                 std::to_string(t.applied) + " frames changed its table");
+  }
+  if (line.nothing_sent != !line.basis.sent) {
+    verdict.Fail(ScaleName(seen, i) + ": its line says " +
+                 (line.nothing_sent ? "nothing was sent" : "what was sent") +
+                 ", its up to date the other");
+  } else if (line.nothing_sent && line.held_by_receive != t.received) {
+    verdict.Fail(ScaleName(seen, i) + " holds the file already by its " +
+                 (line.held_by_receive ? "receive, but was not received"
+                                       : "recorded state, but was received"));
+  }
 }
 
 void SyncOracle::CheckClaim(const SyncSeen& seen, size_t i, const Line& line,
@@ -173,14 +242,14 @@ void SyncOracle::CheckClaim(const SyncSeen& seen, size_t i, const Line& line,
   if (!line.up_to_date) return;
   // A full send or a receive checked the whole table; the recorded state
   // vouches only for what nobody else wrote.
-  const bool whole = line.full || seen.verify;
+  const bool whole = !line.basis.recorded;
   const std::string wrong = FirstDifference(
       seen.held[i], reference.held, [&](const std::string& k) { return !whole && Tainted(i, k); });
   if (!wrong.empty()) {
     verdict.Fail(ScaleName(seen, i) + " is called up to date " +
-                 (line.full     ? std::string("after a full send")
-                  : seen.verify ? std::string("after --verify")
-                                : std::string("by its recorded state")) +
+                 (line.basis.verified ? std::string("after --verify")
+                  : whole             ? std::string("after a full send")
+                                      : std::string("by its recorded state")) +
                  ", but " + wrong);
     return;
   }
@@ -216,10 +285,14 @@ void SyncOracle::CheckState(const SyncSeen& seen, size_t i, Verdict& verdict) {
   }
 }
 
-void SyncOracle::CheckSummary(const SyncSeen& seen, int up_to_date, Verdict& verdict) const {
-  const std::string summary = "veltrax: sync of table " + std::to_string(table_) + ": " +
-                              std::to_string(up_to_date) + " of " +
-                              std::to_string(seen.scales.size()) + " scales up to date\n";
+void SyncOracle::CheckSummary(const SyncSeen& seen, int up_to_date, int recorded,
+                              Verdict& verdict) const {
+  const std::string summary =
+      "veltrax: sync of table " + std::to_string(table_) + ": " + std::to_string(up_to_date) +
+      " of " + std::to_string(seen.scales.size()) + " scales up to date" +
+      (recorded > 0 ? ", " + std::to_string(recorded) + " of them by recorded state (not checked)"
+                    : std::string()) +
+      "\n";
   if (seen.out.find(summary) == std::string::npos) {
     verdict.Fail(seen.label + ": no summary line \"" + summary.substr(0, summary.size() - 1) +
                  "\" in its output");
@@ -233,7 +306,7 @@ void SyncOracle::CheckSummary(const SyncSeen& seen, int up_to_date, Verdict& ver
 }
 
 void SyncOracle::Check(const SyncSeen& seen, const Reference& reference, Verdict& verdict) {
-  int up_to_date = 0;
+  int up_to_date = 0, recorded = 0;
   for (size_t i = 0; i < seen.scales.size(); ++i) {
     const Line line = LineOf(seen.out, seen.scales[i]);
     if (!line.found) {
@@ -241,13 +314,15 @@ void SyncOracle::Check(const SyncSeen& seen, const Reference& reference, Verdict
       continue;
     }
     up_to_date += line.up_to_date ? 1 : 0;
+    recorded += line.up_to_date && line.basis.recorded ? 1 : 0;
     if (seen.sound && !line.up_to_date) {
       verdict.Fail(ScaleName(seen, i) + " is not up to date after a sync that met no fault");
     }
     CheckState(seen, i, verdict);
+    CheckBasis(seen, i, line, verdict);
     CheckClaim(seen, i, line, reference, verdict);
   }
-  CheckSummary(seen, up_to_date, verdict);
+  CheckSummary(seen, up_to_date, recorded, verdict);
 }
 
 }  // namespace veltrax::simulation

@@ -110,6 +110,32 @@ tool::Command SyncCommand(const testing::TempDir& dir, const SyncScenario& s,
   return c;
 }
 
+// What the jobs of a sync and the scale itself show of each scale: the
+// judge takes the sync's words about what it sent and checked against it.
+std::vector<ScaleTraffic> TrafficOf(const SyncHost& host, const World& world) {
+  std::vector<ScaleTraffic> traffic(world.scales.size());
+  for (const JobSeen& job : host.Jobs()) {
+    for (int n : job.scales) {
+      if (n < 1 || size_t(n) > traffic.size()) continue;
+      ScaleTraffic& t = traffic[size_t(n) - 1];
+      const auto ended = job.ended.find(n);
+      // Done is the row state 0.
+      const bool done =
+          job.result == VELTRAX_OK || (ended != job.ended.end() && ended->second == 0);
+      if (job.kind == tool::CommandKind::Recv) {
+        t.received = t.received || job.result == VELTRAX_OK;
+        continue;
+      }
+      ++t.changes;
+      t.acknowledged += done ? 1 : 0;
+      t.cleared =
+          t.cleared || (job.kind == tool::CommandKind::Delete && job.from == 0 && job.to == 0);
+    }
+  }
+  for (size_t i = 0; i < traffic.size(); ++i) traffic[i].applied = world.scales[i]->FramesApplied();
+  return traffic;
+}
+
 bool Sound(const SyncRound& round) {
   for (const FaultProfile& p : round.profiles) {
     if (!p.Sound()) return false;
@@ -147,7 +173,8 @@ class Runner {
     for (size_t i = 1; i <= s_.scales; ++i) {
       const std::string line = "scale " + std::to_string(i) +
                                "  127.0.0.1:" + std::to_string(kSyncFirstPort + i) +
-                               "  holds the file already; nothing sent; up to date\n";
+                               "  holds the file already by its recorded state; nothing sent; "
+                               "up to date (recorded, not checked)\n";
       if (out.find(line) == std::string::npos) {
         Verdict(result_.violations)
             .Fail("the sync after the heal: scale " + std::to_string(i) +
@@ -214,6 +241,7 @@ class Runner {
     seen.exit_code = exit_code;
     seen.out = host.Out();
     seen.sound = Sound(round);
+    seen.traffic = TrafficOf(host, world);
     for (size_t i = 0; i < s_.scales; ++i) {
       seen.scales.push_back(int(i) + 1);
       seen.held.push_back(held_[i]);
