@@ -20,6 +20,15 @@ if [[ $(id -u) != 0 ]]; then
   echo "dpkg -i needs root: skipped"
   exit 0
 fi
+# The package is installed system-wide: a second test command on the same
+# machine (two clones tested side by side) waits here for the first one's
+# install, test and removal instead of finding its package installed.
+exec 9>/var/lock/veltrax-deb-install.lock
+if ! flock -w 900 9; then
+  fail "dpkg -i (another test command held the install lock for 15 minutes)"
+  summary
+  exit 1
+fi
 if dpkg-query -W -f='${Status}' veltrax 2>/dev/null | grep -q "install ok installed"; then
   echo "a veltrax package is installed already; it is left alone" >&2
   fail "dpkg -i (veltrax already installed)"
