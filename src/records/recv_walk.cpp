@@ -95,7 +95,9 @@ bool ReceiveWalk::IsStale(const uint8_t* record, size_t size) const {
       }
       return false;
     case WalkKind::Named:
-      return false;
+      // Before the first record the walk asks after no name, and any
+      // record answers that.
+      return !names_taken_.empty() && TrimmedName(record, size) == last_name_;
     case WalkKind::Blocks:
     case WalkKind::RecordNumber:
       return NumberAt(record, size, 0) < current_;

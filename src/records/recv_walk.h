@@ -46,8 +46,10 @@ class ReceiveWalk {
   size_t BuildRequest(uint8_t* frame) const;
 
   // A record present in the reply answers an earlier request (the scale was
-  // late) rather than this one. record holds the size bytes that arrived;
-  // bytes missing from a short record count as zero.
+  // late, or sent an answer twice) rather than this one. record holds the
+  // size bytes that arrived; bytes missing from a short record count as
+  // zero. A table 1992 request asks for the record after the one taken
+  // last, so that record itself answers the request before.
   bool IsStale(const uint8_t* record, size_t size) const;
 
   // The scale has no record at this position (status 4). Table 1216 skips to

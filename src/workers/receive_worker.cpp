@@ -174,7 +174,8 @@ class RecvJob {
   // link settles them before it goes out.
   Exchange::Taken Classify(const Reply& reply) {
     if (IsBareStatus(reply.status)) return Exchange::Taken::Answer;
-    if (walk_.IsStale(reply.record, reply.record_size)) return Exchange::Taken::Earlier;
+    if (walk_.IsStale(reply.record, reply.record_size) && MayAnswerEarlier())
+      return Exchange::Taken::Earlier;
     if (reply.record_size < minimum_size_) {
       report_.Detail("the scale answered " + RequestName() + " with a record of " +
                      std::to_string(reply.record_size) + " bytes, the table's records have " +
@@ -184,10 +185,24 @@ class RecvJob {
     return Exchange::Taken::Answer;
   }
 
+  // A numbered record below the one asked for answers an earlier request
+  // however often it comes. A table 1992 record that names what the request
+  // asks after is taken for a copy of the answer before only once a
+  // request: the drain behind it read off whatever else of that answer was
+  // on its way, so the same record again is the scale's own answer, and
+  // the walk would only be asked after it again.
+  bool MayAnswerEarlier() {
+    if (walk_.Kind() != WalkKind::Named) return true;
+    if (named_copy_drained_) return false;
+    named_copy_drained_ = true;
+    return true;
+  }
+
   // One request with its attempts and reconnections (the exchange loop).
   Answer Request() {
     const size_t size = walk_.BuildRequest(request_.data());
     ++requests_;
+    named_copy_drained_ = false;
     AttemptCounts counts;
     bool too_short = false;
     const Exchange::Outcome outcome =
@@ -260,6 +275,7 @@ class RecvJob {
   BlockStore store_;
   int32_t count_ = 0;
   int32_t requests_ = 0;
+  bool named_copy_drained_ = false;
   bool stop_ = false;
 };
 

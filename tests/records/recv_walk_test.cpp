@@ -64,5 +64,32 @@ TEST(ReceiveWalk, WholeTableAndRangeBounds) {
   }
 }
 
+// A table 1992 record that names what the request asks after answers the
+// request before; before the first record the walk asks after no name, and
+// every record answers that, also one whose name is blank.
+TEST(ReceiveWalk, NamedRecordOfTheNameAskedAfterIsStale) {
+  auto record = [](const std::string& name) {
+    std::array<uint8_t, 140> r{};
+    std::copy(name.begin(), name.end(), r.begin());
+    return r;
+  };
+  ReceiveWalk walk(1992, 0, 0);
+  for (const std::string& name : {std::string(), std::string("   "), std::string("alpha")}) {
+    const auto r = record(name);
+    EXPECT_FALSE(walk.IsStale(r.data(), r.size())) << "before the first record: '" << name << "'";
+  }
+  const auto alpha = record(" alpha ");
+  walk.TakeRecord(alpha.data(), alpha.size());
+  const struct {
+    std::string name;
+    bool stale;
+  } cases[] = {
+      {"alpha", true}, {"  alpha", true}, {"alphabet", false}, {"bravo", false}, {"", false}};
+  for (const auto& c : cases) {
+    const auto r = record(c.name);
+    EXPECT_EQ(walk.IsStale(r.data(), r.size()), c.stale) << "'" << c.name << "'";
+  }
+}
+
 }  // namespace
 }  // namespace veltrax

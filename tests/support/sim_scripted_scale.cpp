@@ -35,6 +35,7 @@ class ScriptedScale::Server : public platform::sim::Server {
   Handler handler_;
   const uint16_t port_;
   int accepted_ = 0;
+  uint64_t gap_ms_ = 0;
   struct Session {
     int number = 0;
     Bytes pending;  // bytes of a frame not yet whole
@@ -57,9 +58,11 @@ void ScriptedScale::Server::OnData(platform::sim::ConnId connection, const uint8
     pending.erase(pending.begin(), end);
     const size_t index = frames_.size();
     frames_.push_back({session->second.number, frame});
+    uint64_t delay_ms = kAnswerMs;
     for (Bytes& answer : handler_(frame, index)) {
       if (!world_.Network().ServerSideOpen(connection)) return;
-      world_.Network().SendToClient(connection, std::move(answer), kAnswerMs);
+      world_.Network().SendToClient(connection, std::move(answer), delay_ms);
+      delay_ms += gap_ms_;
     }
   }
 }
@@ -71,6 +74,8 @@ ScriptedScale::ScriptedScale(VirtualWorld& world, Handler handler)
 }
 
 ScriptedScale::~ScriptedScale() { server_->Retire(); }
+
+void ScriptedScale::SendApart(uint64_t gap_ms) { server_->gap_ms_ = gap_ms; }
 
 int ScriptedScale::Port() const { return server_->port_; }
 int ScriptedScale::Connections() const { return server_->accepted_; }

@@ -34,6 +34,10 @@ class ScriptedScale {
   ScriptedScale(const ScriptedScale&) = delete;
   ScriptedScale& operator=(const ScriptedScale&) = delete;
 
+  // The answers to one frame go gap_ms apart, each in a segment of its
+  // own (0, the default: all at once, read in one receive).
+  void SendApart(uint64_t gap_ms);
+
   int Port() const;
   int Connections() const;
   std::vector<Received> Frames() const;

@@ -367,6 +367,80 @@ TEST_F(RecvWorker, LateNamedAnswerIsNotTakenForTheNextRequest) {
   EXPECT_EQ(scale.Connections(), 2);
 }
 
+// Table 1992 records carry no number, but a scale answers a request after a
+// name never with that name's own record: such a record is a copy of the
+// answer before, come in a segment of its own after the next request went
+// out. It is drained behind and the request asked again, once; the same
+// record again after the drain is the scale's own answer, and the walk
+// would only be asked after it again.
+struct NamedCopyCase {
+  const char* name;
+  // What the scale sends to each request after "alpha", a segment each.
+  std::vector<std::vector<std::string>> after_alpha;
+  WorkerState state;
+  std::vector<std::string> asked;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const NamedCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class RecvNamedCopy : public RecvWorker, public ::testing::WithParamInterface<NamedCopyCase> {};
+
+TEST_P(RecvNamedCopy, IsTakenForTheAnswerBeforeOnce) {
+  const NamedCopyCase& c = GetParam();
+  writer = [](const uint8_t* r, size_t, const records::LineContext&) {
+    return std::u16string(r, r + 5);
+  };
+  auto named = [](const std::string& name) {
+    Bytes record(140, 0);
+    std::copy(name.begin(), name.end(), record.begin());
+    return Reply(1992, 0, record);
+  };
+  auto asked_after = [](const Bytes& frame) {
+    std::string name(frame.begin() + 15, frame.begin() + 45);
+    return name.substr(0, name.find('\0'));
+  };
+  size_t alpha_asks = 0;
+  ScriptedScale scale(world, [&](const Bytes& frame, size_t) {
+    const std::string asked = asked_after(frame);
+    if (asked.empty()) return std::vector<Bytes>{named("alpha")};
+    if (asked != "alpha" || alpha_asks >= c.after_alpha.size())
+      return std::vector<Bytes>{Reply(1992, 1)};
+    std::vector<Bytes> sent;
+    for (const std::string& name : c.after_alpha[alpha_asks]) sent.push_back(named(name));
+    ++alpha_asks;
+    return sent;
+  });
+  scale.SendApart(20);
+  const uint64_t start = world.Now();
+
+  EXPECT_EQ(Run(Fields(scale.Port(), 1992)), c.state);
+
+  std::vector<std::string> asked;
+  for (const auto& r : scale.Frames()) asked.push_back(asked_after(r.frame));
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(dir.Read("out.txt"), FileOfLines(c.lines));
+  EXPECT_GE(world.Now() - start, 1000u) << "a second of quiet behind the copy";
+  EXPECT_LT(world.Now() - start, 1500u) << "and no more";
+  EXPECT_EQ(scale.Connections(), 1);
+}
+
+const NamedCopyCase kNamedCopies[] = {
+    {"CopyThenTheAnswer",
+     {{"alpha", "bravo"}, {"bravo"}},
+     WorkerState::Done,
+     {"", "alpha", "alpha", "bravo"},
+     {"alpha", "bravo"}},
+    {"TheSameRecordAfterTheDrain",
+     {{"alpha"}, {"alpha"}},
+     WorkerState::TransferFailed,
+     {"", "alpha", "alpha"},
+     {"alpha"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Named, RecvNamedCopy, ::testing::ValuesIn(kNamedCopies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Table 1992 is asked for by the name of the record before: first empty, then
 // the first 30 bytes of the last record, trimmed.
 TEST_F(RecvWorker, Table1992AsksByTheLastName) {
