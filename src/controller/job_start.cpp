@@ -3,11 +3,12 @@
 #include "controller/job_start.h"
 
 #include <functional>
+#include <optional>
 
 #include "controller/frame_file_name.h"
 #include "controller/interface_texts.h"
-#include "controller/normalize_ip.h"
 #include "controller/report_worker_state.h"
+#include "controller/row_routes.h"
 #include "handoff/worker_job.h"
 #include "handoff/worker_state.h"
 #include "platform/path_separator.h"
@@ -16,7 +17,6 @@
 #include "records/frame_packing.h"
 #include "records/table_catalog.h"
 #include "settings/address_book.h"
-#include "settings/scale_limits.h"
 #include "workers/delete_worker.h"
 #include "workers/receive_worker.h"
 #include "workers/send_worker.h"
@@ -35,11 +35,6 @@ constexpr int32_t kPrebuiltBlockSize = 1500;
 constexpr uint32_t kPrebuiltCopyPauseMs = 200;
 // Workers start a little apart, so their first connects do not all coincide.
 constexpr uint32_t kWorkerStartPauseMs = 5;
-// The relay host reaches the worker within its 20-byte bound with its
-// terminator.
-constexpr size_t kMaxRelayHostLength = kMaxHostBytes - 1;
-static_assert(kMaxRelayHostLength == settings::kMaxRelayHostLength);
-
 // Ends the start with code and says why.
 int32_t Refuse(TransferDialog& dialog, int32_t code, const std::string& reason) {
   dialog.RefuseStart(reason);
@@ -48,50 +43,14 @@ int32_t Refuse(TransferDialog& dialog, int32_t code, const std::string& reason) 
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string Folder(const Job& job) { return platform::Utf16ToUtf8(job.settings.application_path); }
-
-// Why a LAN job has not the rows it needs.
-std::string NoRowsReason(const Job& job, const std::string* list, int32_t single, int32_t rows) {
-  const settings::FixScaleList fixed =
-      job.addresses != nullptr ? job.addresses->ReadFixScaleList() : settings::FixScaleList{};
-  if (fixed.force && !fixed.scale_no_list.empty()) {
-    const std::string named =
-        "the fixed list ([FixScaleList] ScaleNoList=" + Quoted(fixed.scale_no_list) +
-        " with ForceSendToFixScaleList=1)";
-    if (rows < 1) return named + " names no scale 1..255";
-    return named + " names " + std::to_string(rows) + " scales; a receive takes exactly one";
-  }
-  if (list != nullptr) return "the scale list " + Quoted(*list) + " names no scale 1..255";
-  if (!settings::IsScaleNumber(single)) return "scale " + std::to_string(single) + " is not 1..255";
-  return job.NoAddressReason(single);
-}
-
-// The rows of the job: the LAN list, or the relay row. kNoUsableScale when
-// there is none (for a receive: when there is not exactly one).
+// The rows of the job, as its way to its scales has them. kNoUsableScale
+// when there is none (for a receive: when there is not exactly one).
 int32_t SettleRows(Job& job, TransferDialog& dialog, const std::string* list, int32_t single,
                    bool exactly_one) {
   for (ScaleEntry& entry : job.rows) entry.Clear();
-  if (job.settings.lan_mode) {
-    const int32_t rows = job.LoadScaleList(list, single);
-    dialog.ShowRows();
-    if (exactly_one ? rows != 1 : rows < 1) {
-      return Refuse(dialog, kNoUsableScale, NoRowsReason(job, list, single, rows));
-    }
-    // No WAN credentials reach a LAN worker.
-    job.settings.scale_id = 0;
-    job.settings.scale_password.clear();
-    return 0;
-  }
-  const std::string wan = "WAN mode: ScaleAddress.ini in " + Folder(job);
-  if (job.settings.scale_id == 0) {
-    return Refuse(dialog, kNoUsableScale, wan + " has no usable ScaleID under [Scale]");
-  }
-  if (job.settings.scale_password.empty()) {
-    return Refuse(dialog, kNoUsableScale, wan + " has no Pwd under [Scale]");
-  }
-  job.SetUpWanRow();
-  dialog.ShowRows();
-  return 0;
+  const std::optional<std::string> refusal =
+      RowRoutesOf(job.settings).SettleRows(job, dialog, list, single, exactly_one);
+  return refusal ? Refuse(dialog, kNoUsableScale, *refusal) : 0;
 }
 
 // The frame file that could not be made, with the system's error when one
@@ -116,39 +75,6 @@ void PrepareFrameFile(Job& job) {
   job.frame_count = 0;
 }
 
-// Why a row gets no worker: its address, relay host or port is unusable.
-// Empty for a usable row, and for a LAN scale without any address (its
-// reason names the files and sections looked in).
-std::string UnusableReason(const Job& job, const ScaleEntry& scale, const std::string& host) {
-  const std::string scale_no = std::to_string(scale.scale_no);
-  const std::string& relay_host = job.settings.relay_host;
-  if (host.empty() && !job.settings.lan_mode) {
-    if (relay_host.empty()) {
-      return "the relay host name ([Scale] RelayHost in ScaleAddress.ini) is empty";
-    }
-    return "the relay host name " + Quoted(relay_host) +
-           " ([Scale] RelayHost) is unusable: it has " + std::to_string(relay_host.size()) +
-           " characters, and a job carries at most " + std::to_string(kMaxRelayHostLength);
-  }
-  if (host.empty()) {
-    std::string read = scale.ip_text;
-    if (read.empty() && job.addresses != nullptr) read = job.addresses->ReadScaleIp(scale.scale_no);
-    if (read.empty()) return {};
-    const std::string address = "the address " + Quoted(read) + " of scale " + scale_no;
-    if (read.size() >= static_cast<size_t>(kIpTextSize)) {
-      return address + " is unusable: it has " + std::to_string(read.size()) +
-             " characters, and an IPv4 address at most " + std::to_string(kIpTextSize - 1);
-    }
-    return address + " is unusable: " + WhyNotIpv4(read);
-  }
-  if (!settings::IsUsablePort(scale.port)) {
-    return "port " + std::to_string(scale.port) + " of scale " + scale_no +
-           " is unusable: a scale's port is " + std::to_string(settings::kLowestPort) + " to " +
-           std::to_string(settings::kHighestPort);
-  }
-  return {};
-}
-
 // Starts one worker per row with a usable address and port, each with its
 // own worker job.
 void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
@@ -157,26 +83,15 @@ void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
   // The job's Stop as a signal the workers' waits select on.
   job.stop_signal = job.env.CreateStopSignal();
   if (job.stop_requested.load()) job.stop_signal->Raise();
+  const RowRoutes& routes = RowRoutesOf(job.settings);
   for (int row = 1; row <= job.scale_count; ++row) {
-    ScaleEntry& scale = job.rows[static_cast<size_t>(row)];
-    std::string host;
-    if (job.settings.lan_mode) {
-      host = NormalizeIp(scale.ip_text);
-    } else {
-      scale.port = kRelayPort;
-      if (job.settings.relay_host.size() <= kMaxRelayHostLength) host = job.settings.relay_host;
-    }
-    const std::string why_not = UnusableReason(job, scale, host);
-    if (!host.empty() && settings::IsUsablePort(scale.port)) {
+    const RowRoute reach = routes.RouteOf(job, job.rows[static_cast<size_t>(row)]);
+    if (reach.route) {
       dialog.SetRowStatus(row, WorkerState::Connecting, texts::kRowStarted);
       ScaleJobFields fields;
       fields.row = row;
-      fields.host = host;
-      fields.port = scale.port;
+      fields.route = reach.route;
       fields.frame_count = job.frame_count;
-      fields.lan_mode = job.settings.lan_mode ? 1 : 0;
-      fields.scale_id = job.settings.scale_id;
-      fields.password = job.settings.scale_password;
       fields.file_path = job.env.Utf16ToAnsi(job.frame_file);
       if (add_job_fields) add_job_fields(fields);
       if (PathsFitWorkerJob(fields)) {
@@ -192,9 +107,8 @@ void StartRows(Job& job, TransferDialog& dialog, ReportKind kind,
         dialog.SetRowStatus(row, WorkerState::FileOpenError, texts::kFileOpenError);
       }
     } else {
-      dialog.SetRowStatus(row, WorkerState::TransferFailed,
-                          host.empty() ? texts::kRowBadAddress : texts::kRowBadPort);
-      job.SetRowStartReason(row, why_not);
+      dialog.SetRowStatus(row, WorkerState::TransferFailed, reach.status);
+      job.SetRowStartReason(row, reach.reason);
     }
     if (process_events) dialog.ProcessPendingEvents();
   }

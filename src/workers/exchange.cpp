@@ -17,7 +17,7 @@ bool Exchange::LacksItsRecord() const {
 }
 
 bool Exchange::CanReconnect() const {
-  return policy_.reconnect_calls > 0 && link_.LanMode() && budget_ > 0;
+  return policy_.reconnect_calls > 0 && link_.Reopens() && budget_ > 0;
 }
 
 }  // namespace veltrax

@@ -1,8 +1,6 @@
 // The connection phase on top of the protocol's connection steps.
 #include "workers/worker_link.h"
 
-#include <algorithm>
-
 #include "handoff/worker_state.h"
 #include "protocol/connection.h"
 #include "transport/tcp_client.h"
@@ -37,40 +35,34 @@ WorkerLink::~WorkerLink() {
 }
 
 bool WorkerLink::Open(const WorkerJob& job, int login_attempts, const WorkerReporter& report) {
-  lan_mode_ = job.LanMode();
-  host_ = job.Host();
-  port_ = job.Port();
+  route_ = &job.Route();
   const auto fail = [this, &report](WorkerState state) {
     failure_ = state;
     report(state, 0, 0);
   };
-  if (!lan_mode_) {
-    char address[kResolvedAddressSize] = {};
-    if (!ResolveHost(env_, host_.c_str(), address)) {
-      fail(WorkerState::HostLookupFailed);
-      return false;
-    }
-    host_ = address;
+  if (!route_->Resolve(env_, host_)) {
+    fail(WorkerState::HostLookupFailed);
+    return false;
   }
-  trace_.Begin(job.Row(), host_, port_);
+  trace_.Begin(job.Row(), host_, route_->Port());
   socket_ = std::make_unique<TcpClient>(env_, ReplyFraming());
   socket_->SetAbortCheck(abort_);
   socket_->SetStopSignal(stop_);
   socket_->SetReplySeen([this](const uint8_t* bytes, size_t size) { Learn(bytes, size); });
-  if (!OpenConnection(*socket_, host_.c_str(), port_)) {
+  if (!OpenConnection(*socket_, host_.c_str(), route_->Port())) {
     fail(WorkerState::ConnectError);
     return false;
   }
-  if (lan_mode_) return true;
-  const LoginOutcome login =
-      RelayLogin(env_, *socket_, job.ScaleId(), job.Password(), login_attempts, trace_.Observer());
+  const LoginOutcome login = route_->LogIn(env_, *socket_, login_attempts, trace_.Observer());
   if (login == LoginOutcome::Accepted) return true;
   fail(StateOf(login));
   return false;
 }
 
+bool WorkerLink::Reopens() const { return route_ != nullptr && route_->Reopens(); }
+
 void WorkerLink::Reconnect(int connect_calls, int& budget) {
-  if (socket_) veltrax::Reconnect(*socket_, host_.c_str(), port_, connect_calls, budget);
+  if (socket_) veltrax::Reconnect(*socket_, host_.c_str(), route_->Port(), connect_calls, budget);
 }
 
 void WorkerLink::SetAbortCheck(std::function<bool()> check) {
@@ -82,17 +74,8 @@ void WorkerLink::BeginMessage(uint32_t timeout_ms, int connect_calls) {
   if (!socket_) return;
   socket_->NewMessage();
   if (!socket_->IsOpen() || socket_->Owed() == 0) return;
-  const uint32_t slowest = socket_->SlowestAnswerMs();
-  const uint32_t wait_ms =
-      lan_mode_ ? std::min({timeout_ms, kOwedQuietMs, std::max(kOwedLanMinMs, 3 * slowest)})
-                : std::min(timeout_ms, std::max(kOwedQuietMs, slowest));
-  if (socket_->AwaitOwed(wait_ms) == 0) return;
-  if (!lan_mode_) {
-    socket_->ForgetOwed();
-    return;
-  }
-  int uncharged = 1;
-  veltrax::Reconnect(*socket_, host_.c_str(), port_, connect_calls, uncharged);
+  if (socket_->AwaitOwed(route_->OwedWaitMs(timeout_ms, socket_->SlowestAnswerMs())) == 0) return;
+  route_->SettleOwed(*socket_, host_, connect_calls);
 }
 
 int WorkerLink::Ask(const uint8_t* message, size_t length, uint8_t* reply, size_t capacity,

@@ -1,6 +1,7 @@
-// The connection phase every worker runs before its transfer, and the LAN
-// reconnection of the send and receive workers: resolve the relay host (WAN),
-// connect with three Connect calls, log in at the relay (WAN).
+// The connection phase every worker runs before its transfer, and the
+// reconnections of the send and receive workers where the job's route
+// allows them: resolve, connect with three Connect calls, make the
+// connection ready (the relay login), each as the route says.
 #pragma once
 
 #include <cstdint>
@@ -33,15 +34,19 @@ class WorkerLink {
   WorkerLink(const WorkerLink&) = delete;
   WorkerLink& operator=(const WorkerLink&) = delete;
 
-  // Runs the connection phase for the job's scale; login_attempts is the
-  // worker's count of relay login attempts. On failure the failure state has
-  // been reported (progress 0, count 0) and false is returned.
+  // Runs the connection phase for the job's scale along the job's route
+  // (which outlives the link); login_attempts is the worker's count of
+  // relay login attempts. On failure the failure state has been reported
+  // (progress 0, count 0) and false is returned.
   bool Open(const WorkerJob& job, int login_attempts, const WorkerReporter& report);
 
-  // LAN only: closes the connection and makes up to connect_calls Connect
-  // calls to the same scale, taking one unit off budget. The outcome is not
-  // reported: the worker starts the same frame or request again either way.
-  // A new connection owes nothing.
+  // Whether the route lets a connection be opened again (false before Open).
+  bool Reopens() const;
+
+  // Only where Reopens(): closes the connection and makes up to
+  // connect_calls Connect calls to the same scale, taking one unit off
+  // budget. The outcome is not reported: the worker starts the same frame
+  // or request again either way. A new connection owes nothing.
   void Reconnect(int connect_calls, int& budget);
 
   // Asked during every wait of the socket; true ends the wait at once (see
@@ -51,23 +56,15 @@ class WorkerLink {
   // TcpClient::SetStopSignal). Takes effect on the socket Open creates.
   void SetStopSignal(std::shared_ptr<const platform::StopSignal> stop) { stop_ = std::move(stop); }
 
-  // How long the answers still owed are waited for before a new message,
-  // never longer than the message's own time-out. In WAN mode, where a
-  // debt still owed afterwards is written off, a second of quiet, or longer
-  // for a scale seen to take longer. In LAN mode a new connection settles
-  // any debt for the price of a connect, so the wait is only as long as an
-  // answer of this scale takes (three times its slowest, at least 200 ms):
-  // an answer that late is not worth waiting a second for.
-  static constexpr uint32_t kOwedQuietMs = 1000;
-  static constexpr uint32_t kOwedLanMinMs = 200;
-
   // A new message is about to go out (not another attempt of the same
   // one, whose answers all answer it alike). Answers still owed for the
-  // messages before it are awaited for one bounded wait. If one is still
-  // owed then, a bare acknowledgement could be either message's: in LAN
-  // mode the connection is closed and opened again (connect_calls Connect
-  // calls, charged to no budget), so that nothing late can reach the new
-  // message; in WAN mode, which never reconnects, the debt is written off.
+  // messages before it are awaited for one wait, as long as the route says
+  // (ScaleRoute::OwedWaitMs, never longer than the message's own
+  // time-out). If one is still owed then, a bare acknowledgement could be
+  // either message's, and the route settles the debt
+  // (ScaleRoute::SettleOwed: a new connection of connect_calls Connect
+  // calls, or the debt written off), so that nothing late can reach the new
+  // message.
   void BeginMessage(uint32_t timeout_ms, int connect_calls);
 
   // One attempt of the current message: sends it and returns the first
@@ -104,8 +101,6 @@ class WorkerLink {
   // The state Open reported when it failed.
   WorkerState FailureState() const { return failure_; }
 
-  bool LanMode() const { return lan_mode_; }
-
   // Reads off and discards replies until none arrived for quiet_ms, each
   // paying the oldest answer owed. Returns TcpClient::kDrainQuiet then, 0
   // when the connection is lost, or kDrainNeverQuiet when replies still
@@ -114,9 +109,8 @@ class WorkerLink {
 
  private:
   std::unique_ptr<TcpClient> socket_;
-  std::string host_;
-  int32_t port_ = 0;
-  bool lan_mode_ = true;
+  const ScaleRoute* route_ = nullptr;  // the job's, set by Open
+  std::string host_;                   // what the route resolved
 
   platform::Env& env_;
   ReplyChecksums checksums_;

@@ -35,7 +35,8 @@ const std::vector<Layer> kLayers = {
       "platform"}},
     {"controller", {"handoff", "records", "protocol", "settings", "platform", "workers"}},
     {"workers", {"handoff", "records", "protocol", "transport", "platform"}},
-    {"handoff", {"records", "platform"}},  // a worker's job holds its table's catalog entry
+    // a worker's job holds its route and its table's catalog entry
+    {"handoff", {"records", "protocol", "platform"}},
     {"records", {"protocol", "platform"}},
     {"protocol", {"transport", "platform"}},
     {"transport", {"platform"}},

@@ -122,7 +122,7 @@ TEST_F(DeleteWorker, WanLoginRefusalIsTheFinalState) {
       return std::vector<Bytes>{LoginAnswer(c.login_result)};
     });
     ScaleJobFields fields = Fields(relay.Port(), 2, 2);
-    fields.lan_mode = 0;
+    fields.route = RelayAt(relay.Port());
     ReportLog one;
 
     EXPECT_EQ(Delete(fields, one), c.final_state);
@@ -141,8 +141,7 @@ TEST_F(DeleteWorker, ConnectionFailuresAreTheFinalState) {
   // No scale listens on the port: every connect is refused.
   ScaleJobFields lan = Fields(world.NewPort(), 1, 1);
   ScaleJobFields wan = lan;
-  wan.lan_mode = 0;
-  wan.host = "no-such-relay.invalid";
+  wan.route = RelayAt(lan.route->Port(), 0, "", "no-such-relay.invalid");
   struct Case {
     ScaleJobFields fields;
     WorkerState final_state;

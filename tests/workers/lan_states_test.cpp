@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/scale_route.h"
 #include "simulation/sim_scale.h"
 #include "support/temp_dir.h"
 #include "support/virtual_world.h"
@@ -25,9 +26,7 @@ class LanStates : public ::testing::TestWithParam<StateCase> {
   ScaleJobFields Fields(const StateCase& c, uint16_t port) {
     ScaleJobFields f;
     f.row = 1;
-    f.host = "127.0.0.1";
-    f.port = port;
-    f.lan_mode = 1;
+    f.route = std::make_shared<const DirectRoute>("127.0.0.1", port);
     SetUpFiles(c, dir_, f);
     return f;
   }

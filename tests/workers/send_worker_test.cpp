@@ -252,9 +252,7 @@ TEST_F(SendWorker, WanLogsInFirstAndNeverReconnects) {
     return std::vector<Bytes>{plain};
   });
   ScaleJobFields fields = Fields(relay.Port());
-  fields.lan_mode = 0;
-  fields.scale_id = 4711;
-  fields.password = "  secret ";
+  fields.route = RelayAt(relay.Port(), 4711, "  secret ");
 
   EXPECT_EQ(Send(fields), WorkerState::TransferFailed);
 

@@ -16,6 +16,7 @@
 #include "handoff/worker_job.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
+#include "protocol/scale_route.h"
 #include "protocol/transfer_frame.h"
 #include "support/sim_scripted_scale.h"
 #include "support/virtual_world.h"
@@ -103,10 +104,15 @@ inline platform::Env& TestEnv() { return platform::SystemEnv(); }
 inline ScaleJobFields LanFields(int port) {
   ScaleJobFields f;
   f.row = 1;
-  f.host = "127.0.0.1";
-  f.port = port;
-  f.lan_mode = 1;
+  f.route = std::make_shared<const DirectRoute>("127.0.0.1", port);
   return f;
+}
+
+// Through a relay at port of host, logged in as scale_id with password.
+inline std::shared_ptr<const ScaleRoute> RelayAt(int port, uint32_t scale_id = 0,
+                                                 const std::string& password = "",
+                                                 const std::string& host = "127.0.0.1") {
+  return std::make_shared<const RelayedRoute>(host, port, scale_id, password);
 }
 
 // The relay's plain answer to a login: LoginResult at frame offset 31.

@@ -21,6 +21,7 @@
 #include "handoff/worker_state.h"
 #include "platform/system_env.h"
 #include "protocol/byte_order.h"
+#include "protocol/scale_route.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
 #include "scale_sim/support/child_process.h"
@@ -45,9 +46,7 @@ std::string OneItemBlock(uint32_t number, uint16_t operation, uint16_t size) {
 ScaleJobFields LanJob(int port) {
   ScaleJobFields f;
   f.row = 1;
-  f.host = "127.0.0.1";
-  f.port = port;
-  f.lan_mode = 1;
+  f.route = std::make_shared<const DirectRoute>("127.0.0.1", port);
   return f;
 }
 

@@ -18,6 +18,7 @@
 #include "controller/report_worker_state.h"
 #include "handoff/worker_state.h"
 #include "protocol/byte_order.h"
+#include "protocol/scale_route.h"
 #include "protocol/transfer_frame.h"
 #include "scale-sim/scale_sim.h"
 #include "support/fast_ticks.h"
@@ -84,11 +85,8 @@ class WorkerStates : public ::testing::TestWithParam<StateCase> {
   ScaleJobFields Fields(const StateCase& c) {
     ScaleJobFields f;
     f.row = 1;
-    f.host = c.host;
-    f.port = sim_.RelayPort();
-    f.lan_mode = 0;
-    f.scale_id = c.scale_id;
-    f.password = c.password;
+    f.route =
+        std::make_shared<const RelayedRoute>(c.host, sim_.RelayPort(), c.scale_id, c.password);
     SetUpFiles(c, dir_, f);
     return f;
   }
