@@ -44,7 +44,7 @@ int32_t LibraryConvert(const ItemFiles& f) {
   input.host_data_path = Widen(f.host);
   input.frame_path = Widen(f.frames);
   input.data_type = 1207;
-  return records::ConvertTable1207(FixedCodePage(), input);
+  return records::ConvertTable1207(FixedCodePage(), input).frames;
 }
 
 // Once per file: the two converters must agree byte for byte, or the

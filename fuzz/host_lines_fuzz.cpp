@@ -114,7 +114,7 @@ void CheckConverter(const JobSettings& job, const Table& table, int accepted) {
   input.plu_name2_off = job.item.plu_name2_off;
   input.sell_by_date_mode = job.item.sell_by_date_mode;
   input.escape_replace = job.escape;
-  const int32_t frames = convert(fuzz::FuzzEnv(), input);
+  const int32_t frames = convert(fuzz::FuzzEnv(), input).frames;
   FUZZ_CHECK(frames == (accepted + table.per_frame - 1) / table.per_frame);
 
   FrameFileReader reader(fuzz::FuzzEnv());

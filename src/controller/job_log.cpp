@@ -50,17 +50,19 @@ std::string FormatJobLogEntry(const JobLogEntry& entry, const platform::LocalDat
   return out;
 }
 
-bool AppendJobLog(platform::Env& env, const std::u16string& path, const std::string& text) {
+platform::FileResult AppendJobLog(platform::Env& env, const std::u16string& path,
+                                  const std::string& text) {
   const int64_t size = env.FileSizeOf(path);
   if (size >= 0 && size + static_cast<int64_t>(text.size()) > kJobLogLimit) {
     // One older file is kept; the current one starts anew.
     const std::u16string older = path + u".1";
     if (env.CopyFileOver(path, older)) (void)env.DeleteFileAt(path);
   }
-  const std::unique_ptr<platform::File> file = env.OpenFile(path, platform::FileMode::Append);
-  if (file == nullptr) return false;
-  const bool written = file->Write(text.data(), text.size());
-  return file->Close() && written;
+  const platform::OpenedFile opened = env.OpenFile(path, platform::FileMode::Append);
+  if (opened.file == nullptr) return platform::FileResult::Failed(opened.error);
+  const platform::FileResult written = opened.file->Write(text.data(), text.size());
+  const platform::FileResult closed = opened.file->Close();
+  return written ? closed : written;
 }
 
 std::u16string JobLogPath(const std::u16string& app_path, const std::u16string& file) {

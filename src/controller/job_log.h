@@ -43,9 +43,11 @@ std::string WorkerStateText(int32_t state);
 std::string FormatJobLogEntry(const JobLogEntry& entry, const platform::LocalDateTime& now);
 
 // Appends text to the log, rotating it first when it has grown past the
-// limit. The folder must exist. False when the file could not be written;
-// a log that cannot be written never changes a call's result.
-bool AppendJobLog(platform::Env& env, const std::u16string& path, const std::string& text);
+// limit. The folder must exist. A failure, with the first error of the
+// file, when it could not be written; a log that cannot be written never
+// changes a call's result.
+platform::FileResult AppendJobLog(platform::Env& env, const std::u16string& path,
+                                  const std::string& text);
 
 // [Log] File as a path: relative ones are taken in the application folder
 // (app_path ends with its separator). Empty when the key is absent or empty.

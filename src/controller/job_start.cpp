@@ -130,12 +130,10 @@ int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
     const int64_t size = env.FileSizeOf(data_file);
     // A copy cut short (a full disk) would send a frame file the host never
     // made.
-    env.SetLastFileError(0);
-    if (!env.CopyFileOver(data_file, job.frame_file)) {
-      const int error = env.LastFileError();
+    if (const platform::FileResult copied = env.CopyFileOver(data_file, job.frame_file); !copied) {
       return Refuse(dialog, kNothingConverted,
                     "the prebuilt frame file " + file +
-                        " could not be copied: " + FrameFileReason(job, error));
+                        " could not be copied: " + FrameFileReason(job, copied.Error()));
     }
     env.SleepMs(kPrebuiltCopyPauseMs);
     const int32_t frames = size < 0 ? 0 : static_cast<int32_t>(size / kPrebuiltBlockSize);
@@ -160,9 +158,9 @@ int32_t MakeSendFrames(Job& job, TransferDialog& dialog, int32_t data_type,
   input.sell_by_date_mode = job.settings.sell_by_date_mode;
   input.plu_name2_off = job.settings.plu_name2_off;
   input.escape_replace = job.settings.escape_replace;
-  env.SetLastFileError(0);
-  const int32_t frames = convert(env, input);
-  const int error = env.LastFileError();
+  const records::FrameFileResult converted = convert(env, input);
+  const int32_t frames = converted.frames;
+  const int error = converted.error;
   if (frames == records::kHostFileNotOpened) {
     return Refuse(dialog, kNothingConverted,
                   "the data file " + file + " could not be opened" +
@@ -290,11 +288,10 @@ int32_t StartDelete(Job& job, TransferDialog& dialog, const std::string& scale_n
                   "the range " + range + " holds more than " +
                       std::to_string(records::kMaxDeleteOrders) + " record numbers");
   }
-  job.env.SetLastFileError(0);
-  const int32_t frames =
+  const records::FrameFileResult list =
       records::WriteDeleteRequestList(job.env, job.frame_file, data_type, from_no, to_no);
-  const int error = job.env.LastFileError();
-  if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(job, error));
+  const int32_t frames = list.frames;
+  if (frames < 0) return Refuse(dialog, kNothingConverted, FrameFileReason(job, list.error));
   if (frames == 0) {
     return Refuse(dialog, kNothingConverted, "the range " + range + " names no record number");
   }

@@ -50,9 +50,10 @@ void LogCall(Job& job, TransferDialog& dialog, const std::string& call, int32_t 
   }
   // A log that cannot be written changes nothing of the call, but the
   // operator who set it up must learn why it stays empty.
-  job.env.SetLastFileError(0);
-  if (!AppendJobLog(job.env, path, FormatJobLogEntry(entry, job.env.LocalNow()))) {
-    const int error = job.env.LastFileError();
+  const platform::FileResult logged =
+      AppendJobLog(job.env, path, FormatJobLogEntry(entry, job.env.LocalNow()));
+  if (!logged) {
+    const int error = logged.Error();
     dialog.Warn(JobLogWarning(path, error != 0 ? job.env.FileErrorText(error) : "unknown error"));
   }
 }

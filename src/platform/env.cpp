@@ -17,26 +17,27 @@ int Env::WaitWritableOrStop(SocketHandle socket, const StopSignal* stop, uint32_
                     [&](uint32_t ms) { return WaitWritable(socket, ms); });
 }
 
-bool Env::ReadWholeFile(const std::u16string& path, std::string& bytes) {
+FileResult Env::ReadWholeFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
-  std::unique_ptr<File> file = OpenFile(path, FileMode::Read);
-  if (file == nullptr) return false;
+  const OpenedFile opened = OpenFile(path, FileMode::Read);
+  if (opened.file == nullptr) return FileResult::Failed(opened.error);
   char buffer[65536];
-  int64_t n;
-  while ((n = file->Read(buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<size_t>(n));
-  file->Close();
-  return n == 0;
+  size_t n = 0;
+  FileResult read = FileResult::Done();
+  while ((read = opened.file->Read(buffer, sizeof(buffer), n)) && n > 0) bytes.append(buffer, n);
+  (void)opened.file->Close();
+  return read;
 }
 
 bool Env::BeginsWithUtf8Mark(const std::u16string& path) {
-  std::unique_ptr<File> file = OpenFile(path, FileMode::Read);
-  if (file == nullptr) return false;
+  const OpenedFile opened = OpenFile(path, FileMode::Read);
+  if (opened.file == nullptr) return false;
   unsigned char head[3] = {};
   size_t got = 0;
   while (got < sizeof head) {
-    const int64_t n = file->Read(head + got, sizeof head - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+    size_t n = 0;
+    if (!opened.file->Read(head + got, sizeof head - got, n) || n == 0) break;
+    got += n;
   }
   return got == sizeof head && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_result.h"
 #include "platform/local_date_time.h"
 #include "platform/socket_types.h"
 #include "platform/stop_signal.h"
@@ -29,7 +30,7 @@ namespace veltrax::platform {
 
 // An open file. Its owner closes it with Close(), which tells whether every
 // byte written reached the file; the destructor closes a file still open
-// and drops that answer.
+// and drops that answer. Every call that fails says why in its result.
 class File {
  public:
   virtual ~File() = default;
@@ -37,22 +38,28 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Up to size bytes into buffer: the count read, 0 at the file's end, -1
-  // when the read failed (the error is the Env's LastFileError()).
-  virtual int64_t Read(void* buffer, size_t size) = 0;
-  // All size bytes, or false (the file then holds some of them or none).
-  virtual bool Write(const void* bytes, size_t size) = 0;
+  // Up to size bytes into buffer; count is what was read, 0 at the file's
+  // end (and after a failed read).
+  virtual FileResult Read(void* buffer, size_t size, size_t& count) = 0;
+  // All size bytes, or a failure (the file then holds some of them or none).
+  virtual FileResult Write(const void* bytes, size_t size) = 0;
   // Hands what was written so far to the system.
-  virtual bool Flush() = 0;
-  // Flushes and closes; false when any byte may not have reached the file.
-  // Once closed, every further call fails.
-  virtual bool Close() = 0;
+  virtual FileResult Flush() = 0;
+  // Flushes and closes; a failure when any byte may not have reached the
+  // file. Once closed, every further call fails.
+  virtual FileResult Close() = 0;
 };
 
 enum class FileMode {
   Read,    // an existing file, from its start
   Write,   // a new or emptied file
   Append,  // a new file, or an existing one at its end
+};
+
+// A file just opened, or why it did not open.
+struct OpenedFile {
+  std::unique_ptr<File> file;  // null when it did not open
+  int error = 0;               // then the system's code, 0 when it named none
 };
 
 class Env {
@@ -147,14 +154,14 @@ class Env {
   // --- files and folders by UTF-16 path (on POSIX turned into bytes of the
   // system code page, the form the host handed it to us in)
 
-  // The open file, or null (the error is then LastFileError()).
-  virtual std::unique_ptr<File> OpenFile(const std::u16string& path, FileMode mode) = 0;
+  // The open file, or why it did not open.
+  virtual OpenedFile OpenFile(const std::u16string& path, FileMode mode) = 0;
 
   virtual bool FileExists(const std::u16string& path) = 0;  // a file, not a folder
   virtual bool FolderExists(const std::u16string& path) = 0;
   virtual bool CreateFolder(const std::u16string& path) = 0;  // true also when it exists
   virtual bool DeleteFileAt(const std::u16string& path) = 0;  // false when nothing went
-  virtual bool CopyFileOver(const std::u16string& from, const std::u16string& to) = 0;
+  virtual FileResult CopyFileOver(const std::u16string& from, const std::u16string& to) = 0;
   virtual int64_t FileSizeOf(const std::u16string& path) = 0;  // -1 when it does not open
 
   // The names (not paths) of the plain files directly in folder, in no
@@ -162,20 +169,15 @@ class Env {
   virtual std::vector<std::u16string> FileNamesIn(const std::u16string& folder) = 0;
 
   // Replaces the file with these bytes through a temporary file in the same
-  // folder and a rename, so a crash never leaves it half-written. False when
-  // anything failed; the old file is then untouched.
-  virtual bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) = 0;
+  // folder and a rename, so a crash never leaves it half-written. A failure
+  // when anything failed; the old file is then untouched.
+  virtual FileResult ReplaceFileContents(const std::u16string& path, const std::string& bytes) = 0;
 
-  // Why this thread's last file call failed, as a code (0: none), the
-  // setting of it (for code that reports the first of several failures after
-  // other calls may have changed it), and the system's text for a code.
-  virtual int LastFileError() = 0;
-  virtual void SetLastFileError(int error) = 0;
+  // The system's text for the error of a file call that failed.
   virtual std::string FileErrorText(int error) = 0;
-  std::string LastFileErrorText() { return FileErrorText(LastFileError()); }
 
-  // The whole file's bytes; false when it does not open or a read fails.
-  bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+  // The whole file's bytes; a failure when it does not open or a read fails.
+  FileResult ReadWholeFile(const std::u16string& path, std::string& bytes);
   // The file begins with the UTF-8 byte-order mark (EF BB BF); false also
   // when it does not open.
   bool BeginsWithUtf8Mark(const std::u16string& path);

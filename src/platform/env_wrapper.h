@@ -63,25 +63,23 @@ class EnvWrapper : public Env {
   bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first) override {
     return target_.LookupIpv4Host(name, found, first);
   }
-  std::unique_ptr<File> OpenFile(const std::u16string& path, FileMode mode) override {
+  OpenedFile OpenFile(const std::u16string& path, FileMode mode) override {
     return target_.OpenFile(path, mode);
   }
   bool FileExists(const std::u16string& path) override { return target_.FileExists(path); }
   bool FolderExists(const std::u16string& path) override { return target_.FolderExists(path); }
   bool CreateFolder(const std::u16string& path) override { return target_.CreateFolder(path); }
   bool DeleteFileAt(const std::u16string& path) override { return target_.DeleteFileAt(path); }
-  bool CopyFileOver(const std::u16string& from, const std::u16string& to) override {
+  FileResult CopyFileOver(const std::u16string& from, const std::u16string& to) override {
     return target_.CopyFileOver(from, to);
   }
   int64_t FileSizeOf(const std::u16string& path) override { return target_.FileSizeOf(path); }
   std::vector<std::u16string> FileNamesIn(const std::u16string& folder) override {
     return target_.FileNamesIn(folder);
   }
-  bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) override {
+  FileResult ReplaceFileContents(const std::u16string& path, const std::string& bytes) override {
     return target_.ReplaceFileContents(path, bytes);
   }
-  int LastFileError() override { return target_.LastFileError(); }
-  void SetLastFileError(int error) override { target_.SetLastFileError(error); }
   std::string FileErrorText(int error) override { return target_.FileErrorText(error); }
   std::u16string HostExecutableFolder() override { return target_.HostExecutableFolder(); }
   std::u16string AnsiToUtf16(std::string_view ansi) override { return target_.AnsiToUtf16(ansi); }

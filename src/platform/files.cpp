@@ -1,16 +1,12 @@
 // The file services built on OpenFile, the same on every platform.
 #include "platform/files.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace veltrax::platform {
 
-// fopen, fread and fwrite set errno on every platform we build for.
-std::string LastFileErrorText() { return std::strerror(errno); }
-
-int LastFileError() { return errno; }
-void SetLastFileError(int error) { errno = error; }
+// fopen, fread and fwrite set errno on every platform we build for, and the
+// errors of the file results are its codes.
 std::string FileErrorText(int error) { return std::strerror(error); }
 
 bool ReadWholeFile(const std::u16string& path, std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_result.h"
 #include "platform/path_separator.h"
 
 namespace veltrax::platform {
@@ -15,7 +16,7 @@ bool FileExists(const std::u16string& path);  // a file (not a folder) is there
 bool FolderExists(const std::u16string& path);
 bool CreateFolder(const std::u16string& path);  // true also when it exists already
 bool DeleteFileAt(const std::u16string& path);  // false when nothing was deleted
-bool CopyFileOver(const std::u16string& from, const std::u16string& to);  // replaces `to`
+FileResult CopyFileOver(const std::u16string& from, const std::u16string& to);  // replaces `to`
 int64_t FileSizeOf(const std::u16string& path);  // -1 when the file does not open
 
 // The names (not paths) of the plain files directly in folder, in no
@@ -23,17 +24,12 @@ int64_t FileSizeOf(const std::u16string& path);  // -1 when the file does not op
 std::vector<std::u16string> FileNamesIn(const std::u16string& folder);
 
 // fopen with a UTF-16 path; mode as for fopen ("rb", "wb", "ab"...). The
-// caller owns the stream and closes it with fclose.
+// caller owns the stream and closes it with fclose. Null when it did not
+// open: why is then in errno, until the next call that fails.
 std::FILE* OpenFile(const std::u16string& path, const char* mode);
 
-// The system's text for why the last file operation of this thread failed
-// (OpenFile, a read or a write), e.g. "No such file or directory".
-std::string LastFileErrorText();
-
-// The same as a code (0: none), and setting it, for code that reports the
-// first of several failures after other calls may have changed it.
-int LastFileError();
-void SetLastFileError(int error);
+// The system's text for the error of a file call that failed, e.g. "No such
+// file or directory".
 std::string FileErrorText(int error);
 
 // The whole file's bytes; false when it does not open or a read fails.
@@ -44,8 +40,8 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes);
 bool BeginsWithUtf8Mark(const std::u16string& path);
 
 // Replaces the file with these bytes through a temporary file in the same
-// folder and a rename, so a crash never leaves it half-written. False when
-// anything failed; the old file is then untouched.
-bool ReplaceFileContents(const std::u16string& path, const std::string& bytes);
+// folder and a rename, so a crash never leaves it half-written. A failure
+// when anything failed; the old file is then untouched.
+FileResult ReplaceFileContents(const std::u16string& path, const std::string& bytes);
 
 }  // namespace veltrax::platform

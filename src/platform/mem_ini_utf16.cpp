@@ -123,7 +123,7 @@ std::string MemIniUtf16::SaveToBytes() const {
 }
 
 bool MemIniUtf16::SaveToFile(Env& env, const std::u16string& path) const {
-  return env.ReplaceFileContents(path, SaveToBytes());
+  return env.ReplaceFileContents(path, SaveToBytes()).Ok();
 }
 
 }  // namespace veltrax::platform

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/env.h"
 
@@ -14,13 +15,13 @@ class StdioFile final : public File {
   explicit StdioFile(std::FILE* stream) : stream_(stream) {}
   ~StdioFile() override;
 
-  int64_t Read(void* buffer, size_t size) override;
-  bool Write(const void* bytes, size_t size) override;
-  bool Flush() override;
-  bool Close() override;
+  FileResult Read(void* buffer, size_t size, size_t& count) override;
+  FileResult Write(const void* bytes, size_t size) override;
+  FileResult Flush() override;
+  FileResult Close() override;
 
-  // The file, or null when stream is null.
-  static std::unique_ptr<File> Of(std::FILE* stream);
+  // The file at path (OpenFile of files.h), or the C library's error.
+  static OpenedFile Open(const std::u16string& path, FileMode mode);
 
  private:
   std::FILE* stream_;

@@ -75,25 +75,23 @@ class SystemEnvBase : public Env {
   bool LookupIpv4Host(const char* name, bool* found, Ipv4Address* first) override {
     return platform::LookupIpv4Host(name, found, first);
   }
-  std::unique_ptr<File> OpenFile(const std::u16string& path, FileMode mode) override {
-    return StdioFile::Of(platform::OpenFile(path, StdioModeOf(mode)));
+  OpenedFile OpenFile(const std::u16string& path, FileMode mode) override {
+    return StdioFile::Open(path, mode);
   }
   bool FileExists(const std::u16string& path) override { return platform::FileExists(path); }
   bool FolderExists(const std::u16string& path) override { return platform::FolderExists(path); }
   bool CreateFolder(const std::u16string& path) override { return platform::CreateFolder(path); }
   bool DeleteFileAt(const std::u16string& path) override { return platform::DeleteFileAt(path); }
-  bool CopyFileOver(const std::u16string& from, const std::u16string& to) override {
+  FileResult CopyFileOver(const std::u16string& from, const std::u16string& to) override {
     return platform::CopyFileOver(from, to);
   }
   int64_t FileSizeOf(const std::u16string& path) override { return platform::FileSizeOf(path); }
   std::vector<std::u16string> FileNamesIn(const std::u16string& folder) override {
     return platform::FileNamesIn(folder);
   }
-  bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) override {
+  FileResult ReplaceFileContents(const std::u16string& path, const std::string& bytes) override {
     return platform::ReplaceFileContents(path, bytes);
   }
-  int LastFileError() override { return platform::LastFileError(); }
-  void SetLastFileError(int error) override { platform::SetLastFileError(error); }
   std::string FileErrorText(int error) override { return platform::FileErrorText(error); }
   std::u16string HostExecutableFolder() override { return platform::HostExecutableFolder(); }
   uint32_t CurrentProcessId() override { return platform::CurrentProcessId(); }

@@ -7,6 +7,7 @@
 
 #include "platform/env.h"
 #include "records/escape_marks.h"
+#include "records/frame_file_result.h"
 
 namespace veltrax::records {
 
@@ -27,9 +28,9 @@ struct ConverterInput {
   LineNotes* notes = nullptr;
 };
 
-// Frames written (0 or more), kHostFileNotOpened (-1) or kFrameFileFailed
-// (-2), as in records/frame_packing.h.
-// The files, the clock and the code page are env's.
-using Converter = int32_t (*)(platform::Env& env, const ConverterInput& input);
+// Frames written (0 or more), kHostFileNotOpened or kFrameFileFailed, with
+// the error of the file that failed. The files, the clock and the code page
+// are env's.
+using Converter = FrameFileResult (*)(platform::Env& env, const ConverterInput& input);
 
 }  // namespace veltrax::records

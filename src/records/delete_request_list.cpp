@@ -27,14 +27,16 @@ uint64_t DeleteOrderCount(int32_t from_no, int32_t to_no) {
   return first == 0 ? numbers - 1 : numbers;
 }
 
-int32_t WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_path,
-                               int32_t data_type, int32_t from_no, int32_t to_no) {
+FrameFileResult WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_path,
+                                       int32_t data_type, int32_t from_no, int32_t to_no) {
   const TableInfo* table = FindTable(data_type);
-  if (table == nullptr || table->delete_admission == DeleteAdmission::No) return kListFailed;
-  if (DeleteOrderCount(from_no, to_no) > kMaxDeleteOrders) return kListFailed;
+  if (table == nullptr || table->delete_admission == DeleteAdmission::No) {
+    return FrameFileResult{kListFailed, 0};
+  }
+  if (DeleteOrderCount(from_no, to_no) > kMaxDeleteOrders) return FrameFileResult{kListFailed, 0};
   const DeleteOrders& orders = table->orders;
   FrameFileWriter writer(env);
-  if (!writer.Create(frame_path)) return kListFailed;
+  if (!writer.Create(frame_path)) return FrameFileResult{kListFailed, writer.Finish().error};
   std::array<uint8_t, kRecordBufferSize> record{};
   const uint16_t command = static_cast<uint16_t>(data_type);
 
@@ -57,8 +59,8 @@ int32_t WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_p
       if (n == last) break;
     }
   }
-  const int32_t frames = writer.Finish();
-  return frames < 0 ? kListFailed : frames;
+  const FrameFileResult frames = writer.Finish();
+  return frames.frames < 0 ? FrameFileResult{kListFailed, frames.error} : frames;
 }
 
 }  // namespace veltrax::records

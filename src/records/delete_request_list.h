@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "records/frame_file_result.h"
 
 namespace veltrax::records {
 
@@ -22,9 +23,9 @@ uint64_t DeleteOrderCount(int32_t from_no, int32_t to_no);
 // Writes the list for a table the catalog admits (records/table_catalog.h) into frame_path: with
 // from_no and to_no both 0 one clear order, else one order per number from from_no to to_no
 // (unsigned, both included; 0 skipped). Returns the frames written, or -1 when the frame file could
-// not be created or not be written whole, or when the range holds more than kMaxDeleteOrders
-// numbers (nothing is then created).
-int32_t WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_path,
-                               int32_t data_type, int32_t from_no, int32_t to_no);
+// not be created or not be written whole (with the file's error), or when the range holds more than
+// kMaxDeleteOrders numbers (nothing is then created).
+FrameFileResult WriteDeleteRequestList(platform::Env& env, const std::u16string& frame_path,
+                                       int32_t data_type, int32_t from_no, int32_t to_no);
 
 }  // namespace veltrax::records

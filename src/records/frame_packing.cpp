@@ -9,34 +9,35 @@
 
 namespace veltrax::records {
 
-void FrameFileWriter::Fail(bool system_error) {
-  if (!failed_ && system_error) error_ = env_.LastFileError();
+void FrameFileWriter::Fail(int error) {
+  if (!failed_) error_ = error;
   failed_ = true;
 }
 
 bool FrameFileWriter::Create(const std::u16string& path) {
-  file_ = env_.OpenFile(path, platform::FileMode::Write);
+  platform::OpenedFile opened = env_.OpenFile(path, platform::FileMode::Write);
+  file_ = std::move(opened.file);
   blocks_ = 0;
   failed_ = false;
   error_ = 0;
-  if (file_ == nullptr) Fail(true);
+  if (file_ == nullptr) Fail(opened.error);
   return file_ != nullptr;
 }
 
 bool FrameFileWriter::WriteFrame(const uint8_t* frame) {
   if (file_ == nullptr) {
-    Fail(false);
+    Fail(0);
     return false;
   }
   size_t size = FrameWireSize(frame);
   if (size > kFrameBlockSize) {
-    Fail(false);
+    Fail(0);
     return false;
   }
   std::array<uint8_t, kFrameBlockSize> block{};
   std::memcpy(block.data(), frame, size);
-  if (!file_->Write(block.data(), block.size())) {
-    Fail(true);
+  if (const platform::FileResult written = file_->Write(block.data(), block.size()); !written) {
+    Fail(written.Error());
     return false;
   }
   ++blocks_;
@@ -48,38 +49,36 @@ bool FrameFileWriter::WriteRecords(uint16_t command, uint16_t record_size, uint1
   const size_t payload = static_cast<size_t>(record_size) * count;
   std::array<uint8_t, kFrameBlockSize> frame{};
   if (payload > frame_layout::kMaxPayload) {
-    Fail(false);
+    Fail(0);
     return false;
   }
   BuildFrameHeader(frame.data(), command, record_size, operation, count);
   if (payload > 0) std::memcpy(frame.data() + frame_layout::kPayload, records, payload);
   if (!SealFrame(frame.data(), frame.size())) {
-    Fail(false);
+    Fail(0);
     return false;
   }
   return WriteFrame(frame.data());
 }
 
-int32_t FrameFileWriter::Finish() {
-  if (file_ == nullptr) {
-    env_.SetLastFileError(error_);
-    return kFrameFileFailed;
-  }
+FrameFileResult FrameFileWriter::Finish() {
+  if (file_ == nullptr) return FrameFileResult{kFrameFileFailed, error_};
   // Buffered bytes meet a full disk only here, so the flush and the close
   // decide as much as the writes did.
-  if (!file_->Flush()) Fail(true);
-  if (!file_->Close()) Fail(true);
+  if (const platform::FileResult flushed = file_->Flush(); !flushed) Fail(flushed.Error());
+  if (const platform::FileResult closed = file_->Close(); !closed) Fail(closed.Error());
   file_ = nullptr;
-  if (!failed_) return blocks_;
-  env_.SetLastFileError(error_);
-  return kFrameFileFailed;
+  if (!failed_) return FrameFileResult{blocks_, 0};
+  return FrameFileResult{kFrameFileFailed, error_};
 }
 
-int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
-                        const std::u16string& frame_path, const PackingPlan& plan,
-                        const LineParser& parse, LineNotes* notes) {
+FrameFileResult ConvertHostFile(platform::Env& env, const std::u16string& host_path,
+                                const std::u16string& frame_path, const PackingPlan& plan,
+                                const LineParser& parse, LineNotes* notes) {
   HostDataFile host(env);
-  if (!host.Open(host_path)) return kHostFileNotOpened;
+  if (const platform::FileResult opened = host.Open(host_path); !opened) {
+    return FrameFileResult{kHostFileNotOpened, opened.Error()};
+  }
   FrameFileWriter writer(env);
   if (!writer.Create(frame_path)) {
     host.Close();
@@ -91,9 +90,8 @@ int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
   // as a frame file that cannot be written.
   if (per_frame == 0 || record_size * per_frame > frame_layout::kMaxPayload ||
       record_size > kRecordBufferSize) {
-    writer.Finish();
-    env.SetLastFileError(0);
-    return kFrameFileFailed;
+    (void)writer.Finish();
+    return FrameFileResult{kFrameFileFailed, 0};
   }
   std::array<uint8_t, frame_layout::kMaxPayload> records{};
   std::array<uint8_t, kRecordBufferSize> record{};
@@ -118,8 +116,8 @@ int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
   if (ok && k > 0)
     ok = writer.WriteRecords(plan.command, plan.record_size, plan.operation, records.data(), k);
   host.Close();
-  int32_t blocks = writer.Finish();
-  return ok ? blocks : kFrameFileFailed;
+  const FrameFileResult blocks = writer.Finish();
+  return ok ? blocks : FrameFileResult{kFrameFileFailed, blocks.error};
 }
 
 }  // namespace veltrax::records

@@ -13,13 +13,10 @@
 
 #include "platform/env.h"
 #include "protocol/frame_codes.h"
+#include "records/frame_file_result.h"
 #include "records/host_data_file.h"
 
 namespace veltrax::records {
-
-// Converter results besides a frame count (0 or more).
-inline constexpr int32_t kHostFileNotOpened = -1;
-inline constexpr int32_t kFrameFileFailed = -2;  // not created, or not written whole
 
 // The record buffer a line parser fills: all zero before every line, large
 // enough for any record that fits a frame.
@@ -59,14 +56,14 @@ class FrameFileWriter {
   bool WriteRecords(uint16_t command, uint16_t record_size, uint16_t operation,
                     const uint8_t* records, uint16_t count);
   // Closes the file; the block count, or kFrameFileFailed when any write,
-  // the flush or the close failed (or the file was never created). On a
-  // failure the Env's LastFileError() is then the system's error of the
-  // first failed file operation (a full disk), or 0 when none failed (a
-  // frame that does not fit a block).
-  int32_t Finish();
+  // the flush or the close failed (or the file was never created), with
+  // the system's error of the first file call that failed (a full disk), or
+  // 0 when none did (a frame that does not fit a block).
+  FrameFileResult Finish();
 
  private:
-  void Fail(bool system_error);
+  // error: the system's, 0 for a failure of the writer's own.
+  void Fail(int error);
 
   platform::Env& env_;
   std::unique_ptr<platform::File> file_;
@@ -79,10 +76,11 @@ class FrameFileWriter {
 // creates the frame file (kFrameFileFailed, the host file closed first),
 // gives every line to parse with an all-zero record buffer, packs accepted
 // records per plan and writes the blocks. Returns the block count, or
-// kFrameFileFailed when the frame file was not written whole. A check's
-// notes (not null) hear of every line and of what the send makes of it.
-int32_t ConvertHostFile(platform::Env& env, const std::u16string& host_path,
-                        const std::u16string& frame_path, const PackingPlan& plan,
-                        const LineParser& parse, LineNotes* notes = nullptr);
+// kFrameFileFailed when the frame file was not written whole, each failure
+// with its file's error. A check's notes (not null) hear of every line and
+// of what the send makes of it.
+FrameFileResult ConvertHostFile(platform::Env& env, const std::u16string& host_path,
+                                const std::u16string& frame_path, const PackingPlan& plan,
+                                const LineParser& parse, LineNotes* notes = nullptr);
 
 }  // namespace veltrax::records

@@ -212,10 +212,11 @@ HostField HostFields::RestAfterComma(int n) const {
 
 HostDataFile::~HostDataFile() { Close(); }
 
-bool HostDataFile::Open(const std::u16string& path) {
+platform::FileResult HostDataFile::Open(const std::u16string& path) {
   Close();
-  file_ = env_.OpenFile(path, platform::FileMode::Read);
-  if (file_ == nullptr) return false;
+  platform::OpenedFile opened = env_.OpenFile(path, platform::FileMode::Read);
+  file_ = std::move(opened.file);
+  if (file_ == nullptr) return platform::FileResult::Failed(opened.error);
   at_end_ = false;
   file_drained_ = false;
   buffer_.resize(kReadBlockSize);
@@ -225,11 +226,11 @@ bool HostDataFile::Open(const std::u16string& path) {
       static_cast<unsigned char>(buffer_[1]) == kBomSecond) {
     mode_ = TextMode::Utf16;
     pos_ = 2;
-    return true;
+    return platform::FileResult::Done();
   }
   // Any other start is 8-bit text from the first byte on.
   mode_ = TextMode::Ansi;
-  return true;
+  return platform::FileResult::Done();
 }
 
 void HostDataFile::Close() {
@@ -246,10 +247,12 @@ bool HostDataFile::Fill(size_t want) {
       end_ -= pos_;
       pos_ = 0;
     }
-    const int64_t got = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
+    size_t got = 0;
     // A read error ends the file as its end does.
-    if (got <= 0) file_drained_ = true;
-    if (got > 0) end_ += static_cast<size_t>(got);
+    if (!file_->Read(buffer_.data() + end_, buffer_.size() - end_, got) || got == 0) {
+      file_drained_ = true;
+    }
+    end_ += got;
   }
   return true;
 }

@@ -107,8 +107,8 @@ class HostDataFile {
   HostDataFile& operator=(const HostDataFile&) = delete;
 
   // Opens the file for reading and decides its mode from its first two
-  // bytes. False when it does not open.
-  bool Open(const std::u16string& path);
+  // bytes. A failure, with the system's error, when it does not open.
+  platform::FileResult Open(const std::u16string& path);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   TextMode Mode() const { return mode_; }

@@ -6,7 +6,7 @@
 
 namespace veltrax::records {
 
-int32_t ConvertTable1207(platform::Env& env, const ConverterInput& input) {
+FrameFileResult ConvertTable1207(platform::Env& env, const ConverterInput& input) {
   ItemLineOptions options;
   options.plu_name2_off = input.plu_name2_off;
   options.sell_by_date_mode = input.sell_by_date_mode;

@@ -40,7 +40,7 @@ std::u16string WriteItemLine(const uint8_t* record, size_t size, const LineConte
 // The send converter: seven records of 180 (standard) or 200 (extended)
 // bytes per frame, OpDelete frames when DeleteFlag is exactly 1. Frames
 // written, -1 (host data file not opened) or -2 (frame file failed).
-int32_t ConvertTable1207(platform::Env& env, const ConverterInput& input);
+FrameFileResult ConvertTable1207(platform::Env& env, const ConverterInput& input);
 
 // A received line (no line end) as the host data line that a send turns
 // into the same item: the 47 columns without the second choice (column 46),

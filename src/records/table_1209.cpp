@@ -65,7 +65,7 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size) {
   return line;
 }
 
-int32_t ConvertTable1209(platform::Env& env, const ConverterInput& input) {
+FrameFileResult ConvertTable1209(platform::Env& env, const ConverterInput& input) {
   const EscapeReplaceMode mode = input.escape_replace;
   return ConvertTableRecords(env, input, kRecordSize, 1,
                              [mode](const HostLine& line, uint8_t* record) {

@@ -40,7 +40,7 @@ std::u16string WriteTable1209Line(const uint8_t* record, size_t size);
 
 // One frame per accepted line. Frames written, -1 when the host data file
 // does not open, -2 when the frame file cannot be created or written whole.
-int32_t ConvertTable1209(platform::Env& env, const ConverterInput& input);
+FrameFileResult ConvertTable1209(platform::Env& env, const ConverterInput& input);
 
 // A received line (no line end) as the host data line that a send turns
 // into the same record: the number, then the text to the end of the line

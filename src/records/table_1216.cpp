@@ -111,14 +111,14 @@ std::u16string WriteTable1216Line(const uint8_t* record, size_t size, const Line
   return LineOf(FullRecord(record, size, kRecordSize).Data(), context.code_page);
 }
 
-int32_t ConvertTable1216(platform::Env& env, const ConverterInput& input) {
-  const int32_t frames =
+FrameFileResult ConvertTable1216(platform::Env& env, const ConverterInput& input) {
+  const FrameFileResult frames =
       ConvertTableRecords(env, input, kRecordSize, kRecordsPerFrame, ParseTable1216Line);
-  if (frames != kHostFileNotOpened) return frames;
+  if (frames.frames != kHostFileNotOpened) return frames;
   // A host data file that does not open is an empty table here, not a
   // failure of its own: the frame file is still made, with no frames in it.
   FrameFileWriter writer(env);
-  if (!writer.Create(input.frame_path)) return kFrameFileFailed;
+  (void)writer.Create(input.frame_path);
   return writer.Finish();
 }
 

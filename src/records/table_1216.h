@@ -45,7 +45,7 @@ std::u16string WriteTable1216Line(const uint8_t* record, size_t size, const Line
 // Frames of up to eight records. A host data file that does not open still
 // gives an (empty) frame file and the result 0; -2 when the frame file
 // cannot be created or written whole.
-int32_t ConvertTable1216(platform::Env& env, const ConverterInput& input);
+FrameFileResult ConvertTable1216(platform::Env& env, const ConverterInput& input);
 
 // A received line (no line end) as the host data line that a send turns
 // into the same record: the keys, the value and the 8-bit text (which

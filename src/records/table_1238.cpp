@@ -6,10 +6,10 @@
 
 namespace veltrax::records {
 
-int32_t ConvertTable1238(platform::Env& env, const ConverterInput& input) {
+FrameFileResult ConvertTable1238(platform::Env& env, const ConverterInput& input) {
   using namespace table1238;
   FrameFileWriter writer(env);
-  if (!writer.Create(input.frame_path)) return kFrameFileFailed;
+  if (!writer.Create(input.frame_path)) return writer.Finish();
   // Every scale of the job gets the same moment, however long each takes.
   const platform::LocalDateTime now = env.LocalNow();
   std::array<uint8_t, kRecordSize> record{};

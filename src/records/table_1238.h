@@ -22,6 +22,6 @@ static_assert(kSecond + 1 == kRecordSize);
 
 // Writes one frame with the moment read once now; 1, or -2 when the frame
 // file cannot be created or written.
-int32_t ConvertTable1238(platform::Env& env, const ConverterInput& input);
+FrameFileResult ConvertTable1238(platform::Env& env, const ConverterInput& input);
 
 }  // namespace veltrax::records

@@ -13,25 +13,24 @@ namespace {
 bool ReadBlock(platform::File& file, uint8_t* block) {
   size_t got = 0;
   while (got < table1999::kBlockDataSize) {
-    const int64_t n = file.Read(block + got, table1999::kBlockDataSize - got);
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
+    size_t n = 0;
+    if (!file.Read(block + got, table1999::kBlockDataSize - got, n) || n == 0) return false;
+    got += n;
   }
   return true;
 }
 
 }  // namespace
 
-int32_t ConvertTable1999(platform::Env& env, const ConverterInput& input) {
+FrameFileResult ConvertTable1999(platform::Env& env, const ConverterInput& input) {
   using namespace table1999;
-  const std::unique_ptr<platform::File> host =
-      env.OpenFile(input.host_data_path, platform::FileMode::Read);
-  if (host == nullptr) return kHostFileNotOpened;
+  const platform::OpenedFile host = env.OpenFile(input.host_data_path, platform::FileMode::Read);
+  if (host.file == nullptr) return FrameFileResult{kHostFileNotOpened, host.error};
   FrameFileWriter writer(env);
-  if (!writer.Create(input.frame_path)) return kFrameFileFailed;
+  if (!writer.Create(input.frame_path)) return writer.Finish();
   std::array<uint8_t, kRecordSize> record{};
   uint32_t index = 0;
-  while (ReadBlock(*host, record.data() + kBlockData)) {
+  while (ReadBlock(*host.file, record.data() + kBlockData)) {
     PutU32Le(record.data() + kBlockIndex, index++);
     if (!writer.WriteRecords(static_cast<uint16_t>(input.data_type), kRecordSize, OpWrite,
                              record.data(), 1)) {

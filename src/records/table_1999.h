@@ -19,6 +19,6 @@ static_assert(kRecordSize == 1028);
 // One frame per whole 1024 bytes of the host file (a shorter rest is not
 // sent). Frames written, -1 when the host file does not open, -2 when the
 // frame file cannot be created or written whole.
-int32_t ConvertTable1999(platform::Env& env, const ConverterInput& input);
+FrameFileResult ConvertTable1999(platform::Env& env, const ConverterInput& input);
 
 }  // namespace veltrax::records

@@ -53,8 +53,9 @@ bool ParseHostLineFields(const HostLineFields& fields, const HostLine& host_line
   return true;
 }
 
-int32_t ConvertTableRecords(platform::Env& env, const ConverterInput& input, uint16_t record_size,
-                            uint16_t records_per_frame, const LineParser& parse) {
+FrameFileResult ConvertTableRecords(platform::Env& env, const ConverterInput& input,
+                                    uint16_t record_size, uint16_t records_per_frame,
+                                    const LineParser& parse) {
   PackingPlan plan;
   plan.command = static_cast<uint16_t>(input.data_type);
   plan.record_size = record_size;

@@ -81,8 +81,9 @@ bool ParseHostLineFields(const HostLineFields& fields, const HostLine& line, uin
 // to an OpWrite frame, each from one line parse accepts. Frames written, -1
 // when the host data file does not open, -2 when the frame file cannot be
 // created or written whole.
-int32_t ConvertTableRecords(platform::Env& env, const ConverterInput& input, uint16_t record_size,
-                            uint16_t records_per_frame, const LineParser& parse);
+FrameFileResult ConvertTableRecords(platform::Env& env, const ConverterInput& input,
+                                    uint16_t record_size, uint16_t records_per_frame,
+                                    const LineParser& parse);
 
 // A table's parser and converter, bound to its field list: a table module
 // names them as its own (ParseTable1208Line = ParseFields<table1208::...>).
@@ -92,7 +93,7 @@ bool ParseFields(const HostLine& line, uint8_t* record) {
 }
 // One record per frame.
 template <const HostLineFields& kFields>
-int32_t ConvertFields(platform::Env& env, const ConverterInput& input) {
+FrameFileResult ConvertFields(platform::Env& env, const ConverterInput& input) {
   return ConvertTableRecords(env, input, kFields.record_size, 1, ParseFields<kFields>);
 }
 

@@ -31,11 +31,11 @@ class FrameFileJob {
   }
 
   WorkerState Run() {
-    if (!file_.Open(job_.FramePath())) {
+    if (const platform::FileResult opened = file_.Open(job_.FramePath()); !opened) {
       report_.Detail(job_.FramePath().empty()
                          ? std::string("the job names no frame file")
                          : "the frame file " + job_.FramePath() +
-                               " could not be opened: " + env_.LastFileErrorText());
+                               " could not be opened: " + env_.FileErrorText(opened.Error()));
       return Final(WorkerState::FileOpenError);
     }
     report_(WorkerState::Connecting, 0, 0);

@@ -5,21 +5,24 @@
 
 namespace veltrax {
 
-bool FrameFileReader::Open(const std::string& path_ansi) {
-  if (path_ansi.empty()) return false;
-  file_ = env_.OpenFile(env_.AnsiToUtf16(path_ansi), platform::FileMode::Read);
-  return file_ != nullptr;
+platform::FileResult FrameFileReader::Open(const std::string& path_ansi) {
+  if (path_ansi.empty()) return platform::FileResult::Failed(0);
+  platform::OpenedFile opened =
+      env_.OpenFile(env_.AnsiToUtf16(path_ansi), platform::FileMode::Read);
+  file_ = std::move(opened.file);
+  return file_ != nullptr ? platform::FileResult::Done()
+                          : platform::FileResult::Failed(opened.error);
 }
 
 BlockRead FrameFileReader::Next(uint8_t* block) {
   size_t got = 0;
   while (got < kFrameBlockSize) {
-    const int64_t n = file_->Read(block + got, kFrameBlockSize - got);
+    size_t n = 0;
     // A read that failed is no end of the file: the frames behind it were
     // never sent.
-    if (n < 0) return BlockRead::Partial;
+    if (!file_->Read(block + got, kFrameBlockSize - got, n)) return BlockRead::Partial;
     if (n == 0) break;
-    got += static_cast<size_t>(n);
+    got += n;
   }
   if (got == 0) return BlockRead::End;
   if (got < kFrameBlockSize) return BlockRead::Partial;

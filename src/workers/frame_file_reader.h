@@ -23,9 +23,10 @@ class FrameFileReader {
   FrameFileReader(const FrameFileReader&) = delete;
   FrameFileReader& operator=(const FrameFileReader&) = delete;
 
-  // Opens the file named by 8-bit text in the system code page (the error
-  // is then the Env's LastFileError()).
-  bool Open(const std::string& path_ansi);
+  // Opens the file named by 8-bit text in the system code page; a failure,
+  // with the system's error, when it does not open (none for an empty name,
+  // which names no file).
+  platform::FileResult Open(const std::string& path_ansi);
 
   // Reads the next block into block (at least 1500 bytes).
   BlockRead Next(uint8_t* block);

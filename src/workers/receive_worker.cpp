@@ -82,11 +82,12 @@ class RecvJob {
 
   WorkerState Run() {
     const bool blocks = walk_.Kind() == WalkKind::Blocks;
-    if (!out_.Create(job_.DestinationPath(), !blocks)) {
+    if (const platform::FileResult created = out_.Create(job_.DestinationPath(), !blocks);
+        !created) {
       report_.Detail(job_.DestinationPath().empty()
                          ? std::string("the job names no destination file")
                          : "the file " + job_.DestinationPath() +
-                               " could not be created: " + env_.LastFileErrorText());
+                               " could not be created: " + env_.FileErrorText(created.Error()));
       return Final(WorkerState::FileOpenError);
     }
     report_(WorkerState::Connecting, 0, 0);
@@ -141,7 +142,7 @@ class RecvJob {
       case WalkEnd::NoAdvance:
         return Final(WorkerState::TransferFailed);
       case WalkEnd::WriteFailed:
-        NoteWriteFailed();
+        NoteWriteFailed(write_failure_);
         return Final(WorkerState::FileOpenError);
       case WalkEnd::EndOfTable:
       case WalkEnd::PassedBound:
@@ -150,17 +151,20 @@ class RecvJob {
     // Blocks are kept also when the walk ends on the upper bound: they were
     // received, and the job reports them as done. Each lies at its number's
     // place, so a range or a gap loses none of the blocks behind it.
-    if (walk_.Kind() == WalkKind::Blocks && !out_.WriteBytes(store_.Data(), store_.KeptBytes())) {
-      NoteWriteFailed();
-      return Final(WorkerState::FileOpenError);
+    if (walk_.Kind() == WalkKind::Blocks) {
+      const platform::FileResult written = out_.WriteBytes(store_.Data(), store_.KeptBytes());
+      if (!written) {
+        NoteWriteFailed(written.Error());
+        return Final(WorkerState::FileOpenError);
+      }
     }
     return Final(WorkerState::Done);
   }
 
-  void NoteWriteFailed() {
+  void NoteWriteFailed(int error) {
     report_.Detail("writing to " + job_.DestinationPath() + " failed after " +
                    std::to_string(count_) + (count_ == 1 ? " record: " : " records: ") +
-                   env_.LastFileErrorText());
+                   env_.FileErrorText(error));
   }
 
   // "request 4 (3 records received)".
@@ -255,7 +259,10 @@ class RecvJob {
     }
     walk_.TakeRecord(record, size);
     if (!has_line) return Answer::Record;
-    if (!out_.WriteLine(line)) return Answer::WriteFailed;
+    if (const platform::FileResult written = out_.WriteLine(line); !written) {
+      write_failure_ = written.Error();
+      return Answer::WriteFailed;
+    }
     ++count_;
     if (count_ % kReportEveryLines == 0 && report_(WorkerState::Transferring, 0, count_) == 0)
       stop_ = true;
@@ -276,6 +283,7 @@ class RecvJob {
   int32_t count_ = 0;
   int32_t requests_ = 0;
   bool named_copy_drained_ = false;
+  int write_failure_ = 0;  // the system's error of the line write that failed
   bool stop_ = false;
 };
 

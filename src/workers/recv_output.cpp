@@ -5,15 +5,18 @@
 
 namespace veltrax {
 
-bool RecvOutput::Create(const std::string& path_ansi, bool with_bom) {
-  if (path_ansi.empty()) return false;
-  file_ = env_.OpenFile(env_.AnsiToUtf16(path_ansi), platform::FileMode::Write);
-  if (file_ == nullptr) return false;
+platform::FileResult RecvOutput::Create(const std::string& path_ansi, bool with_bom) {
+  // No path names no file: nothing is opened.
+  if (path_ansi.empty()) return platform::FileResult::Failed(0);
+  platform::OpenedFile opened =
+      env_.OpenFile(env_.AnsiToUtf16(path_ansi), platform::FileMode::Write);
+  file_ = std::move(opened.file);
+  if (file_ == nullptr) return platform::FileResult::Failed(opened.error);
   const uint8_t bom[2] = {0xFF, 0xFE};
-  return !with_bom || WriteBytes(bom, sizeof bom);
+  return with_bom ? WriteBytes(bom, sizeof bom) : platform::FileResult::Done();
 }
 
-bool RecvOutput::WriteLine(const std::u16string& line) {
+platform::FileResult RecvOutput::WriteLine(const std::u16string& line) {
   // One buffer for every line of the job: after the first few lines no
   // line allocates.
   line_bytes_.resize((line.size() + 2) * 2);
@@ -28,10 +31,12 @@ bool RecvOutput::WriteLine(const std::u16string& line) {
   return WriteBytes(reinterpret_cast<const uint8_t*>(line_bytes_.data()), line_bytes_.size());
 }
 
-bool RecvOutput::WriteBytes(const uint8_t* bytes, size_t count) {
+platform::FileResult RecvOutput::WriteBytes(const uint8_t* bytes, size_t count) {
   // A buffered write that did not fit reports itself only at the flush, so
   // both are checked.
-  if (count > 0 && !file_->Write(bytes, count)) return false;
+  if (count > 0) {
+    if (const platform::FileResult written = file_->Write(bytes, count); !written) return written;
+  }
   return file_->Flush();
 }
 

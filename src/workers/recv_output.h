@@ -19,15 +19,16 @@ class RecvOutput {
   RecvOutput& operator=(const RecvOutput&) = delete;
 
   // Creates the file (an existing one is replaced), named by 8-bit text in
-  // the system code page; with_bom writes the UTF-16LE byte-order mark.
-  // False when the file could not be created or the mark not written.
-  bool Create(const std::string& path_ansi, bool with_bom);
+  // the system code page; with_bom writes the UTF-16LE
+  // byte-order mark. A failure when the file could not be created or the
+  // mark not written.
+  platform::FileResult Create(const std::string& path_ansi, bool with_bom);
 
-  // The line's characters, little-endian, then CR LF; flushed. False when
-  // the write or the flush failed (a full disk): what was written before
-  // stays, and the worker fails its row.
-  bool WriteLine(const std::u16string& line);
-  bool WriteBytes(const uint8_t* bytes, size_t count);
+  // The line's characters, little-endian, then CR LF; flushed. A failure
+  // when the write or the flush failed (a full disk): what was written
+  // before stays, and the worker fails its row.
+  platform::FileResult WriteLine(const std::u16string& line);
+  platform::FileResult WriteBytes(const uint8_t* bytes, size_t count);
 
  private:
   platform::Env& env_;

@@ -123,5 +123,21 @@ TEST_F(UnusableRows, AFileWithAUtf8MarkOrALogThatDoesNotOpenLeavesOneWarning) {
                           "file or directory); this call is not logged");
 }
 
+#ifndef _WIN32
+// A log that opens but whose bytes the disk refuses names the disk's error,
+// not one of the close that came after it.
+TEST_F(UnusableRows, AJobLogTheDiskRefusesNamesTheDisksError) {
+  dir_.Write("ScaleAddress.ini", "[Log]\r\nFile=/dev/full\r\n");
+  QuickRecorder recorder;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(DeleteDataFromScale("1", 1207, 0, 0), -1);
+  const std::vector<std::string> lines = DebugLines(::testing::internal::GetCapturedStderr());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
+            "the job log /dev/full named by ScaleAddress.ini [Log] File could not be written (No "
+            "space left on device); this call is not logged");
+}
+#endif
+
 }  // namespace
 }  // namespace veltrax

@@ -15,11 +15,12 @@ TEST(FileFaultEnv, TheChosenCallFailsWithItsErrorAndTheOthersGoThrough) {
   FileFaultEnv env(SystemEnv());
   const std::u16string path = dir.Path16() + u"out.bin";
   env.Fail(FileCall::Write, 2);
-  std::unique_ptr<File> file = env.OpenFile(path, FileMode::Write);
+  std::unique_ptr<File> file = env.OpenFile(path, FileMode::Write).file;
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->Write("a", 1));
-  EXPECT_FALSE(file->Write("b", 1));
-  EXPECT_EQ(env.LastFileError(), FileFaultEnv::DiskFullError());
+  const FileResult second = file->Write("b", 1);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(second.Error(), FileFaultEnv::DiskFullError());
   EXPECT_TRUE(file->Write("c", 1));  // only the second
   EXPECT_TRUE(file->Close());
   EXPECT_EQ(env.Calls(FileCall::Write), 3);
@@ -30,7 +31,7 @@ TEST(FileFaultEnv, AFullDiskFailsEveryCallFromTheChosenOne) {
   TempDir dir;
   FileFaultEnv env(SystemEnv());
   env.Fail(FileCall::Write, 1, true);
-  std::unique_ptr<File> file = env.OpenFile(dir.Path16() + u"out.bin", FileMode::Write);
+  std::unique_ptr<File> file = env.OpenFile(dir.Path16() + u"out.bin", FileMode::Write).file;
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(file->Write("a", 1));
   EXPECT_FALSE(file->Write("b", 1));
@@ -44,34 +45,37 @@ TEST(FileFaultEnv, OpenFlushCloseAndRenameFail) {
   const std::u16string path = dir.Path16() + u"f.txt";
 
   env.Fail(FileCall::Open, 1, false, 13);
-  EXPECT_EQ(env.OpenFile(path, FileMode::Write), nullptr);
-  EXPECT_EQ(env.LastFileError(), 13);
+  const OpenedFile refused = env.OpenFile(path, FileMode::Write);
+  EXPECT_EQ(refused.file, nullptr);
+  EXPECT_EQ(refused.error, 13);
   EXPECT_FALSE(env.FileExists(path));  // the system was not asked
 
-  env.Fail(FileCall::Flush, 1);
-  std::unique_ptr<File> file = env.OpenFile(path, FileMode::Write);
+  env.Fail(FileCall::Flush, 1, false, 5);
+  std::unique_ptr<File> file = env.OpenFile(path, FileMode::Write).file;
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->Write("x", 1));
-  EXPECT_FALSE(file->Flush());
+  EXPECT_EQ(file->Flush().Error(), 5);
   EXPECT_TRUE(file->Close());  // the second flush, which the close does, goes through
   env.Fail(FileCall::Flush, 1);
-  file = env.OpenFile(path, FileMode::Append);
+  file = env.OpenFile(path, FileMode::Append).file;
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->Write("y", 1));
-  EXPECT_FALSE(file->Close());        // the close's flush fails...
+  const FileResult closed = file->Close();  // the close's flush fails...
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(closed.Error(), FileFaultEnv::DiskFullError());
   EXPECT_FALSE(file->Write("z", 1));  // ...and the file is closed all the same
   EXPECT_EQ(dir.Read("f.txt"), "xy");
 
-  env.Fail(FileCall::Rename, 1);
-  EXPECT_FALSE(env.ReplaceFileContents(path, "new"));
+  env.Fail(FileCall::Rename, 1, false, 18);
+  EXPECT_EQ(env.ReplaceFileContents(path, "new").Error(), 18);
   EXPECT_EQ(dir.Read("f.txt"), "xy");  // untouched
   EXPECT_TRUE(env.ReplaceFileContents(path, "new"));
   EXPECT_EQ(dir.Read("f.txt"), "new");
 
   // The Env's own whole-file read goes through the failing open as well.
-  env.Fail(FileCall::Open, 1);
+  env.Fail(FileCall::Open, 1, false, 24);
   std::string bytes;
-  EXPECT_FALSE(env.ReadWholeFile(path, bytes));
+  EXPECT_EQ(env.ReadWholeFile(path, bytes).Error(), 24);
   EXPECT_TRUE(env.ReadWholeFile(path, bytes));
   EXPECT_EQ(bytes, "new");
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/system_env.h"
 #include "support/temp_dir.h"
 
@@ -42,14 +45,14 @@ TEST(Files, FileObjectsAndWholeFiles) {
   TempDir dir;
   Env& env = SystemEnv();
   const std::u16string path = dir.Path16() + u"frames.tmp";
-  std::unique_ptr<File> out = env.OpenFile(path, FileMode::Write);
+  std::unique_ptr<File> out = env.OpenFile(path, FileMode::Write).file;
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Write("12", 2));
   EXPECT_TRUE(out->Flush());
   EXPECT_TRUE(out->Close());
   EXPECT_FALSE(out->Write("x", 1));  // closed
   EXPECT_FALSE(out->Close());
-  out = env.OpenFile(path, FileMode::Append);
+  out = env.OpenFile(path, FileMode::Append).file;
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Write("3", 1));
   out.reset();  // closed by its owner's end
@@ -57,25 +60,37 @@ TEST(Files, FileObjectsAndWholeFiles) {
   EXPECT_TRUE(env.ReadWholeFile(path, bytes));
   EXPECT_EQ(bytes, "123");
 
-  std::unique_ptr<File> in = env.OpenFile(path, FileMode::Read);
+  std::unique_ptr<File> in = env.OpenFile(path, FileMode::Read).file;
   ASSERT_NE(in, nullptr);
   char head[2] = {};
-  EXPECT_EQ(in->Read(head, sizeof head), 2);
+  size_t got = 9;
+  EXPECT_TRUE(in->Read(head, sizeof head, got));
+  EXPECT_EQ(got, 2u);
   EXPECT_EQ(std::string(head, 2), "12");
-  EXPECT_EQ(in->Read(head, sizeof head), 1);
-  EXPECT_EQ(in->Read(head, sizeof head), 0);  // the end
+  EXPECT_TRUE(in->Read(head, sizeof head, got));
+  EXPECT_EQ(got, 1u);
+  EXPECT_TRUE(in->Read(head, sizeof head, got));
+  EXPECT_EQ(got, 0u);  // the end
   EXPECT_TRUE(in->Close());
+  EXPECT_FALSE(in->Read(head, sizeof head, got));  // closed
+  EXPECT_EQ(got, 0u);
 
-  out = env.OpenFile(path, FileMode::Write);  // emptied
+  out = env.OpenFile(path, FileMode::Write).file;  // emptied
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Close());
   EXPECT_TRUE(env.ReadWholeFile(path, bytes));
   EXPECT_EQ(bytes, "");
 
-  EXPECT_FALSE(env.ReadWholeFile(dir.Path16() + u"none", bytes));
-  EXPECT_EQ(env.OpenFile(dir.Path16() + u"none", FileMode::Read), nullptr);
-  EXPECT_NE(env.LastFileError(), 0);
-  EXPECT_FALSE(env.LastFileErrorText().empty());
+  // A file that is not there fails with the system's own error, whatever
+  // calls came between.
+  const FileResult missing = env.ReadWholeFile(dir.Path16() + u"none", bytes);
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.Error(), ENOENT);
+  const OpenedFile none = env.OpenFile(dir.Path16() + u"none", FileMode::Read);
+  EXPECT_EQ(none.file, nullptr);
+  EXPECT_TRUE(env.ReadWholeFile(path, bytes));
+  EXPECT_EQ(none.error, ENOENT);
+  EXPECT_EQ(env.FileErrorText(none.error), std::strerror(ENOENT));
 }
 
 TEST(Files, ReplaceFileContentsSwapsTheWholeFile) {

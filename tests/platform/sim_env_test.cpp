@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/sim/sim_network.h"
 #include "platform/sim/sim_scheduler.h"
 #include "platform/system_env.h"
@@ -97,17 +99,16 @@ TEST(SimEnv, AFileWithALimitFillsAtItsByte) {
   SimEnv env(nullptr, nullptr, SystemEnv());
   const std::u16string path = dir.Path16() + u"received.txt";
   env.SetFileByteLimit(path, 5);
-  std::unique_ptr<File> file = env.OpenFile(path, FileMode::Write);
+  std::unique_ptr<File> file = env.OpenFile(path, FileMode::Write).file;
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->Write("abc", 3));
-  EXPECT_FALSE(file->Write("def", 3));  // two of them fit
-  EXPECT_FALSE(file->Write("g", 1));
-  EXPECT_NE(env.LastFileError(), 0);
+  EXPECT_EQ(file->Write("def", 3).Error(), ENOSPC);  // two of them fit
+  EXPECT_EQ(file->Write("g", 1).Error(), ENOSPC);
   file.reset();
   EXPECT_EQ(dir.Read("received.txt"), "abcde");
 
   env.ClearFileByteLimits();
-  file = env.OpenFile(path, FileMode::Append);
+  file = env.OpenFile(path, FileMode::Append).file;
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->Write("fgh", 3));
   EXPECT_TRUE(file->Close());

@@ -39,11 +39,13 @@ TEST(DeleteRequestList, ARangePastTheLimitWritesNothing) {
   testing::TempDir dir;
   const std::string path = dir.File("list.dat");
   EXPECT_EQ(WriteDeleteRequestList(platform::SystemEnv(), platform::SystemEnv().AnsiToUtf16(path),
-                                   1208, 1, kMaxDeleteOrders + 1),
+                                   1208, 1, kMaxDeleteOrders + 1)
+                .frames,
             -1);
   EXPECT_FALSE(dir.Exists("list.dat"));
   EXPECT_EQ(WriteDeleteRequestList(platform::SystemEnv(), platform::SystemEnv().AnsiToUtf16(path),
-                                   1208, 1, 3),
+                                   1208, 1, 3)
+                .frames,
             3);
   EXPECT_TRUE(dir.Exists("list.dat"));
 }

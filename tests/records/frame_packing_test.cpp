@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,7 +73,8 @@ Converted Convert(const TempDir& dir, const std::string& host_bytes, const Packi
                   ParserProbe& probe) {
   dir.Write("host.txt", host_bytes);
   int32_t result = ConvertHostFile(testing::GbkEnv(), dir.Path16() + u"host.txt",
-                                   dir.Path16() + u"frames.bin", plan, ProbeParser(probe));
+                                   dir.Path16() + u"frames.bin", plan, ProbeParser(probe))
+                       .frames;
   return {result, dir.Read("frames.bin")};
 }
 
@@ -180,22 +182,30 @@ TEST(FramePacking, EmptyFilesGiveNoFrames) {
   }
 }
 
+// Each failure comes with the system's error of its own file call: the host
+// file's, the frame file's, or none for a plan of the converter's own.
 TEST(FramePacking, FailuresToOpenOrCreate) {
   TempDir dir;
   ParserProbe probe;
-  EXPECT_EQ(ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"absent.txt",
-                            dir.Path16() + u"frames.bin", Plan(7), ProbeParser(probe)),
-            kHostFileNotOpened);
+  const FrameFileResult absent =
+      ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"absent.txt",
+                      dir.Path16() + u"frames.bin", Plan(7), ProbeParser(probe));
+  EXPECT_EQ(absent.frames, kHostFileNotOpened);
+  EXPECT_EQ(absent.error, ENOENT);
   EXPECT_FALSE(dir.Exists("frames.bin"));
   dir.Write("host.txt", NumberedLines(3));
-  EXPECT_EQ(ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"host.txt",
-                            dir.Path16() + u"missing/frames.bin", Plan(7), ProbeParser(probe)),
-            kFrameFileFailed);
+  const FrameFileResult uncreated =
+      ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"host.txt",
+                      dir.Path16() + u"missing/frames.bin", Plan(7), ProbeParser(probe));
+  EXPECT_EQ(uncreated.frames, kFrameFileFailed);
+  EXPECT_EQ(uncreated.error, ENOENT);
   EXPECT_EQ(probe.calls, 0);
   // A plan whose frames cannot fit a block is refused the same way.
-  EXPECT_EQ(ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"host.txt",
-                            dir.Path16() + u"frames.bin", Plan(75), ProbeParser(probe)),
-            kFrameFileFailed);
+  const FrameFileResult unfit =
+      ConvertHostFile(platform::SystemEnv(), dir.Path16() + u"host.txt",
+                      dir.Path16() + u"frames.bin", Plan(75), ProbeParser(probe));
+  EXPECT_EQ(unfit.frames, kFrameFileFailed);
+  EXPECT_EQ(unfit.error, 0);
 }
 
 // A disk that fills, and a frame file that cannot be made, at each of the
@@ -223,12 +233,10 @@ TEST(FramePacking, AFrameFileThatCannotBeWrittenWholeFails) {
     platform::testing::FileFaultEnv env(platform::SystemEnv());
     env.Fail(c.call, c.nth, c.and_after, 28);
     ParserProbe probe;
-    env.SetLastFileError(0);
-    EXPECT_EQ(ConvertHostFile(env, dir.Path16() + u"host.txt", dir.Path16() + u"frames.bin",
-                              Plan(7), ProbeParser(probe)),
-              kFrameFileFailed)
-        << c.name;
-    EXPECT_EQ(env.LastFileError(), 28) << c.name;
+    const FrameFileResult converted = ConvertHostFile(
+        env, dir.Path16() + u"host.txt", dir.Path16() + u"frames.bin", Plan(7), ProbeParser(probe));
+    EXPECT_EQ(converted.frames, kFrameFileFailed) << c.name;
+    EXPECT_EQ(converted.error, 28) << c.name;
     EXPECT_GE(env.Calls(c.call), c.nth) << c.name;
   }
 }
@@ -243,7 +251,9 @@ TEST(FrameFileWriter, WritesGivenFramesAsZeroFilledBlocks) {
   BuildFrameHeader(frame.data(), 1262, 0, OpDeleteAll, 0);
   ASSERT_TRUE(SealFrame(frame.data()));
   EXPECT_TRUE(writer.WriteFrame(frame.data()));
-  EXPECT_EQ(writer.Finish(), 2);
+  const FrameFileResult finished = writer.Finish();
+  EXPECT_EQ(finished.frames, 2);
+  EXPECT_EQ(finished.error, 0);
   const std::string file = dir.Read("list.bin");
   ASSERT_EQ(file.size(), 2 * kFrameBlockSize);
   EXPECT_EQ(FrameCommand(Block(file, 0)), 1818);
@@ -259,12 +269,17 @@ TEST(FrameFileWriter, AFrameThatDoesNotFitMakesTheFileFail) {
   const std::vector<uint8_t> records(1484, 0);
   EXPECT_FALSE(writer.WriteRecords(kTable, 1484, OpWrite, records.data(), 1));
   EXPECT_TRUE(writer.WriteRecords(kTable, 1483, OpWrite, records.data(), 1));
-  EXPECT_EQ(writer.Finish(), kFrameFileFailed);
+  const FrameFileResult unfit = writer.Finish();
+  EXPECT_EQ(unfit.frames, kFrameFileFailed);
+  EXPECT_EQ(unfit.error, 0);  // no file call failed
 
+  // The opening's error outlives the writes that fail after it.
   FrameFileWriter never_created(platform::SystemEnv());
   EXPECT_FALSE(never_created.Create(dir.Path16() + u"no/such/folder.bin"));
   EXPECT_FALSE(never_created.WriteRecords(kTable, 1, OpWrite, records.data(), 1));
-  EXPECT_EQ(never_created.Finish(), kFrameFileFailed);
+  const FrameFileResult uncreated = never_created.Finish();
+  EXPECT_EQ(uncreated.frames, kFrameFileFailed);
+  EXPECT_EQ(uncreated.error, ENOENT);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ class HostFormTest : public ::testing::Test {
     input.frame_path = env_.AnsiToUtf16(dir_.File(host + ".dat"));
     input.data_type = table.data_type;
     input.plu_name2_off = plu_name2_off;
-    EXPECT_GT(table.convert(env_, input), 0);
+    EXPECT_GT(table.convert(env_, input).frames, 0);
     return ReadFrameFileRecords(dir_.Read(host + ".dat")).records;
   }
 

@@ -26,7 +26,7 @@ class LineNotesTest : public ::testing::Test {
     // The item lines' sell-by-date flags go as they are written.
     input.sell_by_date_mode = false;
     input.notes = notes;
-    return FindConverter(table)(testing::GbkEnv(), input);
+    return FindConverter(table)(testing::GbkEnv(), input).frames;
   }
   testing::TempDir dir_;
 };

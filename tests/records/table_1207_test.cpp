@@ -385,7 +385,7 @@ TEST_F(Table1207Converter, FifteenLinesGiveFramesOfSevenSevenAndOne) {
   };
   for (const Case& c : {Case{kStandard, 180, 1268}, Case{kExtended, 200, 1408}}) {
     WriteAnsi(Lines(15, c.extended));
-    ASSERT_EQ(ConvertTable1207(clock_, Input(c.extended)), 3);
+    ASSERT_EQ(ConvertTable1207(clock_, Input(c.extended)).frames, 3);
     std::vector<Frame> frames = FramesOf(FrameFile());
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].count, 7);
@@ -410,7 +410,7 @@ TEST_F(Table1207Converter, RejectedLinesAreSkipped) {
   lines.insert(lines.begin() + 1, "99,too,short");
   lines.insert(lines.begin(), "");
   WriteAnsi(lines);
-  ASSERT_EQ(ConvertTable1207(clock_, Input(kStandard)), 1);
+  ASSERT_EQ(ConvertTable1207(clock_, Input(kStandard)).frames, 1);
   std::vector<Frame> frames = FramesOf(FrameFile());
   ASSERT_EQ(frames[0].count, 3);
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(GetU32Le(frames[0].payload.data() + i * 180), i + 1);
@@ -423,7 +423,7 @@ TEST_F(Table1207Converter, OnlyDeleteFlagOneMakesDeleteFrames) {
   };
   for (const Case& c : {Case{0, 3552}, Case{1, 3553}, Case{2, 3552}, Case{-1, 3552}}) {
     WriteAnsi(Lines(8, kExtended));
-    ASSERT_EQ(ConvertTable1207(clock_, Input(kExtended, c.flag)), 2);
+    ASSERT_EQ(ConvertTable1207(clock_, Input(kExtended, c.flag)).frames, 2);
     for (const Frame& f : FramesOf(FrameFile())) EXPECT_EQ(f.operation, c.operation) << c.flag;
   }
 }
@@ -433,10 +433,10 @@ TEST_F(Table1207Converter, Utf16FileGivesTheSameFramesAsItsAnsiTwin) {
     std::vector<std::string> lines = Lines(9, extended);
     lines[3] = JoinFields(LayoutFields(ItemFields(), extended)) + ",尾";  // a field past the name
     WriteAnsi(lines);
-    ASSERT_EQ(ConvertTable1207(clock_, Input(extended)), 2);
+    ASSERT_EQ(ConvertTable1207(clock_, Input(extended)).frames, 2);
     const std::string ansi = FrameFile();
     WriteUtf16(lines);
-    ASSERT_EQ(ConvertTable1207(clock_, Input(extended)), 2);
+    ASSERT_EQ(ConvertTable1207(clock_, Input(extended)).frames, 2);
     EXPECT_EQ(FrameFile(), ansi) << "extended " << extended;
   }
 }
@@ -446,7 +446,7 @@ TEST_F(Table1207Converter, LongLineGivesOneRecord) {
   std::vector<std::string> fields = LayoutFields(ItemFields(), kStandard);
   fields[1] = std::string(3000, 'T');
   WriteAnsi({JoinFields(fields)});
-  ASSERT_EQ(ConvertTable1207(clock_, Input(kStandard)), 1);
+  ASSERT_EQ(ConvertTable1207(clock_, Input(kStandard)).frames, 1);
   std::vector<Frame> frames = FramesOf(FrameFile());
   ASSERT_EQ(frames[0].count, 1);
   EXPECT_EQ(Bytes(frames[0].payload.begin() + kText2, frames[0].payload.begin() + kInt3),
@@ -455,17 +455,17 @@ TEST_F(Table1207Converter, LongLineGivesOneRecord) {
 }
 
 TEST_F(Table1207Converter, FileFailures) {
-  EXPECT_EQ(ConvertTable1207(clock_, Input(kStandard)), -1) << "no host data file";
+  EXPECT_EQ(ConvertTable1207(clock_, Input(kStandard)).frames, -1) << "no host data file";
   WriteAnsi(Lines(1, kStandard));
   ConverterInput in = Input(kStandard);
   in.frame_path = dir_.Path16() + u"missing/frames.tmp";
-  EXPECT_EQ(ConvertTable1207(clock_, in), -2);
+  EXPECT_EQ(ConvertTable1207(clock_, in).frames, -2);
 }
 
 TEST_F(Table1207Converter, IsListedForItsTable) {
   EXPECT_EQ(FindConverter(1207), &ConvertTable1207);
   WriteAnsi(Lines(2, kStandard));
-  EXPECT_EQ(FindConverter(1207)(clock_, Input(kStandard)), 1);
+  EXPECT_EQ(FindConverter(1207)(clock_, Input(kStandard)).frames, 1);
 }
 
 // --- Line writer ---------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -257,7 +258,10 @@ TEST_F(Table1216Converter, FrameFileThatCannotBeCreatedGivesMinusTwo) {
     input.host_data_path = dir_.Path16() + Widen(host);
     input.frame_path = dir_.Path16() + u"missing-folder/frames.tmp";
     input.data_type = 1216;
-    EXPECT_EQ(ConvertTable1216(platform::SystemEnv(), input), kFrameFileFailed) << host;
+    const FrameFileResult converted = ConvertTable1216(platform::SystemEnv(), input);
+    EXPECT_EQ(converted.frames, kFrameFileFailed) << host;
+    // The frame file's own error, also where the host file did not open.
+    EXPECT_EQ(converted.error, ENOENT) << host;
   }
 }
 

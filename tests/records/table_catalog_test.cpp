@@ -155,7 +155,8 @@ class TableCatalog : public ::testing::Test {
  protected:
   std::string DeleteList(int32_t table, int32_t from, int32_t to) {
     const std::u16string path = dir_.Path16() + u"delete.tmp";
-    const int32_t frames = WriteDeleteRequestList(platform::SystemEnv(), path, table, from, to);
+    const int32_t frames =
+        WriteDeleteRequestList(platform::SystemEnv(), path, table, from, to).frames;
     std::string file = dir_.Read("delete.tmp");
     EXPECT_EQ(frames, static_cast<int32_t>(file.size() / kFrameBlockSize));
     return file;
@@ -220,7 +221,8 @@ TEST_F(TableCatalog, DeleteListsMatchByteForByte) {
     EXPECT_EQ(DeleteAdmissionOf(e.table), e.deletes.admission);
     if (e.deletes.admission == DeleteAdmission::No) {
       EXPECT_EQ(
-          WriteDeleteRequestList(platform::SystemEnv(), dir_.Path16() + u"none.tmp", e.table, 0, 0),
+          WriteDeleteRequestList(platform::SystemEnv(), dir_.Path16() + u"none.tmp", e.table, 0, 0)
+              .frames,
           -1);
       continue;
     }

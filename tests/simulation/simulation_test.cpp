@@ -73,11 +73,11 @@ TEST(SimulatedDisk, FileTakesItsLimitThenEveryWriteFails) {
     platform::sim::SimEnv env(nullptr, nullptr, platform::SystemEnv());
     const std::u16string path = env.AnsiToUtf16(dir.File("out.bin"));
     env.SetFileByteLimit(path, c.limit);
-    std::unique_ptr<platform::File> file = env.OpenFile(path, platform::FileMode::Write);
+    std::unique_ptr<platform::File> file = env.OpenFile(path, platform::FileMode::Write).file;
     ASSERT_NE(file, nullptr);
     const bool first = file->Write("abcde", 5) && file->Flush();
     const bool second = file->Write("fghij", 5) && file->Flush();
-    file->Close();
+    (void)file->Close();
     EXPECT_EQ(first, c.limit >= 5) << c.limit;
     EXPECT_EQ(second, c.limit >= 10) << c.limit;
     EXPECT_EQ(dir.Read("out.bin"), c.kept) << c.limit;

@@ -74,9 +74,8 @@ bool KillSwitchEnv::IsState(const std::u16string& path) {
   return path.find(u"sync-state") != std::u16string::npos;
 }
 
-std::unique_ptr<platform::File> KillSwitchEnv::OpenFile(const std::u16string& path,
-                                                        platform::FileMode mode) {
-  if (dead_ && mode != platform::FileMode::Read) return nullptr;
+platform::OpenedFile KillSwitchEnv::OpenFile(const std::u16string& path, platform::FileMode mode) {
+  if (dead_ && mode != platform::FileMode::Read) return platform::OpenedFile{};
   return EnvWrapper::OpenFile(path, mode);
 }
 
@@ -89,13 +88,16 @@ bool KillSwitchEnv::DeleteFileAt(const std::u16string& path) {
   return !dead_ && EnvWrapper::DeleteFileAt(path);
 }
 
-bool KillSwitchEnv::CopyFileOver(const std::u16string& from, const std::u16string& to) {
-  return !dead_ && EnvWrapper::CopyFileOver(from, to);
+platform::FileResult KillSwitchEnv::CopyFileOver(const std::u16string& from,
+                                                 const std::u16string& to) {
+  if (dead_) return platform::FileResult::Failed(0);
+  return EnvWrapper::CopyFileOver(from, to);
 }
 
-bool KillSwitchEnv::ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
-  if (IsState(path) && !Step()) return false;
-  return !dead_ && EnvWrapper::ReplaceFileContents(path, bytes);
+platform::FileResult KillSwitchEnv::ReplaceFileContents(const std::u16string& path,
+                                                        const std::string& bytes) {
+  if ((IsState(path) && !Step()) || dead_) return platform::FileResult::Failed(0);
+  return EnvWrapper::ReplaceFileContents(path, bytes);
 }
 
 void SyncJobView::SetRowOutcome(int row, const platform::RowOutcome& outcome) {
@@ -164,7 +166,7 @@ int SyncHost::RunTransfer(const tool::Command& command) {
           [&] { return RecvCall(env_, command.scale, command.table, 0, 0, received.c_str()); });
       std::string bytes;
       const std::u16string path = env_.AnsiToUtf16(received);
-      const bool got = env_.ReadWholeFile(path, bytes);
+      const bool got = env_.ReadWholeFile(path, bytes).Ok();
       (void)env_.DeleteFileAt(path);
       if (result != VELTRAX_OK || !got) return result;
       const settings::AddressBook book(env_, env_.AnsiToUtf16(app_dir_) + u"ScaleAddress.ini", u"");

@@ -30,12 +30,13 @@ class KillSwitchEnv : public platform::EnvWrapper {
   bool Dead() const { return dead_; }
   uint32_t Steps() const { return steps_; }
 
-  std::unique_ptr<platform::File> OpenFile(const std::u16string& path,
-                                           platform::FileMode mode) override;
+  // A dead sync's writes fail, naming no error of the system's.
+  platform::OpenedFile OpenFile(const std::u16string& path, platform::FileMode mode) override;
   bool CreateFolder(const std::u16string& path) override;
   bool DeleteFileAt(const std::u16string& path) override;
-  bool CopyFileOver(const std::u16string& from, const std::u16string& to) override;
-  bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) override;
+  platform::FileResult CopyFileOver(const std::u16string& from, const std::u16string& to) override;
+  platform::FileResult ReplaceFileContents(const std::u16string& path,
+                                           const std::string& bytes) override;
 
  private:
   bool IsState(const std::u16string& path);

@@ -90,7 +90,7 @@ inline int32_t ConvertInFolder(records::Converter convert, int32_t data_type, co
   input.host_data_path = dir.Path16() + Widen(host_name);
   input.frame_path = dir.Path16() + Widen(frame_name);
   input.data_type = data_type;
-  return convert(env, input);
+  return convert(env, input).frames;
 }
 
 // Runs a table's converter on a host file of the test's folder, on the Env

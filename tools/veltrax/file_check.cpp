@@ -96,7 +96,7 @@ int Convert(platform::Env& env, const FileCheckRequest& request, Findings& found
   records::ConverterInput input = SendConversion(env, request.app_dir, request.file, request.table,
                                                  0, TmpFramePath(env, request.app_dir, "check"));
   input.notes = &found.notes;
-  const int converted = records::FindConverter(request.table)(env, input);
+  const int converted = records::FindConverter(request.table)(env, input).frames;
   std::string frames;
   (void)env.ReadWholeFile(input.frame_path, frames);
   (void)env.DeleteFileAt(input.frame_path);

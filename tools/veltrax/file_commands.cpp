@@ -34,7 +34,7 @@ Converted ConvertToTmp(platform::Env& env, const Command& command, const std::st
       SendConversion(env, command.app_dir, file, command.table, command.delete_flag,
                      TmpFramePath(env, command.app_dir, "convert"));
   Converted converted;
-  converted.frames = records::FindConverter(command.table)(env, input);
+  converted.frames = records::FindConverter(command.table)(env, input).frames;
   DropStandardInputCopy(env, command, file);
   converted.got = converted.frames > 0 && env.ReadWholeFile(input.frame_path, converted.bytes);
   (void)env.DeleteFileAt(input.frame_path);

@@ -96,7 +96,7 @@ void DeliverReceived(platform::Env& env, const Command& command, const Receive& 
   if (receive.file.empty()) return;
   const std::u16string path = env.AnsiToUtf16(receive.file);
   std::string bytes;
-  const bool got = env.ReadWholeFile(path, bytes);
+  const bool got = env.ReadWholeFile(path, bytes).Ok();
   (void)env.DeleteFileAt(path);
   if (!got) return;
   // A table sent from a binary file is received as that file, which is its

@@ -34,7 +34,7 @@ std::vector<std::string> SentRecords(platform::Env& env, const std::string& app_
       SendConversion(env, app_dir, file, table, 0, TmpFramePath(env, app_dir, "sync"));
   records::LineNotes notes;
   input.notes = &notes;
-  result->converted = records::FindConverter(table)(env, input);
+  result->converted = records::FindConverter(table)(env, input).frames;
   std::string frames;
   (void)env.ReadWholeFile(input.frame_path, frames);
   (void)env.DeleteFileAt(input.frame_path);
@@ -149,7 +149,7 @@ bool WriteHostLines(platform::Env& env, const std::string& path, const FileRecor
   std::vector<size_t> order;
   for (const std::string& key : keys) order.push_back(from.records.at(key).line);
   std::sort(order.begin(), order.end());
-  return env.ReplaceFileContents(env.AnsiToUtf16(path), HostFileBytes(from, order));
+  return env.ReplaceFileContents(env.AnsiToUtf16(path), HostFileBytes(from, order)).Ok();
 }
 
 int FramesFor(const FileRecords& records, size_t count) {

@@ -158,7 +158,7 @@ bool SaveScaleState(platform::Env& env, const std::string& app_dir, const ScaleS
     return !env.FileExists(path);
   }
   if (!env.CreateFolder(env.AnsiToUtf16(StateFolder(app_dir)))) return false;
-  return env.ReplaceFileContents(path, StateText(state));
+  return env.ReplaceFileContents(path, StateText(state)).Ok();
 }
 
 }  // namespace veltrax::tool

@@ -38,6 +38,10 @@ std::string TempNameFor(const std::string& target) {
          std::to_string(counter++);
 }
 
+// What a call that ends here came to: errno still holds why the step that
+// failed did, since the clean-up after it (a close, an unlink) succeeds.
+FileResult Came(bool ok) { return ok ? FileResult::Done() : FileResult::Failed(errno); }
+
 }  // namespace
 
 bool FileExists(const std::u16string& path) {
@@ -59,9 +63,9 @@ bool CreateFolder(const std::u16string& path) {
 
 bool DeleteFileAt(const std::u16string& path) { return unlink(Native(path).c_str()) == 0; }
 
-bool CopyFileOver(const std::u16string& from, const std::u16string& to) {
+FileResult CopyFileOver(const std::u16string& from, const std::u16string& to) {
   const int in = open(Native(from).c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+  if (in < 0) return Came(false);
   const int out = open(Native(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   bool ok = out >= 0;
   char buffer[65536];
@@ -76,7 +80,7 @@ bool CopyFileOver(const std::u16string& from, const std::u16string& to) {
   }
   close(in);
   if (out >= 0 && close(out) != 0) ok = false;
-  return ok;
+  return Came(ok);
 }
 
 int64_t FileSizeOf(const std::u16string& path) {
@@ -105,17 +109,17 @@ std::FILE* OpenFile(const std::u16string& path, const char* mode) {
   return std::fopen(Native(path).c_str(), mode);
 }
 
-bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
+FileResult ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
   const std::string target = Native(path);
   // A read-only file stays as it is, as on Windows; the rename alone would
   // replace it since only the folder's permissions govern a rename.
   struct stat old {};
   const bool existed = stat(target.c_str(), &old) == 0;
-  if (existed && access(target.c_str(), W_OK) != 0) return false;
+  if (existed && access(target.c_str(), W_OK) != 0) return Came(false);
 
   const std::string temp = TempNameFor(target);
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return Came(false);
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   if (ok && existed) ok = fchmod(fd, old.st_mode & 07777) == 0;
   // Flushed before the rename, so a crash leaves the old file or the new one.
@@ -123,7 +127,7 @@ bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
   if (close(fd) != 0) ok = false;
   if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
-  return ok;
+  return Came(ok);
 }
 
 }  // namespace veltrax::platform

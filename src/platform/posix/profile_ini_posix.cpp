@@ -14,10 +14,11 @@ namespace {
 // within a process, and so do we.
 std::mutex write_lock;
 
-// The whole file, or nothing when it is missing; false when it exists but
-// does not read, which leaves it alone.
-bool ReadForRewrite(Env& env, const std::u16string& path, std::string& bytes) {
-  return env.ReadWholeFile(path, bytes) || !env.FileExists(path);
+// The whole file, or nothing when it is missing; a failure when it exists
+// but does not read, which leaves it alone.
+FileResult ReadForRewrite(Env& env, const std::u16string& path, std::string& bytes) {
+  const FileResult read = env.ReadWholeFile(path, bytes);
+  return read || !env.FileExists(path) ? FileResult::Done() : read;
 }
 
 }  // namespace
@@ -53,12 +54,15 @@ bool ProfileIni::WriteStrings(const std::vector<ProfileEdit>& edits) const {
   std::lock_guard<std::mutex> hold(write_lock);
   std::string bytes;
   // A missing file starts empty and so is created as 8-bit text.
-  if (!ReadForRewrite(env_, path_, bytes)) {
-    last_write_error_ = env_.LastFileErrorText();
+  const FileResult read = ReadForRewrite(env_, path_, bytes);
+  if (!read) {
+    last_write_error_ = env_.FileErrorText(read.Error());
     return false;
   }
-  if (!env_.ReplaceFileContents(path_, profile_text::WithValues(env_, bytes, edits))) {
-    last_write_error_ = env_.LastFileErrorText();
+  const FileResult replaced =
+      env_.ReplaceFileContents(path_, profile_text::WithValues(env_, bytes, edits));
+  if (!replaced) {
+    last_write_error_ = env_.FileErrorText(replaced.Error());
     return false;
   }
   return true;

@@ -30,27 +30,28 @@ IoResult Sorted(int result, int error, int asked) {
 // the disk took is on it whenever the writer stops.
 class LimitedFile final : public File {
  public:
-  LimitedFile(std::unique_ptr<File> file, uint64_t room, Env& env)
-      : file_(std::move(file)), room_(room), env_(env) {}
+  LimitedFile(std::unique_ptr<File> file, uint64_t room) : file_(std::move(file)), room_(room) {}
 
-  int64_t Read(void* buffer, size_t size) override { return file_->Read(buffer, size); }
-  bool Write(const void* bytes, size_t size) override {
+  FileResult Read(void* buffer, size_t size, size_t& count) override {
+    return file_->Read(buffer, size, count);
+  }
+  FileResult Write(const void* bytes, size_t size) override {
     const size_t take = static_cast<size_t>(std::min<uint64_t>(size, room_));
     if (take > 0) {
-      if (!file_->Write(bytes, take) || !file_->Flush()) return false;
+      FileResult written = file_->Write(bytes, take);
+      if (written) written = file_->Flush();
+      if (!written) return written;
       room_ -= take;
     }
-    if (take == size) return true;
-    env_.SetLastFileError(ENOSPC);
-    return false;
+    if (take == size) return FileResult::Done();
+    return FileResult::Failed(ENOSPC);
   }
-  bool Flush() override { return file_->Flush(); }
-  bool Close() override { return file_->Close(); }
+  FileResult Flush() override { return file_->Flush(); }
+  FileResult Close() override { return file_->Close(); }
 
  private:
   std::unique_ptr<File> file_;
   uint64_t room_;
-  Env& env_;
 };
 
 }  // namespace
@@ -166,17 +167,17 @@ IoResult SimEnv::Receive(SocketHandle socket, uint8_t* buffer, int capacity) {
 void SimEnv::ResetExchangeError() { g_exchange_error = 0; }
 int SimEnv::ExchangeError() { return g_exchange_error; }
 
-std::unique_ptr<File> SimEnv::OpenFile(const std::u16string& path, FileMode mode) {
-  std::unique_ptr<File> file = EnvWrapper::OpenFile(path, mode);
-  if (file == nullptr || mode == FileMode::Read) return file;
+OpenedFile SimEnv::OpenFile(const std::u16string& path, FileMode mode) {
+  OpenedFile opened = EnvWrapper::OpenFile(path, mode);
+  if (opened.file == nullptr || mode == FileMode::Read) return opened;
   uint64_t room = 0;
   {
     std::lock_guard<std::mutex> hold(limits_lock_);
     const auto limit = limits_.find(path);
-    if (limit == limits_.end()) return file;
+    if (limit == limits_.end()) return opened;
     room = limit->second;
   }
-  return std::make_unique<LimitedFile>(std::move(file), room, *this);
+  return OpenedFile{std::make_unique<LimitedFile>(std::move(opened.file), room), 0};
 }
 
 }  // namespace veltrax::platform::sim

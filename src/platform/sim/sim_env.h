@@ -60,7 +60,7 @@ class SimEnv : public EnvWrapper {
   void ResetExchangeError() override;
   int ExchangeError() override;
 
-  std::unique_ptr<File> OpenFile(const std::u16string& path, FileMode mode) override;
+  OpenedFile OpenFile(const std::u16string& path, FileMode mode) override;
 
  private:
   // The network of a run that is not aborting, after a turn for other tasks.

@@ -10,18 +10,22 @@ class FaultyFile final : public File {
  public:
   FaultyFile(std::unique_ptr<File> file, FileFaultEnv& env) : file_(std::move(file)), env_(env) {}
 
-  int64_t Read(void* buffer, size_t size) override { return file_->Read(buffer, size); }
-  bool Write(const void* bytes, size_t size) override {
-    return !env_.Fails(FileCall::Write) && file_->Write(bytes, size);
+  FileResult Read(void* buffer, size_t size, size_t& count) override {
+    return file_->Read(buffer, size, count);
   }
-  bool Flush() override { return !env_.Fails(FileCall::Flush) && file_->Flush(); }
-  bool Close() override {
+  FileResult Write(const void* bytes, size_t size) override {
+    const FileResult tried = env_.Try(FileCall::Write);
+    return tried ? file_->Write(bytes, size) : tried;
+  }
+  FileResult Flush() override {
+    const FileResult tried = env_.Try(FileCall::Flush);
+    return tried ? file_->Flush() : tried;
+  }
+  FileResult Close() override {
     // The file is closed either way, as a system's close that fails closes.
-    const bool flush_fails = env_.Fails(FileCall::Flush);
-    const int error = env_.LastFileError();
-    const bool closed = file_->Close();
-    if (flush_fails) env_.SetLastFileError(error);
-    return closed && !flush_fails;
+    const FileResult tried = env_.Try(FileCall::Flush);
+    const FileResult closed = file_->Close();
+    return tried ? closed : tried;
   }
 
  private:
@@ -43,29 +47,31 @@ void FileFaultEnv::Fail(FileCall call, int nth, bool and_after, int error) {
 
 int FileFaultEnv::Calls(FileCall call) const { return plans_[static_cast<size_t>(call)].calls; }
 
-bool FileFaultEnv::Fails(FileCall call) {
+FileResult FileFaultEnv::Try(FileCall call) {
   Plan& plan = plans_[static_cast<size_t>(call)];
   const int count = ++plan.calls;
   const int nth = plan.nth;
   const bool fails = nth > 0 && (count == nth || (plan.and_after && count > nth));
-  if (fails) SetLastFileError(plan.error);
-  return fails;
+  return fails ? FileResult::Failed(plan.error) : FileResult::Done();
 }
 
-std::unique_ptr<File> FileFaultEnv::OpenFile(const std::u16string& path, FileMode mode) {
-  if (Fails(FileCall::Open)) return nullptr;
-  std::unique_ptr<File> file = EnvWrapper::OpenFile(path, mode);
-  if (file == nullptr) return nullptr;
-  return std::make_unique<FaultyFile>(std::move(file), *this);
+OpenedFile FileFaultEnv::OpenFile(const std::u16string& path, FileMode mode) {
+  const FileResult tried = Try(FileCall::Open);
+  if (!tried) return OpenedFile{nullptr, tried.Error()};
+  OpenedFile opened = EnvWrapper::OpenFile(path, mode);
+  if (opened.file == nullptr) return opened;
+  return OpenedFile{std::make_unique<FaultyFile>(std::move(opened.file), *this), 0};
 }
 
-bool FileFaultEnv::CopyFileOver(const std::u16string& from, const std::u16string& to) {
-  return !Fails(FileCall::Open) && EnvWrapper::CopyFileOver(from, to);
+FileResult FileFaultEnv::CopyFileOver(const std::u16string& from, const std::u16string& to) {
+  const FileResult tried = Try(FileCall::Open);
+  return tried ? EnvWrapper::CopyFileOver(from, to) : tried;
 }
 
-bool FileFaultEnv::ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
+FileResult FileFaultEnv::ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
   // A failed rename leaves the old file as it was, as the system's does.
-  return !Fails(FileCall::Rename) && EnvWrapper::ReplaceFileContents(path, bytes);
+  const FileResult tried = Try(FileCall::Rename);
+  return tried ? EnvWrapper::ReplaceFileContents(path, bytes) : tried;
 }
 
 }  // namespace veltrax::platform::testing

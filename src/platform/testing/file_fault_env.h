@@ -23,8 +23,7 @@ class FileFaultEnv : public EnvWrapper {
   explicit FileFaultEnv(Env& target) : EnvWrapper(target) {}
 
   // Calls of this kind are counted from 1 from now on; the nth fails (also
-  // every later one when `and_after`), setting the file error to error. nth
-  // 0: none fails.
+  // every later one when `and_after`) with error. nth 0: none fails.
   void Fail(FileCall call, int nth, bool and_after = false, int error = DiskFullError());
   // The calls of this kind so far (since the last Fail for it).
   int Calls(FileCall call) const;
@@ -32,12 +31,13 @@ class FileFaultEnv : public EnvWrapper {
   // The system's code for a full disk.
   static int DiskFullError();
 
-  std::unique_ptr<File> OpenFile(const std::u16string& path, FileMode mode) override;
-  bool CopyFileOver(const std::u16string& from, const std::u16string& to) override;
-  bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) override;
+  OpenedFile OpenFile(const std::u16string& path, FileMode mode) override;
+  FileResult CopyFileOver(const std::u16string& from, const std::u16string& to) override;
+  FileResult ReplaceFileContents(const std::u16string& path, const std::string& bytes) override;
 
-  // Counts the call and tells whether it fails (setting the error).
-  bool Fails(FileCall call);
+  // Counts the call: a failure with the planned error when it fails, else
+  // done (the call then goes on to the wrapped Env).
+  FileResult Try(FileCall call);
 
  private:
   struct Plan {

@@ -22,6 +22,10 @@ std::u16string TempNameFor(const std::u16string& target) {
   return target + std::u16string(suffix.begin(), suffix.end());
 }
 
+// The system's calls here say why they failed in GetLastError, not in the C
+// library's codes the file results carry: their failures name no error.
+FileResult Came(bool ok) { return ok ? FileResult::Done() : FileResult::Failed(0); }
+
 }  // namespace
 
 bool FileExists(const std::u16string& path) {
@@ -40,8 +44,8 @@ bool CreateFolder(const std::u16string& path) {
 
 bool DeleteFileAt(const std::u16string& path) { return DeleteFileW(Wide(path)) != 0; }
 
-bool CopyFileOver(const std::u16string& from, const std::u16string& to) {
-  return CopyFileW(Wide(from), Wide(to), FALSE) != 0;
+FileResult CopyFileOver(const std::u16string& from, const std::u16string& to) {
+  return Came(CopyFileW(Wide(from), Wide(to), FALSE) != 0);
 }
 
 int64_t FileSizeOf(const std::u16string& path) {
@@ -72,11 +76,11 @@ std::FILE* OpenFile(const std::u16string& path, const char* mode) {
   return _wfopen(Wide(path), wide_mode.c_str());
 }
 
-bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
+FileResult ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
   const std::u16string temp = TempNameFor(path);
   HANDLE file = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return Came(false);
   bool ok = true;
   size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -94,7 +98,7 @@ bool ReplaceFileContents(const std::u16string& path, const std::string& bytes) {
     ok = MoveFileExW(Wide(temp), Wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
          0;
   if (!ok) DeleteFileW(Wide(temp));
-  return ok;
+  return Came(ok);
 }
 
 }  // namespace veltrax::platform

@@ -41,7 +41,7 @@ class LongTextTablesOnSim : public ::testing::TestWithParam<bool> {
     records::Converter convert = records::FindConverter(table);
     EXPECT_NE(convert, nullptr);
     if (convert == nullptr) return {};
-    EXPECT_EQ(convert(GbkEnv(), input), frames);
+    EXPECT_EQ(convert(GbkEnv(), input).frames, frames);
 
     ScaleJobFields f = LanFields(sim_.ScalePort(1));
     f.data_type = table;
