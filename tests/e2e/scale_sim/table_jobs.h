@@ -25,6 +25,7 @@
 #include "scale-sim/scale_sim.h"
 #include "scale_sim/support/simulated_scales.h"
 #include "support/gbk_env.h"
+#include "support/prebuilt_frames.h"
 #include "support/temp_dir.h"
 #include "veltrax.h"
 
@@ -49,25 +50,6 @@ inline ::testing::AssertionResult StartsWith(const std::u16string& text,
   return ::testing::AssertionFailure()
          << "\"" << platform::Utf16ToUtf8(text) << "\" does not start with \""
          << platform::Utf16ToUtf8(prefix) << "\"";
-}
-
-// A prebuilt frame file: one frame of `per_frame` 10-byte records per block,
-// numbered from `first`.
-inline std::string PrebuiltFrames(uint16_t table, uint32_t first, int frames, int per_frame) {
-  std::string file;
-  uint32_t n = first;
-  for (int f = 0; f < frames; ++f) {
-    std::array<uint8_t, kFrameBlockSize> block{};
-    BuildFrameHeader(block.data(), table, 10, OpWrite, static_cast<uint16_t>(per_frame));
-    for (int r = 0; r < per_frame; ++r) {
-      uint8_t* record = block.data() + frame_layout::kPayload + r * 10;
-      PutU32Le(record, n++);
-      record[4] = 0xAB;
-    }
-    SealFrame(block.data());
-    file.append(reinterpret_cast<const char*>(block.data()), block.size());
-  }
-  return file;
 }
 
 class TableJobs : public ::testing::Test {
