@@ -137,33 +137,36 @@ TEST_F(SimFaultsTest, ResetAfterResetsEachConnectionAfterAnsweringThatManyFrames
 
 // The scale stops reading after a connection's first frame: the library's
 // sends back up until one cannot take a whole frame, and the scale, reading
-// again, finds only whole frames (and perhaps the start of one more, cut by
-// the library's close).
+// again once the fault is switched off, finds only whole frames (and perhaps
+// the start of one more, cut by the library's close). The window stays
+// closed until then, however long the sends take on a loaded machine.
 TEST_F(SimFaultsTest, WindowClosesAndTheScaleStillReadsOnlyWholeFrames) {
   sim::Faults faults;
-  ASSERT_TRUE(sim::ApplyFault("window=2000", &faults));
+  ASSERT_TRUE(sim::ApplyFault("window=600000", &faults));
   ASSERT_TRUE(sim::ApplyFault("silent", &faults));  // no answers pile up unread
   Scale().SetFaults(faults);
   TcpClient socket(platform::SystemEnv(), ReplyFraming());
   ASSERT_EQ(socket.Connect("127.0.0.1", sim_.ScalePort(1), 1000), TcpClient::kConnected);
-  const auto start = Clock::now();
   const PushOutcome pushed = PushUntilASendFails(socket, 200);
   ASSERT_NE(pushed.result, 0) << "the window never closed";
   // A frame begun has as long as a blocking send (the socket's send
   // time-out) to go whole.
   EXPECT_LT(pushed.last_ms, TcpClient::kSendTimeoutMs + 300)
       << "a blocked send ends within the time-out, or the send time-out for a frame begun";
-  ASSERT_LT(Clock::now() - start, std::chrono::milliseconds(2000))
-      << "all while the window was closed";
+  EXPECT_LE(Scale().GetCounters().frames, 1u) << "the scale read on while its window was closed";
   const bool lost = pushed.result == TcpClient::kConnectionLost;
   socket.Close();
+  faults.window_ms = 0;
+  Scale().SetFaults(faults);
   const uint64_t cut = lost ? 1 : 0;
   sim::Counters counters;
-  for (int i = 0; i < 400; ++i) {
-    counters = Scale().GetCounters();
-    if (counters.frames + counters.bad_frames >= pushed.whole && counters.cut_frames >= cut) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        counters = Scale().GetCounters();
+        return counters.frames + counters.bad_frames >= pushed.whole && counters.cut_frames >= cut;
+      },
+      std::chrono::seconds(60)))
+      << "the scale did not read the rest once its window opened";
   EXPECT_EQ(counters.bad_frames, 0u);
   EXPECT_EQ(counters.frames, pushed.whole);
   EXPECT_EQ(counters.cut_frames, cut);

@@ -14,8 +14,9 @@ struct Faults {
                              // frames still unhandled when the peer has gone are lost
   int close_after = -1;      // close a connection after this many frames (0: at accept)
   int reset_after = -1;      // reset a connection after this many frames (0: at accept)
-  int window_ms = 0;         // after a connection's first frame, read nothing for this long:
-                             // the receive window closes and the peer's sends back up
+  int window_ms = 0;         // after a connection's first frame, read nothing for this long
+                             // (or until switched off): the receive window closes and the
+                             // peer's sends back up
   bool split = false;        // send each reply in pieces with short pauses
   int reject = 0;            // 1 or 2: answer write, delete and clear frames with this status
   bool stale = false;        // answer a read first with a record numbered below the request

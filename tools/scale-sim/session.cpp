@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "endpoint.h"
@@ -12,6 +13,8 @@ namespace veltrax::sim {
 namespace {
 
 constexpr size_t kShortReply = 14;
+// How often a pause that a switch of its fault ends looks at the faults.
+constexpr int kSwitchLookMs = 20;
 // A slow reader takes at most this many bytes at a time.
 constexpr size_t kSlowReadBytes = 3;
 constexpr int kSplitPieces = 3;
@@ -84,8 +87,12 @@ class Session {
           return;
         }
         // The window stays closed while the scale reads nothing: what the
-        // peer sends meanwhile backs up in its own buffers.
-        if (faults.window_ms > 0 && handled_ == 1) Pause(faults.window_ms);
+        // peer sends meanwhile backs up in its own buffers. Switched off, it
+        // opens at once, so a test can hold it closed for as long as its
+        // sends take on a loaded machine.
+        if (faults.window_ms > 0 && handled_ == 1) {
+          Pause(faults.window_ms, [this] { return ep_.GetFaults().window_ms > 0; });
+        }
       }
       if (slow_read_ms > 0) Pause(slow_read_ms);
     }
@@ -248,14 +255,19 @@ class Session {
     return true;
   }
 
-  // Waits on the stop, so that Stop() is not held up by a long "late" fault.
-  void Pause(int ms) {
+  // Waits on the stop, so that Stop() is not held up by a long "late" fault;
+  // with still_on, ends early once it says the fault was switched off. The
+  // accept thread may drain the wake a switch raises before this wait sees
+  // it, so that is asked again every kSwitchLookMs.
+  void Pause(int ms, const std::function<bool()>& still_on = nullptr) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!ep_.Stopping()) {
+    while (!ep_.Stopping() && (!still_on || still_on())) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           until - std::chrono::steady_clock::now());
       if (left.count() <= 0) return;
-      if (net::WaitReadableOrWoken(net::kNoSocket, ep_.StopWaker(), int(left.count()) + 1) ==
+      const int wait_ms = int(left.count()) + 1;
+      if (net::WaitReadableOrWoken(net::kNoSocket, ep_.StopWaker(),
+                                   still_on ? std::min(wait_ms, kSwitchLookMs) : wait_ms) ==
           net::Wait::Woken)
         StepAsideForTheAcceptThread();
     }
