@@ -237,12 +237,15 @@ TEST_F(SimReplyFaultsTest, AcceptLateTakesEachConnectionOnlyAfterTheDelay) {
   }
 }
 
+// The refusal counts from the scale's start, inside Start: the time is
+// taken before it, and the refusal is long enough that the first connect
+// falls inside it on a loaded machine too.
 TEST_F(SimReplyFaultsTest, RefuseForRefusesAtFirstThenListens) {
-  Start({"refuse-for=600"}, false);
   const auto start = Clock::now();
+  Start({"refuse-for=1500"}, false);
   EXPECT_FALSE(client_.Connect(sim_->ScalePort(1)));
-  EXPECT_TRUE(WaitUntil([&] { return client_.Connect(sim_->ScalePort(1)); }, milliseconds(5000)));
-  EXPECT_GE(Clock::now() - start, milliseconds(590));
+  EXPECT_TRUE(WaitUntil([&] { return client_.Connect(sim_->ScalePort(1)); }, milliseconds(20000)));
+  EXPECT_GE(Clock::now() - start, milliseconds(1500));
   EXPECT_TRUE(client_.Exchange(ReadFrame(0)).ok);
 }
 
