@@ -23,18 +23,6 @@ using testing::ProgramOutcome;
 using testing::RunProgram;
 using testing::TempDir;
 
-// A port of 127.0.0.1 that nothing listens on: one the system gave a scale
-// that has been stopped since.
-uint16_t ClosedPort() {
-  sim::ScaleSim gone;
-  sim::SimConfig config;
-  config.scale_ports = {0};
-  if (gone.Start(config) != 0) return 0;
-  const uint16_t port = gone.ScalePort(1);
-  gone.Stop();
-  return port;
-}
-
 std::string Section(int scale, const std::string& ip, int port) {
   std::string text = "[" + std::to_string(scale) + "]\r\nIP=" + ip + "\r\n";
   if (port != 0) text += "PORT=" + std::to_string(port) + "\r\n";
@@ -58,13 +46,16 @@ class VeltraxStatus : public ::testing::Test {
 };
 
 TEST_F(VeltraxStatus, EachScaleSaysWhatItsConnectionDidAndNothingIsSent) {
+  // Scale 2 refuses every connect: nothing listens on its port, which it
+  // holds all the same, so no other test's scale is handed that port.
   sim::ScaleSim sim;
   sim::SimConfig config;
-  config.scale_ports = {0};
+  config.scale_ports = {0, 0};
+  config.scale_faults.resize(2);
+  config.scale_faults[1].refuse = true;
   ASSERT_EQ(sim.Start(config), 0);
   const uint16_t listening = sim.ScalePort(1);
-  const uint16_t closed = ClosedPort();
-  ASSERT_NE(closed, 0);
+  const uint16_t closed = sim.ScalePort(2);
   dir_.Write("ScaleAddress.ini",
              Section(1, "127.0.0.1", listening) + Section(2, "127.0.0.1", closed) +
                  Section(3, "999.0.0.1", listening) + Section(4, "localhost", listening) +
