@@ -17,7 +17,6 @@ int RowStateReporter::Report(ReportKind kind, WorkerState state, int32_t progres
   if (row < 1 || row > job_->scale_count) return 0;
 
   ScaleEntry& entry = job_->rows[static_cast<size_t>(row)];
-  entry.row_state.store(StateNumber(state), std::memory_order_relaxed);
   // Unsigned arithmetic, so a wrap of the tick counter does no harm.
   const uint32_t seconds = (job_->env.TickCount() - start_tick) / 1000u;
   entry.count.store(count, std::memory_order_relaxed);
@@ -25,9 +24,13 @@ int RowStateReporter::Report(ReportKind kind, WorkerState state, int32_t progres
   std::u16string shown = ReportText(kind, state, progress, count, seconds,
                                     records::CountsBlocks(data_type), job_->language);
 
-  if (kind == ReportKind::Receive && job_->stop_requested.load()) return 0;
-  if (view_ != nullptr) view_->PostCell(kColumnStatus, row, std::move(shown));
-  return 1;
+  // The text goes to the dialog before the state does: a poll that finds
+  // the row's final state then finds its final text posted too, however
+  // this thread is held up between the two.
+  const bool shows = !(kind == ReportKind::Receive && job_->stop_requested.load());
+  if (shows && view_ != nullptr) view_->PostCell(kColumnStatus, row, std::move(shown));
+  entry.row_state.store(StateNumber(state), std::memory_order_release);
+  return shows ? 1 : 0;
 }
 
 void RowStateReporter::Detail(int32_t row, const std::string& text) {

@@ -27,7 +27,7 @@ void TransferDialog::Poll() {
   job_.all_finished = true;
   for (int row = 1; row <= job_.scale_count; ++row) {
     const int32_t state =
-        job_.rows[static_cast<size_t>(row)].row_state.load(std::memory_order_relaxed);
+        job_.rows[static_cast<size_t>(row)].row_state.load(std::memory_order_acquire);
     if (IsRunningState(state)) {
       job_.final_result = kResultStillRunning;
       job_.all_finished = false;
@@ -45,6 +45,9 @@ void TransferDialog::Poll() {
 void TransferDialog::EndOfJob() {
   close_refused_ = false;
   const bool end_wait = view_->KeepsEndWait();
+  // Without the pause no later pass of the view shows the rows' last texts
+  // (posted before their states), so they are shown before the end is.
+  if (!end_wait) view_->ProcessPendingEvents();
   if (end_wait) job_.env.SleepMs(kEndPauseMs);
   std::vector<settings::ScaleResult> results;
   for (int row = 1; row <= job_.scale_count; ++row) {

@@ -239,6 +239,35 @@ INSTANTIATE_TEST_SUITE_P(Ends, DialogWithoutEndWaitTest,
                            return info.param.name;
                          });
 
+// A row's last text is on screen when its job ends, however the worker's
+// report and the poll fall: the text is posted before the state it shows,
+// and a view without the end wait (whose run ends at the poll that finds the
+// job over) is shown what is still posted before the end.
+TEST_F(DialogTest, AReportPostsItsTextBeforeTheRowTakesItsState) {
+  std::vector<int32_t> state_at_post;
+  view_->WhenPosted(
+      [&](int row) { state_at_post.push_back(Drawn().rows[static_cast<size_t>(row)].row_state); });
+  view_->At(0, [&] {
+    Report(1, WorkerState::Transferring);
+    Report(1, WorkerState::Done);
+    Report(2, WorkerState::Done);
+  });
+  EXPECT_EQ(RunCall(), 0);
+  EXPECT_EQ(state_at_post, (std::vector<int32_t>{StateNumber(WorkerState::Connecting),
+                                                 StateNumber(WorkerState::Transferring),
+                                                 StateNumber(WorkerState::Connecting)}));
+}
+
+TEST_F(DialogTest, WithoutTheEndWaitTheTextOfAReportJustBeforeThePollIsShown) {
+  view_->SetKeepsEndWait(false);
+  view_->At(0, [&] { EXPECT_EQ(Report(1, WorkerState::Done), 1); });
+  view_->JustBeforeNextPoll([&] { EXPECT_EQ(Report(2, WorkerState::Done), 1); });
+  EXPECT_EQ(RunCall(), 0);
+  EXPECT_EQ(view_->SinceModalStart(), kPollIntervalMs) << "the first poll ended the job";
+  EXPECT_EQ(U8(view_->Cell(kColumnStatus, 1)), "下发成功, 3 条(0s)！");
+  EXPECT_EQ(U8(view_->Cell(kColumnStatus, 2)), "下发成功, 3 条(0s)！");
+}
+
 TEST_F(DialogTest, TheCloseBoxIsRefusedDuringTheJobOnly) {
   view_->At(0, [&] {
     Report(1, WorkerState::Transferring);

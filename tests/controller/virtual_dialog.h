@@ -54,6 +54,13 @@ class VirtualView : public platform::View {
     caption_steps_.emplace_back(std::move(caption), std::move(step));
   }
 
+  // Runs step on the dialog's thread once, right before the next poll: after
+  // the view last showed its posted cells, where a worker's report may land.
+  void JustBeforeNextPoll(std::function<void()> step) { before_poll_ = std::move(step); }
+  // Calls hook(row) on the posting thread whenever a cell is posted, before
+  // the post is queued.
+  void WhenPosted(std::function<void(int row)> hook) { when_posted_ = std::move(hook); }
+
   // What a user does, on the dialog's thread (from a step).
   void PressButton() {
     if (events_ != nullptr) events_->OnButtonClick();
@@ -74,6 +81,7 @@ class VirtualView : public platform::View {
     cells_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
   }
   void PostCell(int column, int row, std::u16string text) override {
+    if (when_posted_) when_posted_(row);
     std::lock_guard<std::mutex> lock(posted_lock_);
     posted_.push_back({column, row, std::move(text)});
   }
@@ -217,6 +225,11 @@ class VirtualView : public platform::View {
     // The next interval counts from now, as a system timer's does.
     timers_[static_cast<size_t>(timer)].due =
         clock_.Now() + timers_[static_cast<size_t>(timer)].interval;
+    if (timer == static_cast<int>(platform::TimerId::Poll) && before_poll_) {
+      const std::function<void()> step = std::move(before_poll_);
+      before_poll_ = nullptr;
+      step();
+    }
     if (events_ != nullptr) events_->OnTimer(static_cast<platform::TimerId>(timer));
     return true;
   }
@@ -242,6 +255,8 @@ class VirtualView : public platform::View {
   std::deque<Step> steps_;
   std::vector<std::pair<std::u16string, std::function<void()>>> caption_steps_;
   std::deque<std::function<void()>> ready_steps_;
+  std::function<void()> before_poll_;
+  std::function<void(int)> when_posted_;
   std::mutex posted_lock_;
   std::deque<PostedCell> posted_;
 };
