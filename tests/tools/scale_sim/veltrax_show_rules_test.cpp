@@ -5,6 +5,7 @@
 // file a send of a host data file sends.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "scale_sim/support/item_lines.h"
 #include "scale_sim/support/program_run.h"
 #include "scale_sim/support/simulated_scales.h"
+#include "support/clock_guard.h"
 #include "support/table_test_support.h"
 #include "support/temp_dir.h"
 
@@ -36,12 +38,41 @@ class VeltraxShowRules : public ::testing::Test {
     ASSERT_EQ(frames_.size(), 3000u);
   }
   // The items' frames by the library's converter in this process. Their
-  // sell-by dates are the minute of the conversion.
+  // date fields are empty, so they carry the second of the conversion.
   void ConvertHere() {
     ASSERT_EQ(testing::ConvertInFolder(records::FindConverter(1207), 1207, dir_, "items.txt",
                                        "frames.dat"),
               2);
     frames_ = dir_.Read("frames.dat");
+  }
+  // Whether frames are what the library's converter writes for the items
+  // at some second from `from` to `to`: the moments before and after the
+  // program that wrote them ran, however long it took.
+  bool ItemFramesOfASecondBetween(const std::string& frames, const platform::LocalDateTime& from,
+                                  const platform::LocalDateTime& to) {
+    for (std::time_t t = SecondsOf(from); t <= SecondsOf(to); ++t) {
+      std::tm second{};
+      localtime_r(&t, &second);
+      testing::FixedClockEnv clock(second.tm_year + 1900, second.tm_mon + 1, second.tm_mday,
+                                   second.tm_hour, second.tm_min, second.tm_sec);
+      if (testing::ConvertInFolder(records::FindConverter(1207), 1207, dir_, "items.txt",
+                                   "here.dat", {}, clock) == 2 &&
+          dir_.Read("here.dat") == frames) {
+        return true;
+      }
+    }
+    return false;
+  }
+  static std::time_t SecondsOf(const platform::LocalDateTime& moment) {
+    std::tm tm{};
+    tm.tm_year = moment.year - 1900;
+    tm.tm_mon = moment.month - 1;
+    tm.tm_mday = moment.day;
+    tm.tm_hour = moment.hour;
+    tm.tm_min = moment.minute;
+    tm.tm_sec = moment.second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
   }
   void TearDown() override { sim_.Stop(); }
 
@@ -96,16 +127,12 @@ TEST_F(VeltraxShowRules, ShowFailsExactlyWhereTheSendFails) {
 }
 
 TEST_F(VeltraxShowRules, ConvertWritesTheFramesASendSends) {
+  const platform::LocalDateTime before = platform::SystemEnv().LocalNow();
   ProgramOutcome convert = Run({"convert", "items.txt", "-t", "1207", "-o", "out.dat"});
-  // Both conversions carry the minute they ran in: once more where a
-  // minute began between them.
-  if (dir_.Read("out.dat") != frames_) {
-    ConvertHere();
-    convert = Run({"convert", "items.txt", "-t", "1207", "-o", "out.dat"});
-  }
+  const platform::LocalDateTime after = platform::SystemEnv().LocalNow();
   EXPECT_EQ(convert.exit_code, 0) << convert.err;
   EXPECT_EQ(convert.out, "out.dat: 2 frames of table 1207 (3000 bytes)\n");
-  EXPECT_TRUE(dir_.Read("out.dat") == frames_);
+  EXPECT_TRUE(ItemFramesOfASecondBetween(dir_.Read("out.dat"), before, after));
   EXPECT_EQ(Run({"show", "out.dat"}).exit_code, 0);
   ProgramOutcome json = Run({"convert", "items.txt", "-t", "1207", "-o", "out.dat", "--json"});
   EXPECT_EQ(json.out, "{\"file\":\"out.dat\",\"table\":1207,\"frames\":2,\"bytes\":3000}\n");
