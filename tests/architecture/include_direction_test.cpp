@@ -370,11 +370,7 @@ const std::vector<InterfaceHeader> kHostInterface = {
 // Includes of the host that break its interface and stand for now, each as
 // "file includes header", with the reason; the list only shrinks, and a
 // test below fails for an entry no file needs any more.
-const std::set<std::string> kHostExceptions = {
-    // The sync's lock on Windows turns its path into UTF-16 on the system's
-    // Env, which its caller does not hand it.
-    "win32/sync_lock_win32.cpp includes platform/system_env.h",
-};
+const std::set<std::string> kHostExceptions = {};
 
 const fs::path kHost = kRoot / "tools" / "veltrax";
 

@@ -22,7 +22,7 @@ namespace {
 int TakeLock(platform::Env& env, const Command& command, const SyncIo& io, SyncLock* lock) {
   bool busy = false;
   (void)env.CreateFolder(env.AnsiToUtf16(StateFolder(command.app_dir)));
-  if (lock->TryAcquire(StateFolder(command.app_dir) + "lock", &busy)) return 0;
+  if (lock->TryAcquire(env, StateFolder(command.app_dir) + "lock", &busy)) return 0;
   io.err(busy ? "veltrax: another sync is running on the application folder " +
                     WithSeparator(command.app_dir) +
                     "; this one sends nothing (run it again when that one has ended)\n"

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/env.h"
+
 namespace veltrax::tool {
 
 class SyncLock {
@@ -17,8 +19,8 @@ class SyncLock {
 
   // Takes the lock of the file at path (made when missing) at once, without
   // waiting. False when another process holds it (*busy true) or the file
-  // does not open (*busy false).
-  bool TryAcquire(const std::string& path, bool* busy);
+  // does not open (*busy false). The path is in env's code page.
+  bool TryAcquire(platform::Env& env, const std::string& path, bool* busy);
 
  private:
   intptr_t handle_ = -1;

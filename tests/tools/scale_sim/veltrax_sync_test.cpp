@@ -410,7 +410,8 @@ TEST_F(VeltraxSync, ASecondSyncOnTheFolderIsRefusedWhileOneRuns) {
     tool::SyncLock held;
     bool busy = false;
     ASSERT_TRUE(platform::CreateFolder(platform::SystemEnv().AnsiToUtf16(dir_.File("sync-state"))));
-    ASSERT_TRUE(held.TryAcquire(dir_.File("sync-state/lock"), &busy)) << busy;
+    ASSERT_TRUE(held.TryAcquire(platform::SystemEnv(), dir_.File("sync-state/lock"), &busy))
+        << busy;
     ProgramOutcome second = Sync("items.txt");
     EXPECT_EQ(second.exit_code, 16) << second.out << second.err;
     EXPECT_TRUE(Has(second.err, "another sync is running on the application folder")) << second.err;

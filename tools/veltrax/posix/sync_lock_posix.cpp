@@ -10,7 +10,7 @@
 
 namespace veltrax::tool {
 
-bool SyncLock::TryAcquire(const std::string& path, bool* busy) {
+bool SyncLock::TryAcquire(platform::Env&, const std::string& path, bool* busy) {
   *busy = false;
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;

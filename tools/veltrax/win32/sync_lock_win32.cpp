@@ -2,14 +2,13 @@
 // drops when the process ends in any way.
 #include <windows.h>
 
-#include "platform/system_env.h"
 #include "veltrax/sync_lock.h"
 
 namespace veltrax::tool {
 
-bool SyncLock::TryAcquire(const std::string& path, bool* busy) {
+bool SyncLock::TryAcquire(platform::Env& env, const std::string& path, bool* busy) {
   *busy = false;
-  const std::u16string wide = platform::SystemEnv().AnsiToUtf16(path);
+  const std::u16string wide = env.AnsiToUtf16(path);
   HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()),
                             GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
