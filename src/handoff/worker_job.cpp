@@ -1,17 +1,13 @@
 #include "handoff/worker_job.h"
 
+#include "platform/blank_trim.h"
 namespace veltrax {
 namespace {
 
 // Paths lose the blanks, control bytes and NULs at their ends, after being
 // cut to their bound.
 std::string Trimmed(const std::string& text, size_t bound) {
-  const size_t limit = text.size() < bound ? text.size() : bound;
-  size_t begin = 0;
-  size_t end = limit;
-  while (begin < end && static_cast<uint8_t>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<uint8_t>(text[end - 1]) <= 32) --end;
-  return text.substr(begin, end - begin);
+  return std::string(platform::TrimBlankBytes(text, bound));
 }
 
 }  // namespace

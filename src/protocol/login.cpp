@@ -1,26 +1,17 @@
 #include "protocol/login.h"
 
+#include "platform/blank_trim.h"
 namespace veltrax {
-namespace {
-
-// The relay compares passwords without the blanks, control bytes and NUL
-// padding that the address book may leave around them.
-std::string_view TrimPassword(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && static_cast<uint8_t>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<uint8_t>(text[end - 1]) <= 32) --end;
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 size_t BuildLoginFrame(uint32_t scale_id, std::string_view password, uint8_t* frame) {
   BuildFrameHeader(frame, kLoginCommand, login_layout::kRecordSize, OpWrite, 1);
   uint8_t* record = frame + frame_layout::kPayload;
   for (size_t i = 0; i < login_layout::kRecordSize; ++i) record[i] = 0;
   PutU32Le(record + login_layout::kScaleId, scale_id);
-  const std::string_view sent = TrimPassword(password).substr(0, login_layout::kPasswordSize);
+  // The relay compares passwords without the blanks, control bytes and NUL
+  // padding that the address book may leave around them.
+  const std::string_view sent =
+      platform::TrimBlankBytes(password).substr(0, login_layout::kPasswordSize);
   for (size_t i = 0; i < sent.size(); ++i) {
     record[login_layout::kPassword + i] = static_cast<uint8_t>(sent[i]);
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/blank_trim.h"
 #include "platform/wipe.h"
 
 namespace veltrax {
@@ -20,12 +21,7 @@ std::string BoundedHost(const std::string& host) {
 // at its ends: 32 blanks and then text leave nothing, as a 32-byte field
 // would.
 std::string BoundedPassword(const std::string& password) {
-  const size_t limit = std::min(password.size(), kMaxPasswordBytes);
-  size_t begin = 0;
-  size_t end = limit;
-  while (begin < end && static_cast<uint8_t>(password[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<uint8_t>(password[end - 1]) <= 32) --end;
-  return password.substr(begin, end - begin);
+  return std::string(platform::TrimBlankBytes(password, kMaxPasswordBytes));
 }
 
 }  // namespace

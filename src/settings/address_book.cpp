@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/blank_trim.h"
 #include "platform/utf.h"
 #include "settings/ini_values.h"
 
@@ -41,11 +42,7 @@ std::string ReadAnsi(platform::Env& env, const platform::ProfileIni& ini,
 // A line break inside it becomes a blank: written as it is, it would end the
 // key's line and let the caller's text add sections and keys to the file.
 std::string LogText(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  std::string kept(text.substr(begin, end - begin));
+  std::string kept(platform::TrimBlankBytes(text));
   for (char& c : kept) {
     if (c == '\r' || c == '\n') c = ' ';
   }
