@@ -23,9 +23,13 @@ fi
 # The package is installed system-wide: a second test command on the same
 # machine (two clones tested side by side) waits here for the first one's
 # install, test and removal instead of finding its package installed.
+# The wait is far longer than one install test takes (a few seconds; under
+# a minute on two loaded cores), so only a test command that hangs holding
+# the lock makes this one fail.
+lock_wait_seconds=900
 exec 9>/var/lock/veltrax-deb-install.lock
-if ! flock -w 900 9; then
-  fail "dpkg -i (another test command held the install lock for 15 minutes)"
+if ! flock -w "$lock_wait_seconds" 9; then
+  fail "dpkg -i (another test command held the install lock for $lock_wait_seconds s)"
   summary
   exit 1
 fi
